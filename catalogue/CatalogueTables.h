@@ -1,0 +1,39 @@
+#pragma once
+// The constant parameter tables, compiled from the data files beside this
+// header (one file per table). Every table is an array of rows x columns
+// texts; the cell of row r and column c is element r * columns + c.
+
+struct ConstTable
+{
+    const char* const* cells = nullptr;  // nullptr: the table does not exist
+    int rows = 0;
+    int columns = 0;
+
+    const char* cell(int row, int column) const { return cells[row * columns + column]; }
+    bool exists() const { return cells != nullptr; }
+};
+
+// One speed set of one user version of the full edition.
+struct FullCatalogueSet
+{
+    ConstTable menu;
+    ConstTable groups[19];  // P00 .. P18
+    ConstTable p08Alt;
+    ConstTable p09Alt;
+    ConstTable p15Alt;      // absent before V2.03
+};
+
+// One user version of the full edition.
+struct FullCatalogueVersion
+{
+    const char* userVersion;  // "V2.09"
+    const char* namePart;     // "V209"
+    const int* rowCounts;     // g_nRowCount<namePart>, 19 entries
+    FullCatalogueSet normal;
+    FullCatalogueSet high;
+};
+
+// The version whose user-version text is exactly userVersion, or nullptr.
+const FullCatalogueVersion* FindFullCatalogue(const char* userVersion);
+// All versions compiled in, ended by an entry with userVersion == nullptr.
+const FullCatalogueVersion* FullCatalogueVersions();

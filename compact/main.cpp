@@ -1,0 +1,18 @@
+// Lumsar_600: the compact edition.
+#include <QApplication>
+#include <QMainWindow>
+
+#include "QtUserInteraction.h"
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QtUserInteraction ui;
+    UserInteraction::install(&ui);
+    UserInteraction::setApplicationName(QStringLiteral("Lumsar_600"));
+    QMainWindow frame;
+    frame.setWindowTitle(QStringLiteral("Lumsar_600"));
+    frame.resize(1024, 700);
+    frame.show();
+    return app.exec();
+}

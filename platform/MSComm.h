@@ -1,0 +1,108 @@
+#pragma once
+// The serial control the engine drives: a numbered (or named) port, a
+// settings text such as "9600,N,8,1", open and close, output of a whole
+// frame, input of every byte that arrived, and a receive event.
+//
+// The receive event is delivered through the event queue, never from inside
+// the port's own notification, so bytes keep arriving and being reported
+// while a handler runs a modal box or dialog.
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+class QSerialPort;
+
+class CMSComm : public QObject
+{
+    Q_OBJECT
+public:
+    // CommEvent values
+    static constexpr short comEvReceive = 2;
+    static constexpr short comEventLineLost = 1010;  // the port went away while open
+
+    enum class OpenError { None, NotFound, Busy, NoPermission, BadSettings, Other };
+
+    explicit CMSComm(QObject* parent = nullptr);
+    ~CMSComm() override;
+
+    // Port by number (COM1 is 1). Unless a device path is set, number n is
+    // the device /dev/ttyS<n-1>.
+    void SetCommPort(short port);
+    short GetCommPort() const { return m_commPort; }
+    // Port by device path ("/dev/ttyUSB0", a pseudo-terminal); an empty
+    // path returns to the numbered port.
+    void SetPortName(const QString& devicePath);
+    QString GetPortName() const;
+
+    // "baud,parity,data,stop": parity N, E, O, M or S; data bits 5 to 8;
+    // stop bits 1, 1.5 or 2. An invalid text is refused (false) and the
+    // previous settings stay.
+    bool SetSettings(const QString& settings);
+    QString GetSettings() const { return m_settings; }
+    static bool ParseSettings(const QString& settings, int* baud, char* parity, int* dataBits,
+                              QString* stopBits);
+
+    void SetInputMode(long mode) { m_inputMode = mode; }
+    long GetInputMode() const { return m_inputMode; }
+    void SetRThreshold(short n) { m_rThreshold = n; }
+    short GetRThreshold() const { return m_rThreshold; }
+    void SetInputLen(short n) { m_inputLen = n; }
+    short GetInputLen() const { return m_inputLen; }
+
+    // Opening applies the port and settings; false with LastError() when the
+    // port cannot be opened. Closing always succeeds.
+    bool SetPortOpen(bool open);
+    bool GetPortOpen() const;
+    OpenError LastErrorKind() const { return m_lastErrorKind; }
+    QString LastError() const { return m_lastError; }
+
+    // 0 discards output not yet sent.
+    void SetOutBufferCount(short n);
+    short GetOutBufferCount() const;
+
+    // Sends the bytes unchanged; false when the port is not open.
+    bool SetOutput(const QByteArray& bytes);
+    // Takes the waiting bytes (all of them when InputLen is 0).
+    QByteArray GetInput();
+    short GetInBufferCount() const { return static_cast<short>(qMin<qsizetype>(m_in.size(), 32767)); }
+
+    short GetCommEvent() const { return m_commEvent; }
+
+    // What the last open or settings change asked of the port. Pseudo-terminals
+    // do not model parity or data bits, so this is what tests check.
+    struct LineSettings
+    {
+        int baud = 0;
+        char parity = 0;
+        int dataBits = 0;
+        QString stopBits;
+    };
+    LineSettings AppliedSettings() const { return m_applied; }
+
+    // The underlying port (tests and diagnostics).
+    QSerialPort* port() const { return m_port; }
+
+Q_SIGNALS:
+    // Read GetCommEvent(): comEvReceive when bytes wait.
+    void OnComm();
+
+private:
+    void onReadyRead();
+    void onError();
+    void deliver(short event);
+    bool applySettings();
+
+    QSerialPort* m_port;
+    short m_commPort = 1;
+    QString m_portName;
+    QString m_settings = QStringLiteral("9600,N,8,1");
+    long m_inputMode = 0;
+    short m_rThreshold = 0;
+    short m_inputLen = 0;
+    short m_commEvent = 0;
+    bool m_receivePosted = false;
+    QByteArray m_in;
+    OpenError m_lastErrorKind = OpenError::None;
+    QString m_lastError;
+    LineSettings m_applied;
+};

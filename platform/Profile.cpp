@@ -1,0 +1,248 @@
+#include "Profile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+namespace {
+
+struct Line
+{
+    QByteArray raw;  // the line's bytes without its line end
+    QString text;    // decoded
+};
+
+struct ProfileText
+{
+    QList<Line> lines;
+    bool utf8 = true;        // decoded as UTF-8 (else GBK)
+    bool hasNonAscii = false;
+    bool endsWithNewline = true;
+};
+
+bool isAscii(const QByteArray& bytes)
+{
+    for (char c : bytes)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+QString decode(const QByteArray& bytes, bool utf8)
+{
+    if (utf8)
+        return QString::fromUtf8(bytes);
+    QStringDecoder gbk("GB18030");
+    return gbk.decode(bytes);
+}
+
+bool readProfile(const QString& fileName, ProfileText* out)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray data = file.readAll();
+    if (data.startsWith("\xEF\xBB\xBF"))
+        data.remove(0, 3);
+    out->hasNonAscii = !isAscii(data);
+    if (out->hasNonAscii) {
+        QStringDecoder probe(QStringDecoder::Utf8);
+        const QString probed = probe.decode(data);
+        Q_UNUSED(probed);
+        out->utf8 = !probe.hasError();
+    }
+    out->endsWithNewline = data.isEmpty() || data.endsWith('\n');
+    const QList<QByteArray> parts = data.split('\n');
+    for (int i = 0; i < parts.size(); ++i) {
+        QByteArray raw = parts[i];
+        if (i == parts.size() - 1 && raw.isEmpty())
+            break;  // text after the last line end
+        while (raw.endsWith('\r'))
+            raw.chop(1);
+        out->lines.append(Line{raw, decode(raw, out->utf8)});
+    }
+    return true;
+}
+
+// Section name of a "[name]" line, or a null string for any other line.
+QString sectionName(const QString& line)
+{
+    const QString t = line.trimmed();
+    if (!t.startsWith(QLatin1Char('[')))
+        return QString();
+    const int close = t.indexOf(QLatin1Char(']'));
+    return (close < 0 ? t.mid(1) : t.mid(1, close - 1)).trimmed();
+}
+
+bool splitKey(const QString& line, QString* key, QString* value)
+{
+    const int eq = line.indexOf(QLatin1Char('='));
+    if (eq < 0)
+        return false;
+    *key = line.left(eq).trimmed();
+    *value = line.mid(eq + 1).trimmed();
+    return true;
+}
+
+bool sameName(const QString& a, const QString& b)
+{
+    return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
+}
+
+// Index of the section's header line, or -1.
+int findSection(const ProfileText& p, const QString& section)
+{
+    for (int i = 0; i < p.lines.size(); ++i) {
+        const QString name = sectionName(p.lines[i].text);
+        if (!name.isNull() && sameName(name, section))
+            return i;
+    }
+    return -1;
+}
+
+// Index of the key's line in the section that starts at header, or -1;
+// *end receives the index one past the section's last line.
+int findKey(const ProfileText& p, int header, const QString& key, int* end)
+{
+    int i = header + 1;
+    int found = -1;
+    for (; i < p.lines.size(); ++i) {
+        if (!sectionName(p.lines[i].text).isNull())
+            break;
+        QString k, v;
+        if (found < 0 && splitKey(p.lines[i].text, &k, &v) && sameName(k, key))
+            found = i;
+    }
+    if (end)
+        *end = i;
+    return found;
+}
+
+} // namespace
+
+QString Profile::GetPrivateProfileString(const QString& section, const QString& key,
+                                         const QString& defaultValue, const QString& fileName,
+                                         int maxChars)
+{
+    ProfileText p;
+    QString result = defaultValue.trimmed();
+    if (readProfile(fileName, &p)) {
+        const int header = findSection(p, section);
+        if (header >= 0) {
+            const int at = findKey(p, header, key, nullptr);
+            if (at >= 0) {
+                QString k;
+                splitKey(p.lines[at].text, &k, &result);
+                if (result.size() >= 2) {
+                    const QChar q = result.front();
+                    if ((q == QLatin1Char('"') || q == QLatin1Char('\'')) && result.back() == q)
+                        result = result.mid(1, result.size() - 2);
+                }
+            }
+        }
+    }
+    if (maxChars >= 0 && result.size() > maxChars)
+        result.truncate(maxChars);
+    return result;
+}
+
+int Profile::GetPrivateProfileInt(const QString& section, const QString& key, int defaultValue,
+                                  const QString& fileName)
+{
+    const QString value = GetPrivateProfileString(section, key, QString(), fileName);
+    if (value.isEmpty())
+        return defaultValue;
+    const QByteArray s = value.toLatin1();
+    const char* c = s.constData();
+    while (*c == ' ' || *c == '\t')
+        ++c;
+    bool negative = false;
+    if (*c == '+' || *c == '-') {
+        negative = (*c == '-');
+        ++c;
+    }
+    int base = 10;
+    if (c[0] == '0' && (c[1] == 'x' || c[1] == 'X')) {
+        base = 16;
+        c += 2;
+    }
+    unsigned long long v = 0;
+    for (;; ++c) {
+        int digit;
+        if (*c >= '0' && *c <= '9')
+            digit = *c - '0';
+        else if (base == 16 && *c >= 'a' && *c <= 'f')
+            digit = *c - 'a' + 10;
+        else if (base == 16 && *c >= 'A' && *c <= 'F')
+            digit = *c - 'A' + 10;
+        else
+            break;
+        v = v * base + digit;
+        if (v > 0xFFFFFFFFull)
+            v &= 0xFFFFFFFFull;  // 32-bit wrap as the Windows reader does
+    }
+    const auto u = static_cast<quint32>(v);
+    return negative ? -static_cast<int>(u) : static_cast<int>(u);
+}
+
+bool Profile::WritePrivateProfileString(const QString& section, const QString& key,
+                                        const QString& value, const QString& fileName,
+                                        QString* error)
+{
+    ProfileText p;
+    const QFileInfo info(fileName);
+    if (info.exists()) {
+        // A read-only file stays read-only for every user, as on Windows.
+        const bool readOnly = !(info.permissions() & QFileDevice::WriteOwner) || !info.isWritable();
+        if (readOnly || !readProfile(fileName, &p)) {
+            if (error)
+                *error = QStringLiteral("%1: the file is read-only or cannot be read").arg(fileName);
+            return false;
+        }
+    }
+
+    // New text in the file's own encoding: UTF-8 where the file already is
+    // UTF-8 with non-ASCII text, else the Windows program's GBK.
+    const bool utf8 = p.hasNonAscii && p.utf8;
+    auto encode = [utf8](const QString& s) {
+        if (utf8)
+            return s.toUtf8();
+        QStringEncoder gbk("GB18030");
+        return QByteArray(gbk.encode(s));
+    };
+    const QByteArray entry = encode(key.trimmed()) + '=' + encode(value);
+
+    int header = findSection(p, section);
+    if (header < 0) {
+        p.lines.append(Line{"[" + encode(section.trimmed()) + "]", QString()});
+        p.lines.append(Line{entry, QString()});
+    } else {
+        int end = 0;
+        const int at = findKey(p, header, key, &end);
+        if (at >= 0) {
+            const QByteArray raw = p.lines[at].raw;
+            const int eq = raw.indexOf('=');
+            p.lines[at].raw = raw.left(eq).trimmed() + '=' + encode(value);
+        } else {
+            // after the section's last non-blank line
+            int insertAt = end;
+            while (insertAt > header + 1 && p.lines[insertAt - 1].raw.trimmed().isEmpty())
+                --insertAt;
+            p.lines.insert(insertAt, Line{entry, QString()});
+        }
+    }
+
+    QByteArray out;
+    for (const Line& line : p.lines)
+        out += line.raw + "\r\n";
+
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(out) != out.size() || !file.commit()) {
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(fileName, file.errorString());
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,31 @@
+#pragma once
+// Private-profile (INI) files as the Windows program reads and writes them:
+// "[section]" lines and "key=value" lines, section and key names matched
+// without regard to case, blanks around names and values ignored, CR LF line
+// ends. Values are read from UTF-8 or GBK files alike; lines that a write
+// does not touch keep their bytes.
+#include <QString>
+
+class Profile
+{
+public:
+    // The value of key in section, or defaultValue when the file, the section
+    // or the key is missing. At most maxChars characters are returned
+    // (a buffer of maxChars + 1 in the original); a value in matching quotes
+    // comes without them.
+    static QString GetPrivateProfileString(const QString& section, const QString& key,
+                                           const QString& defaultValue, const QString& fileName,
+                                           int maxChars = 65535);
+
+    // The leading integer of the value (optional sign, decimal or 0x hex);
+    // defaultValue when the key is missing or its value is empty.
+    static int GetPrivateProfileInt(const QString& section, const QString& key, int defaultValue,
+                                    const QString& fileName);
+
+    // Sets key in section, creating file, section or key as needed.
+    // Returns false (with a reason in *error) when the file cannot be written;
+    // the file is then unchanged.
+    static bool WritePrivateProfileString(const QString& section, const QString& key,
+                                          const QString& value, const QString& fileName,
+                                          QString* error = nullptr);
+};

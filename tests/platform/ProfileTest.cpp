@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "Profile.h"
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+class ProfileFile : public ::testing::Test
+{
+protected:
+    QTemporaryDir dir;
+    QString path(const char* name = "Save.ini") const { return dir.filePath(QString::fromLatin1(name)); }
+};
+
+} // namespace
+
+TEST_F(ProfileFile, MissingFileSectionOrKeyGivesTheDefault)
+{
+    const QString file = path();
+    EXPECT_EQ(Profile::GetPrivateProfileInt("Save Modbus COM Settings", "port", 3, file), 3);
+    EXPECT_EQ(Profile::GetPrivateProfileString("choose version", "user version", "", file), QString());
+    writeAll(file, "[other]\r\nport=7\r\n[Save Modbus COM Settings]\r\nbaudrate=5\r\nempty=\r\n");
+    EXPECT_EQ(Profile::GetPrivateProfileInt("Save Modbus COM Settings", "port", 3, file), 3);
+    EXPECT_EQ(Profile::GetPrivateProfileInt("Save Modbus COM Settings", "baudrate", 3, file), 5);
+    EXPECT_EQ(Profile::GetPrivateProfileInt("Save Modbus COM Settings", "empty", 4, file), 4);
+    EXPECT_EQ(Profile::GetPrivateProfileInt("nowhere", "baudrate", 9, file), 9);
+}
+
+TEST_F(ProfileFile, ReadsNamesWithBlanksWithoutRegardToCase)
+{
+    const QString file = path("choose.ini");
+    writeAll(file,
+             "; written by hand\r\n"
+             "[ Choose Version ]\r\n"
+             "Language Selection = English \r\n"
+             "user version=\"V2.09\"\r\n"
+             "machine model=12 models\n"
+             "produce model=610 Series");  // no line end at the end
+    EXPECT_EQ(Profile::GetPrivateProfileString("choose version", "language selection", "", file),
+              QStringLiteral("English"));
+    EXPECT_EQ(Profile::GetPrivateProfileString("choose version", "user version", "", file),
+              QStringLiteral("V2.09"));
+    EXPECT_EQ(Profile::GetPrivateProfileInt("choose version", "machine model", 0, file), 12);
+    EXPECT_EQ(Profile::GetPrivateProfileString("choose version", "produce model", "", file),
+              QStringLiteral("610 Series"));
+    // a buffer of 10 characters takes 9
+    writeAll(file, "[choose version]\r\nuser version=V2.09-extra-long\r\n");
+    EXPECT_EQ(Profile::GetPrivateProfileString("choose version", "user version", "", file, 9),
+              QStringLiteral("V2.09-ext"));
+}
+
+TEST_F(ProfileFile, ReadsIntegersAsTheWindowsReaderDoes)
+{
+    const QString file = path();
+    writeAll(file, "[s]\r\na=-5\r\nb=0x1F\r\nc=abc\r\nd= 42 \r\ne=7.9\r\n");
+    EXPECT_EQ(Profile::GetPrivateProfileInt("s", "a", 1, file), -5);
+    EXPECT_EQ(Profile::GetPrivateProfileInt("s", "b", 1, file), 31);
+    EXPECT_EQ(Profile::GetPrivateProfileInt("s", "c", 1, file), 0);
+    EXPECT_EQ(Profile::GetPrivateProfileInt("s", "d", 1, file), 42);
+    EXPECT_EQ(Profile::GetPrivateProfileInt("s", "e", 1, file), 7);
+}
+
+TEST_F(ProfileFile, ReadsGbkAndUtf8Values)
+{
+    const QString file = path("choose.ini");
+    QStringEncoder gbk("GB18030");
+    writeAll(file, "[choose version]\r\nlanguage selection=" + QByteArray(gbk.encode(QStringLiteral("中文"))) + "\r\n");
+    EXPECT_EQ(Profile::GetPrivateProfileString("choose version", "language selection", "", file),
+              QStringLiteral("中文"));
+    writeAll(file, "\xEF\xBB\xBF[choose version]\r\nlanguage selection=中文\r\n");
+    EXPECT_EQ(Profile::GetPrivateProfileString("choose version", "language selection", "", file),
+              QStringLiteral("中文"));
+}
+
+TEST_F(ProfileFile, WritesANewFileAsTheWindowsProgramDoes)
+{
+    const QString file = path("choose.ini");
+    ASSERT_TRUE(Profile::WritePrivateProfileString("choose version", "language selection", "English", file));
+    ASSERT_TRUE(Profile::WritePrivateProfileString("choose version", "produce model", "610 Series", file));
+    ASSERT_TRUE(Profile::WritePrivateProfileString("choose version", "user version", "V2.08", file));
+    ASSERT_TRUE(Profile::WritePrivateProfileString("choose version", "machine model", "0", file));
+    EXPECT_EQ(readAll(file), QByteArray("[choose version]\r\n"
+                                        "language selection=English\r\n"
+                                        "produce model=610 Series\r\n"
+                                        "user version=V2.08\r\n"
+                                        "machine model=0\r\n"));
+    // rewriting a key changes that line only; a second section goes at the end
+    ASSERT_TRUE(Profile::WritePrivateProfileString("Choose Version", "USER VERSION", "V2.04", file));
+    ASSERT_TRUE(Profile::WritePrivateProfileString("other", "k", "v", file));
+    EXPECT_EQ(readAll(file), QByteArray("[choose version]\r\n"
+                                        "language selection=English\r\n"
+                                        "produce model=610 Series\r\n"
+                                        "user version=V2.04\r\n"
+                                        "machine model=0\r\n"
+                                        "[other]\r\n"
+                                        "k=v\r\n"));
+}
+
+TEST_F(ProfileFile, KeepsUntouchedLinesAndAddsKeysInsideTheirSection)
+{
+    const QString file = path();
+    QStringEncoder gbk("GB18030");
+    const QByteArray chinese = gbk.encode(QStringLiteral("中文"));
+    writeAll(file, "[a]\r\nx = 1\r\nname=" + chinese + "\r\n\r\n[b]\r\ny=2\r\n");
+    ASSERT_TRUE(Profile::WritePrivateProfileString("a", "z", "3", file));
+    ASSERT_TRUE(Profile::WritePrivateProfileString("a", "x", "9", file));
+    ASSERT_TRUE(Profile::WritePrivateProfileString("a", "lang", QStringLiteral("英文"), file));
+    EXPECT_EQ(readAll(file), "[a]\r\nx=9\r\nname=" + chinese + "\r\nz=3\r\nlang=" +
+                                 QByteArray(gbk.encode(QStringLiteral("英文"))) + "\r\n\r\n[b]\r\ny=2\r\n");
+    EXPECT_EQ(Profile::GetPrivateProfileString("a", "lang", "", file), QStringLiteral("英文"));
+}
+
+TEST_F(ProfileFile, AFailedWriteIsReportedAndChangesNothing)
+{
+    const QString file = path();
+    writeAll(file, "[s]\r\nk=1\r\n");
+    ::chmod(QFile::encodeName(file).constData(), 0444);
+    QString error;
+    EXPECT_FALSE(Profile::WritePrivateProfileString("s", "k", "2", file, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(readAll(file), QByteArray("[s]\r\nk=1\r\n"));
+}
+
+TEST_F(ProfileFile, AFileInAMissingDirectoryIsReported)
+{
+    QString error;
+    EXPECT_FALSE(Profile::WritePrivateProfileString("s", "k", "2", dir.filePath("no/such/dir/Save.ini"), &error));
+    EXPECT_FALSE(error.isEmpty());
+}

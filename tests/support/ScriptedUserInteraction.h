@@ -1,0 +1,44 @@
+#pragma once
+// Records every message box and file dialog and answers them from a script.
+// Installed for its lifetime; the previous responder comes back afterwards.
+#include <QList>
+#include <QString>
+#include <functional>
+
+#include "UserInteraction.h"
+
+struct RecordedBox
+{
+    QString text;
+    QString caption;
+    unsigned style = 0;
+    int answer = 0;
+};
+
+class ScriptedUserInteraction : public UserInteraction
+{
+public:
+    ScriptedUserInteraction();
+    ~ScriptedUserInteraction() override;
+
+    int messageBox(const QString& text, const QString& caption, unsigned style) override;
+    QString fileDialog(const FileDialogRequest& request) override;
+
+    // Answers used in order; when they run out, a box gets its first button
+    // (OK or Yes) unless a handler is set.
+    void queueAnswer(int answer) { m_answers.append(answer); }
+    void setHandler(std::function<int(const RecordedBox&)> handler) { m_handler = std::move(handler); }
+    void queueFile(const QString& path) { m_files.append(path); }
+
+    const QList<RecordedBox>& boxes() const { return m_boxes; }
+    const QList<FileDialogRequest>& fileRequests() const { return m_fileRequests; }
+    void clear();
+
+private:
+    UserInteraction* m_previous;
+    QList<int> m_answers;
+    QList<QString> m_files;
+    std::function<int(const RecordedBox&)> m_handler;
+    QList<RecordedBox> m_boxes;
+    QList<FileDialogRequest> m_fileRequests;
+};
