@@ -1,0 +1,200 @@
+// Build-time generator: turns the table data files (UTF-8, one row per line,
+// cells separated by TAB) into constant C++ arrays.
+//
+//   catgen tables <out.cpp> <out.h> <file.tsv>...
+//       one array per file, named after the file: g_n* files hold ints,
+//       every other file texts. The header declares them with their sizes.
+//   catgen registry <out.cpp> <versiondir>...
+//       the table of full-edition user versions (FullCatalogueVersion) for
+//       the version folders given (V209 -> "V2.09").
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Table
+{
+    std::string name;
+    bool ints = false;
+    std::vector<std::vector<std::string>> rows;
+    size_t columns = 0;
+};
+
+[[noreturn]] void fail(const std::string& message)
+{
+    std::cerr << "catgen: " << message << '\n';
+    std::exit(1);
+}
+
+Table readTable(const fs::path& file)
+{
+    Table t;
+    t.name = file.stem().string();
+    t.ints = t.name.rfind("g_n", 0) == 0;
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        fail("cannot read " + file.string());
+    std::string line;
+    int lineNo = 0;
+    while (std::getline(in, line)) {
+        ++lineNo;
+        const std::string where = file.string() + ":" + std::to_string(lineNo);
+        if (!line.empty() && line.back() == '\r')
+            fail(where + ": CR in a data file (line ends must be LF)");
+        if (line.find('"') != std::string::npos || line.find('|') != std::string::npos)
+            fail(where + ": a cell holds '\"' or '|'");
+        std::vector<std::string> cells;
+        size_t start = 0;
+        for (;;) {
+            const size_t tab = line.find('\t', start);
+            cells.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+            if (tab == std::string::npos)
+                break;
+            start = tab + 1;
+        }
+        if (t.rows.empty())
+            t.columns = cells.size();
+        else if (cells.size() != t.columns)
+            fail(where + ": " + std::to_string(cells.size()) + " cells where the first row has " +
+                 std::to_string(t.columns));
+        if (t.ints)
+            for (const std::string& c : cells)
+                if (c.empty() || c.find_first_not_of("-0123456789") != std::string::npos)
+                    fail(where + ": not an integer: '" + c + "'");
+        t.rows.push_back(std::move(cells));
+    }
+    if (t.rows.empty())
+        fail(file.string() + ": empty table");
+    return t;
+}
+
+std::string literal(const std::string& s)
+{
+    std::string out = "\"";
+    for (unsigned char c : s) {
+        if (c == '\\')
+            out += "\\\\";
+        else if (c < 0x20 || c >= 0x80) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\%03o", c);
+            out += buf;
+        } else if (c == '?')
+            out += "\\?";
+        else
+            out += static_cast<char>(c);
+    }
+    return out + "\"";
+}
+
+void writeIfChanged(const fs::path& path, const std::string& text)
+{
+    std::ifstream old(path, std::ios::binary);
+    if (old) {
+        std::stringstream ss;
+        ss << old.rdbuf();
+        if (ss.str() == text)
+            return;
+    }
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+    if (!out)
+        fail("cannot write " + path.string());
+}
+
+int tables(const fs::path& outCpp, const fs::path& outH, const std::vector<fs::path>& files)
+{
+    std::ostringstream h, cpp;
+    h << "#pragma once\n// Generated from the table data files; do not edit.\n\n";
+    cpp << "// Generated from the table data files; do not edit.\n#include \"" << outH.filename().string()
+        << "\"\n\n";
+    std::set<std::string> names;
+    for (const fs::path& file : files) {
+        const Table t = readTable(file);
+        if (!names.insert(t.name).second)
+            fail("two tables named " + t.name);
+        const size_t n = t.rows.size() * t.columns;
+        const char* type = t.ints ? "int" : "char* const";
+        h << "extern const " << type << ' ' << t.name << '[' << n << "];\n"
+          << "constexpr int " << t.name << "_rows = " << t.rows.size() << ";\n"
+          << "constexpr int " << t.name << "_columns = " << t.columns << ";\n";
+        cpp << "const " << type << ' ' << t.name << '[' << n << "] = {\n";
+        for (const auto& row : t.rows) {
+            cpp << "   ";
+            for (const std::string& c : row)
+                cpp << ' ' << (t.ints ? c : literal(c)) << ',';
+            cpp << '\n';
+        }
+        cpp << "};\n\n";
+    }
+    writeIfChanged(outH, h.str());
+    writeIfChanged(outCpp, cpp.str());
+    return 0;
+}
+
+std::string versionText(const std::string& part)  // "V209" -> "V2.09"
+{
+    if (part.size() != 4 || part[0] != 'V')
+        fail("version folder " + part + " is not named V<digit><digit><digit>");
+    return part.substr(0, 2) + "." + part.substr(2);
+}
+
+int registry(const fs::path& outCpp, const std::vector<fs::path>& dirs)
+{
+    std::ostringstream cpp;
+    cpp << "// Generated from the catalogue folders; do not edit.\n"
+           "#include \"CatalogueTables.h\"\n#include \"CatalogueData.h\"\n\n#include <cstring>\n\n"
+           "namespace {\n\nconst FullCatalogueVersion g_versions[] = {\n";
+    for (const fs::path& dir : dirs) {
+        const std::string part = dir.filename().string();
+        auto table = [&](const std::string& name) {
+            if (!fs::exists(dir / (name + ".tsv")))
+                return std::string("{}");
+            return "{" + name + ", " + name + "_rows, " + name + "_columns}";
+        };
+        auto set = [&](char speed) {
+            const std::string prefix = "g_strCat" + part + speed + "_";
+            std::string s = "{" + table(prefix + "Menu") + ", {";
+            for (int g = 0; g <= 18; ++g) {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "P%02d", g);
+                if (!fs::exists(dir / (prefix + buf + ".tsv")))
+                    fail(part + ": missing " + prefix + buf);
+                s += table(prefix + buf) + (g < 18 ? ", " : "");
+            }
+            s += "}, " + table(prefix + "P08Alt") + ", " + table(prefix + "P09Alt") + ", " +
+                 table(prefix + "P15Alt") + "}";
+            return s;
+        };
+        cpp << "    {\"" << versionText(part) << "\", \"" << part << "\", g_nRowCount" << part << ",\n     "
+            << set('N') << ",\n     " << set('H') << "},\n";
+    }
+    cpp << "    {nullptr, nullptr, nullptr, {}, {}},\n};\n\n} // namespace\n\n"
+           "const FullCatalogueVersion* FullCatalogueVersions()\n{\n    return g_versions;\n}\n\n"
+           "const FullCatalogueVersion* FindFullCatalogue(const char* userVersion)\n{\n"
+           "    if (!userVersion)\n        return nullptr;\n"
+           "    for (const FullCatalogueVersion* v = g_versions; v->userVersion; ++v)\n"
+           "        if (std::strcmp(v->userVersion, userVersion) == 0)\n            return v;\n"
+           "    return nullptr;\n}\n";
+    writeIfChanged(outCpp, cpp.str());
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() >= 3 && args[0] == "tables")
+        return tables(args[1], args[2], std::vector<fs::path>(args.begin() + 3, args.end()));
+    if (args.size() >= 2 && args[0] == "registry")
+        return registry(args[1], std::vector<fs::path>(args.begin() + 2, args.end()));
+    fail("usage: catgen tables <out.cpp> <out.h> <file.tsv>... | catgen registry <out.cpp> <dir>...");
+}
