@@ -1,0 +1,58 @@
+#pragma once
+// The serial settings of the drive link, kept in ".\Save.ini" (section
+// "Save Modbus COM Settings"), and their turn into the serial control's
+// settings text. Files written by the Windows program read unchanged; on
+// this platform a port may also be named by its device path ("portname").
+#include <QString>
+
+inline constexpr char SAVE_INI_FILE[] = "Save.ini";  // in the working directory
+inline constexpr char SAVE_INI_SECTION[] = "Save Modbus COM Settings";
+
+// What the file holds: the node address and list indexes as the
+// communication-settings dialog stores them.
+struct SavedCommSettings
+{
+    int nNodeAddress = 1;  // "nodeaddress", 1 to 247
+    int nPort = 3;         // "port": the COM number (COM1 is 1)
+    QString strPortPath;   // "portname": a device path; empty: the numbered port
+    int nBaudRate = 3;     // "baudrate": index into 300 ... 115200
+    int nParity = 2;       // "paritybits": 0 odd, 1 even, 2 none
+    int nDataBits = 0;     // "databits": 0 is 8, 1 is 7, 2 is 6
+    int nStopBits = 0;     // "stopbits": 0 is 2, 1 is 1
+};
+
+// Every key with its default where it is missing.
+SavedCommSettings ReadCommSettings(const QString& fileName = QLatin1String(SAVE_INI_FILE));
+int ReadNodeAddress(const QString& fileName = QLatin1String(SAVE_INI_FILE));
+bool IsValidNodeAddress(int nNodeAddress);
+
+// Writers; false with the reason in *error when the file cannot be written.
+bool WriteNodeAddress(int nNodeAddress, QString* error, const QString& fileName = QLatin1String(SAVE_INI_FILE));
+// "port", "portname", "baudrate", "paritybits", "databits", "stopbits".
+bool WritePortSettings(const SavedCommSettings& settings, QString* error,
+                       const QString& fileName = QLatin1String(SAVE_INI_FILE));
+
+// The line settings the online command applies.
+struct CommSettings
+{
+    int port = 3;
+    int baud = 2400;
+    char parity = 'N';
+    int dataBits = 8;
+    int stopBits = 2;
+};
+// Turns the stored indexes into values; an index outside its list takes the
+// key's default.
+void GetCommSettings(int nPort, int nBaudIndex, int nParityIndex, int nDataBitsIndex, int nStopBitsIndex,
+                     CommSettings& settings);
+// "9600,N,8,1"
+QString CommSettingsText(const CommSettings& settings);
+
+// The device a numbered port opens (COM n is /dev/ttyS<n-1>), or the path.
+QString PortDevicePath(int nPort, const QString& portPath);
+
+// A port the user typed: "COM3" (1 to 256) gives the number, "/dev/..." the
+// path; anything else is refused (false).
+bool ParsePortText(const QString& text, int* nPort, QString* portPath);
+
+extern const int BAUD_RATES[10];

@@ -1,0 +1,120 @@
+#include "CountCommNum.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSerialPort>
+#include <QSerialPortInfo>
+
+#include "EngineHost.h"
+
+namespace {
+
+bool isListedDevice(const QString& portName)
+{
+    static const QRegularExpression re(QStringLiteral("^tty(S|USB|ACM)[0-9]+$"));
+    return re.match(portName).hasMatch();
+}
+
+bool canOpen(const QString& devicePath)
+{
+    QSerialPort port;
+    port.setPortName(devicePath);
+    if (!port.open(QIODevice::ReadWrite))
+        return false;
+    port.close();
+    return true;
+}
+
+QString canonical(const QString& path)
+{
+    const QString c = QFileInfo(path).canonicalFilePath();
+    return c.isEmpty() ? path : c;
+}
+
+} // namespace
+
+void EnumerateSerialPorts(QList<SerialPortInfo>& ports, BOOL bIgnoreBusy)
+{
+    ports.clear();
+    const QList<QSerialPortInfo> infos = QSerialPortInfo::availablePorts();
+    for (const QSerialPortInfo& info : infos) {
+        if (!isListedDevice(info.portName()))
+            continue;
+        SerialPortInfo p;
+        p.strDevicePath = info.systemLocation();
+        p.strPortName = info.portName();
+        const QString description = info.description().trimmed();
+        if (!description.isEmpty())
+            p.strFriendlyName = description + QStringLiteral(" (") + info.portName() + QLatin1Char(')');
+        p.bUsbDevice = info.hasVendorIdentifier() ? 1 : 0;
+        p.strDescription = description;
+        ports.append(p);
+    }
+    for (qsizetype i = 0; i < ports.size();) {
+        SerialPortInfo& p = ports[i];
+        if (bIgnoreBusy && !canOpen(p.strDevicePath)) {
+            ports.removeAt(i);
+            continue;
+        }
+        if (p.strFriendlyName.isEmpty())
+            p.strFriendlyName = p.strPortName;
+        if (p.strDescription.isEmpty()) {
+            p.strDescription = p.strFriendlyName;
+            const qsizetype open = p.strDescription.indexOf(QLatin1String(" ("));
+            if (open > 0 && p.strDescription.indexOf(QLatin1Char(')')) == p.strDescription.size() - 1)
+                p.strDescription.truncate(open);
+        }
+        ++i;
+    }
+}
+
+int PortNumberOf(const SerialPortInfo& port)
+{
+    static const QRegularExpression com(QStringLiteral("^COM([0-9]+)$"));
+    static const QRegularExpression ttyS(QStringLiteral("^ttyS([0-9]+)$"));
+    static const QRegularExpression tail(QStringLiteral("\\(COM([0-9]+)\\)$"));
+    bool ok = false;
+    QRegularExpressionMatch m = com.match(port.strPortName);
+    if (m.hasMatch()) {
+        const int n = m.captured(1).toInt(&ok);
+        return ok ? n : -1;
+    }
+    m = ttyS.match(port.strPortName);
+    if (m.hasMatch()) {
+        const int n = m.captured(1).toInt(&ok);
+        return ok && n < 255 ? n + 1 : -1;
+    }
+    m = tail.match(port.strFriendlyName);
+    if (m.hasMatch()) {
+        const int n = m.captured(1).toInt(&ok);
+        return ok ? n : -1;
+    }
+    return -1;
+}
+
+void RefreshComPortList(int nConfiguredPort, const QString& configuredPath)
+{
+    QList<SerialPortInfo> ports;
+    EnumerateSerialPorts(ports, 1);
+    EngineHost* host = EngineHost::Instance();
+    if (!host)
+        return;
+    MainFrameState& frame = host->Frame();
+    frame.m_strPortName.clear();
+    frame.m_nPortNumber.clear();
+    const QString wanted = configuredPath.isEmpty() ? QString() : canonical(configuredPath);
+    bool listed = false;
+    for (const SerialPortInfo& p : ports) {
+        const int number = PortNumberOf(p);
+        frame.m_strPortName.append(p.strFriendlyName);
+        frame.m_nPortNumber.append(number);
+        if (wanted.isEmpty() ? number == nConfiguredPort : canonical(p.strDevicePath) == wanted) {
+            frame.m_bPortFound = 1;
+            listed = true;
+        }
+    }
+    // A typed device path that no list shows (a pseudo-terminal, an unusual
+    // adapter) is present when it can be opened.
+    if (!wanted.isEmpty() && !listed && canOpen(configuredPath))
+        frame.m_bPortFound = 1;
+}

@@ -1,0 +1,28 @@
+#include "EngineMessages.h"
+
+#include "UiTextTable.h"
+
+QString EngineMessage(EngineMessageId id, const QString& language)
+{
+    const bool chinese = UiTextTable::IsChinese(language);
+    switch (id) {
+    case MSG_NODE_ADDRESS_RANGE:
+        return chinese ? QStringLiteral("节点地址必须在1到247之间，请在通信设置中重新选择。")
+                       : QStringLiteral("The node address must lie between 1 and 247. Please choose it again "
+                                        "in the communication settings.");
+    case MSG_SETTINGS_NOT_SAVED:
+        return chinese ? QStringLiteral("通信设置无法保存：") : QStringLiteral("The communication settings could not be saved: ");
+    case MSG_PORT_NAME_INVALID:
+        return chinese ? QStringLiteral("串口号无效：请选择列表中的串口，或输入COM1至COM256，或以/dev/开头的设备路径。")
+                       : QStringLiteral("Invalid port: choose a port of the list, or type COM1 to COM256 or a "
+                                        "device path beginning with /dev/.");
+    case MSG_PORT_LIST_FAILED:
+        return chinese ? QStringLiteral("无法列出串口：") : QStringLiteral("The serial ports could not be listed: ");
+    case MSG_ENTER_INTEGER:
+        return chinese ? QStringLiteral("请输入一个整数。") : QStringLiteral("Please enter an integer.");
+    case MSG_ENTER_INTEGER_RANGE:
+        return chinese ? QStringLiteral("请输入%1到%2之间的整数。")
+                       : QStringLiteral("Please enter an integer between %1 and %2.");
+    }
+    return QString();
+}

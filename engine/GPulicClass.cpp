@@ -1,0 +1,218 @@
+#include "GPulicClass.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "CatalogueModel.h"
+#include "Crt.h"
+#include "EngineHost.h"
+#include "KorvexView.h"
+
+namespace {
+
+bool isDigit(QChar c)
+{
+    return c.unicode() >= '0' && c.unicode() <= '9';
+}
+
+// Truncation toward zero that never leaves the int range (an infinite or
+// huge value gives 0 rather than undefined behaviour).
+int truncateToInt(double x)
+{
+    if (!std::isfinite(x) || x >= 2147483648.0 || x <= -2147483649.0)
+        return 0;
+    return static_cast<int>(x);
+}
+
+// The engine's look-up index, or 0 before an engine exists.
+int engineIndex(int CKorvexView::*member)
+{
+    EngineHost* host = EngineHost::Instance();
+    if (!host || !host->App().m_pKorvexView)
+        return 0;
+    return host->App().m_pKorvexView->*member;
+}
+
+int scaleRefKey(const QString& scaleRef)
+{
+    return truncateToInt(RoundTo6(crt::atof(scaleRef) * 10));
+}
+
+} // namespace
+
+int CodeToRegister(const QString& code)
+{
+    const QString tail = code.size() > 5 ? code.right(5) : code;
+    if (tail.isEmpty())
+        return 0;
+    // The form every catalogue code has ("01.02"): no conversion needed.
+    if (tail.size() == 5 && isDigit(tail[0]) && isDigit(tail[1]) && tail[2] == QLatin1Char('.') &&
+        isDigit(tail[3]) && isDigit(tail[4])) {
+        return (tail[0].unicode() - '0') * 1000 + (tail[1].unicode() - '0') * 100 +
+               (tail[3].unicode() - '0') * 10 + (tail[4].unicode() - '0');
+    }
+    return crt::atoi(crt::format("%.0f", crt::atof(tail) * 100));
+}
+
+int UnitToScale(const QString& unit)
+{
+    char text[10] = {};
+    const QByteArray bytes = unit.toUtf8();
+    std::memcpy(text, bytes.constData(), static_cast<size_t>(qMin<qsizetype>(bytes.size(), 10)));
+    char digits[10] = {};
+    int count = 0;
+    for (int i = 0; i < 10; ++i) {
+        if (text[i] >= '0' && text[i] <= '9') {
+            digits[i] = text[i];
+            ++count;
+        }
+    }
+    char step[12] = {};
+    for (int i = 0; i <= count && i < 10; ++i)
+        step[i] = digits[i] ? digits[i] : '.';
+    const double value = crt::atof(step);
+    return truncateToInt(RoundTo6(1.0 / value));
+}
+
+int RegisterToIndex(int nRegister)
+{
+    int result = 0;
+    for (int r = 0; r < ALL_TABLE_ROWS; ++r) {
+        if (CodeToRegister(ParamCell(g_strAllParamsN, r, PCOL_CODE)) == nRegister)
+            result = crt::atoi(ParamCell(g_strAllParamsN, r, PCOL_SEQ));
+    }
+    return result;
+}
+
+QString FormatByScale(int nScale, const QString& raw)
+{
+    switch (nScale) {
+    case 1:
+        return raw;
+    case 10:
+        return crt::format("%.1f", crt::atof(raw) / 10);
+    case 100:
+        return crt::format("%.2f", crt::atof(raw) / 100);
+    case 1000:
+        return crt::format("%.3f", crt::atof(raw) / 1000);
+    default:
+        return QString();
+    }
+}
+
+double RoundTo6(double x)
+{
+    const long long p = 1000000;
+    if (x >= 0)
+        return (x * p + 0.5) / p;
+    return (x * p - 0.5) / p;
+}
+
+QString FullScaleByMaxFreq(const QString& scaleRef)
+{
+    const int k = scaleRefKey(scaleRef);
+    double value = 0;
+    if (k == 10 || k == 11)
+        value = crt::atof(g_strAllDisplay[engineIndex(&CKorvexView::m_nIdxMaxFreq)]);
+    return crt::format("%f", value);
+}
+
+QString FullScaleByCurrent(const QString& scaleRef)
+{
+    const int k = scaleRefKey(scaleRef);
+    double value = 0;
+    const double current = crt::atof(g_strAllDisplay[engineIndex(&CKorvexView::m_nIdxMotorCurrent)]);
+    if (k == 31)
+        value = 3 * current;
+    else if (k == 32)
+        value = 6 * current;
+    return crt::format("%f", value);
+}
+
+QString FullScaleByVoltage(const QString& scaleRef, const QString& displayValue)
+{
+    const int k = scaleRefKey(scaleRef);
+    const int v = crt::atoi(displayValue);
+    int value = 0;
+    if (k == 20) {
+        if (v >= 0 && v <= 240)
+            value = 240;
+        else if (v > 240 && v <= 480)
+            value = 480;
+        else if (v > 480 && v <= 690)
+            value = 690;
+    } else if (k == 21) {
+        if (v > 350 && v <= 390)
+            value = 40;
+        else if (v > 650 && v <= 780)
+            value = 130;
+        else if (v > 1000 && v <= 1125)
+            value = 125;
+    } else if (k == 22) {
+        if (v >= 0 && v <= 415)
+            value = 415;
+        else if (v > 415 && v <= 830)
+            value = 830;
+        else if (v > 830 && v <= 1150)
+            value = 1150;
+    }
+    return crt::format("%d", value);
+}
+
+void ResolveWatchSlotInTable(int nSlot, const QString& code, const QString* table, int nTarget)
+{
+    const int seq = RegisterToIndex(CodeToRegister(code));
+    if (seq < 0 || seq >= ALL_TABLE_ROWS)
+        return;
+    const QString& ref = ParamCell(table, seq, PCOL_SCALE_REF);
+    QString fullScale;
+    if (ref == QLatin1String(SCALE_REF_FREQ) || ref == QLatin1String(SCALE_REF_FREQ_POS))
+        fullScale = FullScaleByMaxFreq(ref);
+    else if (ref == QLatin1String(SCALE_REF_VOLTAGE) || ref == QLatin1String(SCALE_REF_BRAKE_VOLTAGE) ||
+             ref == QLatin1String(SCALE_REF_BUS_VOLTAGE))
+        fullScale = FullScaleByVoltage(ref, g_strAllDisplay[seq]);
+    else if (ref == QLatin1String(SCALE_REF_CURRENT) || ref == QLatin1String(SCALE_REF_CURRENT_3X) ||
+             ref == QLatin1String(SCALE_REF_CURRENT_6X))
+        fullScale = FullScaleByCurrent(ref);
+    else
+        fullScale = crt::format("%f", crt::atof(ParamCell(table, seq, PCOL_MAX)) -
+                                          crt::atof(ParamCell(table, seq, PCOL_MIN)));
+
+    EngineHost* host = EngineHost::Instance();
+    if (!host)
+        return;
+    if (nTarget == SLOT_TARGET_MONITOR) {
+        MonitorSlotTable* m = host->MonitorSlots();
+        if (!m || nSlot < 0 || nSlot >= MONITOR_SLOTS)
+            return;
+        m->m_strChanName[nSlot] = ParamCell(table, seq, PCOL_NAME);
+        m->m_strChanRange[nSlot] = ParamCell(table, seq, PCOL_RANGE);
+        m->m_strChanValue[nSlot] = g_strAllDisplay[seq];
+        m->m_strChanFullScale[nSlot] = fullScale;
+        m->m_strChanSeq[nSlot] = ParamCell(table, seq, PCOL_SEQ);
+        // A full scale of 0 has no percentage: the channel shows 0 %.
+        const double full = crt::atof(m->m_strChanFullScale[nSlot]);
+        m->m_dChanPercent[nSlot] = full != 0 ? crt::atof(m->m_strChanValue[nSlot]) / full * 100 : 0.0;
+    } else if (nTarget == SLOT_TARGET_CONTROL) {
+        ControlSlotTable* c = host->ControlSlots();
+        if (!c || nSlot < 0 || nSlot >= CONTROL_SLOTS)
+            return;
+        c->m_strSlotName[nSlot] = ParamCell(table, seq, PCOL_NAME);
+        c->m_strSlotValue[nSlot] = g_strAllDisplay[seq];
+        c->m_strSlotRange[nSlot] = ParamCell(table, seq, PCOL_RANGE);
+        c->m_strSlotSeq[nSlot] = ParamCell(table, seq, PCOL_SEQ);
+    }
+}
+
+void ResolveWatchSlot(int nSlot, const QString& code, int nTarget)
+{
+    EngineHost* host = EngineHost::Instance();
+    if (!host)
+        return;
+    if (nTarget < 0)
+        nTarget = host->App().m_nSlotTarget;
+    if (host->Frame().m_bHighSpeed == 0)
+        ResolveWatchSlotInTable(nSlot, code, g_strAllParamsN, nTarget);
+    else if (host->Frame().m_bHighSpeed == 1)
+        ResolveWatchSlotInTable(nSlot, code, g_strAllParamsH, nTarget);
+}

@@ -1,0 +1,33 @@
+#pragma once
+// Value helpers every part of the full edition uses to turn catalogue texts
+// into numbers and back: register numbers, scales, whole-catalogue indexes,
+// display texts, the rounding nudge, and the look-up that fills a watched
+// parameter slot of the monitor or the control panel with its full scale.
+#include <QString>
+
+#include "EngineTypes.h"
+
+// "P01.02" -> 102: the last five characters read as a number, times 100.
+int CodeToRegister(const QString& code);
+// "0.01Hz" -> 100: the reciprocal of the unit's leading step.
+int UnitToScale(const QString& unit);
+// PCOL_SEQ of the row of the normal-speed whole-catalogue table that carries
+// the register (the last such row); 0 when none does.
+int RegisterToIndex(int nRegister);
+// Display text of a raw value at a scale of 1, 10, 100 or 1000; "" otherwise.
+QString FormatByScale(int nScale, const QString& raw);
+// x moved half a millionth away from zero, so that a following truncation
+// does not fall one short through floating-point error.
+double RoundTo6(double x);
+
+// Full scale of a monitored value by its scale reference.
+QString FullScaleByMaxFreq(const QString& scaleRef);
+QString FullScaleByCurrent(const QString& scaleRef);
+QString FullScaleByVoltage(const QString& scaleRef, const QString& displayValue);
+
+// Fills slot nSlot of the monitor or the control panel with the parameter
+// of the code, taking its row from table (g_strAllParamsN or g_strAllParamsH).
+void ResolveWatchSlotInTable(int nSlot, const QString& code, const QString* table, int nTarget);
+// The same with the table of the speed set in use; nTarget -1 means the
+// application's slot target.
+void ResolveWatchSlot(int nSlot, const QString& code, int nTarget = -1);

@@ -1,0 +1,495 @@
+// The engine's link to the drive: the wire layer (one request at a time,
+// sent after the quiet delay, its reply checked, sent again after a reply
+// time-out), the byte handler, identification and the poll chain.
+#include "KorvexView.h"
+
+#include <QPointer>
+#include <cmath>
+
+#include "Crt.h"
+#include "EngineMessages.h"
+#include "GPulicClass.h"
+#include "UiTextTable.h"
+#include "UserInteraction.h"
+
+namespace {
+
+bool isDownloadState(int state)
+{
+    return state == SEQ_DOWNLOAD_BLOCK || state == SEQ_DOWNLOAD_LAST || state == SEQ_DOWNLOAD_CW_CLEAR ||
+           state == SEQ_DOWNLOAD_CW_APPLY;
+}
+
+bool isMonitorState(int state)
+{
+    return state >= SEQ_MONITOR_CH1 && state <= SEQ_MONITOR_CH4;
+}
+
+} // namespace
+
+bool IsReapplyParam(int nRegister)
+{
+    for (int r : REAPPLY_PARAMS)
+        if (r == nRegister)
+            return true;
+    return false;
+}
+
+CKorvexView::CKorvexView(EngineHost* host, QObject* parent)
+    : QObject(parent)
+    , m_pHost(host)
+{
+    // The whole-catalogue tables start empty; the loader fills them.
+    std::fill(std::begin(g_strAllRaw), std::end(g_strAllRaw), QString());
+    std::fill(std::begin(g_strAllDisplay), std::end(g_strAllDisplay), QString());
+    std::fill(std::begin(g_strAllParamsN), std::end(g_strAllParamsN), QString());
+    std::fill(std::begin(g_strAllParamsH), std::end(g_strAllParamsH), QString());
+
+    m_sendTimer.setSingleShot(true);
+    m_sendTimer.setTimerType(Qt::PreciseTimer);
+    m_replyTimer.setSingleShot(true);
+    m_replyTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_sendTimer, &QTimer::timeout, this, &CKorvexView::onSendDue);
+    connect(&m_replyTimer, &QTimer::timeout, this, &CKorvexView::onReplyTimeout);
+    connect(&m_comm, &CMSComm::OnComm, this, &CKorvexView::OnComm);
+}
+
+CKorvexView::~CKorvexView()
+{
+    if (m_pHost && m_pHost->App().m_pKorvexView == this)
+        m_pHost->App().m_pKorvexView = nullptr;
+}
+
+int CKorvexView::OnCreate()
+{
+    LoadCatalogue();
+    return 0;
+}
+
+void CKorvexView::OnInitialUpdate()
+{
+    m_pHost->App().m_pKorvexView = this;
+}
+
+// ---------------------------------------------------------------- link
+
+bool CKorvexView::StartCommunication()
+{
+    const int node = frame().m_nNodeAddress;
+    if (node < 1 || node > 247) {
+        ShowMessageBox(EngineMessage(MSG_NODE_ADDRESS_RANGE, m_pHost->App().m_strLanguage),
+                       m_pHost->Texts().m_strCapWarning, MB_OK | MB_ICONWARNING);
+        return false;
+    }
+    cancelWire();
+    abandonSequence();
+    ++m_nChainGeneration;
+    m_nRxLen = 0;
+    if (!m_bDriveIdentified) {
+        m_linkPhase = LINK_IDENTIFYING;
+        m_nRequest = REQ_NONE;
+        m_nSeqState = SEQ_IDENTIFY;
+        SendRequest(REG_DRIVE_ID, 1);
+    } else {
+        m_linkPhase = LINK_ACTIVE;
+        RestartPolling();
+    }
+    return true;
+}
+
+void CKorvexView::OnLinkDown()
+{
+    cancelWire();
+    abandonSequence();
+    ++m_nChainGeneration;
+    m_linkPhase = LINK_IDLE;
+}
+
+void CKorvexView::AdvanceRxByteCount()
+{
+    if (++m_nRxByteCount == RX_COUNT_WRAP)
+        m_nRxByteCount = 0;
+}
+
+// ---------------------------------------------------------------- wire layer
+
+void CKorvexView::sendFrame(const QByteArray& frameBytes, int nExpectedFunction, int nExpectedLength)
+{
+    m_replyTimer.stop();
+    m_bAwaitingReply = false;
+    m_bDiscarding = false;
+    m_frame = frameBytes;
+    m_nExpectedFunction = nExpectedFunction;
+    m_nExpectedLength = nExpectedLength;
+    m_nAttempt = 0;
+    m_sendTimer.start(SEND_DELAY_MS);
+}
+
+void CKorvexView::onSendDue()
+{
+    if (m_frame.isEmpty())
+        return;
+    if (!m_comm.GetPortOpen() || !m_comm.SetOutput(m_frame)) {
+        // The port was closed meanwhile: nothing can be sent.
+        cancelWire();
+        abandonSequence();
+        return;
+    }
+    m_nRxLen = 0;
+    m_bDiscarding = false;
+    m_bAwaitingReply = true;
+    m_replyTimer.start(replyTimeoutMs());
+}
+
+void CKorvexView::onReplyTimeout()
+{
+    if (!m_bAwaitingReply)
+        return;
+    m_bAwaitingReply = false;
+    if (++m_nAttempt < REPLY_ATTEMPTS) {
+        m_sendTimer.start(SEND_DELAY_MS);
+        return;
+    }
+    // The drive does not answer: the chain stops here and the main frame's
+    // link supervision reports the loss.
+    cancelWire();
+    abandonSequence();
+    ++m_nChainGeneration;
+}
+
+void CKorvexView::cancelWire()
+{
+    m_sendTimer.stop();
+    m_replyTimer.stop();
+    m_bAwaitingReply = false;
+    m_bDiscarding = false;
+    m_frame.clear();
+}
+
+void CKorvexView::discardReply()
+{
+    // The rest of this reply is ignored; the request goes out again when the
+    // reply time-out expires.
+    m_bDiscarding = true;
+}
+
+int CKorvexView::replyTimeoutMs() const
+{
+    int baud = 9600;
+    char parity = 'N';
+    int dataBits = 8;
+    QString stopBits = QStringLiteral("1");
+    CMSComm::ParseSettings(m_comm.GetSettings(), &baud, &parity, &dataBits, &stopBits);
+    const double bitsPerChar = 1 + dataBits + (parity == 'N' ? 0 : 1) + crt::atof(stopBits);
+    const double wireMs = (m_frame.size() + m_nExpectedLength) * bitsPerChar * 1000.0 / qMax(baud, 1);
+    return static_cast<int>(std::ceil(wireMs)) + REPLY_MARGIN_MS;
+}
+
+void CKorvexView::replyComplete(bool bException)
+{
+    m_replyTimer.stop();
+    m_bAwaitingReply = false;
+    if (bException)
+        onExceptionReply();
+    else
+        dispatchReply();
+}
+
+// ---------------------------------------------------------------- receive path
+
+void CKorvexView::OnComm()
+{
+    const short event = m_comm.GetCommEvent();
+    if (event == CMSComm::comEventLineLost) {
+        // The device went away: nothing more can be sent; the link
+        // supervision finds the silence.
+        cancelWire();
+        abandonSequence();
+        ++m_nChainGeneration;
+        return;
+    }
+    if (event != CMSComm::comEvReceive)
+        return;
+    const QByteArray input = m_comm.GetInput();
+    for (char c : input)
+        OnCommByte(static_cast<BYTE>(c));
+}
+
+void CKorvexView::OnCommByte(BYTE b)
+{
+    if (++m_nRxByteCount == RX_COUNT_WRAP)
+        m_nRxByteCount = 0;
+    if (m_linkPhase == LINK_IDENTIFYING || m_linkPhase == LINK_ACTIVE)
+        frame().m_bOnline = 1;
+
+    // Bytes that no request awaits, or that follow a reply already found
+    // bad, never reach the reply buffer.
+    if (!m_bAwaitingReply || m_bDiscarding)
+        return;
+    if (m_nRxLen >= RX_BUFFER_SIZE) {
+        discardReply();
+        return;
+    }
+    m_byRxBuf[m_nRxLen++] = b;
+
+    if (m_byRxBuf[0] != static_cast<BYTE>(m_frame.at(0))) {
+        discardReply();
+        return;
+    }
+    if (m_nRxLen < 2)
+        return;
+    const int function = m_byRxBuf[1];
+    auto crcOk = [this] {
+        const unsigned short crc = Crc16(m_byRxBuf, m_nRxLen - 2, 0xFFFF);
+        return m_byRxBuf[m_nRxLen - 2] == (crc >> 8) && m_byRxBuf[m_nRxLen - 1] == (crc & 0xFF);
+    };
+    if (function == (m_nExpectedFunction | FC_EXCEPTION)) {
+        if (m_nRxLen < 5)
+            return;
+        if (crcOk())
+            replyComplete(true);
+        else
+            discardReply();
+        return;
+    }
+    if (function != m_nExpectedFunction) {
+        discardReply();
+        return;
+    }
+    if (function == FC_READ_HOLDING_REGISTERS && m_nRxLen >= 3 && m_byRxBuf[2] != m_nExpectedLength - 5) {
+        discardReply();
+        return;
+    }
+    if (m_nRxLen < m_nExpectedLength)
+        return;
+    if (crcOk())
+        replyComplete(false);
+    else
+        discardReply();
+}
+
+int CKorvexView::ClassifySeqState(int nState)
+{
+    if (nState == SEQ_IDENTIFY)
+        return SEQ_IDENTIFY;
+    if (nState < 9000)
+        return SEQ_POLL;
+    return nState;
+}
+
+void CKorvexView::dispatchReply()
+{
+    switch (ClassifySeqState(m_nSeqState)) {
+    case SEQ_IDENTIFY:
+        onIdentifyReply();
+        break;
+    case SEQ_POLL: {
+        const QString* table = frame().m_bHighSpeed == 0   ? g_strAllParamsN
+                               : frame().m_bHighSpeed == 1 ? g_strAllParamsH
+                                                           : nullptr;
+        if (!table || m_nReadBlockCur < 0 || m_nReadBlockCur >= m_nReadBlockCount || m_nReadBlockNext < 0 ||
+            m_nReadBlockNext >= m_nReadBlockCount)
+            break;
+        const RegisterBlock& cur = m_readBlocks[m_nReadBlockCur];
+        const RegisterBlock& next = m_readBlocks[m_nReadBlockNext];
+        OnReadReply(cur.nCount, cur.nSeq, g_strAllRaw, g_strAllDisplay, table, next.nRegister, next.nCount);
+        break;
+    }
+    default:
+        if (isMonitorState(m_nSeqState))
+            onMonitorChannelReply();
+        else
+            onSequenceReply();
+        break;
+    }
+}
+
+void CKorvexView::onIdentifyReply()
+{
+    if (m_nRxLen != 7)
+        return;
+    const int value = m_byRxBuf[3] * 256 + m_byRxBuf[4];
+    m_strReplyValue[0] = crt::format("%d", value);
+    g_strAllRaw[IDENTIFICATION_SLOT] = m_strReplyValue[0];
+    g_strAllDisplay[IDENTIFICATION_SLOT] = FormatByScale(1, m_strReplyValue[0]);
+    if (value == DRIVE_ID_VALUE) {
+        frame().m_bOnline = 1;
+        m_bDriveIdentified = true;
+        m_linkPhase = LINK_ACTIVE;
+        RestartPolling();
+        return;
+    }
+    // Not a drive of this edition: it is never polled or written.
+    frame().m_bOnline = 0;
+    m_linkPhase = LINK_REFUSED;
+    m_nSeqState = 0;
+    showReplyBox(m_pHost->Texts().m_strMsgDriveMismatch, QString(), MB_OK, false, nullptr);
+}
+
+void CKorvexView::onExceptionReply()
+{
+    if (m_nSeqState == SEQ_IDENTIFY) {
+        // A drive that refuses the identification read is not one of ours.
+        frame().m_bOnline = 0;
+        m_linkPhase = LINK_REFUSED;
+        m_nSeqState = 0;
+        showReplyBox(m_pHost->Texts().m_strMsgDriveMismatch, QString(), MB_OK, false, nullptr);
+        return;
+    }
+    const bool download =
+        isDownloadState(m_nSeqState) || m_nRequest == REQ_DOWNLOAD || frame().m_bDownloading == 1;
+    abandonSequence();
+    const UiTextTable& t = m_pHost->Texts();
+    showReplyBox(download ? t.m_strMsgDownloadRange : t.m_strMsgModifyFailed, t.m_strCapWarning,
+                 MB_OK | MB_ICONWARNING, true, [this] { RestartPolling(); });
+}
+
+void CKorvexView::showReplyBox(const QString& text, const QString& caption, unsigned style, bool bKeepAlive,
+                               std::function<void()> then)
+{
+    if (bKeepAlive) {
+        m_pHost->SetFrameTimer(TIMER_PROMPT_KEEPALIVE, 50);
+        frame().m_bPromptClosed = 0;
+    }
+    m_bKeepAliveBySequence = false;
+    ++m_nOpenBoxes;
+    const int generation = m_nChainGeneration;
+    callLater([this, text, caption, style, bKeepAlive, then, generation] {
+        QPointer<CKorvexView> self(this);
+        ShowMessageBox(text, caption, style);
+        if (!self)
+            return;
+        --m_nOpenBoxes;
+        if (bKeepAlive)
+            frame().m_bPromptClosed = 1;
+        // The link went down or was started again while the box was up:
+        // what the box would have continued no longer applies.
+        if (generation != m_nChainGeneration)
+            return;
+        if (then)
+            then();
+    });
+}
+
+void CKorvexView::callLater(std::function<void()> fn)
+{
+    QMetaObject::invokeMethod(this, std::move(fn), Qt::QueuedConnection);
+}
+
+// ---------------------------------------------------------------- poll chain
+
+void CKorvexView::RestartPolling()
+{
+    m_nRequest = REQ_NONE;
+    m_current = EngineRequest();
+    m_nMonitorStep = 0;
+    // Only an identified drive is polled, and only with a catalogue to poll.
+    if (!m_bDriveIdentified || m_linkPhase != LINK_ACTIVE || m_nReadBlockCount < 2) {
+        cancelWire();
+        return;
+    }
+    m_nSeqState = m_readBlocks[0].nRegister;
+    SendRequest(m_readBlocks[0].nRegister, m_readBlocks[0].nCount);
+    m_nReadBlockCur = 0;
+    m_nReadBlockNext = 1;
+}
+
+void CKorvexView::OnReadReply(int nCount, int nFirstSeq, QString* pRaw, QString* pDisplay, const QString* pTable,
+                              int nNextRegister, int nNextCount)
+{
+    DecodeReadReply(nCount, nFirstSeq, pRaw, pDisplay, pTable, nNextRegister, nNextCount);
+    if (m_bMonitorOn == 1 && m_nReadBlockNext >= 0 && m_nReadBlockNext < m_nReadBlockCount) {
+        m_nMonitorStep = m_nSeqState;
+        m_nMonitorResumeRegister = m_readBlocks[m_nReadBlockNext].nRegister;
+        m_nMonitorResumeCount = m_readBlocks[m_nReadBlockNext].nCount;
+    }
+}
+
+void CKorvexView::DecodeReadReply(int nCount, int nFirstSeq, QString* pRaw, QString* pDisplay,
+                                  const QString* pTable, int nNextRegister, int nNextCount)
+{
+    if (m_nRxLen != 2 * nCount + 5)
+        return;
+    for (int i = 0; i < nCount; ++i) {
+        int word = m_byRxBuf[3 + 2 * i] * 256 + m_byRxBuf[4 + 2 * i];
+        const int row = nFirstSeq + i;
+        if (row < 0 || row >= ALL_TABLE_ROWS)
+            continue;
+        if (crt::atof(ParamCell(pTable, row, PCOL_MIN)) < 0.0 && word >= 0x8000)
+            word -= 0x10000;
+        const QString text = crt::format("%d", word);
+        if (i < 100)
+            m_strReplyValue[i] = text;
+        pRaw[row] = text;
+        pDisplay[row] = FormatByScale(UnitToScale(ParamCell(pTable, row, PCOL_UNIT)), text);
+    }
+
+    if (!m_requests.isEmpty()) {
+        startNextRequest();
+        return;
+    }
+    const bool inChannelSeries = isMonitorState(m_nSeqState);
+    if (m_bMonitorOn == 0 && !inChannelSeries) {
+        continuePolling(nNextRegister, nNextCount, false);
+    } else {
+        const int step = m_nMonitorStep;
+        if (step >= SEQ_MONITOR_CH1 && step <= SEQ_MONITOR_CH3) {
+            m_nSeqState = step + 1;
+            SendRequest(nNextRegister, nNextCount);
+        } else if (step != 0 && !(step >= SEQ_WRITE_PARAM && step <= SEQ_MONITOR_CH4) && step < 9000 &&
+                   m_bMonitorOn == 1 && !inChannelSeries) {
+            m_nSeqState = SEQ_MONITOR_CH1;
+            SendRequest(m_nMonitorRegister[0], 1);
+        } else {
+            continuePolling(nNextRegister, nNextCount, true);
+        }
+    }
+
+    // The drive asks for its user code: once per connect.
+    if (g_strRaw_P10[5] != QLatin1String("0") && frame().m_bPasswordAsked == 0) {
+        frame().m_bPasswordAsked = 1;
+        callLater([this] { m_pHost->RunPasswordDialog(); });
+    }
+}
+
+void CKorvexView::continuePolling(int nNextRegister, int nNextCount, bool bMonitorCycleEnd)
+{
+    m_nSeqState = nNextRegister;
+    SendRequest(nNextRegister, nNextCount);
+    m_nReadBlockCur += 1;
+    m_nReadBlockNext = (m_nReadBlockCur == m_nReadBlockCount - 1) ? 0 : m_nReadBlockCur + 1;
+    if (m_nReadBlockCur == 20)
+        RefreshViews();  // mid-cycle refresh
+    if (m_nReadBlockCur >= m_nReadBlockCount) {
+        // The cycle's last reply is decoded and block 0 is on its way.
+        m_nReadBlockCur = 0;
+        m_nReadBlockNext = 1;
+        RefreshViews();
+        if (frame().m_bFaultResetPending == 1) {
+            frame().m_bFaultResetPending = 0;
+            callLater([this] { m_pHost->ShowFaultResetResult(); });
+        }
+        if (bMonitorCycleEnd && m_bMonitorStop == 1) {
+            m_bMonitorOn = 0;
+            m_bMonitorStop = 0;
+        }
+    }
+}
+
+void CKorvexView::onMonitorChannelReply()
+{
+    const int k = m_nSeqState - SEQ_MONITOR_CH1;
+    const QString* table = frame().m_bHighSpeed == 1 ? g_strAllParamsH : g_strAllParamsN;
+    int nextRegister;
+    int nextCount;
+    if (k < 3) {
+        m_nMonitorStep = m_nSeqState;
+        nextRegister = m_nMonitorRegister[k + 1];
+        nextCount = 1;
+    } else {
+        m_nMonitorStep = 0;
+        nextRegister = m_nMonitorResumeRegister;
+        nextCount = m_nMonitorResumeCount;
+    }
+    DecodeReadReply(1, m_nMonitorSeq[k], g_strAllRaw, g_strAllDisplay, table, nextRegister, nextCount);
+}

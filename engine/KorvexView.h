@@ -1,0 +1,241 @@
+#pragma once
+// The drive engine of the full edition: it loads the parameter catalogue of
+// the chosen user version into the working tables, owns the serial control,
+// and runs the Modbus RTU master: identification of the drive, the poll
+// chain that keeps the value tables current, and the request sequences
+// (parameter writes, control words, register writes, downloads, enable and
+// disable, jog, monitor channels) that pages and commands post to it.
+//
+// The engine is an object without a window. It reaches the main frame and
+// the application object through EngineHost and the user through the
+// message-box service, so it runs headless.
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <functional>
+
+#include "CatalogueModel.h"
+#include "CatalogueTables.h"
+#include "EngineHost.h"
+#include "EngineTypes.h"
+#include "MSComm.h"
+
+// The 13 model-dependent parameter tables, in the order the loader applies them.
+struct DriveModelTables
+{
+    ConstTable tables[13];
+};
+// The model tables compiled into the program (empty tables while none are).
+const DriveModelTables& CompiledDriveModelTables();
+
+// Commands carried by a control-word request.
+enum ControlCommand : int {
+    CMD_FAULT_RESET,
+    CMD_SAVE_PARAMS,
+    CMD_FORWARD,
+    CMD_REVERSE,
+    CMD_JOG,
+    CMD_STOP,
+};
+
+// One posted request with everything it needs, so that nothing posted later
+// can change what it writes.
+struct EngineRequest
+{
+    int nCode = REQ_NONE;
+    int nRegister = 0;   // REQ_WRITE_PARAM, REQ_WRITE_REGISTER
+    int nScale = 0;      // REQ_WRITE_PARAM
+    int nValue = 0;      // REQ_WRITE_PARAM, REQ_WRITE_REGISTER
+    BOOL bQuiet = 0;     // REQ_WRITE_REGISTER, REQ_ENABLE, REQ_DISABLE
+    int nCommand = -1;   // REQ_CONTROL_WORD: a ControlCommand
+    QList<QString> downloadRaw;  // REQ_DOWNLOAD: the raw texts by PCOL_SEQ
+};
+
+class CKorvexView : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int RX_BUFFER_SIZE = 200;
+    static constexpr int SEND_DELAY_MS = 20;       // quiet line before every request
+    static constexpr int REPLY_ATTEMPTS = 3;       // sends of one request before giving up
+    static constexpr int REPLY_MARGIN_MS = 150;    // reply time-out beyond the frames' wire time
+
+    explicit CKorvexView(EngineHost* host, QObject* parent = nullptr);
+    ~CKorvexView() override;
+
+    // Creation: connects the serial control and loads the catalogue of the
+    // application's user version. Returns 0.
+    int OnCreate();
+    // Makes the engine known to the application object.
+    void OnInitialUpdate();
+
+    // ---- Catalogue loader ----
+    // Loads the user version of the application's settings (no tables when
+    // none matches) with the drive-model tables compiled in.
+    void LoadCatalogue();
+    // The same with given tables; version may be nullptr.
+    void LoadCatalogueFrom(const FullCatalogueVersion* version, const DriveModelTables& models);
+    void CopyCatalogueTable(QString* raw, QString* display, QString* workN, QString* workH, int rows,
+                            const ConstTable& catN, const ConstTable& catH);
+    void ApplyDriveModel(const DriveModelTables& models);
+    void BuildPollLists(int rows, const QString* work, RegisterBlock* readList, RegisterBlock* writeList);
+    void IndexShortcuts();
+    void GatherTables();
+    void DistributeValues();
+    void UpdateDerivedState();
+    // Distributes the values, updates the drive state and refills the open
+    // group pages.
+    void RefreshViews();
+
+    // ---- Link ----
+    // Starts talking to the drive on the open port: identifies it when it
+    // has not been identified in this run, otherwise restarts polling.
+    // Refuses (with a message) a node address outside 1 to 247.
+    bool StartCommunication();
+    // The port was closed or the link declared lost: any sequence in
+    // progress is abandoned and nothing more is sent.
+    void OnLinkDown();
+    // One keep-alive step of the main frame's timers: the received-byte
+    // counter advances as if a byte had come.
+    void AdvanceRxByteCount();
+    bool IsDriveIdentified() const { return m_bDriveIdentified; }
+
+    // ---- Posting requests ----
+    // A request waits its turn behind the one in progress and starts after
+    // the next complete read reply. A stop or coast stop goes before every
+    // waiting request and cancels waiting run and jog commands.
+    void PostWriteParam(int nRegister, int nScale, int nValue);
+    void PostLoadDefault();
+    void PostControlWord(ControlCommand command);
+    void PostWriteRegister(int nRegister, int nValue, BOOL bQuiet);
+    void PostCoastStop();
+    // Writes the download blocks with the main frame's m_strDownloadRaw as it
+    // stands now.
+    void PostDownload();
+    // Enable saves the present reference source and control mode for Disable.
+    void PostEnable(int nSavedRefSource, int nSavedControlMode);
+    void PostDisable();
+    int WaitingRequestCount() const { return static_cast<int>(m_requests.size()); }
+
+    // ---- Frames ----
+    static unsigned short Crc16(const BYTE* p, int nLength, unsigned nInit);
+    void SendRequest(int nRegister, int nValue);
+    void SendControlWord(unsigned nWord);
+    void SendWriteBlock(int nRegister, int nCount, const QString* pValues, int nFirst);
+
+    // ---- Receive path and poll chain ----
+    void OnComm();
+    void OnCommByte(BYTE b);
+    static int ClassifySeqState(int nState);
+    void RestartPolling();
+    void OnReadReply(int nCount, int nFirstSeq, QString* pRaw, QString* pDisplay, const QString* pTable,
+                     int nNextRegister, int nNextCount);
+    void DecodeReadReply(int nCount, int nFirstSeq, QString* pRaw, QString* pDisplay, const QString* pTable,
+                         int nNextRegister, int nNextCount);
+
+    // ---- Members ----
+    int m_nRxLen = 0;
+    BYTE m_byRxBuf[RX_BUFFER_SIZE] = {};
+    QString m_strReplyValue[100];
+    int m_nRequest = REQ_NONE;  // the request in progress; post with the Post functions
+    CMSComm m_comm;
+    int m_nSeqState = 0;
+    int m_nRxByteCount = 0;
+    int m_nRxByteCountSeen = 10;
+    int m_nParamValue = 0;      // value of the parameter write in progress
+    int m_nParamNumber = 0;     // register of the parameter open in the edit dialog
+    int m_nParamScale = 0;      // its scale
+    int m_nWriteValue = 0;      // value of the register write in progress
+    int m_nWriteRegister = 0;   // its register
+    RegisterBlock m_readBlocks[REGISTER_BLOCK_LIST];
+    RegisterBlock m_writeBlocks[REGISTER_BLOCK_LIST];
+    int m_nWriteBlockIndex = 1;
+    int m_nReadBlockCount = 0;
+    int m_nWriteBlockCount = 0;
+    int m_nReadBlockCur = 0;
+    int m_nReadBlockNext = 1;
+    BOOL m_bQuietWrite = 0;
+    BOOL m_bMonitorOn = 0;
+    BOOL m_bMonitorStop = 0;
+    int m_nMonitorStep = 0;
+    int m_nMonitorResumeRegister = 0;
+    int m_nMonitorResumeCount = 0;
+    int m_nSavedRefSource = 0;
+    int m_nSavedControlMode = 0;
+    BOOL m_bDriveRunning = 0;
+    int m_nIdxRunning = 0;
+    int m_nIdxTerminal[14] = {};
+    int m_nIdxOutputFreq = 0;
+    int m_nIdxSetFreq = 0;
+    int m_nIdxFaultCode = 0;
+    int m_nIdxUserCode = 0;
+    int m_nIdxRefSource = 0;
+    int m_nIdxControlMode = 0;
+    int m_nIdxMaxFreq = 0;
+    int m_nIdxDriveHealthy = 0;
+    BOOL m_bDriveHealthy = 1;
+    int m_nIdxMotorCurrent = 0;
+    int m_nIdxControlWord = 0;
+    int m_nControlWord = 0;
+    int m_nShortcutTarget[WORK_TABLE_ROWS] = {};
+    int m_nMonitorSeq[4] = {};
+    int m_nMonitorRegister[4] = {};
+
+private:
+    enum LinkPhase { LINK_IDLE, LINK_IDENTIFYING, LINK_REFUSED, LINK_ACTIVE };
+
+    MainFrameState& frame() const { return m_pHost->Frame(); }
+
+    // Wire layer: one request frame at a time, sent after the quiet delay,
+    // its reply checked and the frame sent again after a reply time-out.
+    void sendFrame(const QByteArray& frame, int nExpectedFunction, int nExpectedLength);
+    void onSendDue();
+    void onReplyTimeout();
+    void cancelWire();
+    void discardReply();
+    void replyComplete(bool bException);
+    int replyTimeoutMs() const;
+
+    void dispatchReply();
+    void onIdentifyReply();
+    void onExceptionReply();
+    void onSequenceReply();
+    void onMonitorChannelReply();
+    void continuePolling(int nNextRegister, int nNextCount, bool bMonitorCycleEnd);
+
+    void postRequest(EngineRequest request, bool bPriority);
+    void startNextRequest();
+    void setCommandFlags(int nCommand);
+    void clearCommandFlags();
+    // The sequence in progress ends without completing: its flags, the
+    // download state and the keep-alive are cleared.
+    void abandonSequence();
+    // A modal box raised by a reply, shown once the byte handling has
+    // returned; then() runs after OK. With bKeepAlive the main frame's
+    // keep-alive runs while the box is up.
+    void showReplyBox(const QString& text, const QString& caption, unsigned style, bool bKeepAlive,
+                      std::function<void()> then);
+    void callLater(std::function<void()> fn);
+
+    EngineHost* m_pHost;
+    LinkPhase m_linkPhase = LINK_IDLE;
+    bool m_bDriveIdentified = false;
+
+    QByteArray m_frame;          // request frame scheduled or awaiting its reply
+    int m_nExpectedFunction = 0;
+    int m_nExpectedLength = 0;
+    int m_nAttempt = 0;
+    bool m_bAwaitingReply = false;
+    bool m_bDiscarding = false;
+    QTimer m_sendTimer;
+    QTimer m_replyTimer;
+
+    QList<EngineRequest> m_requests;  // waiting requests, oldest first
+    EngineRequest m_current;          // the request in progress
+    QList<QString> m_downloadRaw;     // values of the download in progress
+    int m_nOpenBoxes = 0;             // reply boxes shown or about to be
+    int m_nChainGeneration = 0;       // changes whenever the chain is stopped or started anew
+    bool m_bKeepAliveBySequence = false;  // a sequence runs the prompt keep-alive without a box
+};

@@ -1,0 +1,550 @@
+// The engine's request sequences: posting, starting after a read reply,
+// the handling of each reply, and the request frames.
+#include "Crt.h"
+#include "GPulicClass.h"
+#include "KorvexView.h"
+#include "UiTextTable.h"
+#include "UserInteraction.h"
+
+namespace {
+
+// CRC-16 of Modbus by the table method: for each byte the high table gives
+// the new high register, the low table the new low register.
+struct CrcTables
+{
+    BYTE hi[256];
+    BYTE lo[256];
+    constexpr CrcTables()
+        : hi()
+        , lo()
+    {
+        for (int i = 0; i < 256; ++i) {
+            unsigned crc = static_cast<unsigned>(i);
+            for (int bit = 0; bit < 8; ++bit)
+                crc = (crc & 1) ? (crc >> 1) ^ 0xA001u : crc >> 1;
+            hi[i] = static_cast<BYTE>(crc & 0xFF);
+            lo[i] = static_cast<BYTE>(crc >> 8);
+        }
+    }
+};
+constexpr CrcTables CRC_TABLES;
+
+bool isRunCommand(const EngineRequest& r)
+{
+    return r.nCode == REQ_CONTROL_WORD &&
+           (r.nCommand == CMD_FORWARD || r.nCommand == CMD_REVERSE || r.nCommand == CMD_JOG);
+}
+
+bool isStopRequest(const EngineRequest& r)
+{
+    return (r.nCode == REQ_CONTROL_WORD && r.nCommand == CMD_STOP) ||
+           (r.nCode == REQ_WRITE_REGISTER && r.nRegister == REG_CONTROL_WORD &&
+            (r.nValue == CW_STOP || r.nValue == CW_COAST));
+}
+
+// Whether a newly posted request takes the place of the one waiting last:
+// the same kind of request to the same target (a second Apply of the edit
+// dialog, another step of the set frequency).
+bool replacesLast(const EngineRequest& last, const EngineRequest& r)
+{
+    if (last.nCode != r.nCode)
+        return false;
+    switch (r.nCode) {
+    case REQ_WRITE_PARAM:
+        return last.nRegister == r.nRegister;
+    case REQ_WRITE_REGISTER:
+        // Writes of the control word are commands, each carried out.
+        return last.nRegister == r.nRegister && r.nRegister != REG_CONTROL_WORD && last.bQuiet == r.bQuiet;
+    case REQ_CONTROL_WORD:
+        return last.nCommand == r.nCommand;
+    case REQ_LOAD_DEFAULT:
+    case REQ_DOWNLOAD:
+    case REQ_ENABLE:
+    case REQ_DISABLE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- posting
+
+void CKorvexView::PostWriteParam(int nRegister, int nScale, int nValue)
+{
+    EngineRequest r;
+    r.nCode = REQ_WRITE_PARAM;
+    r.nRegister = nRegister;
+    r.nScale = nScale;
+    r.nValue = nValue;
+    postRequest(std::move(r), false);
+}
+
+void CKorvexView::PostLoadDefault()
+{
+    EngineRequest r;
+    r.nCode = REQ_LOAD_DEFAULT;
+    r.nRegister = REG_LOAD_DEFAULT;
+    r.nValue = 1;
+    postRequest(std::move(r), false);
+}
+
+void CKorvexView::PostControlWord(ControlCommand command)
+{
+    EngineRequest r;
+    r.nCode = REQ_CONTROL_WORD;
+    r.nCommand = command;
+    postRequest(std::move(r), command == CMD_STOP);
+}
+
+void CKorvexView::PostWriteRegister(int nRegister, int nValue, BOOL bQuiet)
+{
+    EngineRequest r;
+    r.nCode = REQ_WRITE_REGISTER;
+    r.nRegister = nRegister;
+    r.nValue = nValue;
+    r.bQuiet = bQuiet;
+    const bool stop = isStopRequest(r);
+    postRequest(std::move(r), stop);
+}
+
+void CKorvexView::PostCoastStop()
+{
+    PostWriteRegister(REG_CONTROL_WORD, CW_COAST, 1);
+}
+
+void CKorvexView::PostDownload()
+{
+    EngineRequest r;
+    r.nCode = REQ_DOWNLOAD;
+    r.downloadRaw = QList<QString>(std::begin(frame().m_strDownloadRaw), std::end(frame().m_strDownloadRaw));
+    postRequest(std::move(r), false);
+}
+
+void CKorvexView::PostEnable(int nSavedRefSource, int nSavedControlMode)
+{
+    m_nSavedRefSource = nSavedRefSource;
+    m_nSavedControlMode = nSavedControlMode;
+    EngineRequest r;
+    r.nCode = REQ_ENABLE;
+    r.bQuiet = 1;
+    postRequest(std::move(r), false);
+}
+
+void CKorvexView::PostDisable()
+{
+    EngineRequest r;
+    r.nCode = REQ_DISABLE;
+    r.bQuiet = 1;
+    postRequest(std::move(r), false);
+}
+
+void CKorvexView::postRequest(EngineRequest request, bool bPriority)
+{
+    if (bPriority) {
+        // The user's stop wins over every run or jog command not yet carried
+        // out, and ends a jog in progress.
+        m_requests.removeIf(isRunCommand);
+        if (m_nRequest == REQ_CONTROL_WORD && m_current.nCommand == CMD_JOG) {
+            frame().m_bReqJog = 0;
+            frame().m_bReqStop = 1;
+            if (request.nCode == REQ_CONTROL_WORD)
+                return;  // the jog sequence ends with the stop itself
+        }
+        qsizetype at = 0;
+        while (at < m_requests.size() && isStopRequest(m_requests[at])) {
+            if (m_requests[at].nCode == request.nCode && m_requests[at].nValue == request.nValue &&
+                m_requests[at].nCommand == request.nCommand)
+                return;  // the same stop already waits
+            ++at;
+        }
+        m_requests.insert(at, std::move(request));
+        return;
+    }
+    if (!m_requests.isEmpty() && !isStopRequest(m_requests.last()) && replacesLast(m_requests.last(), request)) {
+        m_requests.last() = std::move(request);
+        return;
+    }
+    m_requests.append(std::move(request));
+}
+
+// ---------------------------------------------------------------- starting
+
+void CKorvexView::setCommandFlags(int nCommand)
+{
+    clearCommandFlags();
+    MainFrameState& f = frame();
+    switch (nCommand) {
+    case CMD_FAULT_RESET: f.m_bReqFaultReset = 1; break;
+    case CMD_SAVE_PARAMS: f.m_bReqSaveParams = 1; break;
+    case CMD_FORWARD: f.m_bReqForward = 1; break;
+    case CMD_REVERSE: f.m_bReqReverse = 1; break;
+    case CMD_JOG: f.m_bReqJog = 1; break;
+    case CMD_STOP: f.m_bReqStop = 1; break;
+    default: break;
+    }
+}
+
+void CKorvexView::clearCommandFlags()
+{
+    MainFrameState& f = frame();
+    f.m_bReqFaultReset = 0;
+    f.m_bReqSaveParams = 0;
+    f.m_bReqForward = 0;
+    f.m_bReqReverse = 0;
+    f.m_bReqJog = 0;
+    f.m_bReqStop = 0;
+    f.m_bReqApply = 0;
+}
+
+void CKorvexView::startNextRequest()
+{
+    m_current = m_requests.takeFirst();
+    m_nRequest = m_current.nCode;
+    switch (m_current.nCode) {
+    case REQ_WRITE_PARAM:
+        m_nParamValue = m_current.nValue;
+        m_nSeqState = SEQ_WRITE_PARAM;
+        SendRequest(m_current.nRegister, m_current.nValue);
+        break;
+    case REQ_LOAD_DEFAULT:
+        m_nSeqState = SEQ_WRITE_PARAM;
+        SendRequest(REG_LOAD_DEFAULT, 1);
+        break;
+    case REQ_CONTROL_WORD:
+        setCommandFlags(m_current.nCommand);
+        m_nSeqState = SEQ_CW_CLEAR;
+        SendControlWord(CW_STOP);
+        break;
+    case REQ_WRITE_REGISTER:
+        m_nWriteRegister = m_current.nRegister;
+        m_nWriteValue = m_current.nValue;
+        m_bQuietWrite = m_current.bQuiet;
+        m_nSeqState = SEQ_WRITE_REGISTER;
+        SendRequest(m_nWriteRegister, m_nWriteValue);
+        break;
+    case REQ_DOWNLOAD: {
+        m_downloadRaw = std::move(m_current.downloadRaw);
+        m_downloadRaw.resize(ALL_TABLE_ROWS);
+        m_nWriteBlockIndex = 1;
+        if (m_nWriteBlockCount < 1) {
+            RestartPolling();  // nothing to write
+            break;
+        }
+        frame().m_bDownloading = 1;
+        m_pHost->SetFrameTimer(TIMER_DOWNLOAD_KEEPALIVE, 500);
+        m_nSeqState = m_nWriteBlockCount == 1 ? SEQ_DOWNLOAD_LAST : SEQ_DOWNLOAD_BLOCK;
+        const RegisterBlock& b = m_writeBlocks[0];
+        SendWriteBlock(b.nRegister, b.nCount, m_downloadRaw.constData(), b.nSeq);
+        break;
+    }
+    case REQ_ENABLE:
+        m_bQuietWrite = m_current.bQuiet;
+        m_nSeqState = SEQ_ENABLE;
+        SendRequest(REG_CONTROL_MODE, CONTROL_MODE_SERIAL);
+        break;
+    case REQ_DISABLE:
+        m_bQuietWrite = m_current.bQuiet;
+        m_nSeqState = SEQ_DISABLE;
+        SendRequest(REG_CONTROL_MODE, m_nSavedControlMode);
+        break;
+    default:
+        RestartPolling();
+        break;
+    }
+}
+
+void CKorvexView::abandonSequence()
+{
+    MainFrameState& f = frame();
+    if (m_nRequest == REQ_DOWNLOAD || f.m_bDownloading == 1 || m_nSeqState == SEQ_DOWNLOAD_BLOCK ||
+        m_nSeqState == SEQ_DOWNLOAD_LAST || m_nSeqState == SEQ_DOWNLOAD_CW_CLEAR ||
+        m_nSeqState == SEQ_DOWNLOAD_CW_APPLY) {
+        f.m_bDownloading = 0;
+        m_pHost->KillFrameTimer(TIMER_DOWNLOAD_KEEPALIVE);
+        m_nWriteBlockIndex = 1;
+        f.m_bReqApply = 0;
+        m_downloadRaw.clear();
+    }
+    if (m_nRequest == REQ_CONTROL_WORD)
+        clearCommandFlags();
+    if (m_bKeepAliveBySequence) {
+        m_bKeepAliveBySequence = false;
+        if (m_nOpenBoxes == 0)
+            f.m_bPromptClosed = 1;
+    }
+    m_nRequest = REQ_NONE;
+    m_current = EngineRequest();
+    if (m_nSeqState >= 9000 || m_nSeqState == SEQ_IDENTIFY)
+        m_nSeqState = 0;
+}
+
+// ---------------------------------------------------------------- replies
+
+void CKorvexView::onSequenceReply()
+{
+    MainFrameState& f = frame();
+    const UiTextTable& t = m_pHost->Texts();
+    const int function = m_byRxBuf[1];
+    const bool writeEcho = function == FC_WRITE_SINGLE_REGISTER && m_nRxLen == 8;
+    const bool blockReply = function == FC_WRITE_MULTIPLE_REGISTERS && m_nRxLen == 8;
+
+    switch (m_nSeqState) {
+    case SEQ_WRITE_PARAM: {
+        if (!writeEcho)
+            return;
+        const int written = m_current.nCode == REQ_LOAD_DEFAULT ? REG_LOAD_DEFAULT : m_current.nRegister;
+        if (IsReapplyParam(written)) {
+            // The drive takes the new value over only with the apply word;
+            // the result box comes after it.
+            m_pHost->SetFrameTimer(TIMER_PROMPT_KEEPALIVE, 50);
+            f.m_bPromptClosed = 0;
+            m_bKeepAliveBySequence = true;
+            f.m_bReqApply = 1;
+            m_nRequest = REQ_CONTROL_WORD;
+            m_nSeqState = SEQ_CW_CLEAR;
+            m_nControlWord = crt::atoi(g_strAllRaw[m_nIdxControlWord]);
+            SendControlWord(CW_STOP);
+            return;
+        }
+        showReplyBox(t.m_strMsgModifyOk, t.m_strCapInfo, MB_OK | MB_ICONINFORMATION, true,
+                     [this] { RestartPolling(); });
+        return;
+    }
+    case SEQ_CW_CLEAR: {
+        if (!blockReply)
+            return;
+        m_nSeqState = SEQ_CW_COMMAND;
+        if (f.m_bReqFaultReset == 1) {
+            SendControlWord(CW_FAULT_RESET);
+        } else if (f.m_bReqSaveParams == 1) {
+            SendControlWord(CW_SAVE_PARAMS);
+        } else if (f.m_bReqApply == 1) {
+            SendControlWord(static_cast<unsigned>(m_nControlWord) | CW_APPLY);
+        } else if (f.m_bReqForward == 1) {
+            SendControlWord(CW_RUN_FWD);
+        } else if (f.m_bReqReverse == 1) {
+            SendControlWord(CW_RUN_REV);
+        } else if (f.m_bReqJog == 1) {
+            m_nSeqState = SEQ_JOG;
+            SendRequest(REG_CONTROL_WORD, CW_JOG);
+        } else if (f.m_bReqStop == 1) {
+            m_nSeqState = SEQ_JOG;
+            SendRequest(REG_CONTROL_WORD, CW_STOP);
+        } else {
+            RestartPolling();  // no command left: back to polling rather than waiting
+        }
+        return;
+    }
+    case SEQ_CW_COMMAND: {
+        if (!blockReply)
+            return;
+        if (f.m_bReqFaultReset == 1)
+            f.m_bFaultResetPending = 1;
+        auto finish = [this] {
+            clearCommandFlags();
+            RestartPolling();
+        };
+        if (f.m_bReqSaveParams == 1) {
+            if (f.m_bSaveOnClose == 1) {
+                f.m_bSaveOnCloseDone = 1;
+                finish();
+            } else {
+                showReplyBox(t.m_strMsgSaveOk, t.m_strCapInfo, MB_OK | MB_ICONINFORMATION, true, finish);
+            }
+            return;
+        }
+        if (f.m_bReqApply == 1) {
+            showReplyBox(t.m_strMsgModifyOk, t.m_strCapInfo, MB_OK | MB_ICONINFORMATION, true, finish);
+            return;
+        }
+        finish();
+        return;
+    }
+    case SEQ_JOG: {
+        if (!writeEcho)
+            return;
+        if (f.m_bReqJog == 1) {
+            SendRequest(REG_CONTROL_WORD, CW_JOG);
+        } else if (f.m_bReqStop == 1) {
+            const int echoed = m_byRxBuf[4] * 256 + m_byRxBuf[5];
+            if (echoed == 0) {
+                f.m_bReqStop = 0;
+                RestartPolling();
+            } else {
+                SendRequest(REG_CONTROL_WORD, CW_STOP);
+            }
+        } else {
+            RestartPolling();
+        }
+        return;
+    }
+    case SEQ_WRITE_REGISTER: {
+        if (!writeEcho)
+            return;
+        if (m_bQuietWrite == 1) {
+            RestartPolling();
+            return;
+        }
+        showReplyBox(t.m_strMsgModifyOk, t.m_strCapInfo, MB_OK | MB_ICONINFORMATION, true, [this] {
+            m_pHost->KillFrameTimer(TIMER_PROMPT_KEEPALIVE);
+            RestartPolling();
+        });
+        return;
+    }
+    case SEQ_ENABLE:
+    case SEQ_DISABLE: {
+        if (!writeEcho)
+            return;
+        const int value = m_nSeqState == SEQ_ENABLE ? REF_SOURCE_SERIAL : m_nSavedRefSource;
+        m_nRequest = REQ_WRITE_REGISTER;
+        m_nSeqState = SEQ_WRITE_REGISTER;
+        m_nWriteRegister = REG_REF_SOURCE;
+        m_nWriteValue = value;
+        SendRequest(REG_REF_SOURCE, value);
+        return;
+    }
+    case SEQ_DOWNLOAD_BLOCK: {
+        if (!blockReply)
+            return;
+        if (m_nWriteBlockIndex < 0 || m_nWriteBlockIndex >= m_nWriteBlockCount) {
+            abandonSequence();
+            RestartPolling();
+            return;
+        }
+        const RegisterBlock& b = m_writeBlocks[m_nWriteBlockIndex];
+        SendWriteBlock(b.nRegister, b.nCount, m_downloadRaw.constData(), b.nSeq);
+        m_nWriteBlockIndex += 1;
+        if (m_nWriteBlockIndex == m_nWriteBlockCount) {
+            m_nWriteBlockIndex = 1;
+            m_nSeqState = SEQ_DOWNLOAD_LAST;
+        }
+        return;
+    }
+    case SEQ_DOWNLOAD_LAST: {
+        if (m_nRxLen != 8)
+            return;
+        f.m_bDownloading = 0;
+        m_downloadRaw.clear();
+        f.m_bReqApply = 1;
+        m_nRequest = REQ_CONTROL_WORD;
+        m_nSeqState = SEQ_DOWNLOAD_CW_CLEAR;
+        SendControlWord(CW_STOP);
+        return;
+    }
+    case SEQ_DOWNLOAD_CW_CLEAR: {
+        if (!blockReply)
+            return;
+        if (f.m_bReqApply == 1) {
+            m_nSeqState = SEQ_DOWNLOAD_CW_APPLY;
+            SendControlWord(CW_APPLY);
+        } else {
+            RestartPolling();
+        }
+        return;
+    }
+    case SEQ_DOWNLOAD_CW_APPLY: {
+        if (!blockReply)
+            return;
+        showReplyBox(t.m_strMsgDownloadOk, t.m_strCapInfo, MB_OK | MB_ICONINFORMATION, true, [this] {
+            m_nRequest = REQ_NONE;
+            frame().m_bReqApply = 0;
+            RestartPolling();
+        });
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+// ---------------------------------------------------------------- frames
+
+unsigned short CKorvexView::Crc16(const BYTE* p, int nLength, unsigned nInit)
+{
+    BYTE hi = static_cast<BYTE>((nInit >> 8) & 0xFF);
+    BYTE lo = static_cast<BYTE>(nInit & 0xFF);
+    for (int i = 0; i < nLength; ++i) {
+        const BYTE index = hi ^ p[i];
+        hi = lo ^ CRC_TABLES.hi[index];
+        lo = CRC_TABLES.lo[index];
+    }
+    return static_cast<unsigned short>((hi << 8) | lo);
+}
+
+namespace {
+
+void appendWord(QByteArray& frame, unsigned word)
+{
+    frame.append(static_cast<char>((word >> 8) & 0xFF));
+    frame.append(static_cast<char>(word & 0xFF));
+}
+
+void appendCrc(QByteArray& frame)
+{
+    const unsigned short crc =
+        CKorvexView::Crc16(reinterpret_cast<const BYTE*>(frame.constData()), static_cast<int>(frame.size()), 0xFFFF);
+    frame.append(static_cast<char>(crc >> 8));
+    frame.append(static_cast<char>(crc & 0xFF));
+}
+
+} // namespace
+
+void CKorvexView::SendRequest(int nRegister, int nValue)
+{
+    if (m_nRequest == REQ_DOWNLOAD) {
+        m_nRxLen = 0;
+        return;
+    }
+    const int node = frame().m_nNodeAddress;
+    if (node < 1 || node > 247)
+        return;
+    const bool read = m_nRequest == REQ_NONE;
+    // A read reply must fit the reply buffer.
+    if (read && (nValue < 1 || 2 * nValue + 5 > RX_BUFFER_SIZE))
+        return;
+    QByteArray f;
+    f.append(static_cast<char>(node));
+    f.append(static_cast<char>(read ? FC_READ_HOLDING_REGISTERS : FC_WRITE_SINGLE_REGISTER));
+    appendWord(f, static_cast<unsigned>(nRegister - 1));
+    appendWord(f, static_cast<unsigned>(nValue));
+    appendCrc(f);
+    sendFrame(f, read ? FC_READ_HOLDING_REGISTERS : FC_WRITE_SINGLE_REGISTER, read ? 2 * nValue + 5 : 8);
+}
+
+void CKorvexView::SendControlWord(unsigned nWord)
+{
+    const int node = frame().m_nNodeAddress;
+    if (node < 1 || node > 247)
+        return;
+    QByteArray f;
+    f.append(static_cast<char>(node));
+    f.append(static_cast<char>(FC_WRITE_MULTIPLE_REGISTERS));
+    appendWord(f, REG_CONTROL_WORD - 1);
+    appendWord(f, 2);
+    f.append(static_cast<char>(4));
+    appendWord(f, nWord);
+    appendWord(f, 1);
+    appendCrc(f);
+    sendFrame(f, FC_WRITE_MULTIPLE_REGISTERS, 8);
+}
+
+void CKorvexView::SendWriteBlock(int nRegister, int nCount, const QString* pValues, int nFirst)
+{
+    const int node = frame().m_nNodeAddress;
+    // A write block carries at most 55 registers (120-byte frame).
+    if (node < 1 || node > 247 || nCount < 1 || 2 * nCount + 9 > 120 || nFirst < 0 ||
+        nFirst + nCount > ALL_TABLE_ROWS)
+        return;
+    QByteArray f;
+    f.append(static_cast<char>(node));
+    f.append(static_cast<char>(FC_WRITE_MULTIPLE_REGISTERS));
+    appendWord(f, static_cast<unsigned>(nRegister - 1));
+    appendWord(f, static_cast<unsigned>(nCount));
+    f.append(static_cast<char>(2 * nCount));
+    for (int i = 0; i < nCount; ++i)
+        appendWord(f, static_cast<unsigned>(crt::atoi(pValues[nFirst + i])));
+    appendCrc(f);
+    sendFrame(f, FC_WRITE_MULTIPLE_REGISTERS, 8);
+}
