@@ -16,7 +16,11 @@
 #include "UserInteraction.h"
 
 CMainFrame::CMainFrame()
-    : m_mdiArea(new QMdiArea(this))
+    : m_wndTreeBar(*new CMyBarTree(this))
+    , m_wndTabCtrl(*new CMyCtrlTab(this))
+    , m_wndTabBar(*new CMyBarTab(this))
+    , m_wndStatusBar(*new CMyBarStatus(this))
+    , m_mdiArea(new QMdiArea(this))
 {
     if (CKorvexApp* app = AfxGetKorvexApp())
         app->m_pMainFrame = this;

@@ -78,9 +78,10 @@ public:
 
     // Link state and requests shared with the engine, pages and dialogs.
     int m_bOnline = 0;
-    CMyBarTree m_wndTreeBar;
-    CMyCtrlTab m_wndTabCtrl;
-    CMyBarTab m_wndTabBar;
+    // The bars belong to the window (Qt deletes them with it).
+    CMyBarTree& m_wndTreeBar;
+    CMyCtrlTab& m_wndTabCtrl;
+    CMyBarTab& m_wndTabBar;
     CViewManager m_viewManager;
     int m_bPromptClosed = 0;
     int m_bReqSaveParams = 0;
@@ -106,7 +107,7 @@ public:
     int m_bAppReady = 0;
     int m_bConnectedOnce = 0;
     int m_bPortFound = 0;
-    CMyBarStatus m_wndStatusBar;
+    CMyBarStatus& m_wndStatusBar;
     TimerSet m_timers;
 
 protected:
