@@ -410,19 +410,7 @@ void CKorvexView::DecodeReadReply(int nCount, int nFirstSeq, QString* pRaw, QStr
 {
     if (m_nRxLen != 2 * nCount + 5)
         return;
-    for (int i = 0; i < nCount; ++i) {
-        int word = m_byRxBuf[3 + 2 * i] * 256 + m_byRxBuf[4 + 2 * i];
-        const int row = nFirstSeq + i;
-        if (row < 0 || row >= ALL_TABLE_ROWS)
-            continue;
-        if (crt::atof(ParamCell(pTable, row, PCOL_MIN)) < 0.0 && word >= 0x8000)
-            word -= 0x10000;
-        const QString text = crt::format("%d", word);
-        if (i < 100)
-            m_strReplyValue[i] = text;
-        pRaw[row] = text;
-        pDisplay[row] = FormatByScale(UnitToScale(ParamCell(pTable, row, PCOL_UNIT)), text);
-    }
+    DecodeValues(nCount, nFirstSeq, pRaw, pDisplay, pTable);
 
     if (!m_requests.isEmpty()) {
         startNextRequest();
@@ -449,6 +437,24 @@ void CKorvexView::DecodeReadReply(int nCount, int nFirstSeq, QString* pRaw, QStr
     if (g_strRaw_P10[5] != QLatin1String("0") && frame().m_bPasswordAsked == 0) {
         frame().m_bPasswordAsked = 1;
         callLater([this] { m_pHost->RunPasswordDialog(); });
+    }
+}
+
+void CKorvexView::DecodeValues(int nCount, int nFirstSeq, QString* pRaw, QString* pDisplay,
+                               const QString* pTable)
+{
+    for (int i = 0; i < nCount && 4 + 2 * i < RX_BUFFER_SIZE; ++i) {
+        int word = m_byRxBuf[3 + 2 * i] * 256 + m_byRxBuf[4 + 2 * i];
+        const int row = nFirstSeq + i;
+        if (row < 0 || row >= ALL_TABLE_ROWS)
+            continue;
+        if (crt::atof(ParamCell(pTable, row, PCOL_MIN)) < 0.0 && word >= 0x8000)
+            word -= 0x10000;
+        const QString text = crt::format("%d", word);
+        if (i < 100)
+            m_strReplyValue[i] = text;
+        pRaw[row] = text;
+        pDisplay[row] = FormatByScale(UnitToScale(ParamCell(pTable, row, PCOL_UNIT)), text);
     }
 }
 

@@ -134,6 +134,9 @@ public:
                      int nNextRegister, int nNextCount);
     void DecodeReadReply(int nCount, int nFirstSeq, QString* pRaw, QString* pDisplay, const QString* pTable,
                          int nNextRegister, int nNextCount);
+    // The values of the read reply in the buffer into the value tables, each
+    // signed and scaled by its row of pTable.
+    void DecodeValues(int nCount, int nFirstSeq, QString* pRaw, QString* pDisplay, const QString* pTable);
 
     // ---- Members ----
     int m_nRxLen = 0;

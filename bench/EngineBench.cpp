@@ -1,0 +1,121 @@
+// Speed of the engine's own work: loading a catalogue, and decoding a read
+// reply into the value tables. Each figure is printed beside its bound.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "CatalogueModel.h"
+#include "EngineHost.h"
+#include "KorvexView.h"
+#include "UiTextTable.h"
+
+namespace {
+
+class BenchHost : public EngineHost
+{
+public:
+    BenchHost()
+    {
+        app.m_strUserVersion = QStringLiteral("V2.09");
+        app.m_strLanguage = QStringLiteral("English");
+        texts.LoadUiTexts(app.m_strLanguage);
+    }
+    AppSettings& App() override { return app; }
+    MainFrameState& Frame() override { return frame; }
+    const UiTextTable& Texts() const override { return texts; }
+    void SetFrameTimer(int, int) override {}
+    void KillFrameTimer(int) override {}
+    bool IsListOpen(int) const override { return false; }
+    void FillList(int) override {}
+    void ShowFaultResetResult() override {}
+    void RunPasswordDialog() override {}
+    MonitorSlotTable* MonitorSlots() override { return nullptr; }
+    ControlSlotTable* ControlSlots() override { return nullptr; }
+
+    AppSettings app;
+    MainFrameState frame;
+    UiTextTable texts;
+};
+
+void BM_LoadCatalogue(benchmark::State& state)
+{
+    BenchHost host;
+    CKorvexView engine(&host);
+    for (auto _ : state) {
+        engine.LoadCatalogue();
+        benchmark::DoNotOptimize(g_strAllParamsN[0]);
+    }
+    if (engine.m_nReadBlockCount != 34)
+        state.SkipWithError("V2.09 did not load");
+}
+BENCHMARK(BM_LoadCatalogue)->Unit(benchmark::kMillisecond);
+
+// The longest read block of V2.09, with every word set so that the signed
+// rows go negative.
+void BM_DecodeReply(benchmark::State& state)
+{
+    BenchHost host;
+    CKorvexView engine(&host);
+    engine.LoadCatalogue();
+    RegisterBlock longest = engine.m_readBlocks[0];
+    for (int b = 0; b < engine.m_nReadBlockCount; ++b)
+        if (engine.m_readBlocks[b].nCount > longest.nCount)
+            longest = engine.m_readBlocks[b];
+    const int n = longest.nCount;
+    engine.m_byRxBuf[0] = 1;
+    engine.m_byRxBuf[1] = 3;
+    engine.m_byRxBuf[2] = static_cast<BYTE>(2 * n);
+    for (int i = 0; i < n; ++i) {
+        engine.m_byRxBuf[3 + 2 * i] = 0x80 | static_cast<BYTE>(i);
+        engine.m_byRxBuf[4 + 2 * i] = static_cast<BYTE>(i * 7);
+    }
+    engine.m_nRxLen = 2 * n + 5;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(CKorvexView::Crc16(engine.m_byRxBuf, 2 * n + 3, 0xFFFF));
+        engine.DecodeValues(n, longest.nSeq, g_strAllRaw, g_strAllDisplay, g_strAllParamsN);
+        benchmark::DoNotOptimize(g_strAllDisplay[longest.nSeq]);
+    }
+    state.SetLabel(std::to_string(n) + " registers");
+}
+BENCHMARK(BM_DecodeReply)->Unit(benchmark::kMicrosecond);
+
+class BoundReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs)
+            if (r.run_type == Run::RT_Iteration && !r.error_occurred)
+                seconds[r.benchmark_name()] = r.GetAdjustedRealTime() /
+                                              benchmark::GetTimeUnitMultiplier(r.time_unit);
+    }
+    std::map<std::string, double> seconds;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    BoundReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    int failed = 0;
+    auto line = [&](const char* name, const char* what, double bound, const char* unit, double scale) {
+        auto it = reporter.seconds.find(name);
+        if (it == reporter.seconds.end())
+            return;
+        const double v = it->second * scale;
+        std::printf("%s: measured %.3f %s, bound %.0f %s%s\n", what, v, unit, bound, unit,
+                    v <= bound ? "" : "  OVER BOUND");
+        failed += v > bound;
+    };
+    line("BM_LoadCatalogue", "load-catalogue V2.09", 5, "ms", 1e3);
+    line("BM_DecodeReply", "decode-reply (longest read block)", 100, "us", 1e6);
+    return failed ? 1 : 0;
+}

@@ -1,0 +1,272 @@
+// Loading a user version's catalogue into the working tables: languages,
+// initial values, drive models, poll and download lists, look-up indexes,
+// and the values spread to the pages while running.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "CatalogueModel.h"
+#include "Crt.h"
+#include "FakeHost.h"
+#include "GPulicClass.h"
+
+namespace {
+
+class Loader : public ::testing::Test
+{
+protected:
+    void SetUp() override { ResetCatalogueTables(); }
+    void TearDown() override { ResetCatalogueTables(); }
+
+    void load(const char* version, const char* language, int model = 0)
+    {
+        host.app.m_strUserVersion = QString::fromUtf8(version);
+        host.app.m_strLanguage = QString::fromUtf8(language);
+        host.app.m_nMachineModel = model;
+        engine = std::make_unique<CKorvexView>(&host);
+        engine->OnInitialUpdate();
+        engine->OnCreate();
+    }
+    // Row of a group's working table.
+    static QString cell(QString* table, int row, int column) { return ParamCell(table, row, column); }
+
+    FakeHost host;
+    std::unique_ptr<CKorvexView> engine;
+};
+
+TEST_F(Loader, V209InEnglish)
+{
+    load("V2.09", "English");
+    const int expected[19] = {24, 29, 33, 28, 55, 32, 12, 15, 23, 45, 27, 16, 19, 19, 22, 30, 22, 46, 8};
+    int total = 0;
+    for (int g = 0; g < GROUP_COUNT; ++g) {
+        EXPECT_EQ(*g_pRowCount[g], expected[g]) << g;
+        total += expected[g];
+    }
+    EXPECT_EQ(total, 505);
+
+    // P01.02: English texts, code kept, initial values from the default.
+    EXPECT_EQ(cell(g_strWorkN_P01, 1, PCOL_CODE), QStringLiteral("P01.02"));
+    EXPECT_EQ(cell(g_strWorkN_P01, 1, PCOL_NAME), QStringLiteral("Maximum frequency"));
+    EXPECT_EQ(cell(g_strWorkN_P01, 1, PCOL_NAME), cell(g_strWorkN_P01, 1, PCOL_NAME_EN));
+    EXPECT_EQ(cell(g_strWorkN_P01, 1, PCOL_RANGE), cell(g_strWorkN_P01, 1, PCOL_RANGE_EN));
+    EXPECT_EQ(cell(g_strWorkN_P01, 1, PCOL_DESCRIPTION), cell(g_strWorkN_P01, 1, PCOL_DESCRIPTION_EN));
+    EXPECT_EQ(g_strDisplay_P01[1], QStringLiteral("50.00"));
+    EXPECT_EQ(g_strRaw_P01[1], QStringLiteral("5000"));
+    // The high-speed set scales by its own units.
+    EXPECT_EQ(UnitToScale(cell(g_strWorkH_P01, 1, PCOL_UNIT)), 10);
+
+    // Whole-catalogue tables are the groups one after the other, by PCOL_SEQ.
+    for (int k = 0; k < 505; ++k) {
+        ASSERT_EQ(crt::atoi(ParamCell(g_strAllParamsN, k, PCOL_SEQ)), k);
+        ASSERT_EQ(ParamCell(g_strAllParamsH, k, PCOL_CODE), ParamCell(g_strAllParamsN, k, PCOL_CODE));
+    }
+    EXPECT_TRUE(ParamCell(g_strAllParamsN, 505, PCOL_CODE).isEmpty());
+    EXPECT_EQ(g_strAllRaw[25], QStringLiteral("5000"));
+
+    // Look-up indexes.
+    EXPECT_EQ(engine->m_nIdxMaxFreq, 25);
+    EXPECT_EQ(ParamCell(g_strAllParamsN, engine->m_nIdxSetFreq, PCOL_CODE), QStringLiteral("P04.01"));
+    EXPECT_EQ(ParamCell(g_strAllParamsN, engine->m_nIdxFaultCode, PCOL_CODE), QStringLiteral("P11.16"));
+    EXPECT_EQ(ParamCell(g_strAllParamsN, engine->m_nIdxControlWord, PCOL_CODE), QStringLiteral("P03.27"));
+    EXPECT_EQ(ParamCell(g_strAllParamsN, engine->m_nIdxMotorCurrent, PCOL_CODE), QStringLiteral("P13.07"));
+    EXPECT_EQ(ParamCell(g_strAllParamsN, engine->m_nIdxTerminal[2], PCOL_CODE), QStringLiteral("P08.17"));
+    EXPECT_EQ(ParamCell(g_strAllParamsN, engine->m_nIdxUserCode, PCOL_CODE), QStringLiteral("P10.06"));
+
+    // Shortcuts of P00 mirror the parameter named in brackets.
+    for (int k = 0; k < 24; ++k)
+        EXPECT_EQ(engine->m_nShortcutTarget[k], CodeToRegister(cell(g_strWorkN_P00, k, PCOL_SHORTCUT).mid(7, 6)));
+    EXPECT_GT(engine->m_nShortcutTarget[1], 100);
+
+    // The alternative tables are loaded, P15Alt included.
+    EXPECT_EQ(cell(g_strWorkN_P09Alt, 1, PCOL_UNIT), QStringLiteral("0.01"));
+    EXPECT_FALSE(cell(g_strWorkN_P15Alt, 23, PCOL_CODE).isEmpty());
+}
+
+TEST_F(Loader, V209ReadAndWriteBlocksCoverTheCatalogue)
+{
+    load("V2.09", "中文");
+    EXPECT_EQ(engine->m_nReadBlockCount, 34);
+    EXPECT_EQ(engine->m_nWriteBlockCount, 43);
+    // Read block 0 is registers 1 to 24, the restart of every poll cycle.
+    EXPECT_EQ(engine->m_readBlocks[0].nRegister, 1);
+    EXPECT_EQ(engine->m_readBlocks[0].nCount, 24);
+    EXPECT_EQ(engine->m_readBlocks[0].nSeq, 0);
+    // The read blocks cover every row exactly once, in order.
+    int seq = 0;
+    for (int b = 0; b < engine->m_nReadBlockCount; ++b) {
+        const RegisterBlock& block = engine->m_readBlocks[b];
+        EXPECT_EQ(block.nSeq, seq) << b;
+        EXPECT_EQ(block.nRegister, CodeToRegister(ParamCell(g_strAllParamsN, block.nSeq, PCOL_CODE)));
+        EXPECT_LE(block.nCount, 55);
+        seq += block.nCount;
+    }
+    EXPECT_EQ(seq, 505);
+    // Write blocks fit a frame and stay inside the catalogue.
+    for (int b = 0; b < engine->m_nWriteBlockCount; ++b) {
+        const RegisterBlock& block = engine->m_writeBlocks[b];
+        EXPECT_LE(2 * block.nCount + 9, 120) << b;
+        EXPECT_LE(block.nSeq + block.nCount, 505) << b;
+    }
+    // Chinese: the Chinese names stay.
+    EXPECT_NE(cell(g_strWorkN_P01, 1, PCOL_NAME), cell(g_strWorkN_P01, 1, PCOL_NAME_EN));
+}
+
+TEST_F(Loader, DriveModelRows)
+{
+    load("V2.09", "English", 30);
+    for (QString* t : {g_strWorkN_P13, g_strWorkH_P13}) {
+        EXPECT_EQ(cell(t, 4, PCOL_CODE), QStringLiteral("P13.06"));
+        EXPECT_EQ(cell(t, 4, PCOL_DEFAULT), QStringLiteral("660"));
+        EXPECT_EQ(cell(t, 4, PCOL_MAX), QStringLiteral("690"));
+        EXPECT_EQ(cell(t, 4, PCOL_RANGE), QStringLiteral("0V~690V"));
+        // name, index and PCOL_SEQ stay the catalogue's
+        EXPECT_EQ(cell(t, 4, PCOL_NAME), QStringLiteral("Motor1 rated voltage"));
+        EXPECT_EQ(cell(t, 4, PCOL_INDEX), QStringLiteral("4"));
+    }
+    EXPECT_EQ(g_strDisplay_P13[4], QStringLiteral("660"));
+    EXPECT_EQ(g_strRaw_P13[4], QStringLiteral("660"));
+
+    ResetCatalogueTables();
+    load("V2.09", "English", 14);
+    EXPECT_EQ(g_strDisplay_P00[13], QStringLiteral("75.0"));
+    EXPECT_EQ(g_strRaw_P00[13], QStringLiteral("750"));
+}
+
+TEST_F(Loader, MachineModelOutsideTheListKeepsTheCatalogueRows)
+{
+    const ConstTable& p13 = FindFullCatalogue("V2.09")->normal.groups[13];
+    for (int model : {51, -1, 1000}) {
+        ResetCatalogueTables();
+        load("V2.09", "English", model);
+        for (int c : {PCOL_CODE, PCOL_DEFAULT, PCOL_MAX, PCOL_UNIT})
+            EXPECT_EQ(cell(g_strWorkN_P13, 4, c), QString::fromUtf8(p13.cell(4, c))) << model;
+    }
+}
+
+TEST_F(Loader, UnknownUserVersionLoadsNoCatalogue)
+{
+    load("V2.05", "English", 30);
+    for (int g = 0; g < GROUP_COUNT; ++g)
+        EXPECT_EQ(*g_pRowCount[g], 0);
+    EXPECT_EQ(engine->m_nReadBlockCount, 0);
+    EXPECT_EQ(engine->m_nWriteBlockCount, 0);
+    EXPECT_TRUE(ParamCell(g_strAllParamsN, 0, PCOL_CODE).isEmpty());
+    EXPECT_EQ(engine->m_nIdxMaxFreq, 0);
+    // Only the drive-model rows are written.
+    EXPECT_EQ(cell(g_strWorkN_P13, 4, PCOL_CODE), QStringLiteral("P13.06"));
+    EXPECT_EQ(g_strRaw_P13[4], QStringLiteral("660"));
+}
+
+// A small catalogue made in the test: every group gets `rows` rows, one read
+// block per group, P15Alt absent.
+struct SyntheticCatalogue
+{
+    std::vector<std::vector<std::string>> cells;  // per table
+    std::vector<std::vector<const char*>> pointers;
+    int rowCounts[19];
+    FullCatalogueVersion version{};
+
+    SyntheticCatalogue(const char* userVersion, int rows)
+    {
+        int seq = 0;
+        cells.resize(2 * 19);
+        for (int g = 0; g < 19; ++g) {
+            rowCounts[g] = rows;
+            for (int speed = 0; speed < 2; ++speed) {
+                std::vector<std::string>& t = cells[speed * 19 + g];
+                for (int r = 0; r < rows; ++r) {
+                    char code[8];
+                    std::snprintf(code, sizeof code, "P%02d.%02d", g, r + 1);
+                    std::vector<std::string> row(23);
+                    row[PCOL_CODE] = code;
+                    row[PCOL_NAME] = "名";
+                    row[PCOL_INDEX] = std::to_string(r);
+                    row[PCOL_UNIT] = speed == 0 ? "0.01Hz" : "0.1Hz";
+                    row[PCOL_DEFAULT] = "-1.50";
+                    row[PCOL_MIN] = "-300.00";
+                    row[PCOL_READ_BLOCK] = r == 0 ? std::to_string(rows) : "";
+                    row[PCOL_WRITE_BLOCK] = r == 0 ? std::to_string(rows) : "";
+                    row[PCOL_SEQ] = std::to_string(seq + r);
+                    row[PCOL_CODE_EN] = code;
+                    row[PCOL_NAME_EN] = "name";
+                    t.insert(t.end(), row.begin(), row.end());
+                }
+            }
+            seq += rows;
+        }
+        pointers.resize(cells.size());
+        for (size_t i = 0; i < cells.size(); ++i)
+            for (const std::string& s : cells[i])
+                pointers[i].push_back(s.c_str());
+        version.userVersion = userVersion;
+        version.namePart = "VSYN";
+        version.rowCounts = rowCounts;
+        for (int g = 0; g < 19; ++g) {
+            version.normal.groups[g] = ConstTable{pointers[g].data(), rows, 23};
+            version.high.groups[g] = ConstTable{pointers[19 + g].data(), rows, 23};
+        }
+        version.normal.p08Alt = version.normal.groups[8];
+        version.high.p08Alt = version.high.groups[8];
+        version.normal.p09Alt = version.normal.groups[9];
+        version.high.p09Alt = version.high.groups[9];
+    }
+};
+
+TEST_F(Loader, SyntheticVersionWithoutP15AltAndTheOlderFaultCode)
+{
+    SyntheticCatalogue cat("V1.07", 12);
+    host.app.m_strUserVersion = QStringLiteral("V1.07");
+    host.app.m_strLanguage = QStringLiteral("Chinese");
+    engine = std::make_unique<CKorvexView>(&host);
+    engine->LoadCatalogueFrom(&cat.version, DriveModelTables{});
+    EXPECT_EQ(engine->m_nReadBlockCount, 19);
+    EXPECT_TRUE(cell(g_strWorkN_P15Alt, 0, PCOL_CODE).isEmpty());
+    EXPECT_EQ(ParamCell(g_strAllParamsN, engine->m_nIdxFaultCode, PCOL_CODE), QStringLiteral("P11.10"));
+    EXPECT_EQ(cell(g_strWorkN_P02, 0, PCOL_NAME), QStringLiteral("名"));
+    EXPECT_EQ(g_strRaw_P02[0], QStringLiteral("-150"));
+    // A parameter the version lacks (P05.27) gives index 0.
+    EXPECT_EQ(engine->m_nIdxRunning, 0);
+}
+
+TEST_F(Loader, DerivedStateAndRefresh)
+{
+    load("V2.09", "English");
+    host.openGroups = {1, 9};
+    const int p09 = engine->m_readBlocks[0].nSeq + 24 + 29 + 33 + 28 + 55 + 32 + 12 + 15 + 23;  // first row of P09
+    const int p15 = p09 + 45 + 27 + 16 + 19 + 19 + 22;
+    // P09.29 raw "2": only P09.30 shows as a parameter address.
+    g_strAllRaw[p09 + 26] = QStringLiteral("2");
+    g_strAllRaw[p09 + 27] = QStringLiteral("120");
+    g_strAllDisplay[p09 + 27] = QStringLiteral("120");
+    g_strAllRaw[p09 + 28] = QStringLiteral("305");
+    g_strAllDisplay[p09 + 28] = QStringLiteral("305");
+    // P15.24 not 511: P15.25 shows with one decimal.
+    g_strAllRaw[p15 + 22] = QStringLiteral("401");
+    g_strAllRaw[p15 + 23] = QStringLiteral("555");
+    // Drive running and tripped.
+    g_strAllRaw[engine->m_nIdxRunning] = QStringLiteral("1");
+    g_strAllDisplay[engine->m_nIdxDriveHealthy] = QStringLiteral("0");
+    g_strAllDisplay[engine->m_nIdxFaultCode] = QStringLiteral("12");
+
+    engine->RefreshViews();
+    EXPECT_EQ(g_strDisplay_P09[27], QStringLiteral("1.20"));
+    EXPECT_EQ(g_strDisplay_P09[28], QStringLiteral("305"));
+    EXPECT_EQ(g_strAllDisplay[p09 + 27], QStringLiteral("120"));  // the decoded text stays
+    EXPECT_EQ(g_strDisplay_P15[23], QStringLiteral("55.5"));
+    EXPECT_EQ(engine->m_bDriveRunning, 1);
+    EXPECT_EQ(engine->m_bDriveHealthy, 0);
+    EXPECT_EQ(host.frame.m_strFaultCode, QStringLiteral("12"));
+    EXPECT_EQ(host.filledGroups, (QList<int>{1, 9}));
+
+    // Texts other than 0 and 1 leave the flags.
+    g_strAllRaw[engine->m_nIdxRunning] = QStringLiteral("7");
+    g_strAllDisplay[engine->m_nIdxDriveHealthy] = QStringLiteral("");
+    engine->RefreshViews();
+    EXPECT_EQ(engine->m_bDriveRunning, 1);
+    EXPECT_EQ(engine->m_bDriveHealthy, 0);
+}
+
+} // namespace

@@ -1,0 +1,173 @@
+// The value helpers: register numbers, scales, display texts, rounding,
+// whole-catalogue look-up, full scales and the watched-parameter slots.
+#include <gtest/gtest.h>
+
+#include "CatalogueModel.h"
+#include "FakeHost.h"
+#include "GPulicClass.h"
+
+namespace {
+
+TEST(ValueHelpers, CodeToRegister)
+{
+    const struct
+    {
+        const char* code;
+        int reg;
+    } cases[] = {
+        {"P01.02", 102}, {"P18.08", 1808}, {"P00.24", 24}, {"P00.06", 6}, {"P03.27", 327},
+        {"", 0},         {"P5.03", 0},     {"01.02", 102}, {"1.5", 150},  {"P01.0x", 100},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CodeToRegister(QString::fromUtf8(c.code)), c.reg) << c.code;
+}
+
+TEST(ValueHelpers, UnitToScale)
+{
+    const struct
+    {
+        const char* unit;
+        int scale;
+    } cases[] = {
+        {"0.01Hz", 100}, {"0.1%", 10},   {"1", 1},           {"1 deg C", 1}, {"0.001ohm", 1000},
+        {"0.1 MWh", 10}, {"0.01", 100},  {"0.001", 1000},    {"1KHz", 1},    {"0.1KWh", 10},
+        {"10", 0},       {"", 0},        {"0.1A", 10},       {"1m", 1},      {"1RPM", 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(UnitToScale(QString::fromUtf8(c.unit)), c.scale) << c.unit;
+}
+
+TEST(ValueHelpers, FormatByScaleAndRounding)
+{
+    EXPECT_EQ(FormatByScale(100, QStringLiteral("-150")), QStringLiteral("-1.50"));
+    EXPECT_EQ(FormatByScale(10, QStringLiteral("5000")), QStringLiteral("500.0"));
+    EXPECT_EQ(FormatByScale(1000, QStringLiteral("1")), QStringLiteral("0.001"));
+    EXPECT_EQ(FormatByScale(1, QStringLiteral("abc")), QStringLiteral("abc"));
+    EXPECT_EQ(FormatByScale(5, QStringLiteral("12")), QString());
+
+    EXPECT_DOUBLE_EQ(RoundTo6(0), 0.0000005);
+    EXPECT_EQ(static_cast<int>(RoundTo6(-0.01) * 100), -1);
+    EXPECT_EQ(static_cast<int>(RoundTo6(99.99999999)), 100);
+    EXPECT_EQ(static_cast<int>(RoundTo6(-0.999999999)), -1);
+    EXPECT_EQ(static_cast<int>(100 * RoundTo6(0.29)), 29);
+}
+
+class WatchSlots : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ResetCatalogueTables();
+        host.app.m_pKorvexView = &engine;
+        host.monitorOpen = true;
+        host.controlOpen = true;
+    }
+    void TearDown() override
+    {
+        host.app.m_pKorvexView = nullptr;
+        ResetCatalogueTables();
+    }
+    // Row seq of both whole-catalogue tables.
+    void setRow(int seq, const char* code, const char* min, const char* max, const char* ref,
+                const char* display)
+    {
+        for (QString* t : {g_strAllParamsN, g_strAllParamsH}) {
+            ParamCell(t, seq, PCOL_CODE) = QString::fromUtf8(code);
+            ParamCell(t, seq, PCOL_NAME) = QStringLiteral("name %1").arg(seq);
+            ParamCell(t, seq, PCOL_RANGE) = QStringLiteral("range %1").arg(seq);
+            ParamCell(t, seq, PCOL_MIN) = QString::fromUtf8(min);
+            ParamCell(t, seq, PCOL_MAX) = QString::fromUtf8(max);
+            ParamCell(t, seq, PCOL_SCALE_REF) = QString::fromUtf8(ref);
+            ParamCell(t, seq, PCOL_SEQ) = QString::number(seq);
+        }
+        g_strAllDisplay[seq] = QString::fromUtf8(display);
+    }
+
+    FakeHost host;
+    CKorvexView engine{&host};
+};
+
+TEST_F(WatchSlots, RegisterToIndexTakesTheLastMatchingRow)
+{
+    setRow(3, "P01.02", "0", "300", "0", "50.00");
+    setRow(7, "P01.02", "0", "300", "0", "50.00");
+    EXPECT_EQ(RegisterToIndex(102), 7);
+    EXPECT_EQ(RegisterToIndex(4711), 0);
+}
+
+TEST_F(WatchSlots, FullScalesByReference)
+{
+    setRow(1, "P01.02", "0", "300", "0", "300.00");
+    setRow(2, "P13.07", "0", "100", "3", "11.0");
+    engine.m_nIdxMaxFreq = 1;
+    engine.m_nIdxMotorCurrent = 2;
+    EXPECT_EQ(FullScaleByMaxFreq(QStringLiteral("1")), QStringLiteral("300.000000"));
+    EXPECT_EQ(FullScaleByMaxFreq(QStringLiteral("1.1")), QStringLiteral("300.000000"));
+    EXPECT_EQ(FullScaleByMaxFreq(QStringLiteral("1.2")), QStringLiteral("0.000000"));
+    EXPECT_EQ(FullScaleByCurrent(QStringLiteral("3")), QStringLiteral("0.000000"));
+    EXPECT_EQ(FullScaleByCurrent(QStringLiteral("3.1")), QStringLiteral("33.000000"));
+    EXPECT_EQ(FullScaleByCurrent(QStringLiteral("3.2")), QStringLiteral("66.000000"));
+
+    const struct
+    {
+        const char* ref;
+        const char* value;
+        const char* full;
+    } voltage[] = {
+        {"2", "380", "480"}, {"2", "0", "240"},      {"2", "700", "0"},     {"2", "-1", "0"},
+        {"2.1", "390", "40"}, {"2.1", "350", "0"},   {"2.1", "700", "130"}, {"2.1", "1125", "125"},
+        {"2.2", "540", "830"}, {"2.2", "0", "415"},  {"2.2", "1151", "0"},  {"0", "380", "0"},
+    };
+    for (const auto& v : voltage)
+        EXPECT_EQ(FullScaleByVoltage(QString::fromUtf8(v.ref), QString::fromUtf8(v.value)),
+                  QString::fromUtf8(v.full))
+            << v.ref << " " << v.value;
+}
+
+TEST_F(WatchSlots, MonitorAndControlSlots)
+{
+    setRow(0, "P00.01", "0", "1", "0", "0");
+    setRow(5, "P04.01", "-300.00", "300.00", "0", "150.00");
+    host.app.m_nSlotTarget = SLOT_TARGET_MONITOR;
+    ResolveWatchSlot(2, QStringLiteral("P04.01"));
+    EXPECT_EQ(host.monitor.m_strChanName[2], QStringLiteral("name 5"));
+    EXPECT_EQ(host.monitor.m_strChanRange[2], QStringLiteral("range 5"));
+    EXPECT_EQ(host.monitor.m_strChanValue[2], QStringLiteral("150.00"));
+    EXPECT_EQ(host.monitor.m_strChanFullScale[2], QStringLiteral("600.000000"));
+    EXPECT_EQ(host.monitor.m_strChanSeq[2], QStringLiteral("5"));
+    EXPECT_DOUBLE_EQ(host.monitor.m_dChanPercent[2], 25.0);
+
+    // A code no row carries shows P00.01's row.
+    host.app.m_nSlotTarget = SLOT_TARGET_CONTROL;
+    ResolveWatchSlot(19, QStringLiteral("P17.99"));
+    EXPECT_EQ(host.control.m_strSlotName[19], QStringLiteral("name 0"));
+    EXPECT_EQ(host.control.m_strSlotSeq[19], QStringLiteral("0"));
+
+    // The monitor's own refresh names its target whatever the slot target is.
+    ResolveWatchSlot(0, QStringLiteral("P04.01"), SLOT_TARGET_MONITOR);
+    EXPECT_EQ(host.monitor.m_strChanSeq[0], QStringLiteral("5"));
+    EXPECT_TRUE(host.control.m_strSlotName[0].isEmpty());
+}
+
+TEST_F(WatchSlots, FullScaleZeroGivesZeroPercent)
+{
+    setRow(4, "P13.07", "0", "100", "3", "11.0");
+    ResolveWatchSlotInTable(1, QStringLiteral("P13.07"), g_strAllParamsN, SLOT_TARGET_MONITOR);
+    EXPECT_EQ(host.monitor.m_strChanFullScale[1], QStringLiteral("0.000000"));
+    EXPECT_EQ(host.monitor.m_dChanPercent[1], 0.0);
+}
+
+TEST_F(WatchSlots, SpeedSetChoosesTheTable)
+{
+    setRow(5, "P04.01", "0", "300.00", "0", "10");
+    ParamCell(g_strAllParamsH, 5, PCOL_MAX) = QStringLiteral("1500.0");
+    host.frame.m_bHighSpeed = 1;
+    ResolveWatchSlot(0, QStringLiteral("P04.01"), SLOT_TARGET_MONITOR);
+    EXPECT_EQ(host.monitor.m_strChanFullScale[0], QStringLiteral("1500.000000"));
+    host.frame.m_bHighSpeed = 2;  // neither set: nothing changes
+    host.monitor.m_strChanFullScale[0].clear();
+    ResolveWatchSlot(0, QStringLiteral("P04.01"), SLOT_TARGET_MONITOR);
+    EXPECT_TRUE(host.monitor.m_strChanFullScale[0].isEmpty());
+}
+
+} // namespace
