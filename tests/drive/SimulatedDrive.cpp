@@ -205,6 +205,7 @@ struct SimulatedDrive::Impl
         char byte;
         Clock::time_point due;
         std::shared_ptr<Frame> completes; // set on a frame's last byte
+        bool lost;                        // takes its time on the line but reaches nobody
     };
     struct Lane
     {
@@ -229,7 +230,7 @@ struct SimulatedDrive::Impl
     void takeLineCommands();
     void closeLineNow();
     void schedule(Lane& lane, const QByteArray& bytes, Clock::time_point start,
-                  std::shared_ptr<Frame> frame);
+                  std::shared_ptr<Frame> frame, bool wholeFrame, bool lost = false);
     void deliver(Lane& lane, int fd, Clock::time_point now);
     void complete(const std::shared_ptr<Frame>& frame, Clock::time_point when);
     void passRequest(const QByteArray& bytes, Clock::time_point sent);
@@ -437,36 +438,45 @@ void SimulatedDrive::Impl::closeLineNow()
 }
 
 void SimulatedDrive::Impl::schedule(Lane& lane, const QByteArray& bytes, Clock::time_point start,
-                                    std::shared_ptr<Frame> frame)
+                                    std::shared_ptr<Frame> frame, bool wholeFrame, bool lost)
 {
-    Clock::time_point t = std::max(start, lane.freeAt);
+    const Clock::time_point begin = std::max(start, lane.freeAt);
+    const Clock::time_point end = begin + bytes.size() * charTime;
+    Clock::time_point t = begin;
     for (qsizetype i = 0; i < bytes.size(); ++i) {
         t += charTime;
-        lane.queue.push_back({bytes[i], t, i + 1 == bytes.size() ? frame : nullptr});
+        lane.queue.push_back({bytes[i], wholeFrame ? end : t, i + 1 == bytes.size() ? frame : nullptr, lost});
     }
-    lane.freeAt = t;
+    lane.freeAt = end;
 }
 
 void SimulatedDrive::Impl::deliver(Lane& lane, int fd, Clock::time_point now)
 {
-    QByteArray chunk;
-    for (const OutByte& b : lane.queue) {
-        if (b.due > now)
+    while (!lane.queue.empty() && lane.queue.front().due <= now) {
+        // A run of due bytes that all reach the receiver, or all go nowhere
+        // (a closed line swallows what is sent to it).
+        const bool lost = fd < 0 || lane.queue.front().lost;
+        QByteArray chunk;
+        for (const OutByte& b : lane.queue) {
+            if (b.due > now || (fd < 0 || b.lost) != lost)
+                break;
+            chunk.append(b.byte);
+        }
+        qsizetype done = chunk.size();
+        if (!lost) {
+            const ssize_t n = ::write(fd, chunk.constData(), chunk.size());
+            done = n < 0 ? (errno == EAGAIN || errno == EINTR ? 0 : chunk.size()) : n;
+        }
+        for (qsizetype i = 0; i < done; ++i) {
+            std::shared_ptr<Frame> frame = std::move(lane.queue.front().completes);
+            lane.queue.pop_front();
+            if (frame)
+                complete(frame, now);
+        }
+        if (done < chunk.size()) {
+            std::this_thread::sleep_for(200us); // the receiver's buffer is full
             break;
-        chunk.append(b.byte);
-    }
-    if (chunk.isEmpty())
-        return;
-    qsizetype written = chunk.size(); // a closed line swallows what is sent to it
-    if (fd >= 0) {
-        const ssize_t n = ::write(fd, chunk.constData(), chunk.size());
-        written = n < 0 ? (errno == EAGAIN || errno == EINTR ? 0 : chunk.size()) : n;
-    }
-    for (qsizetype i = 0; i < written; ++i) {
-        std::shared_ptr<Frame> frame = std::move(lane.queue.front().completes);
-        lane.queue.pop_front();
-        if (frame)
-            complete(frame, now);
+        }
     }
 }
 
@@ -484,7 +494,15 @@ void SimulatedDrive::Impl::passRequest(const QByteArray& bytes, Clock::time_poin
     frame->bytes = bytes;
     frame->original = bytes;
     frame->sent = sent;
-    schedule(toServer, bytes, sent, frame);
+    // A frame for another node never reaches the server: the drive ignores
+    // it, as on a real bus. (libmodbus, having seen one, would also drop the
+    // next frame as that node's reply, which no other node sends here.)
+    const int address = bytes.isEmpty() ? -1 : static_cast<quint8>(bytes[0]);
+    const bool forUs = address == node || address == MODBUS_BROADCAST_ADDRESS;
+    // The server gets the frame in one piece when its last byte is through:
+    // it could not act on it earlier, and a server starved of CPU for a
+    // moment must not see a gap inside a frame that the line never had.
+    schedule(toServer, bytes, sent, frame, true, !forUs);
 }
 
 SimulatedDrive::Fault SimulatedDrive::Impl::takeFault()
@@ -540,7 +558,7 @@ void SimulatedDrive::Impl::passReply(const QByteArray& bytes, Clock::time_point 
     if (out.isEmpty())
         complete(frame, now);
     else
-        schedule(toMaster, out, sent, frame);
+        schedule(toMaster, out, sent, frame, false);
 }
 
 // ---------------------------------------------------------------- server
@@ -567,10 +585,13 @@ void SimulatedDrive::Impl::serverLoop()
         }
         modbus_set_slave(ctx, node.load());
         const int length = modbus_receive(ctx, query);
-        // 0: a request for another node; -1: a broken request (bad CRC,
-        // incomplete). A drive says nothing to either.
+        // 0: a request for another node (the relay keeps those away);
+        // -1: a broken request (bad CRC, incomplete, unknown layout). A drive
+        // says nothing to either, and drops what is left of a broken one.
         if (length > 0)
             answer(query, length);
+        else if (length < 0)
+            modbus_flush(ctx);
     }
 }
 
@@ -653,7 +674,8 @@ QString SimulatedDrive::portPath() const
 
 void SimulatedDrive::setNodeAddress(int node)
 {
-    d->node = node;
+    if (node >= 1 && node <= 247)
+        d->node = node;
 }
 
 int SimulatedDrive::nodeAddress() const

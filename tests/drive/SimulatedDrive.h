@@ -95,7 +95,8 @@ public:
     // The device path the master opens (CMSComm::SetPortName).
     QString portPath() const;
 
-    // Node address the drive answers to; takes effect from the next request.
+    // Node address the drive answers to (1 to 247; others are ignored);
+    // takes effect from the next request.
     void setNodeAddress(int node);
     int nodeAddress() const;
 

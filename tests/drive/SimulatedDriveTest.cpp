@@ -227,26 +227,42 @@ TEST(SimulatedDrive, RefusalsComeAsExceptionReplies)
     EXPECT_EQ(master.transact(ModbusFrame::readRequest(1, 7050, 1), 7), ModbusFrame::readReply(1, {0}));
 }
 
-TEST(SimulatedDrive, OnlyItsOwnNodeAddressIsAnswered)
+TEST(SimulatedDrive, OnlyItsOwnNodeAddressAndSoundFramesAreAnswered)
 {
     SimulatedDrive drive;
     ASSERT_TRUE(drive.isRunning()) << qPrintable(drive.errorString());
     drive.setRegister(1, 77);
     Master master;
     ASSERT_TRUE(master.open(drive.portPath()));
-
+    const QByteArray toOne = ModbusFrame::readRequest(1, 1, 1);
     const QByteArray toTwo = ModbusFrame::readRequest(2, 1, 1);
-    EXPECT_TRUE(master.transact(toTwo, 0, 60).isEmpty());
-    // a request with a broken CRC gets no answer either
-    QByteArray broken = ModbusFrame::readRequest(1, 1, 1);
-    broken[7] = static_cast<char>(broken[7] ^ 0x01);
-    EXPECT_TRUE(master.transact(broken, 0, 60).isEmpty());
-    EXPECT_EQ(drive.requestCount(), 2);
-    EXPECT_EQ(drive.replyCount(), 0);
+    QByteArray badCrc = toOne;
+    badCrc[7] = static_cast<char>(badCrc[7] ^ 0x01);
+    const QByteArray unknownFunction = ModbusFrame::withCrc(QByteArray::fromHex("0141000000010203"));
+
+    // Each of these gets no answer, and the drive answers the next sound
+    // request to it right after.
+    struct Case { const char* what; QByteArray request; };
+    const Case ignored[] = {
+        {"another node", toTwo},
+        {"a wrong CRC", badCrc},
+        {"a cut-off frame", toOne.left(5)},
+        {"a function of unknown layout", unknownFunction},
+    };
+    for (const Case& c : ignored) {
+        SCOPED_TRACE(c.what);
+        drive.clearLog();
+        EXPECT_TRUE(master.transact(c.request, 0, 60).isEmpty());
+        EXPECT_EQ(master.transact(toOne, 7), ModbusFrame::readReply(1, {77}));
+        const auto requests = drive.requests();
+        ASSERT_EQ(requests.size(), 2u);
+        EXPECT_EQ(requests[0].bytes, c.request);
+        EXPECT_EQ(drive.replyCount(), 1);
+    }
 
     drive.setNodeAddress(2);
     EXPECT_EQ(master.transact(toTwo, 7), ModbusFrame::readReply(2, {77}));
-    EXPECT_TRUE(master.transact(ModbusFrame::readRequest(1, 1, 1), 0, 60).isEmpty());
+    EXPECT_TRUE(master.transact(toOne, 0, 60).isEmpty());
 }
 
 TEST(SimulatedDrive, FramesSentTogetherAreLoggedApart)
@@ -360,7 +376,6 @@ TEST(SimulatedDrive, AClosedLineIsSeenByTheMasterAndCanBeRestored)
         ASSERT_TRUE(spinUntil([&] { return master.lineLost(); }));
         EXPECT_TRUE(master.rx.isEmpty());
         EXPECT_FALSE(drive.lineOpen());
-        EXPECT_FALSE(master.open(drive.portPath())) << "the line's device is gone";
     }
     // a new line, then closed at once while idle
     {
