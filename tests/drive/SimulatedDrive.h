@@ -100,7 +100,7 @@ public:
     void setNodeAddress(int node);
     int nodeAddress() const;
 
-    // Time of one character at the line settings, and of n characters.
+    // Time of one character as the relay paces it (zero without pacing), and of n characters.
     Clock::duration charTime() const;
     Clock::duration wireTime(int chars) const;
     // Bits per character of a settings text such as "9600,E,8,1" (11.0); 0 when invalid.
