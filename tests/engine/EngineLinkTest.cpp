@@ -1,0 +1,131 @@
+// The engine against the simulated drive: identification and the poll
+// chain, read from the drive's request log frame by frame.
+#include "LinkFixture.h"
+
+namespace {
+
+using Link = LinkTest;
+
+TEST_F(Link, IdentifiesThenPollsEveryParameterOfTheCatalogue)
+{
+    host.openGroups = {1, 13};
+    goOnline();
+    // The identification read, then the read blocks in order, then block 0 again.
+    ASSERT_TRUE(waitRequests(36));
+    std::vector<QByteArray> expected{ModbusFrame::readRequest(1, REG_DRIVE_ID, 1)};
+    for (int b = 0; b < 34; ++b)
+        expected.push_back(readBlock(b));
+    expected.push_back(readBlock(0));
+    EXPECT_TRUE(sequenceAt(0, expected));
+    EXPECT_EQ(g_strAllRaw[IDENTIFICATION_SLOT], QStringLiteral("37"));
+    EXPECT_EQ(g_strAllDisplay[IDENTIFICATION_SLOT], QStringLiteral("37"));
+    EXPECT_EQ(host.frame.m_bOnline, 1);
+
+    // Every value of the cycle is in the value tables, signed and scaled by its row.
+    int negatives = 0;
+    for (int k = 0; k < 505; ++k) {
+        ASSERT_EQ(g_strAllRaw[k], expectedRaw(k)) << k;
+        const int scale = UnitToScale(ParamCell(g_strAllParamsN, k, PCOL_UNIT));
+        ASSERT_EQ(g_strAllDisplay[k], FormatByScale(scale, g_strAllRaw[k])) << k;
+        negatives += g_strAllRaw[k].startsWith(QLatin1Char('-'));
+    }
+    EXPECT_GT(negatives, 10);
+    // P01.02 holds 0.01 Hz steps.
+    EXPECT_EQ(g_strAllDisplay[25], FormatByScale(100, QString::number(driveValue(25))));
+
+    // The pages were refreshed after block 19 and at the cycle end.
+    EXPECT_EQ(host.filledGroups, (QList<int>{1, 13, 1, 13}));
+    EXPECT_EQ(g_strRaw_P13[5], g_strAllRaw[engine->m_nIdxMotorCurrent]);
+    EXPECT_TRUE(ui.boxes().isEmpty()) << qPrintable(boxTexts().join(QLatin1Char('|')));
+}
+
+TEST_F(Link, HighSpeedSetDecodesWithItsOwnRows)
+{
+    host.frame.m_bHighSpeed = 1;
+    goOnline();
+    ASSERT_TRUE(waitRequests(36));
+    for (int k = 0; k < 505; ++k) {
+        const int scale = UnitToScale(ParamCell(g_strAllParamsH, k, PCOL_UNIT));
+        ASSERT_EQ(g_strAllDisplay[k], FormatByScale(scale, expectedRaw(k, g_strAllParamsH))) << k;
+    }
+    EXPECT_EQ(g_strAllDisplay[25], FormatByScale(10, QString::number(driveValue(25))));
+}
+
+TEST_F(Link, DriveOfAnotherSeriesIsNeverPolledUntilIdentifiedAgain)
+{
+    drive->setRegister(REG_DRIVE_ID, 36);
+    ASSERT_TRUE(engine->StartCommunication());
+    ASSERT_TRUE(spinUntil([&] { return ui.boxes().size() == 1; }));
+    spinFor(300);
+    EXPECT_TRUE(sequenceAt(0, {ModbusFrame::readRequest(1, REG_DRIVE_ID, 1)}));
+    EXPECT_EQ(drive->requestCount(), 1);
+    EXPECT_EQ(ui.boxes()[0].text, host.texts.m_strMsgDriveMismatch);
+    EXPECT_EQ(host.frame.m_bOnline, 0);
+    EXPECT_EQ(g_strAllRaw[IDENTIFICATION_SLOT], QStringLiteral("36"));
+    EXPECT_FALSE(engine->IsDriveIdentified());
+
+    // A posted request is not carried out either.
+    engine->PostWriteParam(102, 100, 6000);
+    spinFor(200);
+    EXPECT_EQ(drive->requestCount(), 1);
+
+    // Online again identifies again; the right drive is then polled.
+    drive->setRegister(REG_DRIVE_ID, DRIVE_ID_VALUE);
+    ASSERT_TRUE(engine->StartCommunication());
+    ASSERT_TRUE(waitRequests(3));
+    EXPECT_TRUE(sequenceAt(1, {ModbusFrame::readRequest(1, REG_DRIVE_ID, 1), readBlock(0)}));
+    EXPECT_EQ(host.frame.m_bOnline, 1);
+}
+
+TEST_F(Link, IdentificationRefusedByExceptionIsAMismatch)
+{
+    drive->setInvalidRange(REG_DRIVE_ID, REG_DRIVE_ID);
+    ASSERT_TRUE(engine->StartCommunication());
+    ASSERT_TRUE(spinUntil([&] { return ui.boxes().size() == 1; }));
+    spinFor(300);
+    EXPECT_EQ(drive->requestCount(), 1);
+    EXPECT_EQ(ui.boxes()[0].text, host.texts.m_strMsgDriveMismatch);
+    EXPECT_EQ(host.frame.m_bOnline, 0);
+    EXPECT_FALSE(engine->IsDriveIdentified());
+}
+
+TEST_F(Link, LaterConnectsRestartPollingWithoutIdentifying)
+{
+    goOnline();
+    ASSERT_TRUE(waitRequests(5));
+    engine->OnLinkDown();
+    engine->m_comm.SetPortOpen(false);
+    spinFor(100);
+    const int before = drive->requestCount();
+    openPort(QStringLiteral("115200,N,8,1"));
+    ASSERT_TRUE(engine->StartCommunication());
+    ASSERT_TRUE(waitRequests(before + 2));
+    EXPECT_TRUE(sequenceAt(before, {readBlock(0), readBlock(1)}));
+}
+
+TEST_F(Link, NodeAddressOutsideTheRangeIsRefused)
+{
+    for (int node : {0, 248, -3}) {
+        ui.clear();
+        host.frame.m_nNodeAddress = node;
+        EXPECT_FALSE(engine->StartCommunication());
+        ASSERT_EQ(ui.boxes().size(), 1);
+        EXPECT_TRUE(ui.boxes()[0].text.contains(QLatin1String("247")));
+    }
+    spinFor(100);
+    EXPECT_EQ(drive->requestCount(), 0);
+}
+
+TEST_F(Link, FramesCarryTheNodeAddress)
+{
+    drive->setNodeAddress(247);
+    host.frame.m_nNodeAddress = 247;
+    ASSERT_TRUE(engine->StartCommunication());
+    ASSERT_TRUE(waitRequests(3));
+    EXPECT_TRUE(sequenceAt(0, {ModbusFrame::readRequest(247, REG_DRIVE_ID, 1),
+                               ModbusFrame::readRequest(247, 1, 24),
+                               ModbusFrame::readRequest(247, engine->m_readBlocks[1].nRegister,
+                                                        engine->m_readBlocks[1].nCount)}));
+}
+
+} // namespace

@@ -1,0 +1,155 @@
+#pragma once
+// The engine on a serial line to the simulated drive: the catalogue of
+// V2.09 loaded, every parameter register of the drive holding a known value,
+// the port opened as the online command opens it.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "CatalogueModel.h"
+#include "Crt.h"
+#include "FakeHost.h"
+#include "GPulicClass.h"
+#include "ModbusFrame.h"
+#include "ScriptedUserInteraction.h"
+#include "SimulatedDrive.h"
+#include "SpinUntil.h"
+
+class LinkTest : public ::testing::Test
+{
+protected:
+    static SimulatedDrive::Options driveOptions(const char* settings = "115200,N,8,1")
+    {
+        SimulatedDrive::Options o;
+        o.settings = QString::fromLatin1(settings);
+        return o;
+    }
+
+    void SetUp() override { setUpWith("115200,N,8,1"); }
+
+    void setUpWith(const char* settings)
+    {
+        ResetCatalogueTables();
+        drive = std::make_unique<SimulatedDrive>(driveOptions(settings));
+        ASSERT_TRUE(drive->isRunning()) << qPrintable(drive->errorString());
+        host.app.m_strUserVersion = QStringLiteral("V2.09");
+        engine = std::make_unique<CKorvexView>(&host);
+        engine->OnInitialUpdate();
+        engine->OnCreate();
+        ASSERT_EQ(engine->m_nReadBlockCount, 34);
+        fillDriveRegisters();
+        drive->setRegister(REG_DRIVE_ID, DRIVE_ID_VALUE);
+        openPort(QString::fromLatin1(settings));
+    }
+
+    void TearDown() override
+    {
+        if (engine)
+            engine->m_comm.SetPortOpen(false);
+        engine.reset();
+        drive.reset();
+        ResetCatalogueTables();
+    }
+
+    void openPort(const QString& settings)
+    {
+        CMSComm& comm = engine->m_comm;
+        comm.SetPortName(drive->portPath());
+        comm.SetInputMode(1);
+        comm.SetRThreshold(1);
+        comm.SetInputLen(0);
+        ASSERT_TRUE(comm.SetSettings(settings));
+        ASSERT_TRUE(comm.SetPortOpen(true)) << qPrintable(comm.LastError());
+    }
+
+    // The drive's value of the row with running number k: every third row
+    // has its top bit set, so signed rows read negative there.
+    static int driveValue(int k) { return ((k * 131 + 7) & 0x7FFF) | (k % 3 == 0 ? 0x8000 : 0); }
+    // What the engine must make of it.
+    static QString expectedRaw(int k, const QString* table = g_strAllParamsN)
+    {
+        int v = driveValue(k);
+        if (crt::atof(ParamCell(table, k, PCOL_MIN)) < 0 && v >= 0x8000)
+            v -= 0x10000;
+        return QString::number(v);
+    }
+    void fillDriveRegisters()
+    {
+        for (int k = 0; k < 505; ++k)
+            drive->setRegister(CodeToRegister(ParamCell(g_strAllParamsN, k, PCOL_CODE)), driveValue(k));
+    }
+    int registerOf(int k) const { return CodeToRegister(ParamCell(g_strAllParamsN, k, PCOL_CODE)); }
+
+    std::vector<QByteArray> requests() const
+    {
+        std::vector<QByteArray> r;
+        for (const SimulatedDrive::Frame& f : drive->requests())
+            r.push_back(f.bytes);
+        return r;
+    }
+    QByteArray readBlock(int b) const
+    {
+        const RegisterBlock& block = engine->m_readBlocks[b];
+        return ModbusFrame::readRequest(1, block.nRegister, block.nCount);
+    }
+    static QByteArray controlWord(unsigned word)
+    {
+        return ModbusFrame::writeMultipleRequest(1, REG_CONTROL_WORD, {static_cast<int>(word), 1});
+    }
+    static QByteArray single(int reg, int value) { return ModbusFrame::writeSingleRequest(1, reg, value); }
+
+    bool waitRequests(int n, int ms = 5000)
+    {
+        return spinUntil([&] { return drive->requestCount() >= n; }, ms);
+    }
+    // Online and polling: identification and the first poll read sent.
+    void goOnline()
+    {
+        ASSERT_TRUE(engine->StartCommunication());
+        ASSERT_TRUE(waitRequests(2)) << "no poll after the identification";
+        ASSERT_TRUE(engine->IsDriveIdentified());
+    }
+    // Waits until the engine is in a state (the frame of that state has just
+    // been scheduled and is not on the line yet).
+    bool waitState(int state, int ms = 5000)
+    {
+        return spinUntil([&] { return engine->m_nSeqState == state; }, ms);
+    }
+    // Index in the request log of the first frame equal to f at or after from, or -1.
+    int find(const QByteArray& f, int from = 0) const
+    {
+        const std::vector<QByteArray> r = requests();
+        for (size_t i = static_cast<size_t>(from); i < r.size(); ++i)
+            if (r[i] == f)
+                return static_cast<int>(i);
+        return -1;
+    }
+    // The request log from index `from` on, exactly n frames long.
+    ::testing::AssertionResult sequenceAt(int from, const std::vector<QByteArray>& expected) const
+    {
+        const std::vector<QByteArray> r = requests();
+        for (size_t i = 0; i < expected.size(); ++i) {
+            const size_t at = static_cast<size_t>(from) + i;
+            if (at >= r.size())
+                return ::testing::AssertionFailure() << "log ends before frame " << i;
+            if (r[at] != expected[i])
+                return ::testing::AssertionFailure()
+                       << "frame " << i << ": " << r[at].toHex(' ').constData() << " instead of "
+                       << expected[i].toHex(' ').constData();
+        }
+        return ::testing::AssertionSuccess();
+    }
+    QStringList boxTexts() const
+    {
+        QStringList t;
+        for (const RecordedBox& b : ui.boxes())
+            t << b.text;
+        return t;
+    }
+
+    ScriptedUserInteraction ui;
+    FakeHost host;
+    std::unique_ptr<SimulatedDrive> drive;
+    std::unique_ptr<CKorvexView> engine;
+};
