@@ -182,7 +182,7 @@ int CKorvexView::replyTimeoutMs() const
     CMSComm::ParseSettings(m_comm.GetSettings(), &baud, &parity, &dataBits, &stopBits);
     const double bitsPerChar = 1 + dataBits + (parity == 'N' ? 0 : 1) + crt::atof(stopBits);
     const double wireMs = (m_frame.size() + m_nExpectedLength) * bitsPerChar * 1000.0 / qMax(baud, 1);
-    return static_cast<int>(std::ceil(wireMs)) + REPLY_MARGIN_MS;
+    return static_cast<int>(std::ceil(wireMs)) + qMax(m_nReplyMarginMs, 0);
 }
 
 void CKorvexView::replyComplete(bool bException)

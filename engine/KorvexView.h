@@ -60,7 +60,7 @@ public:
     static constexpr int RX_BUFFER_SIZE = 200;
     static constexpr int SEND_DELAY_MS = 20;       // quiet line before every request
     static constexpr int REPLY_ATTEMPTS = 3;       // sends of one request before giving up
-    static constexpr int REPLY_MARGIN_MS = 150;    // reply time-out beyond the frames' wire time
+    static constexpr int REPLY_MARGIN_MS = 250;    // reply time-out beyond the frames' wire time
 
     explicit CKorvexView(EngineHost* host, QObject* parent = nullptr);
     ~CKorvexView() override;
@@ -185,6 +185,9 @@ public:
     int m_nShortcutTarget[WORK_TABLE_ROWS] = {};
     int m_nMonitorSeq[4] = {};
     int m_nMonitorRegister[4] = {};
+    // How long a reply may be late beyond the wire time of the request and
+    // the reply before the request goes out again.
+    int m_nReplyMarginMs = REPLY_MARGIN_MS;
 
 private:
     enum LinkPhase { LINK_IDLE, LINK_IDENTIFYING, LINK_REFUSED, LINK_ACTIVE };

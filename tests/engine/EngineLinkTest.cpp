@@ -89,6 +89,24 @@ TEST_F(Link, IdentificationRefusedByExceptionIsAMismatch)
     EXPECT_FALSE(engine->IsDriveIdentified());
 }
 
+TEST_F(Link, BytesAreHandledWhileAReplyBoxIsUp)
+{
+    // The box of a refused identification: the bytes behind the reply are
+    // taken before the box shows, and the box does not hold up the handler.
+    int countInBox = -1;
+    ui.setHandler([&](const RecordedBox&) {
+        spinFor(100);
+        countInBox = engine->m_nRxByteCount;
+        return IDOK;
+    });
+    drive->setRegister(REG_DRIVE_ID, 36);
+    drive->queueFault(SimulatedDrive::Fault::extraBytes(QByteArray::fromHex("010203")));
+    ASSERT_TRUE(engine->StartCommunication());
+    ASSERT_TRUE(spinUntil([&] { return countInBox >= 0; }));
+    EXPECT_EQ(countInBox, 10);  // the 7 bytes of the reply and the 3 behind it
+    EXPECT_EQ(host.frame.m_bOnline, 0);
+}
+
 TEST_F(Link, LaterConnectsRestartPollingWithoutIdentifying)
 {
     goOnline();

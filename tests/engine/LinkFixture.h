@@ -37,6 +37,9 @@ protected:
         engine = std::make_unique<CKorvexView>(&host);
         engine->OnInitialUpdate();
         engine->OnCreate();
+        // Many tests run at once on a loaded machine: a reply may come late
+        // without counting as lost.
+        engine->m_nReplyMarginMs = 500;
         ASSERT_EQ(engine->m_nReadBlockCount, 34);
         fillDriveRegisters();
         drive->setRegister(REG_DRIVE_ID, DRIVE_ID_VALUE);

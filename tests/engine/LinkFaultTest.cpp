@@ -1,0 +1,335 @@
+// Refusals and broken replies: an exception reply in each state of the
+// engine, and every fault the relay injects. No wrong value may reach the
+// value tables, the chain never hangs, and a silent drive leaves the link
+// supervision to report the loss.
+#include "LinkFixture.h"
+
+namespace {
+
+class Faults : public LinkTest
+{
+protected:
+    void SetUp() override
+    {
+        LinkTest::SetUp();
+        goOnline();
+        ASSERT_TRUE(waitRequests(36));
+    }
+    int logEnd() const { return drive->requestCount(); }
+
+    // Has the drive refuse the frame the engine schedules once ready() holds;
+    // returns its index in the request log.
+    int refuseWhen(const std::function<bool()>& ready)
+    {
+        if (!spinUntil(ready, 8000))
+            return -1;
+        const int refused = logEnd();
+        drive->forceException(4);
+        return refused;
+    }
+    // The refusal's box, then polling again from block 0.
+    void expectRefusal(int refused, const QString& box)
+    {
+        ASSERT_GE(refused, 0) << "the state was never reached";
+        ASSERT_TRUE(spinUntil([&] { return !ui.boxes().isEmpty(); }));
+        ASSERT_TRUE(waitRequests(refused + 3));
+        EXPECT_EQ(boxTexts(), QStringList{box});
+        EXPECT_EQ(ui.boxes()[0].caption, host.texts.m_strCapWarning);
+        EXPECT_EQ(requests()[refused + 1], readBlock(0));
+        EXPECT_EQ(requests()[refused + 2], readBlock(1));
+        EXPECT_EQ(engine->m_nRequest, REQ_NONE);
+        EXPECT_EQ(host.frame.m_bPromptClosed, 1);
+    }
+    int flags() const
+    {
+        const MainFrameState& f = host.frame;
+        return f.m_bReqFaultReset + f.m_bReqSaveParams + f.m_bReqForward + f.m_bReqReverse + f.m_bReqJog +
+               f.m_bReqStop + f.m_bReqApply;
+    }
+    void fillDownload()
+    {
+        for (int k = 0; k < ALL_TABLE_ROWS; ++k)
+            host.frame.m_strDownloadRaw[k] = QString::number(k % 50);
+    }
+    QByteArray firstWriteBlock() const
+    {
+        const RegisterBlock& b = engine->m_writeBlocks[0];
+        QList<int> values;
+        for (int i = 0; i < b.nCount; ++i)
+            values << (b.nSeq + i) % 50;
+        return ModbusFrame::writeMultipleRequest(1, b.nRegister, values);
+    }
+};
+
+TEST_F(Faults, ExceptionWhilePolling)
+{
+    const int reg = engine->m_readBlocks[5].nRegister;
+    expectRefusal(refuseWhen([&] { return engine->m_nSeqState == reg; }), host.texts.m_strMsgModifyFailed);
+}
+
+TEST_F(Faults, ExceptionToAParameterWrite)
+{
+    engine->PostWriteParam(102, 100, 7000);
+    expectRefusal(refuseWhen([&] { return engine->m_nSeqState == SEQ_WRITE_PARAM; }),
+                  host.texts.m_strMsgModifyFailed);
+}
+
+TEST_F(Faults, ExceptionToTheApplyStep)
+{
+    engine->PostWriteParam(905, 1, 3);
+    expectRefusal(refuseWhen([&] { return engine->m_nSeqState == SEQ_CW_COMMAND; }),
+                  host.texts.m_strMsgModifyFailed);
+    EXPECT_EQ(flags(), 0);
+}
+
+TEST_F(Faults, ExceptionToAFaultReset)
+{
+    engine->PostControlWord(CMD_FAULT_RESET);
+    expectRefusal(refuseWhen([&] { return engine->m_nSeqState == SEQ_CW_COMMAND; }),
+                  host.texts.m_strMsgModifyFailed);
+    EXPECT_EQ(flags(), 0);
+    EXPECT_EQ(host.frame.m_bFaultResetPending, 0);
+    ASSERT_TRUE(waitRequests(logEnd() + 36));
+    EXPECT_EQ(host.faultResetResults, 0);
+}
+
+TEST_F(Faults, ExceptionWhileJogging)
+{
+    engine->PostControlWord(CMD_JOG);
+    const int refused = refuseWhen([&] { return engine->m_nSeqState == SEQ_JOG; });
+    expectRefusal(refused, host.texts.m_strMsgModifyFailed);
+    EXPECT_EQ(flags(), 0);
+    spinFor(100);
+    EXPECT_EQ(find(single(REG_CONTROL_WORD, CW_JOG), refused + 1), -1);
+}
+
+TEST_F(Faults, ExceptionToRegisterWritesAndEnable)
+{
+    engine->PostWriteRegister(REG_SET_FREQ, 5, 0);
+    expectRefusal(refuseWhen([&] { return engine->m_nSeqState == SEQ_WRITE_REGISTER; }),
+                  host.texts.m_strMsgModifyFailed);
+    ui.clear();
+    engine->PostEnable(1, 1);
+    expectRefusal(refuseWhen([&] {
+                      return engine->m_nSeqState == SEQ_WRITE_REGISTER && engine->m_nWriteRegister == REG_REF_SOURCE;
+                  }),
+                  host.texts.m_strMsgModifyFailed);
+}
+
+TEST_F(Faults, ExceptionToAMonitorChannel)
+{
+    for (int i = 0; i < 4; ++i) {
+        engine->m_nMonitorRegister[i] = 102;
+        engine->m_nMonitorSeq[i] = 25;
+    }
+    engine->m_bMonitorOn = 1;
+    expectRefusal(refuseWhen([&] { return engine->m_nSeqState == SEQ_MONITOR_CH3; }),
+                  host.texts.m_strMsgModifyFailed);
+}
+
+TEST_F(Faults, DownloadRefusedInEachStateEndsCleanly)
+{
+    const struct
+    {
+        const char* name;
+        std::function<bool(CKorvexView&)> ready;
+    } states[] = {
+        {"block 4", [](CKorvexView& e) { return e.m_nSeqState == SEQ_DOWNLOAD_BLOCK && e.m_nWriteBlockIndex == 5; }},
+        {"last block", [](CKorvexView& e) { return e.m_nSeqState == SEQ_DOWNLOAD_LAST; }},
+        {"apply word", [](CKorvexView& e) { return e.m_nSeqState == SEQ_DOWNLOAD_CW_APPLY; }},
+    };
+    fillDownload();
+    for (const auto& s : states) {
+        ui.clear();
+        engine->PostDownload();
+        const int refused = refuseWhen([&] { return s.ready(*engine); });
+        expectRefusal(refused, host.texts.m_strMsgDownloadRange);
+        EXPECT_EQ(host.frame.m_bDownloading, 0) << s.name;
+        EXPECT_EQ(engine->m_nWriteBlockIndex, 1) << s.name;
+        EXPECT_EQ(host.frame.m_bReqApply, 0) << s.name;
+        EXPECT_FALSE(host.timers.IsTimerRunning(TIMER_DOWNLOAD_KEEPALIVE)) << s.name;
+    }
+    // The next download starts from the first block and ends with success.
+    ui.clear();
+    const int from = logEnd();
+    engine->PostDownload();
+    ASSERT_TRUE(spinUntil([&] { return find(firstWriteBlock(), from) >= 0; }));
+    ASSERT_TRUE(spinUntil([&] { return !ui.boxes().isEmpty(); }, 8000));
+    EXPECT_EQ(boxTexts(), QStringList{host.texts.m_strMsgDownloadOk});
+}
+
+TEST_F(Faults, GoingOfflineDuringADownloadClearsIt)
+{
+    fillDownload();
+    engine->PostDownload();
+    ASSERT_TRUE(spinUntil([&] { return engine->m_nWriteBlockIndex == 4; }));
+    engine->OnLinkDown();
+    engine->m_comm.SetPortOpen(false);
+    EXPECT_EQ(host.frame.m_bDownloading, 0);
+    EXPECT_EQ(engine->m_nWriteBlockIndex, 1);
+    EXPECT_FALSE(host.timers.IsTimerRunning(TIMER_DOWNLOAD_KEEPALIVE));
+    spinFor(100);
+    const int end = logEnd();
+    openPort(QStringLiteral("115200,N,8,1"));
+    ASSERT_TRUE(engine->StartCommunication());
+    ASSERT_TRUE(waitRequests(end + 1));
+    EXPECT_EQ(requests()[end], readBlock(0));
+    engine->PostDownload();
+    ASSERT_TRUE(spinUntil([&] { return find(firstWriteBlock(), end) >= 0; }));
+    EXPECT_TRUE(ui.boxes().isEmpty());
+}
+
+// A reply spoiled in one of these ways is discarded; the same read goes out
+// again after the reply time-out and the chain goes on.
+TEST_F(Faults, SpoiledRepliesAreReadAgain)
+{
+    // The spoiled replies carry 0x1234 in every word, which no parameter holds.
+    auto lookAlike = [](int count) {
+        QList<int> words;
+        for (int i = 0; i < count; ++i)
+            words << 0x1234;
+        return ModbusFrame::readReply(1, words);
+    };
+    auto withBody = [](QByteArray frame, const std::function<void(QByteArray&)>& change) {
+        frame.chop(2);
+        change(frame);
+        return ModbusFrame::withCrc(frame);
+    };
+    const struct
+    {
+        const char* name;
+        std::function<SimulatedDrive::Fault(int count)> fault;
+    } cases[] = {
+        {"bad CRC", [](int) { return SimulatedDrive::Fault::badCrc(); }},
+        {"one byte short", [](int) { return SimulatedDrive::Fault::truncated(1); }},
+        {"noise before", [](int) { return SimulatedDrive::Fault::noiseBefore(QByteArray::fromHex("ff01")); }},
+        {"silence", [](int) { return SimulatedDrive::Fault::silence(); }},
+        {"wrong values, bad CRC",
+         [&](int n) {
+             QByteArray f = lookAlike(n);
+             f[f.size() - 1] = static_cast<char>(f[f.size() - 1] ^ 0x55);
+             return SimulatedDrive::Fault::noiseInstead(f);
+         }},
+        {"wrong function",
+         [&](int n) {
+             return SimulatedDrive::Fault::noiseInstead(withBody(lookAlike(n), [](QByteArray& f) { f[1] = 0x04; }));
+         }},
+        {"wrong node",
+         [&](int n) {
+             return SimulatedDrive::Fault::noiseInstead(withBody(lookAlike(n), [](QByteArray& f) { f[0] = 2; }));
+         }},
+        {"wrong byte count",
+         [&](int n) {
+             return SimulatedDrive::Fault::noiseInstead(
+                 withBody(lookAlike(n), [](QByteArray& f) { f[2] = static_cast<char>(f[2] - 2); }));
+         }},
+        {"more than the buffer", [](int) { return SimulatedDrive::Fault::noiseInstead(QByteArray(400, '\x01')); }},
+    };
+    for (const auto& c : cases) {
+        // The next poll read scheduled (not yet on the line), whichever block it is.
+        const int outstanding = engine->m_nSeqState;
+        ASSERT_TRUE(spinUntil([&] {
+            return engine->m_nSeqState != outstanding && engine->m_nSeqState > 0 && engine->m_nSeqState < 9000;
+        }));
+        const int b = engine->m_nReadBlockCur;
+        const RegisterBlock block = engine->m_readBlocks[b];
+        const int at = logEnd();
+        drive->queueFault(c.fault(block.nCount));
+        bool wrongSeen = false;
+        const bool done = spinUntil(
+            [&] {
+                for (int i = 0; i < block.nCount; ++i)
+                    wrongSeen |= g_strAllRaw[block.nSeq + i] == QLatin1String("4660");
+                return drive->requestCount() >= at + 3;
+            },
+            3000);
+        ASSERT_TRUE(done) << c.name;
+        EXPECT_FALSE(wrongSeen) << c.name;
+        EXPECT_TRUE(sequenceAt(at, {readBlock(b), readBlock(b), readBlock((b + 1) % 34)})) << c.name;
+    }
+    EXPECT_TRUE(ui.boxes().isEmpty());
+    ASSERT_TRUE(waitRequests(logEnd() + 35));
+    for (int k = 0; k < 505; ++k)
+        ASSERT_EQ(g_strAllRaw[k], expectedRaw(k)) << k;
+}
+
+TEST_F(Faults, BytesAfterAGoodReplyAreDropped)
+{
+    const int reg = engine->m_readBlocks[5].nRegister;
+    ASSERT_TRUE(waitState(reg));
+    const int at = logEnd();
+    drive->queueFault(SimulatedDrive::Fault::extraBytes(QByteArray::fromHex("0103")));
+    ASSERT_TRUE(waitRequests(at + 36));
+    EXPECT_TRUE(sequenceAt(at, {readBlock(5), readBlock(6), readBlock(7)}));
+    for (int k = 0; k < 505; ++k)
+        ASSERT_EQ(g_strAllRaw[k], expectedRaw(k)) << k;
+}
+
+TEST_F(Faults, ASilentDriveIsLeftToTheLinkSupervision)
+{
+    const int reg = engine->m_readBlocks[5].nRegister;
+    ASSERT_TRUE(waitState(reg));
+    const int at = logEnd();
+    drive->setPersistentFault(SimulatedDrive::Fault::silence());
+    spinFor(1200);
+    EXPECT_EQ(logEnd(), at + CKorvexView::REPLY_ATTEMPTS);
+    EXPECT_TRUE(sequenceAt(at, {readBlock(5), readBlock(5), readBlock(5)}));
+    // The counter stands still for a whole second: the main frame's status
+    // tick reports the loss.
+    const int count = engine->m_nRxByteCount;
+    spinFor(1000);
+    EXPECT_EQ(engine->m_nRxByteCount, count);
+    EXPECT_EQ(host.frame.m_bOnline, 1);
+    EXPECT_TRUE(ui.boxes().isEmpty());
+}
+
+TEST_F(Faults, ADownloadToASilentDriveStopsItsKeepAlive)
+{
+    fillDownload();
+    engine->PostDownload();
+    ASSERT_TRUE(spinUntil([&] { return engine->m_nWriteBlockIndex == 3; }));
+    drive->setPersistentFault(SimulatedDrive::Fault::silence());
+    ASSERT_TRUE(spinUntil([&] { return host.frame.m_bDownloading == 0; }, 3000));
+    EXPECT_EQ(engine->m_nWriteBlockIndex, 1);
+    spinFor(600);  // the keep-alive timer has stopped by now
+    EXPECT_FALSE(host.timers.IsTimerRunning(TIMER_DOWNLOAD_KEEPALIVE));
+    const int count = engine->m_nRxByteCount;
+    spinFor(1000);
+    EXPECT_EQ(engine->m_nRxByteCount, count);
+    EXPECT_TRUE(ui.boxes().isEmpty());
+}
+
+TEST_F(Faults, AClosedLineStopsTheChain)
+{
+    const int reg = engine->m_readBlocks[5].nRegister;
+    ASSERT_TRUE(waitState(reg));
+    const int at = logEnd();
+    drive->queueFault(SimulatedDrive::Fault::closeLine());
+    spinFor(800);
+    EXPECT_EQ(logEnd(), at + 1);
+    EXPECT_FALSE(engine->m_comm.GetPortOpen());
+    EXPECT_TRUE(ui.boxes().isEmpty());
+    // A new line: going online again polls from block 0.
+    const QString path = drive->restoreLine();
+    ASSERT_FALSE(path.isEmpty());
+    engine->OnLinkDown();
+    openPort(QStringLiteral("115200,N,8,1"));
+    ASSERT_TRUE(engine->StartCommunication());
+    ASSERT_TRUE(waitRequests(at + 3));
+    EXPECT_TRUE(sequenceAt(at + 1, {readBlock(0), readBlock(1)}));
+}
+
+TEST_F(Faults, GoingOfflineWhileAReplyBoxIsUpSendsNothingAfterIt)
+{
+    ui.setHandler([&](const RecordedBox&) {
+        engine->OnLinkDown();
+        return IDOK;
+    });
+    engine->PostWriteParam(102, 100, 4000);
+    ASSERT_TRUE(spinUntil([&] { return !ui.boxes().isEmpty(); }));
+    const int end = logEnd();
+    spinFor(300);
+    EXPECT_EQ(logEnd(), end);
+}
+
+} // namespace
