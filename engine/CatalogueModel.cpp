@@ -132,6 +132,8 @@ QString* const g_pDisplayTable[GROUP_COUNT] = {
 
 namespace {
 
+int g_gatheredRows = 0;
+
 template <int N>
 void clearTexts(QString (&table)[N])
 {
@@ -140,8 +142,19 @@ void clearTexts(QString (&table)[N])
 
 } // namespace
 
+int GatheredRowCount()
+{
+    return g_gatheredRows;
+}
+
+void SetGatheredRowCount(int rows)
+{
+    g_gatheredRows = rows;
+}
+
 void ResetCatalogueTables()
 {
+    g_gatheredRows = 0;
     for (int g = 0; g < GROUP_COUNT; ++g) {
         std::fill(g_pWorkTableN[g], g_pWorkTableN[g] + WORK_TABLE_TEXTS, QString());
         std::fill(g_pWorkTableH[g], g_pWorkTableH[g] + WORK_TABLE_TEXTS, QString());

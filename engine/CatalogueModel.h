@@ -230,6 +230,11 @@ inline const QString& ParamCell(const QString* table, int row, int column)
     return table[row * PARAM_COLUMNS + column];
 }
 
+// Rows of g_strAllParamsN/H that the last load filled (the loader is their
+// only writer).
+int GatheredRowCount();
+void SetGatheredRowCount(int rows);
+
 // Empties every working, value and whole-catalogue table and sets every row
 // count to 0, as at program start (tests load several catalogues in one run).
 void ResetCatalogueTables();

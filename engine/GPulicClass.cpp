@@ -76,8 +76,10 @@ int UnitToScale(const QString& unit)
 
 int RegisterToIndex(int nRegister)
 {
+    // Rows behind those the loader filled are empty and carry no register.
+    const int rows = GatheredRowCount() > 0 ? GatheredRowCount() : ALL_TABLE_ROWS;
     int result = 0;
-    for (int r = 0; r < ALL_TABLE_ROWS; ++r) {
+    for (int r = 0; r < rows; ++r) {
         if (CodeToRegister(ParamCell(g_strAllParamsN, r, PCOL_CODE)) == nRegister)
             result = crt::atoi(ParamCell(g_strAllParamsN, r, PCOL_SEQ));
     }

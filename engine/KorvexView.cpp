@@ -4,6 +4,7 @@
 #include "KorvexView.h"
 
 #include <QPointer>
+#include <QSerialPort>
 #include <cmath>
 
 #include "Crt.h"
@@ -39,17 +40,19 @@ CKorvexView::CKorvexView(EngineHost* host, QObject* parent)
     : QObject(parent)
     , m_pHost(host)
 {
-    // The whole-catalogue tables start empty; the loader fills them.
+    // The whole-catalogue tables start empty; the loader fills them. Only the
+    // loader writes the row tables, so only rows a previous load filled need
+    // emptying (untouched memory is not written at all).
     std::fill(std::begin(g_strAllRaw), std::end(g_strAllRaw), QString());
     std::fill(std::begin(g_strAllDisplay), std::end(g_strAllDisplay), QString());
-    std::fill(std::begin(g_strAllParamsN), std::end(g_strAllParamsN), QString());
-    std::fill(std::begin(g_strAllParamsH), std::end(g_strAllParamsH), QString());
+    const int filled = GatheredRowCount() * PARAM_COLUMNS;
+    std::fill(g_strAllParamsN, g_strAllParamsN + filled, QString());
+    std::fill(g_strAllParamsH, g_strAllParamsH + filled, QString());
+    SetGatheredRowCount(0);
 
-    m_sendTimer.setSingleShot(true);
-    m_sendTimer.setTimerType(Qt::PreciseTimer);
     m_replyTimer.setSingleShot(true);
     m_replyTimer.setTimerType(Qt::PreciseTimer);
-    connect(&m_sendTimer, &QTimer::timeout, this, &CKorvexView::onSendDue);
+    connect(&m_sendTimer, &PreciseSingleShot::timeout, this, &CKorvexView::onSendDue);
     connect(&m_replyTimer, &QTimer::timeout, this, &CKorvexView::onReplyTimeout);
     connect(&m_comm, &CMSComm::OnComm, this, &CKorvexView::OnComm);
 }
@@ -135,6 +138,9 @@ void CKorvexView::onSendDue()
         abandonSequence();
         return;
     }
+    // The frame goes on the line now, not at the next turn of the event loop.
+    if (QSerialPort* port = m_comm.port())
+        port->flush();
     m_nRxLen = 0;
     m_bDiscarding = false;
     m_bAwaitingReply = true;

@@ -21,6 +21,7 @@
 #include "EngineHost.h"
 #include "EngineTypes.h"
 #include "MSComm.h"
+#include "PreciseSingleShot.h"
 
 // The 13 model-dependent parameter tables, in the order the loader applies them.
 struct DriveModelTables
@@ -235,7 +236,7 @@ private:
     int m_nAttempt = 0;
     bool m_bAwaitingReply = false;
     bool m_bDiscarding = false;
-    QTimer m_sendTimer;
+    PreciseSingleShot m_sendTimer;  // the quiet line before a send
     QTimer m_replyTimer;
 
     QList<EngineRequest> m_requests;  // waiting requests, oldest first

@@ -1,5 +1,6 @@
 // The catalogue side of the engine: loading a user version into the working
 // tables, and spreading the values to the per-group tables while running.
+#include <QHash>
 #include <cstring>
 
 #include "Crt.h"
@@ -26,9 +27,31 @@ constexpr ModelRow MODEL_ROWS[13] = {
 constexpr int TERMINAL_REGISTERS[14] = {947, 948, 817, 818, 819, 940, 941,
                                         942, 943, 944, 945, 946, 949, 950};
 
-QString cellText(const char* text)
+// The texts of one load: a catalogue text that stands in many cells (the
+// same literal) becomes one shared string.
+class TextCache
 {
-    return (text && *text) ? QString::fromUtf8(text) : QString();
+public:
+    const QString& text(const char* p)
+    {
+        static const QString empty;
+        if (!p || !*p)
+            return empty;
+        auto it = m_texts.constFind(p);
+        if (it == m_texts.cend())
+            it = m_texts.insert(p, QString::fromUtf8(p));
+        return *it;
+    }
+    void clear() { m_texts = QHash<const char*, QString>(); }
+
+private:
+    QHash<const char*, QString> m_texts;
+};
+TextCache g_textCache;
+
+const QString& cellText(const char* text)
+{
+    return g_textCache.text(text);
 }
 
 bool isEnglish(const QString& language)
@@ -72,6 +95,7 @@ void CKorvexView::LoadCatalogueFrom(const FullCatalogueVersion* version, const D
                                *g_pRowCount[g], version->normal.groups[g], version->high.groups[g]);
     }
     ApplyDriveModel(models);
+    g_textCache.clear();
     for (int g = 0; g < GROUP_COUNT; ++g)
         BuildPollLists(*g_pRowCount[g], g_pWorkTableN[g], m_readBlocks, m_writeBlocks);
     IndexShortcuts();
@@ -204,6 +228,7 @@ void CKorvexView::GatherTables()
         }
         offset += rows;
     }
+    SetGatheredRowCount(qMax(GatheredRowCount(), qMin(offset, ALL_TABLE_ROWS)));
 }
 
 void CKorvexView::DistributeValues()

@@ -1,0 +1,184 @@
+// The poll cycle of V2.09 against the simulated drive through the pacing
+// relay: the time of a whole cycle against what the line allows (the wire
+// time of every request and reply plus the quiet 20 ms before each send),
+// and the longest time the engine kept the event loop from running.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+#include "CatalogueModel.h"
+#include "EngineHost.h"
+#include "GPulicClass.h"
+#include "KorvexView.h"
+#include "SimulatedDrive.h"
+#include "SpinUntil.h"
+#include "UiTextTable.h"
+
+namespace {
+
+// Times every event the GUI thread handles: the longest one is the longest
+// time anything (here: the engine and its serial control) held the thread.
+class TimingApplication : public QCoreApplication
+{
+public:
+    using QCoreApplication::QCoreApplication;
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        const qint64 start = clock.nsecsElapsed();
+        const bool result = QCoreApplication::notify(receiver, event);
+        if (++depth == 1)
+            longestNs = std::max(longestNs, clock.nsecsElapsed() - start);
+        --depth;
+        return result;
+    }
+    void resetLongest()
+    {
+        longestNs = 0;
+        if (!clock.isValid())
+            clock.start();
+    }
+    double longestMs() const { return longestNs / 1e6; }
+
+private:
+    QElapsedTimer clock;
+    qint64 longestNs = 0;
+    int depth = 0;
+};
+
+class BenchHost : public EngineHost
+{
+public:
+    BenchHost()
+    {
+        app.m_strUserVersion = QStringLiteral("V2.09");
+        app.m_strLanguage = QStringLiteral("English");
+        texts.LoadUiTexts(app.m_strLanguage);
+    }
+    AppSettings& App() override { return app; }
+    MainFrameState& Frame() override { return frame; }
+    const UiTextTable& Texts() const override { return texts; }
+    void SetFrameTimer(int, int) override {}
+    void KillFrameTimer(int) override {}
+    bool IsListOpen(int) const override { return false; }
+    void FillList(int) override {}
+    void ShowFaultResetResult() override {}
+    void RunPasswordDialog() override {}
+    MonitorSlotTable* MonitorSlots() override { return nullptr; }
+    ControlSlotTable* ControlSlots() override { return nullptr; }
+
+    AppSettings app;
+    MainFrameState frame;
+    UiTextTable texts;
+};
+
+struct Result
+{
+    bool ok = false;
+    double loadMs = 0;    // creating the engine: the catalogue of V2.09
+    double measured = 0;  // seconds per cycle
+    double bound = 0;
+    double maxBlockMs = 0;
+};
+
+Result runAt(const char* settings, int cycles)
+{
+    Result result;
+    SimulatedDrive::Options options;
+    options.settings = QString::fromLatin1(settings);
+    SimulatedDrive drive(options);
+    if (!drive.isRunning()) {
+        std::fprintf(stderr, "simulated drive: %s\n", qPrintable(drive.errorString()));
+        return result;
+    }
+    BenchHost host;
+    CKorvexView engine(&host);
+    engine.OnInitialUpdate();
+    QElapsedTimer load;
+    load.start();
+    engine.OnCreate();
+    const double loadMs = load.nsecsElapsed() / 1e6;
+    auto* timing = static_cast<TimingApplication*>(QCoreApplication::instance());
+    timing->resetLongest();
+    for (int k = 0; k < 505; ++k)
+        drive.setRegister(CodeToRegister(ParamCell(g_strAllParamsN, k, PCOL_CODE)), (k * 977) & 0xFFFF);
+    drive.setRegister(REG_DRIVE_ID, DRIVE_ID_VALUE);
+    engine.m_comm.SetPortName(drive.portPath());
+    engine.m_comm.SetInputMode(1);
+    engine.m_comm.SetRThreshold(1);
+    engine.m_comm.SetInputLen(0);
+    engine.m_comm.SetSettings(QString::fromLatin1(settings));
+    if (!engine.m_comm.SetPortOpen(true) || !engine.StartCommunication())
+        return result;
+
+    // Identification, one cycle to settle, then the measured cycles.
+    const int requestsNeeded = 1 + 34 * (cycles + 1) + 1;
+    const int timeoutMs = 3000 * (cycles + 2);
+    if (!spinUntil([&] { return drive.requestCount() >= requestsNeeded; }, timeoutMs))
+        return result;
+    engine.m_comm.SetPortOpen(false);
+
+    const std::vector<SimulatedDrive::Frame> frames = drive.frames();
+    std::vector<SimulatedDrive::Frame> requests;
+    for (const auto& f : frames)
+        if (f.isRequest)
+            requests.push_back(f);
+    // Cycle starts: the reads of block 0, the first one after identification skipped.
+    const int first = 1 + 34;
+    const int lastStart = first + 34 * cycles;
+    using namespace std::chrono;
+    const double elapsed = duration<double>(requests[lastStart].sent - requests[first].sent).count();
+    result.measured = elapsed / cycles;
+
+    // What the line needs for one cycle.
+    int chars = 0;
+    for (int b = 0; b < engine.m_nReadBlockCount; ++b)
+        chars += 8 + 2 * engine.m_readBlocks[b].nCount + 5;
+    result.bound = duration<double>(drive.wireTime(chars)).count() +
+                   engine.m_nReadBlockCount * CKorvexView::SEND_DELAY_MS / 1000.0;
+    result.loadMs = loadMs;
+    result.maxBlockMs = std::max(loadMs, timing->longestMs());
+    result.ok = true;
+    return result;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    TimingApplication app(argc, argv);
+    int failed = 0;
+    double worstBlock = 0;
+    double firstLoadMs = -1;
+    const struct
+    {
+        const char* settings;
+        const char* name;
+        int cycles;
+    } rates[] = {{"9600,N,8,1", "9600 8N1", 3}, {"115200,N,8,1", "115200 8N1", 10}};
+    for (const auto& r : rates) {
+        const Result res = runAt(r.settings, r.cycles);
+        if (!res.ok) {
+            std::printf("poll-cycle %s: not measured (the simulated drive did not run)\n", r.name);
+            ++failed;
+            continue;
+        }
+        if (firstLoadMs < 0)
+            firstLoadMs = res.loadMs;
+        const double ratio = res.measured / res.bound;
+        std::printf("poll-cycle %s: measured %.3f s, bound %.3f s, ratio %.3f (bound 1.10)%s\n", r.name,
+                    res.measured, res.bound, ratio, ratio <= 1.10 ? "" : "  OVER BOUND");
+        failed += ratio > 1.10;
+        worstBlock = std::max(worstBlock, res.maxBlockMs);
+    }
+    std::printf("load-catalogue V2.09, first load in a fresh process (first-touch page faults included): "
+                "measured %.2f ms, bound 5 ms%s\n",
+                firstLoadMs, firstLoadMs <= 5 ? "" : "  OVER BOUND");
+    failed += firstLoadMs > 5;
+    std::printf("gui-thread longest hold (loading, then polling): measured %.2f ms, bound 25 ms%s\n", worstBlock,
+                worstBlock <= 25 ? "" : "  OVER BOUND");
+    failed += worstBlock > 25;
+    return failed ? 1 : 0;
+}
