@@ -16,8 +16,6 @@ QString EngineMessage(EngineMessageId id, const QString& language)
         return chinese ? QStringLiteral("串口号无效：请选择列表中的串口，或输入COM1至COM256，或以/dev/开头的设备路径。")
                        : QStringLiteral("Invalid port: choose a port of the list, or type COM1 to COM256 or a "
                                         "device path beginning with /dev/.");
-    case MSG_PORT_LIST_FAILED:
-        return chinese ? QStringLiteral("无法列出串口：") : QStringLiteral("The serial ports could not be listed: ");
     case MSG_ENTER_INTEGER:
         return chinese ? QStringLiteral("请输入一个整数。") : QStringLiteral("Please enter an integer.");
     case MSG_ENTER_INTEGER_RANGE:

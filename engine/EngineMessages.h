@@ -7,7 +7,6 @@ enum EngineMessageId : int {
     MSG_NODE_ADDRESS_RANGE,   // node address outside 1 to 247
     MSG_SETTINGS_NOT_SAVED,   // the settings file could not be written; the reason follows
     MSG_PORT_NAME_INVALID,    // a typed port is neither COMn nor a device path
-    MSG_PORT_LIST_FAILED,     // the serial ports could not be listed; the reason follows
     MSG_ENTER_INTEGER,        // a dialog entry is not an integer
     MSG_ENTER_INTEGER_RANGE,  // ... or outside its range: "%1" and "%2" are the bounds
 };

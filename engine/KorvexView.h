@@ -119,6 +119,7 @@ public:
     void PostEnable(int nSavedRefSource, int nSavedControlMode);
     void PostDisable();
     int WaitingRequestCount() const { return static_cast<int>(m_requests.size()); }
+    const QList<EngineRequest>& WaitingRequests() const { return m_requests; }
 
     // ---- Frames ----
     static unsigned short Crc16(const BYTE* p, int nLength, unsigned nInit);

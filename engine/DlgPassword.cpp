@@ -1,0 +1,59 @@
+#include "DlgPassword.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "CatalogueModel.h"
+#include "DialogUnits.h"
+#include "EngineHost.h"
+#include "KorvexView.h"
+#include "UiTextTable.h"
+#include "UserInteraction.h"
+
+CDlgPassword::CDlgPassword(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+{
+    const DialogUnits du(this);
+    setFixedSize(du.px(186), du.py(70));
+    m_lblPrompt = new QLabel(this);
+    m_lblPrompt->setGeometry(du.rect(12, 14, 162, 10));
+    m_editPassword = new QLineEdit(this);
+    m_editPassword->setObjectName(QStringLiteral("password"));
+    m_editPassword->setEchoMode(QLineEdit::Password);
+    m_editPassword->setGeometry(du.rect(12, 28, 162, 14));
+    m_btnOk = new QPushButton(this);
+    m_btnOk->setGeometry(du.rect(68, 50, 50, 14));
+    m_btnOk->setDefault(true);
+    connect(m_btnOk, &QPushButton::clicked, this, &CDlgPassword::OnBtnOk);
+    OnInitDialog();
+}
+
+bool CDlgPassword::OnInitDialog()
+{
+    EngineHost* host = EngineHost::Instance();
+    if (host)
+        host->Frame().m_bPasswordAsked = 1;  // once per connect
+    static const UiTextTable none;
+    const UiTextTable& t = host ? host->Texts() : none;
+    setWindowTitle(t.m_strPasswordText[0]);
+    m_strPrompt = t.m_strPasswordText[1];
+    m_lblPrompt->setText(m_strPrompt);
+    m_btnOk->setText(t.m_strPasswordText[2]);
+    m_editPassword->setText(m_strPassword);
+    return true;
+}
+
+void CDlgPassword::OnBtnOk()
+{
+    m_strPassword = m_editPassword->text();
+    EngineHost* host = EngineHost::Instance();
+    CKorvexView* engine = host ? host->App().m_pKorvexView : nullptr;
+    const int index = engine ? engine->m_nIdxUserCode : 0;
+    if (engine && m_strPassword == g_strAllRaw[index]) {
+        accept();
+        return;
+    }
+    ShowMessageBox(host ? host->Texts().m_strMsgWrongPassword : QString(),
+                   host ? host->Texts().m_strCapWarning : QString(), MB_OK | MB_ICONWARNING);
+}

@@ -1,0 +1,235 @@
+// The communication-settings, test and password dialogs.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <unistd.h>
+
+#include "CatalogueModel.h"
+#include "DlgComSet.h"
+#include "DlgPassword.h"
+#include "DlgTest.h"
+#include "FakeHost.h"
+#include "ScriptedUserInteraction.h"
+
+namespace {
+
+class Dialogs : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ResetCatalogueTables();
+        file = dir.filePath(QStringLiteral("Save.ini"));
+        host.app.m_strLanguage = QStringLiteral("中文");
+        host.texts.LoadUiTexts(host.app.m_strLanguage);
+        engine.OnInitialUpdate();
+    }
+    void TearDown() override { ResetCatalogueTables(); }
+    void writeFile(const QByteArray& text)
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    QTemporaryDir dir;
+    QString file;
+    ScriptedUserInteraction ui;
+    FakeHost host;
+    CKorvexView engine{&host};
+};
+
+TEST_F(Dialogs, CommSettingsOpenWithTheDefaultsAndStoreAllKeysOffline)
+{
+    CDlgComSet dlg(file);
+    EXPECT_EQ(dlg.windowTitle(), host.texts.m_strComSetText[0]);
+    EXPECT_EQ(dlg.m_cboNodeAddress->count(), 247);
+    EXPECT_EQ(dlg.m_cboNodeAddress->itemText(0), QStringLiteral("节点1"));
+    EXPECT_EQ(dlg.m_cboNodeAddress->itemText(246), QStringLiteral("节点247"));
+    EXPECT_EQ(dlg.m_cboNodeAddress->currentIndex(), 0);
+    EXPECT_EQ(dlg.m_cboBaudRate->currentText(), QStringLiteral("2400"));
+    EXPECT_EQ(dlg.m_cboParity->currentText(), QStringLiteral("无"));
+    EXPECT_EQ(dlg.m_cboDataBits->currentText(), QStringLiteral("8"));
+    EXPECT_EQ(dlg.m_cboStopBits->currentText(), QStringLiteral("2"));
+    EXPECT_EQ(dlg.m_cboProtocol->currentText(), QStringLiteral("RTU"));
+    EXPECT_TRUE(dlg.m_cboPort->currentText() == QStringLiteral("COM3") ||
+                dlg.m_cboPort->currentData().toString() == QStringLiteral("/dev/ttyS2"));
+
+    dlg.m_cboNodeAddress->setCurrentIndex(246);
+    dlg.m_cboBaudRate->setCurrentIndex(9);
+    dlg.m_cboPort->setCurrentIndex(-1);
+    dlg.m_cboPort->setEditText(QStringLiteral("/dev/ttyUSB3"));
+    dlg.OnBtnOk();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_TRUE(ui.boxes().isEmpty());
+    EXPECT_EQ(host.frame.m_nNodeAddress, 247);
+    const SavedCommSettings s = ReadCommSettings(file);
+    EXPECT_EQ(s.nNodeAddress, 247);
+    EXPECT_EQ(s.strPortPath, QStringLiteral("/dev/ttyUSB3"));
+    EXPECT_EQ(s.nPort, 3);
+    EXPECT_EQ(s.nBaudRate, 9);
+    EXPECT_EQ(s.nParity, 2);
+    EXPECT_EQ(s.nDataBits, 0);
+    EXPECT_EQ(s.nStopBits, 0);
+
+    // Opened again: the stored values are selected.
+    CDlgComSet again(file);
+    EXPECT_EQ(again.m_cboNodeAddress->currentIndex(), 246);
+    EXPECT_EQ(again.m_cboBaudRate->currentText(), QStringLiteral("115200"));
+    EXPECT_EQ(again.m_cboPort->currentText(), QStringLiteral("/dev/ttyUSB3"));
+}
+
+TEST_F(Dialogs, CommSettingsOnlineStoreOnlyTheNodeAddress)
+{
+    writeFile("[Save Modbus COM Settings]\r\nnodeaddress=5\r\nport=4\r\nbaudrate=9\r\nparitybits=1\r\n"
+              "databits=0\r\nstopbits=1\r\n");
+    host.frame.m_bOnline = 1;
+    CDlgComSet dlg(file);
+    EXPECT_EQ(dlg.m_cboNodeAddress->currentIndex(), 4);
+    EXPECT_EQ(dlg.m_cboParity->currentText(), QStringLiteral("偶"));
+    EXPECT_EQ(dlg.m_cboStopBits->currentText(), QStringLiteral("1"));
+    dlg.m_cboNodeAddress->setCurrentIndex(9);
+    dlg.m_cboBaudRate->setCurrentIndex(0);
+    dlg.m_cboPort->setEditText(QStringLiteral("not a port"));  // not looked at while online
+    dlg.OnBtnOk();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    ASSERT_EQ(ui.boxes().size(), 1);
+    EXPECT_EQ(ui.boxes()[0].text, host.texts.m_strMsgNotOffline);
+    EXPECT_EQ(ui.boxes()[0].caption, host.texts.m_strCapWarning);
+    EXPECT_EQ(host.frame.m_nNodeAddress, 10);
+    const SavedCommSettings s = ReadCommSettings(file);
+    EXPECT_EQ(s.nNodeAddress, 10);
+    EXPECT_EQ(s.nBaudRate, 9);
+    EXPECT_EQ(s.nPort, 4);
+}
+
+TEST_F(Dialogs, CommSettingsRefuseBadEntriesAndCancelWritesNothing)
+{
+    writeFile("[Save Modbus COM Settings]\r\nnodeaddress=300\r\nbaudrate=42\r\n");
+    {
+        CDlgComSet dlg(file);
+        EXPECT_EQ(dlg.m_cboNodeAddress->currentIndex(), -1);
+        EXPECT_EQ(dlg.m_cboBaudRate->currentIndex(), 3);
+        dlg.OnBtnOk();
+        EXPECT_NE(dlg.result(), QDialog::Accepted);
+        ASSERT_EQ(ui.boxes().size(), 1);
+        EXPECT_TRUE(ui.boxes()[0].text.contains(QStringLiteral("247")));
+        EXPECT_EQ(ReadCommSettings(file).nNodeAddress, 300);
+        EXPECT_EQ(host.frame.m_nNodeAddress, 1);
+
+        ui.clear();
+        dlg.m_cboNodeAddress->setCurrentIndex(1);
+        dlg.m_cboPort->setCurrentIndex(-1);
+        dlg.m_cboPort->setEditText(QStringLiteral("COM0"));
+        dlg.OnBtnOk();
+        EXPECT_NE(dlg.result(), QDialog::Accepted);
+        ASSERT_EQ(ui.boxes().size(), 1);
+        EXPECT_EQ(ReadCommSettings(file).nNodeAddress, 300);
+
+        dlg.m_cboPort->setEditText(QStringLiteral("COM12"));
+        dlg.OnBtnOk();
+        EXPECT_EQ(dlg.result(), QDialog::Accepted);
+        EXPECT_EQ(ReadCommSettings(file).nPort, 12);
+        EXPECT_TRUE(ReadCommSettings(file).strPortPath.isEmpty());
+    }
+    const QByteArray before = [&] {
+        QFile f(file);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+    CDlgComSet dlg(file);
+    dlg.m_cboNodeAddress->setCurrentIndex(100);
+    dlg.OnBtnCancel();
+    EXPECT_EQ(dlg.result(), QDialog::Rejected);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+    EXPECT_EQ(host.frame.m_nNodeAddress, 2);
+}
+
+TEST_F(Dialogs, CommSettingsReportAFailedWrite)
+{
+    CDlgComSet dlg(dir.filePath(QStringLiteral("no/such/dir/Save.ini")));
+    dlg.m_cboNodeAddress->setCurrentIndex(7);
+    dlg.OnBtnOk();
+    ASSERT_EQ(ui.boxes().size(), 1);
+    EXPECT_TRUE(ui.boxes()[0].text.startsWith(QStringLiteral("通信设置无法保存")));
+    EXPECT_EQ(host.frame.m_nNodeAddress, 8);
+}
+
+TEST_F(Dialogs, TestDialogPostsAWriteOnline)
+{
+    host.frame.m_bOnline = 1;
+    CDlgTest dlg;
+    EXPECT_EQ(dlg.windowTitle(), host.texts.m_strTestText[0]);
+    dlg.m_editRegister->setText(QStringLiteral("401"));
+    dlg.m_editValue->setText(QStringLiteral("-1000"));
+    dlg.OnBtnOk();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    ASSERT_EQ(engine.WaitingRequestCount(), 1);
+    const EngineRequest& r = engine.WaitingRequests().first();
+    EXPECT_EQ(r.nCode, REQ_WRITE_REGISTER);
+    EXPECT_EQ(r.nRegister, 401);
+    EXPECT_EQ(r.nValue, -1000);
+    EXPECT_EQ(r.bQuiet, 0);
+    EXPECT_TRUE(ui.boxes().isEmpty());
+}
+
+TEST_F(Dialogs, TestDialogRefusesWhatIsNotAWholeNumberInRange)
+{
+    host.frame.m_bOnline = 1;
+    const struct
+    {
+        const char* reg;
+        const char* value;
+    } bad[] = {{"401", "abc"}, {"0", "5"}, {"65537", "5"}, {"401", "65536"}, {"401", "-32769"}, {"4.5", "1"}};
+    for (const auto& b : bad) {
+        ui.clear();
+        CDlgTest dlg;
+        dlg.m_editRegister->setText(QString::fromUtf8(b.reg));
+        dlg.m_editValue->setText(QString::fromUtf8(b.value));
+        dlg.OnBtnOk();
+        EXPECT_NE(dlg.result(), QDialog::Accepted) << b.reg << " " << b.value;
+        EXPECT_EQ(ui.boxes().size(), 1) << b.reg << " " << b.value;
+        EXPECT_EQ(engine.WaitingRequestCount(), 0);
+    }
+}
+
+TEST_F(Dialogs, TestDialogOffline)
+{
+    CDlgTest dlg;
+    dlg.m_editRegister->setText(QStringLiteral("401"));
+    dlg.m_editValue->setText(QStringLiteral("5"));
+    dlg.OnBtnOk();
+    ASSERT_EQ(ui.boxes().size(), 1);
+    EXPECT_EQ(ui.boxes()[0].text, host.texts.m_strMsgNotOnline);
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(engine.WaitingRequestCount(), 0);
+}
+
+TEST_F(Dialogs, PasswordDialogComparesTheWholeText)
+{
+    engine.m_nIdxUserCode = 12;
+    g_strAllRaw[12] = QStringLiteral("1234");
+    CDlgPassword dlg;
+    EXPECT_EQ(host.frame.m_bPasswordAsked, 1);
+    EXPECT_EQ(dlg.windowTitle(), host.texts.m_strPasswordText[0]);
+    EXPECT_EQ(dlg.m_editPassword->echoMode(), QLineEdit::Password);
+    EXPECT_FALSE(dlg.windowFlags() & Qt::WindowCloseButtonHint);
+    for (const char* wrong : {"01234", "1234 ", "123", ""}) {
+        ui.clear();
+        dlg.m_editPassword->setText(QString::fromUtf8(wrong));
+        dlg.OnBtnOk();
+        EXPECT_NE(dlg.result(), QDialog::Accepted) << wrong;
+        ASSERT_EQ(ui.boxes().size(), 1);
+        EXPECT_EQ(ui.boxes()[0].text, host.texts.m_strMsgWrongPassword);
+    }
+    dlg.m_editPassword->setText(QStringLiteral("1234"));
+    dlg.OnBtnOk();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+}
+
+} // namespace
