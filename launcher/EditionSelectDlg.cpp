@@ -2,7 +2,6 @@
 
 #include <QComboBox>
 #include <QContextMenuEvent>
-#include <QDir>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QLabel>
@@ -132,7 +131,9 @@ CEditionSelectDlg::~CEditionSelectDlg()
 
 QString CEditionSelectDlg::ChoiceFileName()
 {
-    return QDir::current().absoluteFilePath(QStringLiteral("choose.ini"));
+    // Relative: the file is always the one in the current directory, which
+    // the started edition inherits.
+    return QStringLiteral("choose.ini");
 }
 
 QString CEditionSelectDlg::FullEditionProgram()
@@ -201,6 +202,7 @@ void CEditionSelectDlg::OnInitDialog()
     }
 
     CLauncherApp* app = LauncherApp();
+    Q_ASSERT(app);  // the dialog belongs to the launcher's application object
     app->m_pMainDlg = this;
     if (m_strLanguage == QLatin1String("English"))
         FillTextTable();
