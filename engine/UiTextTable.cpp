@@ -1,0 +1,193 @@
+#include "UiTextTable.h"
+
+#include <cstring>
+
+#include "Crt.h"
+
+#include "CatalogueData.h"
+#include "CatalogueTables.h"
+#include "UiTextsData.h"
+
+namespace {
+
+QString Unescape(const char* text)
+{
+    // The text file writes a line break as \r and \n.
+    QString s = QString::fromUtf8(text);
+    s.replace(QLatin1String("\\r"), QLatin1String("\r"));
+    s.replace(QLatin1String("\\n"), QLatin1String("\n"));
+    return s;
+}
+
+} // namespace
+
+bool UiTextTable::IsChinese(const QString& language)
+{
+    return language == QStringLiteral("中文") || language == QLatin1String("Chinese");
+}
+
+QString* UiTextTable::Slot(const char* member, int index)
+{
+    struct Single { const char* name; QString UiTextTable::*text; };
+    static const Single singles[] = {
+        {"m_strTreeRoot", &UiTextTable::m_strTreeRoot},
+        {"m_strTreeParams", &UiTextTable::m_strTreeParams},
+        {"m_strTreeBlocks", &UiTextTable::m_strTreeBlocks},
+        {"m_strTreeMonitor", &UiTextTable::m_strTreeMonitor},
+        {"m_strCapInfo", &UiTextTable::m_strCapInfo},
+        {"m_strCapWarning", &UiTextTable::m_strCapWarning},
+        {"m_strCapCommLost", &UiTextTable::m_strCapCommLost},
+        {"m_strMsgMinIs", &UiTextTable::m_strMsgMinIs},
+        {"m_strMsgMaxIs", &UiTextTable::m_strMsgMaxIs},
+        {"m_strFaultIs", &UiTextTable::m_strFaultIs},
+        {"m_strNoFault", &UiTextTable::m_strNoFault},
+        {"m_strMsgModifyOk", &UiTextTable::m_strMsgModifyOk},
+        {"m_strStateOffline", &UiTextTable::m_strStateOffline},
+        {"m_strStateOnline", &UiTextTable::m_strStateOnline},
+        {"m_strStateNormal", &UiTextTable::m_strStateNormal},
+        {"m_strTime", &UiTextTable::m_strTime},
+        {"m_strMsgDriveMismatch", &UiTextTable::m_strMsgDriveMismatch},
+        {"m_strMsgConfirmChange", &UiTextTable::m_strMsgConfirmChange},
+        {"m_strMsgReadOnly", &UiTextTable::m_strMsgReadOnly},
+        {"m_strMsgNotOnline", &UiTextTable::m_strMsgNotOnline},
+        {"m_strMsgNotOffline", &UiTextTable::m_strMsgNotOffline},
+        {"m_strMsgDriveRunning", &UiTextTable::m_strMsgDriveRunning},
+        {"m_strMsgSelectChild", &UiTextTable::m_strMsgSelectChild},
+        {"m_strMsgWrongPassword", &UiTextTable::m_strMsgWrongPassword},
+        {"m_strDlgTitleUpload", &UiTextTable::m_strDlgTitleUpload},
+        {"m_strDlgTitleDownload", &UiTextTable::m_strDlgTitleDownload},
+        {"m_strMsgSaveOk", &UiTextTable::m_strMsgSaveOk},
+        {"m_strMsgResetOk", &UiTextTable::m_strMsgResetOk},
+        {"m_strMsgResetFailed", &UiTextTable::m_strMsgResetFailed},
+        {"m_strMsgNoFaultToReset", &UiTextTable::m_strMsgNoFaultToReset},
+        {"m_strMsgDownloadRange", &UiTextTable::m_strMsgDownloadRange},
+        {"m_strMsgModifyFailed", &UiTextTable::m_strMsgModifyFailed},
+        {"m_strMsgDownloadOk", &UiTextTable::m_strMsgDownloadOk},
+        {"m_strMsgCheckHighMode", &UiTextTable::m_strMsgCheckHighMode},
+        {"m_strMsgCheckHighModeFile", &UiTextTable::m_strMsgCheckHighModeFile},
+        {"m_strMsgOfflineSaveOk", &UiTextTable::m_strMsgOfflineSaveOk},
+        {"m_strMsgOfflineOpenOk", &UiTextTable::m_strMsgOfflineOpenOk},
+        {"m_strMsgFileMissing", &UiTextTable::m_strMsgFileMissing},
+        {"m_strMsgUploadOk", &UiTextTable::m_strMsgUploadOk},
+        {"m_strMsgFaultNoDownload", &UiTextTable::m_strMsgFaultNoDownload},
+        {"m_strMsgConnectFailed", &UiTextTable::m_strMsgConnectFailed},
+        {"m_strMsgReconnect", &UiTextTable::m_strMsgReconnect},
+        {"m_strMsgCloseSaveDrive", &UiTextTable::m_strMsgCloseSaveDrive},
+        {"m_strMsgCloseSaveFile", &UiTextTable::m_strMsgCloseSaveFile},
+        {"m_strMsgFaultCode", &UiTextTable::m_strMsgFaultCode},
+        {"m_strMsgUnmaskedFaultCode", &UiTextTable::m_strMsgUnmaskedFaultCode},
+        {"m_strDlgTitleOfflineOpen", &UiTextTable::m_strDlgTitleOfflineOpen},
+        {"m_strDlgTitleOfflineSave", &UiTextTable::m_strDlgTitleOfflineSave},
+    };
+    struct Array { const char* name; QString* (*at)(UiTextTable*); int size; };
+    static const Array arrays[] = {
+        {"m_strColumn", [](UiTextTable* t) { return t->m_strColumn; }, 9},
+        {"m_strCommand", [](UiTextTable* t) { return t->m_strCommand; }, 9},
+        {"m_strTabMenu", [](UiTextTable* t) { return t->m_strTabMenu; }, 2},
+        {"m_strMenuBar", [](UiTextTable* t) { return t->m_strMenuBar; }, 4},
+        {"m_strMenuItem", [](UiTextTable* t) { return t->m_strMenuItem; }, 12},
+        {"m_strAboutText", [](UiTextTable* t) { return t->m_strAboutText; }, 4},
+        {"m_strComSetText", [](UiTextTable* t) { return t->m_strComSetText; }, 16},
+        {"m_strEditText", [](UiTextTable* t) { return t->m_strEditText; }, 7},
+        {"m_strPasswordText", [](UiTextTable* t) { return t->m_strPasswordText; }, 3},
+        {"m_strTestText", [](UiTextTable* t) { return t->m_strTestText; }, 5},
+        {"m_strSelParamText", [](UiTextTable* t) { return t->m_strSelParamText; }, 7},
+        {"m_strControlText", [](UiTextTable* t) { return t->m_strControlText; }, 15},
+        {"m_strMonitorText", [](UiTextTable* t) { return t->m_strMonitorText; }, 5},
+    };
+    if (index < 0) {
+        for (const Single& s : singles)
+            if (std::strcmp(s.name, member) == 0)
+                return &(this->*s.text);
+        return nullptr;
+    }
+    for (const Array& a : arrays)
+        if (std::strcmp(a.name, member) == 0)
+            return index < a.size ? a.at(this) + index : nullptr;
+    return nullptr;
+}
+
+void UiTextTable::LoadUiTexts(const QString& language)
+{
+    const bool chinese = IsChinese(language);
+    const int column = chinese ? 2 : 3;
+    for (int row = 0; row < g_UiTexts_rows; ++row) {
+        const char* const* cells = g_UiTexts + row * g_UiTexts_columns;
+        const int index = cells[1][0] ? crt::atoi(cells[1]) : -1;
+        if (QString* text = Slot(cells[0], index))
+            *text = Unescape(cells[column]);
+    }
+
+    // Page titles: the group names of the V2.09 normal-speed menu table.
+    QString* titles[] = {
+        &m_strTitleP00,
+        &m_strTitleP01,
+        &m_strTitleP02,
+        &m_strTitleP03,
+        &m_strTitleP04,
+        &m_strTitleP05,
+        &m_strTitleP06,
+        &m_strTitleP07,
+        &m_strTitleP08,
+        &m_strTitleP09,
+        &m_strTitleP10,
+        &m_strTitleP11,
+        &m_strTitleP12,
+        &m_strTitleP13,
+        &m_strTitleP14,
+        &m_strTitleP15,
+        &m_strTitleP16,
+        &m_strTitleP17,
+        &m_strTitleP18,
+    };
+    const FullCatalogueVersion* reference = FindFullCatalogue("V2.09");
+    const ConstTable* menu = reference ? &reference->normal.menu : nullptr;
+    const int nameColumn = chinese ? 1 : 20;  // PCOL_NAME, PCOL_NAME_EN
+    auto menuName = [&](int row) {
+        return menu && menu->exists() && row < menu->rows ? QString::fromUtf8(menu->cell(row, nameColumn))
+                                                          : QString();
+    };
+    for (int g = 0; g < 19; ++g)
+        *titles[g] = menuName(g);
+    m_strTitleMonitor = menuName(22);
+    m_strTitleControl = menuName(23);
+
+    // Block-diagram titles follow their group titles.
+    const QString diagram = chinese ? QStringLiteral("逻辑框图") : QStringLiteral(" diagram");
+    m_strTitleBlock01 = m_strTitleP01 + diagram;
+    m_strTitleBlock02 = m_strTitleP02 + diagram;
+    m_strTitleBlock03 = m_strTitleP03 + diagram;
+    m_strTitleBlock07 = m_strTitleP07 + diagram;
+    m_strTitleBlock08 = m_strTitleP08 + diagram;
+    m_strTitleBlock09 = m_strTitleP09 + diagram;
+    m_strTitleBlock13 = m_strTitleP13 + diagram;
+    m_strTitleBlock15 = m_strTitleP15 + diagram;
+    m_strTitleBlock16 = m_strTitleP16 + diagram;
+    m_strTitleBlock17 = m_strTitleP17 + diagram;
+    m_strTitleBlock18 = m_strTitleP18 + diagram;
+
+    const QString logic = chinese ? QStringLiteral(" 逻辑框图") : QStringLiteral(" Logic diagram");
+    m_strCaption1A = QStringLiteral("Menu 1A") + logic;
+    m_strCaption1B = QStringLiteral("Menu 1B") + logic;
+    m_strCaption1C = QStringLiteral("Menu 1C") + logic;
+    m_strCaption2A = QStringLiteral("Menu 2A") + logic;
+    m_strCaption2B = QStringLiteral("Menu 2B") + logic;
+    m_strCaption2C = QStringLiteral("Menu 2C") + logic;
+    m_strCaption3 = QStringLiteral("Menu 3") + logic;
+    m_strCaption7A = QStringLiteral("Menu 7A") + logic;
+    m_strCaption7B = QStringLiteral("Menu 7B") + logic;
+    m_strCaption7C = QStringLiteral("Menu 7C") + logic;
+    m_strCaption8 = QStringLiteral("Menu 8") + logic;
+    m_strCaption9A = QStringLiteral("Menu 9A") + logic;
+    m_strCaption9B = QStringLiteral("Menu 9B") + logic;
+    m_strCaption9C = QStringLiteral("Menu 9C") + logic;
+    m_strCaption13 = QStringLiteral("Menu 13") + logic;
+    m_strCaption15 = QStringLiteral("Menu 15") + logic;
+    m_strCaption16A = QStringLiteral("Menu 16A") + logic;
+    m_strCaption16B = QStringLiteral("Menu 16B") + logic;
+    m_strCaption17A = QStringLiteral("Menu 17A") + logic;
+    m_strCaption17B = QStringLiteral("Menu 17B") + logic;
+    m_strCaption17C = QStringLiteral("Menu 17C") + logic;
+    m_strCaption17D = QStringLiteral("Menu 17D") + logic;
+    m_strCaption18 = QStringLiteral("Menu 18") + logic;
+}
