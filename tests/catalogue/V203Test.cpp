@@ -468,6 +468,46 @@ TEST(V203Catalogue, ReadAndWriteRuns)
     EXPECT_STREQ(Alts()[1].high.cell(RowOf(Alts()[1].high, "P09.43"), PCOL_WRITE_BLOCK), "");
 }
 
+// An option list numbers its options from PCOL_MIN to PCOL_MAX, one item each,
+// in both languages; the listed English lists are the drive's own exceptions.
+TEST(V203Catalogue, OptionListsCoverTheRange)
+{
+    const std::set<std::string> englishExceptions = {"P02.31", "P02.33", "P10.18", "P10.20", "P10.21"};
+    const std::set<std::string> highEnglishExceptions = {"P09.30", "P09.31"};  // lack option 8
+    int lists = 0, enumerated = 0;
+    for (const Group& g : Groups()) {
+        enumerated += 2 * static_cast<int>(g.enumerated.size());
+        for (const ConstTable& t : {g.normal, g.high}) {
+            const bool high = t.cells == g.high.cells;
+            for (int r = 0; r < t.rows; ++r) {
+                const std::string code = Code(t, r);
+                if (Cell(t, r, PCOL_UNIT) != "1" || Cell(t, r, PCOL_DESCRIPTION).find(';') == std::string::npos)
+                    continue;
+                ++lists;
+                std::vector<std::string> expected;
+                for (int v = crt::atoi(Cell(t, r, PCOL_MIN).c_str()); v <= crt::atoi(Cell(t, r, PCOL_MAX).c_str()); ++v)
+                    expected.push_back(std::to_string(v));
+                for (int c : {PCOL_DESCRIPTION, PCOL_DESCRIPTION_EN}) {
+                    if (c == PCOL_DESCRIPTION_EN &&
+                        (englishExceptions.count(code) || (high && highEnglishExceptions.count(code))))
+                        continue;
+                    std::vector<std::string> numbers;
+                    const std::string text = Cell(t, r, c);
+                    size_t start = 0;
+                    for (size_t end; (end = text.find(';', start)) != std::string::npos; start = end + 1) {
+                        const std::string item = text.substr(start, end - start);
+                        const std::string number = item.substr(0, item.find(':'));
+                        const size_t digits = number.find_first_not_of(' ');
+                        numbers.push_back(digits == std::string::npos ? "" : number.substr(digits));
+                    }
+                    EXPECT_EQ(numbers, expected) << code << " " << kColumnNames[c] << (high ? " high" : "");
+                }
+            }
+        }
+    }
+    EXPECT_EQ(lists, enumerated);
+}
+
 // The two speed sets differ in 315 cells: the re-stepped frequency rows and a
 // few single texts.
 TEST(V203Catalogue, HighSpeedDifferences)
