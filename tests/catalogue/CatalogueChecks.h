@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -267,6 +268,35 @@ inline ::testing::AssertionResult Limits(const ConstTable& t)
         const double vd = crt::atof(d.c_str()), vlo = crt::atof(lo.c_str()), vhi = crt::atof(hi.c_str());
         if (!(vlo <= vd && vd <= vhi))
             p.add() << Code(t, r) << ": " << lo << " <= " << d << " <= " << hi << " does not hold";
+    }
+    return p;
+}
+
+// PCOL_DEFAULT, PCOL_MIN and PCOL_MAX are whole multiples of the step that
+// PCOL_UNIT begins with (1, 0.1, 0.01 or 0.001), so value x scale is an
+// integer: every decimal beyond the step's own decimals is a zero ("5.0" and
+// "5" suit the step 0.1, "5.05" does not).
+inline ::testing::AssertionResult StepMultiples(const ConstTable& t)
+{
+    detail::Problems p("StepMultiples");
+    for (int r = 0; r < t.rows; ++r) {
+        const std::string unit = Cell(t, r, PCOL_UNIT);
+        const size_t stepEnd = unit.find_first_not_of("0123456789.");
+        const std::string step = unit.substr(0, stepEnd);
+        const size_t stepDot = step.find('.');
+        const size_t stepDecimals = stepDot == std::string::npos ? 0 : step.size() - stepDot - 1;
+        if (step.empty() || step.find_first_not_of('0', stepDot == std::string::npos ? 0 : stepDot + 1) ==
+                                std::string::npos) {
+            p.add() << Code(t, r) << ": unit '" << unit << "' has no step";
+            continue;
+        }
+        for (int c : {PCOL_DEFAULT, PCOL_MIN, PCOL_MAX}) {
+            const std::string v = Cell(t, r, c);
+            const size_t dot = v.find('.');
+            const std::string beyond = dot == std::string::npos ? "" : v.substr(std::min(v.size(), dot + 1 + stepDecimals));
+            if (!IsDecimal(v) || beyond.find_first_not_of('0') != std::string::npos)
+                p.add() << Code(t, r) << ": column " << c << " '" << v << "' is no multiple of the step " << step;
+        }
     }
     return p;
 }
