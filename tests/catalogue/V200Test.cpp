@@ -419,9 +419,8 @@ TEST(V200Catalogue, SpeedSetsDifferOnlyInFrequencyColumns)
 }
 
 // How many cells of each table V2.00 changes against the V2.09 row of the same
-// code and speed set (PCOL_INDEX and PCOL_SEQ aside): every changed cell is a
-// line of the version's delta tables, less the lines whose text one set
-// already had.
+// code and speed set (PCOL_INDEX and PCOL_SEQ aside). A lost or a stray change
+// in the conversion shows here.
 TEST(V200Catalogue, CellsChangedAgainstV209)
 {
     const std::map<std::string, std::pair<size_t, size_t>> counts = {
