@@ -255,8 +255,9 @@ inline ::testing::AssertionResult Vocabularies(const ConstTable& t, const Vocabu
     return p;
 }
 
-// PCOL_DEFAULT, PCOL_MIN and PCOL_MAX are decimal numbers with min <= default <= max.
-inline ::testing::AssertionResult Limits(const ConstTable& t)
+// PCOL_DEFAULT, PCOL_MIN and PCOL_MAX are decimal numbers with min <= default <= max;
+// the rows listed in defaultOutside must instead hold a default outside their limits.
+inline ::testing::AssertionResult Limits(const ConstTable& t, const std::set<std::string>& defaultOutside = {})
 {
     detail::Problems p("Limits");
     for (int r = 0; r < t.rows; ++r) {
@@ -266,9 +267,14 @@ inline ::testing::AssertionResult Limits(const ConstTable& t)
             continue;
         }
         const double vd = crt::atof(d.c_str()), vlo = crt::atof(lo.c_str()), vhi = crt::atof(hi.c_str());
-        if (!(vlo <= vd && vd <= vhi))
-            p.add() << Code(t, r) << ": " << lo << " <= " << d << " <= " << hi << " does not hold";
+        const bool inside = vlo <= vd && vd <= vhi;
+        if (inside == (defaultOutside.count(Code(t, r)) > 0))
+            p.add() << Code(t, r) << ": " << lo << " <= " << d << " <= " << hi
+                    << (inside ? " holds on a row listed as outside" : " does not hold");
     }
+    for (const std::string& c : defaultOutside)
+        if (RowOf(t, c) < 0)
+            p.add() << c << ": listed but not in the table";
     return p;
 }
 
@@ -351,9 +357,10 @@ inline void SetDefaultAndBlank(DefaultTexts& texts, const ConstTable& t, const s
 
 // PCOL_DEFAULT_TEXT equals PCOL_DEFAULT on every row but the listed ones,
 // which hold exactly the listed text; the measured-value text stands only on
-// "Actual" rows. So the number of rows whose default text differs is the size
-// of the list.
-inline ::testing::AssertionResult DefaultTextRule(const ConstTable& t, const DefaultTexts& exceptions)
+// "Actual" rows and the rows of measuredOnSettable. So the number of rows whose
+// default text differs is the size of the list.
+inline ::testing::AssertionResult DefaultTextRule(const ConstTable& t, const DefaultTexts& exceptions,
+                                                  const std::set<std::string>& measuredOnSettable = {})
 {
     detail::Problems p("DefaultTextRule");
     std::set<std::string> seen;
@@ -365,12 +372,18 @@ inline ::testing::AssertionResult DefaultTextRule(const ConstTable& t, const Def
             seen.insert(code);
         if (text != expected)
             p.add() << code << ": default text '" << text << "', expected '" << expected << "'";
-        if (text == kMeasuredText && Cell(t, r, PCOL_CHANGE_MODE) != "Actual")
+        const bool settable = Cell(t, r, PCOL_CHANGE_MODE) != "Actual";
+        if (text == kMeasuredText && settable && !measuredOnSettable.count(code))
             p.add() << code << ": measured-value text on a row that is not \"Actual\"";
+        if (measuredOnSettable.count(code) && !(text == kMeasuredText && settable))
+            p.add() << code << ": listed as a settable row with the measured-value text";
     }
     for (const auto& e : exceptions)
         if (!seen.count(e.first))
             p.add() << e.first << ": listed but not in the table";
+    for (const std::string& c : measuredOnSettable)
+        if (RowOf(t, c) < 0)
+            p.add() << c << ": listed as settable but not in the table";
     return p;
 }
 
