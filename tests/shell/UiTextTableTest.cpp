@@ -50,3 +50,16 @@ TEST(UiTextTable, DiagramCaptionsAreBuiltFromTheirLabel)
     EXPECT_EQ(en.m_strCaption16B, QStringLiteral("Menu 16B Logic diagram"));
     EXPECT_EQ(en.m_strCaption3, QStringLiteral("Menu 3 Logic diagram"));
 }
+
+TEST(UiTextTable, PageTitlesComeFromTheReferenceMenuTable)
+{
+    UiTextTable zh, en;
+    zh.LoadUiTexts(QStringLiteral("中文"));
+    en.LoadUiTexts(QStringLiteral("English"));
+    EXPECT_EQ(zh.m_strTitleP14, QStringLiteral("菜单14：摆频定长及记数"));
+    EXPECT_EQ(en.m_strTitleP00, QStringLiteral("Group 0:Shortcut menu"));
+    EXPECT_EQ(en.m_strTitleBlock17, QStringLiteral("Group 17:Threshold and variable selector diagram"));
+    EXPECT_EQ(zh.m_strTitleBlock17, QStringLiteral("菜单17：比较器和运算模块逻辑框图"));
+    EXPECT_EQ(zh.m_strTitleMonitor, QStringLiteral("示波器"));
+    EXPECT_EQ(en.m_strTitleControl, QStringLiteral("Control Panel"));
+}

@@ -1,0 +1,37 @@
+#include "AboutDlg.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+
+#include "Korvex.h"
+
+CAboutDlg::CAboutDlg(QWidget* parent)
+    : QDialog(parent)
+    , m_btnAboutUs(new QPushButton(this))
+    , m_version(new QLabel(this))
+    , m_secondLine(new QLabel(this))
+{
+    CKorvexApp* app = AfxGetKorvexApp();
+    if (app) {
+        setWindowTitle(app->m_strAboutText[0]);
+        m_strVersion = app->m_strAboutText[1];
+        m_strSecondLine = app->m_strAboutText[2];
+        m_btnAboutUs->setText(app->m_strAboutText[3]);
+    }
+    m_version->setText(m_strVersion);
+    m_version->setObjectName(QStringLiteral("version"));
+    m_secondLine->setText(m_strSecondLine);
+    m_btnAboutUs->setDefault(true);
+    auto* banner = new QLabel(this);
+    const QPixmap picture(QStringLiteral(":/bitmap/253"));
+    if (!picture.isNull())
+        banner->setPixmap(picture);
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(banner, 0, 0, 1, 2);
+    grid->addWidget(m_version, 1, 0);
+    grid->addWidget(m_secondLine, 2, 0);
+    grid->addWidget(m_btnAboutUs, 2, 1);
+    connect(m_btnAboutUs, &QPushButton::clicked, this, &QDialog::accept);
+}

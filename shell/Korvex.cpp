@@ -1,0 +1,121 @@
+#include "Korvex.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "AboutDlg.h"
+#include "ChildFrm.h"
+#include "DocTemplate.h"
+#include "MainFrm.h"
+#include "MyCtrlTree.h"
+#include "PageCode.h"
+#include "PageDoc.h"
+#include "ScrollViewBlock.h"
+#include "TimerSet.h"
+#include "UserInteraction.h"
+#include "View.h"
+
+namespace {
+
+CKorvexApp* g_app = nullptr;
+
+// Shown for a page whose view the program does not supply.
+class CEmptyPageView : public CView
+{
+public:
+    using CView::CView;
+};
+
+} // namespace
+
+CKorvexApp* AfxGetKorvexApp()
+{
+    return g_app;
+}
+
+CKorvexApp::CKorvexApp()
+    : m_strUserVersion(QStringLiteral("V2.08"))
+    , m_strLanguage(QStringLiteral("中文"))
+    , m_strStartDir(QDir::currentPath())
+{
+    g_app = this;
+}
+
+CKorvexApp::~CKorvexApp()
+{
+    m_mainFrame.reset();
+    m_templates.clear();
+    if (g_app == this)
+        g_app = nullptr;
+}
+
+QString CKorvexApp::AppTitle()
+{
+    return QStringLiteral("Soft-LQ610");
+}
+
+QString CKorvexApp::ChooseIniPath() const
+{
+    return QDir(m_strStartDir).filePath(QStringLiteral("choose.ini"));
+}
+
+QString CKorvexApp::SaveIniPath() const
+{
+    return QDir(m_strStartDir).filePath(QStringLiteral("Save.ini"));
+}
+
+CView* CKorvexApp::MakeView(int pageCode, CPageDoc* document)
+{
+    if (IsBlockPage(pageCode))
+        return new CScrollViewBlock(pageCode - PAGE_BLOCK_BASE, document);
+    if (m_viewFactory)
+        if (CView* view = m_viewFactory(pageCode, document))
+            return view;
+    return new CEmptyPageView(document);
+}
+
+CMultiDocTemplate* CKorvexApp::PageTemplate(int pageCode)
+{
+    CMultiDocTemplate** slot = nullptr;
+    if (IsGroupPage(pageCode))
+        slot = &m_pListTemplate[pageCode];
+    else if (IsBlockPage(pageCode))
+        slot = &m_pBlockTemplate[pageCode - PAGE_BLOCK_BASE];
+    else if (pageCode == PAGE_MONITOR)
+        slot = &m_pMonitorTemplate;
+    else if (pageCode == PAGE_CONTROL)
+        slot = &m_pControlTemplate;
+    if (!slot)
+        return nullptr;
+    if (!*slot) {
+        m_templates.push_back(std::make_unique<CMultiDocTemplate>(
+            [pageCode] { return std::make_unique<CPageDoc>(pageCode); },
+            [this, pageCode](CPageDoc* document) { return MakeView(pageCode, document); }));
+        *slot = m_templates.back().get();
+    }
+    return *slot;
+}
+
+bool CKorvexApp::InitInstance()
+{
+    UserInteraction::setApplicationName(AppTitle());
+    // The main frame reads the choices, loads the texts and builds its bars.
+    m_mainFrame = std::make_unique<CMainFrame>();
+    if (!m_mainFrame->LoadFrame())
+        return false;
+    // The engine: serial control and catalogue of the chosen user version.
+    m_mainFrame->CreateEngine();
+    m_mainFrame->show();
+    m_mainFrame->m_bAppReady = 1;
+    PageTemplate(0);
+    m_pPageTree->OpenPage(0);
+    m_mainFrame->m_timers.SetTimer(TIMER_HIDE_ENGINE, 1000);
+    return true;
+}
+
+void CKorvexApp::OnAppAbout()
+{
+    CAboutDlg dialog(m_pMainFrame);
+    dialog.exec();
+}

@@ -1,0 +1,78 @@
+#pragma once
+// The application object of the full edition: the launcher's choices, the UI
+// text table of the chosen language, the pages' document templates and the
+// pointers through which every part reaches the main frame, the engine, the
+// pages and the page registry.
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "UiTextTable.h"
+
+class CChildFrame;
+class CKorvexView;
+class CMainFrame;
+class CMultiDocTemplate;
+class CMyCtrlTree;
+class CPageDoc;
+class CView;
+class QDialog;
+
+enum SlotTarget : int {
+    SLOT_TARGET_MONITOR = 0,
+    SLOT_TARGET_CONTROL = 1,
+};
+
+class CKorvexApp : public UiTextTable
+{
+public:
+    // The page views that the working views supply (group pages, monitor,
+    // control panel); block-diagram pages are the shell's own.
+    using ViewFactory = std::function<CView*(int pageCode, CPageDoc* document)>;
+
+    CKorvexApp();
+    ~CKorvexApp();
+
+    // The start-up: main frame, choices and texts, engine, first page.
+    bool InitInstance();
+    void OnAppAbout();
+
+    void SetViewFactory(ViewFactory factory) { m_viewFactory = std::move(factory); }
+    // The page's template, made on first use.
+    CMultiDocTemplate* PageTemplate(int pageCode);
+
+    // The settings files, in the directory the program started in.
+    QString ChooseIniPath() const;
+    QString SaveIniPath() const;
+    void SetStartDirectory(const QString& directory) { m_strStartDir = directory; }
+
+    // The application's name: the caption of boxes that name none.
+    static QString AppTitle();
+
+    CKorvexView* m_pKorvexView = nullptr;
+    CView* m_pListView[19] = {};
+    CView* m_pMonitorView = nullptr;
+    CView* m_pControlView = nullptr;
+    CMainFrame* m_pMainFrame = nullptr;
+    QDialog* m_pEditDlg = nullptr;
+    CMyCtrlTree* m_pPageTree = nullptr;
+    CMultiDocTemplate* m_pListTemplate[19] = {};
+    CMultiDocTemplate* m_pBlockTemplate[19] = {};
+    CMultiDocTemplate* m_pMonitorTemplate = nullptr;
+    CMultiDocTemplate* m_pControlTemplate = nullptr;
+    int m_nMachineModel = 0;
+    QString m_strUserVersion;
+    QString m_strLanguage;
+    int m_nSlotTarget = SLOT_TARGET_MONITOR;
+
+private:
+    CView* MakeView(int pageCode, CPageDoc* document);
+
+    ViewFactory m_viewFactory;
+    QString m_strStartDir;
+    std::vector<std::unique_ptr<CMultiDocTemplate>> m_templates;
+    std::unique_ptr<CMainFrame> m_mainFrame;
+};
+
+// The running application object (nullptr outside its lifetime).
+CKorvexApp* AfxGetKorvexApp();

@@ -1,0 +1,257 @@
+#include "MainFrm.h"
+
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QIcon>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QToolBar>
+
+#include "ChildFrm.h"
+#include "Crt.h"
+#include "Korvex.h"
+#include "PageDoc.h"
+#include "Profile.h"
+#include "UserInteraction.h"
+
+CMainFrame::CMainFrame()
+    : m_wndTreeBar(*new CMyBarTree(this))
+    , m_wndTabCtrl(*new CMyCtrlTab(this))
+    , m_wndTabBar(*new CMyBarTab(this))
+    , m_wndStatusBar(*new CMyBarStatus(this))
+    , m_mdiArea(new QMdiArea(this))
+{
+    if (CKorvexApp* app = AfxGetKorvexApp())
+        app->m_pMainFrame = this;
+    setObjectName(QStringLiteral("mainFrame"));
+    m_mdiArea->setObjectName(QStringLiteral("pageArea"));
+    m_mdiArea->setViewMode(QMdiArea::SubWindowView);
+    setCentralWidget(m_mdiArea);
+    m_viewManager.SetTabCtrl(&m_wndTabCtrl);
+    connect(&m_timers, &TimerSet::timeout, this, &CMainFrame::OnTimer);
+    // The selected tab follows the active page; the caption shows its title.
+    connect(m_mdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
+        auto* frame = qobject_cast<CChildFrame*>(window);
+        if (frame && m_wndTabCtrl.count() >= 2)
+            m_viewManager.ActivateView(true, frame->GetActiveView());
+        const QString page = frame && frame->GetActiveDocument() ? frame->GetActiveDocument()->GetTitle() : QString();
+        setWindowTitle(page.isEmpty() ? QStringLiteral("LUMSAR") : QStringLiteral("LUMSAR - ") + page);
+    });
+}
+
+CMainFrame::~CMainFrame()
+{
+    m_timers.disconnect(this);
+    // Pages go before the bars they have tabs in.
+    for (QMdiSubWindow* window : m_mdiArea->subWindowList())
+        delete window;
+    CKorvexApp* app = AfxGetKorvexApp();
+    if (app && app->m_pMainFrame == this)
+        app->m_pMainFrame = nullptr;
+}
+
+bool CMainFrame::LoadFrame()
+{
+    PreCreateWindow();
+    return OnCreate() == 0;
+}
+
+void CMainFrame::PreCreateWindow()
+{
+    setWindowTitle(QStringLiteral("LUMSAR"));
+    CKorvexApp* app = AfxGetKorvexApp();
+    const int node = Profile::GetPrivateProfileInt(QStringLiteral("Save Modbus COM Settings"),
+                                                   QStringLiteral("nodeaddress"), 1,
+                                                   app ? app->SaveIniPath() : QStringLiteral("Save.ini"));
+    // A hand-edited file may hold an address no drive can have.
+    m_nNodeAddress = (node >= 1 && node <= 247) ? node : 1;
+}
+
+void CMainFrame::LoadUiTexts()
+{
+    if (CKorvexApp* app = AfxGetKorvexApp())
+        app->UiTextTable::LoadUiTexts(app->m_strLanguage);
+}
+
+QAction* CMainFrame::AddCommand(QMenu* menu, int id, const QString& resourceText)
+{
+    QAction* action = menu->addAction(resourceText);
+    action->setData(id);
+    action->setObjectName(QStringLiteral("command%1").arg(id));
+    m_commands.insert(id, action);
+    return action;
+}
+
+void CMainFrame::BuildMenusAndToolbar()
+{
+    QMenu* file = menuBar()->addMenu(QStringLiteral("文件(&F)"));
+    AddCommand(file, ID_FILE_UPLOAD, QStringLiteral("上传参数"));
+    AddCommand(file, ID_FILE_DOWNLOAD, QStringLiteral("下载参数"));
+    AddCommand(file, ID_FILE_OPEN_OFFLINE, QStringLiteral("离线打开文件"));
+    AddCommand(file, ID_FILE_SAVE_OFFLINE, QStringLiteral("离线保存文件"));
+    file->addSeparator();
+    AddCommand(file, ID_APP_EXIT, QStringLiteral("退出(&X)"));
+    QMenu* drive = menuBar()->addMenu(QStringLiteral("驱动(&D)"));
+    AddCommand(drive, ID_DRIVE_COMM_SETTINGS, QStringLiteral("通信设置"));
+    AddCommand(drive, ID_DRIVE_ONLINE, QStringLiteral("在线"));
+    AddCommand(drive, ID_DRIVE_OFFLINE, QStringLiteral("离线"));
+    drive->addSeparator();
+    AddCommand(drive, ID_DRIVE_RESTORE_FACTORY, QStringLiteral("恢复出厂设置"));
+    AddCommand(drive, ID_DRIVE_FAULT_RESET, QStringLiteral("故障复位"));
+    AddCommand(drive, ID_DRIVE_SAVE_PARAMS, QStringLiteral("保存参数"));
+    QMenu* view = menuBar()->addMenu(QStringLiteral("查看(&V)"));
+    AddCommand(view, ID_VIEW_TOOLBAR, QStringLiteral("工具栏(&T)"));
+    AddCommand(view, ID_VIEW_STATUS_BAR, QStringLiteral("状态栏(&S)"));
+    AddCommand(view, ID_VIEW_HIGH_SPEED, QStringLiteral("高速模式"))->setCheckable(true);
+    QMenu* help = menuBar()->addMenu(QStringLiteral("帮助(&H)"));
+    AddCommand(help, ID_APP_ABOUT, QStringLiteral("关于Soft"));
+    AddCommand(help, ID_HELP_TEST, QStringLiteral("测试"));
+    m_menus = {file, drive, view, help};
+    for (QMenu* menu : m_menus)
+        connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandUI);
+
+    m_wndToolBar = new QToolBar(this);
+    m_wndToolBar->setObjectName(QStringLiteral("toolBar"));
+    m_wndToolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    m_wndToolBar->setIconSize(QSize(30, 30));
+    const int buttons[] = {ID_DRIVE_ONLINE,   ID_DRIVE_OFFLINE, ID_DRIVE_RESTORE_FACTORY,
+                           ID_DRIVE_FAULT_RESET, ID_DRIVE_SAVE_PARAMS, ID_FILE_DOWNLOAD,
+                           ID_FILE_UPLOAD,    ID_FILE_OPEN_OFFLINE, ID_FILE_SAVE_OFFLINE};
+    const int icons[] = {132, 133, 134, 135, 136, 138, 137, 139, 140};
+    for (int i = 0; i < 9; ++i) {
+        QAction* action = m_commands.value(buttons[i]);
+        action->setIcon(QIcon(QStringLiteral(":/icon/%1").arg(icons[i])));
+        m_wndToolBar->addAction(action);
+    }
+    addToolBar(Qt::TopToolBarArea, m_wndToolBar);
+
+    connect(m_commands.value(ID_VIEW_TOOLBAR), &QAction::triggered, this,
+            [this] { m_wndToolBar->setVisible(!m_wndToolBar->isVisible()); });
+    connect(m_commands.value(ID_VIEW_STATUS_BAR), &QAction::triggered, this,
+            [this] { m_wndStatusBar.setVisible(!m_wndStatusBar.isVisible()); });
+    connect(m_commands.value(ID_APP_EXIT), &QAction::triggered, this, &QWidget::close);
+    connect(m_commands.value(ID_APP_ABOUT), &QAction::triggered, this, [] {
+        if (CKorvexApp* app = AfxGetKorvexApp())
+            app->OnAppAbout();
+    });
+}
+
+int CMainFrame::OnCreate()
+{
+    CKorvexApp* app = AfxGetKorvexApp();
+    if (!app)
+        return -1;
+    BuildMenusAndToolbar();
+    setStatusBar(&m_wndStatusBar);
+
+    // The launcher's choices, at most 9 characters each; nothing missing
+    // is filled in from elsewhere.
+    const QString choose = app->ChooseIniPath();
+    const QString section = QStringLiteral("choose version");
+    app->m_strUserVersion = Profile::GetPrivateProfileString(section, QStringLiteral("user version"), QString(), choose, 9);
+    app->m_strLanguage = Profile::GetPrivateProfileString(section, QStringLiteral("language selection"), QString(), choose, 9);
+    app->m_nMachineModel = crt::atoi(Profile::GetPrivateProfileString(section, QStringLiteral("machine model"), QString(), choose, 9));
+
+    LoadUiTexts();
+
+    m_wndTreeBar.Create(QStringLiteral("菜单浏览页"), this, QSize(232, 200), true, 1157);
+    m_wndTreeBar.OnCreate();
+    addDockWidget(Qt::LeftDockWidgetArea, &m_wndTreeBar);
+
+    for (int i = 0; i < 9; ++i)
+        m_wndToolBar->actions().at(i)->setText(app->m_strCommand[i]);
+
+    m_wndTabBar.Create(QStringLiteral("标签页"), this, QSize(100, 30), true, 124);
+    m_wndTabBar.OnCreate(&m_wndTabCtrl);
+    addDockWidget(Qt::TopDockWidgetArea, &m_wndTabBar);
+
+    m_wndStatusBar.SetPaneText(CMyBarStatus::PaneLink, app->m_strStateOffline);
+    m_wndStatusBar.SetPaneText(CMyBarStatus::PaneFault, app->m_strStateNormal);
+    m_wndStatusBar.SetPaneText(CMyBarStatus::PaneTime, app->m_strTime);
+
+    m_timers.SetTimer(TIMER_STATUSBAR_REPAINT, 1000);
+    RestoreMenuTexts();
+    UpdateCommandUI();
+    resize(1100, 760);
+    return 0;
+}
+
+void CMainFrame::CreateEngine()
+{
+}
+
+void CMainFrame::UpdateCommandUI()
+{
+    CKorvexApp* app = AfxGetKorvexApp();
+    if (!app)
+        return;
+    const struct { int id; const QString* text; } texts[] = {
+        {ID_DRIVE_ONLINE, &app->m_strCommand[0]},      {ID_DRIVE_OFFLINE, &app->m_strCommand[1]},
+        {ID_DRIVE_RESTORE_FACTORY, &app->m_strCommand[2]}, {ID_DRIVE_FAULT_RESET, &app->m_strCommand[3]},
+        {ID_DRIVE_SAVE_PARAMS, &app->m_strCommand[4]}, {ID_FILE_DOWNLOAD, &app->m_strCommand[5]},
+        {ID_FILE_UPLOAD, &app->m_strCommand[6]},       {ID_FILE_OPEN_OFFLINE, &app->m_strCommand[7]},
+        {ID_FILE_SAVE_OFFLINE, &app->m_strCommand[8]}, {ID_APP_EXIT, &app->m_strMenuItem[0]},
+        {ID_DRIVE_COMM_SETTINGS, &app->m_strMenuItem[1]}, {ID_VIEW_TOOLBAR, &app->m_strMenuItem[2]},
+        {ID_VIEW_STATUS_BAR, &app->m_strMenuItem[3]},  {ID_VIEW_HIGH_SPEED, &app->m_strMenuItem[4]},
+        {ID_HELP_TEST, &app->m_strMenuItem[9]},        {ID_APP_ABOUT, &app->m_strMenuItem[8]},
+    };
+    for (const auto& t : texts)
+        if (QAction* action = m_commands.value(t.id))
+            action->setText(*t.text);
+    m_commands.value(ID_DRIVE_ONLINE)->setEnabled(m_bOnline != 1);
+    m_commands.value(ID_DRIVE_OFFLINE)->setEnabled(m_bOnline == 1);
+    m_commands.value(ID_VIEW_HIGH_SPEED)->setChecked(m_bHighSpeed == 1);
+}
+
+void CMainFrame::RestoreMenuTexts()
+{
+    CKorvexApp* app = AfxGetKorvexApp();
+    if (!app || (app->m_pPageTree && app->m_pPageTree->AnyPageOpen()))
+        return;
+    for (int i = 0; i < m_menus.size() && i < 4; ++i)
+        m_menus[i]->setTitle(app->m_strMenuBar[i]);
+}
+
+void CMainFrame::OnTimer(int id)
+{
+    switch (id) {
+    case TIMER_STATUS:
+        OnStatusTick();
+        break;
+    case TIMER_STATUSBAR_REPAINT:
+        m_wndStatusBar.DrawItem();
+        UpdateCommandUI();
+        break;
+    case TIMER_HIDE_ENGINE:
+        // The engine is an object without a window: nothing to hide.
+        break;
+    default:
+        break;
+    }
+}
+
+void CMainFrame::OnStatusTick()
+{
+    m_wndStatusBar.SetPaneText(CMyBarStatus::PaneTime, QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss")));
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    OnClose(event);
+}
+
+void CMainFrame::OnClose(QCloseEvent* event)
+{
+    CKorvexApp* app = AfxGetKorvexApp();
+    if (!app) {
+        event->accept();
+        return;
+    }
+    const int answer = ShowMessageBox(app->m_strMsgCloseSaveFile, app->m_strCapInfo, MB_YESNOCANCEL | MB_ICONQUESTION);
+    if (answer == IDCANCEL) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}

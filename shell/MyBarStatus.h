@@ -1,0 +1,27 @@
+#pragma once
+// The main window's status bar: the message pane, the link lamp and the
+// link, fault and clock panes.
+#include <QLabel>
+#include <QStatusBar>
+
+class CMyBarStatus : public QStatusBar
+{
+    Q_OBJECT
+public:
+    enum Pane { PaneLamp = 1, PaneLink = 2, PaneFault = 3, PaneTime = 4 };
+
+    explicit CMyBarStatus(QWidget* parent = nullptr);
+
+    void SetPaneText(int pane, const QString& text);
+    QString GetPaneText(int pane) const;
+    // Repaints the lamp from the main frame's link state.
+    void DrawItem();
+    bool LampShowsOnline() const { return m_lampOnline; }
+
+private:
+    QLabel m_lamp;
+    QLabel m_link;
+    QLabel m_fault;
+    QLabel m_time;
+    bool m_lampOnline = false;
+};

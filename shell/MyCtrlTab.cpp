@@ -1,0 +1,113 @@
+#include "MyCtrlTab.h"
+
+#include <QContextMenuEvent>
+#include <QMenu>
+
+#include "ChildFrm.h"
+#include "Korvex.h"
+#include "MainFrm.h"
+#include "MyCtrlTree.h"
+#include "PageCode.h"
+#include "PageDoc.h"
+#include "View.h"
+
+CMyCtrlTab::CMyCtrlTab(QWidget* parent)
+    : QTabBar(parent)
+{
+    setObjectName(QStringLiteral("tabs"));
+    setExpanding(false);
+    setDocumentMode(true);
+    // Only a user's click activates a page; tabs selected by code do not.
+    connect(this, &QTabBar::tabBarClicked, this, &CMyCtrlTab::OnSelChange);
+}
+
+int CMyCtrlTab::GetPageCode(const QString& title)
+{
+    int code = 0;
+    if (CKorvexApp* app = AfxGetKorvexApp())
+        for (int page : PageCompareOrder())
+            if (PageTitle(*app, page) == title)
+                code = page;
+    return code;
+}
+
+int CMyCtrlTab::AddPageTab(const QString& title, CView* view)
+{
+    const int index = addTab(title);
+    setTabData(index, QVariant::fromValue(static_cast<void*>(view)));
+    return index;
+}
+
+int CMyCtrlTab::FindPageTab(CView* view) const
+{
+    for (int i = 0; i < count(); ++i)
+        if (tabData(i).value<void*>() == view)
+            return i;
+    return -1;
+}
+
+void CMyCtrlTab::RemovePageTab(CView* view)
+{
+    const int index = FindPageTab(view);
+    if (index >= 0)
+        removeTab(index);
+}
+
+CView* CMyCtrlTab::TabView(int index) const
+{
+    return static_cast<CView*>(tabData(index).value<void*>());
+}
+
+int CMyCtrlTab::TabPageCode(int index) const
+{
+    CView* view = index >= 0 ? TabView(index) : nullptr;
+    return view && view->GetDocument() ? view->GetDocument()->GetPageCode() : -1;
+}
+
+void CMyCtrlTab::OnSelChange(int index)
+{
+    CKorvexApp* app = AfxGetKorvexApp();
+    const int code = TabPageCode(index);
+    if (!app || !app->m_pPageTree || code < 0)
+        return;
+    if (CChildFrame* frame = app->m_pPageTree->PageFrame(code))
+        frame->ActivateFrame();
+}
+
+void CMyCtrlTab::contextMenuEvent(QContextMenuEvent* event)
+{
+    const int index = tabAt(event->pos());
+    if (index < 0)
+        return;
+    setCurrentIndex(index);
+    OnSelChange(index);
+    CKorvexApp* app = AfxGetKorvexApp();
+    QMenu menu(this);
+    QAction* closeThis = menu.addAction(app ? app->m_strTabMenu[0] : QString());
+    QAction* closeAll = menu.addAction(app ? app->m_strTabMenu[1] : QString());
+    QAction* chosen = menu.exec(event->globalPos());
+    if (chosen == closeThis)
+        OnTabCloseThis();
+    else if (chosen == closeAll)
+        OnTabCloseAll();
+}
+
+void CMyCtrlTab::OnTabCloseThis()
+{
+    CKorvexApp* app = AfxGetKorvexApp();
+    const int code = TabPageCode(currentIndex());
+    if (app && app->m_pPageTree && code >= 0)
+        app->m_pPageTree->ClosePage(code);
+    if (app && app->m_pMainFrame)
+        app->m_pMainFrame->RestoreMenuTexts();
+}
+
+void CMyCtrlTab::OnTabCloseAll()
+{
+    CKorvexApp* app = AfxGetKorvexApp();
+    if (app && app->m_pPageTree)
+        for (int code : PageCompareOrder())
+            app->m_pPageTree->ClosePage(code);
+    if (app && app->m_pMainFrame)
+        app->m_pMainFrame->RestoreMenuTexts();
+}

@@ -1,0 +1,191 @@
+#include "MyCtrlTree.h"
+
+#include <QMdiArea>
+#include <QMouseEvent>
+
+#include "ChildFrm.h"
+#include "DocTemplate.h"
+#include "Korvex.h"
+#include "MainFrm.h"
+#include "PageCode.h"
+#include "View.h"
+
+namespace {
+constexpr int kPageRole = Qt::UserRole + 1;
+}
+
+CMyCtrlTree::CMyCtrlTree(QWidget* parent)
+    : QTreeWidget(parent)
+{
+    setObjectName(QStringLiteral("pageTree"));
+    setHeaderHidden(true);
+    setColumnCount(1);
+    if (CKorvexApp* app = AfxGetKorvexApp())
+        app->m_pPageTree = this;
+}
+
+CMyCtrlTree::~CMyCtrlTree()
+{
+    CKorvexApp* app = AfxGetKorvexApp();
+    if (app && app->m_pPageTree == this)
+        app->m_pPageTree = nullptr;
+}
+
+void CMyCtrlTree::BuildTree()
+{
+    clear();
+    CKorvexApp* app = AfxGetKorvexApp();
+    if (!app)
+        return;
+    auto root = [this](const QString& text) {
+        auto* item = new QTreeWidgetItem(this, QStringList{text});
+        item->setData(0, kPageRole, -1);
+        return item;
+    };
+    auto page = [app](QTreeWidgetItem* parent, int code) {
+        auto* item = new QTreeWidgetItem(parent, QStringList{PageTitle(*app, code)});
+        item->setData(0, kPageRole, code);
+    };
+    QTreeWidgetItem* first = root(app->m_strTreeRoot);
+    QTreeWidgetItem* params = root(app->m_strTreeParams);
+    QTreeWidgetItem* blocks = root(app->m_strTreeBlocks);
+    QTreeWidgetItem* monitor = root(app->m_strTreeMonitor);
+    for (int g = 0; g <= 18; ++g)
+        page(params, g);
+    for (int g : BlockGroups())
+        page(blocks, PAGE_BLOCK_BASE + g);
+    page(monitor, PAGE_MONITOR);
+    page(monitor, PAGE_CONTROL);
+    setCurrentItem(first);
+    first->setExpanded(true);
+    params->setExpanded(true);
+    monitor->setExpanded(true);
+    blocks->setExpanded(false);
+}
+
+QTreeWidgetItem* CMyCtrlTree::PageItem(int pageCode) const
+{
+    for (int r = 0; r < topLevelItemCount(); ++r) {
+        QTreeWidgetItem* top = topLevelItem(r);
+        for (int c = 0; c < top->childCount(); ++c)
+            if (top->child(c)->data(0, kPageRole).toInt() == pageCode)
+                return top->child(c);
+    }
+    return nullptr;
+}
+
+CChildFrame** CMyCtrlTree::FrameSlot(int code)
+{
+    if (IsGroupPage(code))
+        return &m_pListFrame[code];
+    if (IsBlockPage(code))
+        return &m_pBlockFrame[code - PAGE_BLOCK_BASE];
+    if (code == PAGE_MONITOR)
+        return &m_pMonitorFrame;
+    if (code == PAGE_CONTROL)
+        return &m_pControlFrame;
+    return nullptr;
+}
+
+int* CMyCtrlTree::FlagSlot(int code)
+{
+    if (IsGroupPage(code))
+        return &m_bListOpen[code];
+    if (IsBlockPage(code))
+        return &m_bBlockOpen[code - PAGE_BLOCK_BASE];
+    if (code == PAGE_MONITOR)
+        return &m_bMonitorOpen;
+    if (code == PAGE_CONTROL)
+        return &m_bControlOpen;
+    return nullptr;
+}
+
+bool CMyCtrlTree::IsPageOpen(int code) const
+{
+    int* flag = const_cast<CMyCtrlTree*>(this)->FlagSlot(code);
+    return flag && *flag == 1;
+}
+
+CChildFrame* CMyCtrlTree::PageFrame(int code) const
+{
+    CChildFrame** frame = const_cast<CMyCtrlTree*>(this)->FrameSlot(code);
+    return frame && IsPageOpen(code) ? *frame : nullptr;
+}
+
+void CMyCtrlTree::SetPageOpen(int code, bool open, CChildFrame* frame)
+{
+    int* flag = FlagSlot(code);
+    if (!flag)
+        return;
+    *flag = open ? 1 : 0;
+    if (open) {
+        *FrameSlot(code) = frame;
+        // However the frame goes, its page no longer counts as open.
+        connect(frame, &QObject::destroyed, this, [this, code, frame] {
+            if (*FrameSlot(code) == frame)
+                *FlagSlot(code) = 0;
+        });
+    }
+}
+
+bool CMyCtrlTree::AnyPageOpen() const
+{
+    for (int code : PageCompareOrder())
+        if (IsPageOpen(code))
+            return true;
+    return false;
+}
+
+void CMyCtrlTree::OpenPage(int code)
+{
+    CKorvexApp* app = AfxGetKorvexApp();
+    if (!app || !app->m_pMainFrame || !IsPageCode(code))
+        return;
+    if (code == PAGE_CONTROL)
+        app->m_nSlotTarget = SLOT_TARGET_CONTROL;
+    CMultiDocTemplate* tmpl = app->PageTemplate(code);
+    if (!tmpl)
+        return;
+    CChildFrame* frame = PageFrame(code);
+    if (!frame) {
+        frame = tmpl->OpenDocumentFile(app->m_pMainFrame->MdiArea());
+        if (!frame)
+            return;  // nothing opened: the page stays closed
+        frame->setWindowTitle(PageTitle(*app, code));
+        frame->ActivateFrame();
+        SetPageOpen(code, true, frame);
+    } else {
+        app->m_pMainFrame->m_viewManager.ActivateView(true, frame->GetActiveView());
+        frame->ActivateFrame();
+    }
+    if (IsGroupPage(code) && app->m_pListView[code])
+        app->m_pListView[code]->FillList();
+}
+
+void CMyCtrlTree::ClosePage(int code)
+{
+    CChildFrame* frame = PageFrame(code);
+    if (!frame)
+        return;
+    *FlagSlot(code) = 0;
+    frame->close();
+}
+
+bool CMyCtrlTree::OnItemLabel(QTreeWidgetItem* item, const QPoint& pos) const
+{
+    const QRect rect = visualItemRect(item);
+    const int textWidth = fontMetrics().horizontalAdvance(item->text(0)) + 8;
+    return rect.contains(pos) && pos.x() <= rect.left() + textWidth;
+}
+
+void CMyCtrlTree::mousePressEvent(QMouseEvent* event)
+{
+    QTreeWidgetItem* item = itemAt(event->pos());
+    if (event->button() == Qt::LeftButton && item && OnItemLabel(item, event->pos())) {
+        m_strLastLabel = item->text(0);
+        const int code = item->data(0, kPageRole).toInt();
+        if (code >= 0)
+            OpenPage(code);
+    }
+    QTreeWidget::mousePressEvent(event);
+}

@@ -1,0 +1,16 @@
+#include "PageDoc.h"
+
+#include "Korvex.h"
+#include "PageCode.h"
+
+CPageDoc::CPageDoc(int pageCode)
+    : m_nPageCode(pageCode)
+{
+}
+
+bool CPageDoc::OnNewDocument()
+{
+    if (CKorvexApp* app = AfxGetKorvexApp())
+        m_strTitle = PageTitle(*app, m_nPageCode);
+    return true;
+}

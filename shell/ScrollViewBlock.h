@@ -1,0 +1,71 @@
+#pragma once
+// A block-diagram page: the group's logic pictures one below the other, each
+// with its caption in the gap under it, in the language of the interface.
+#include <QScrollArea>
+
+#include "View.h"
+
+struct BlockPicture
+{
+    int id;      // picture resource id
+    int width;   // in pixels
+    int height;
+};
+
+struct BlockPageLayout
+{
+    int group;
+    QList<BlockPicture> chinese;
+    QList<BlockPicture> english;
+    QList<QString> captions;  // UI text member names, top to bottom
+    QSize scrollSize;
+};
+
+class CScrollViewBlock : public CView
+{
+    Q_OBJECT
+public:
+    CScrollViewBlock(int group, CPageDoc* document, QWidget* parent = nullptr);
+
+    void OnInitialUpdate() override;
+
+    // The pictures' layout of a group (nullptr when the group has none).
+    static const BlockPageLayout* Layout(int group);
+    // Where picture i and its caption go (top-left corners), for the
+    // pictures of the chosen language.
+    struct Placement { QPoint picture; QPoint caption; };
+    static QList<Placement> Placements(const QList<BlockPicture>& pictures);
+    static QString CaptionText(const QString& member);
+
+    QScrollArea* ScrollArea() const { return m_scroll; }
+    QSize TotalSize() const;
+    // Draws the page as OnDraw does (tests render it off-screen).
+    void OnDraw(QPainter* painter) const;
+    const QList<BlockPicture>& Pictures() const;
+
+private:
+    const BlockPageLayout* m_layout;
+    QScrollArea* m_scroll;
+};
+
+template <int Group>
+class CScrollViewBlockOf : public CScrollViewBlock
+{
+public:
+    explicit CScrollViewBlockOf(CPageDoc* document, QWidget* parent = nullptr)
+        : CScrollViewBlock(Group, document, parent)
+    {
+    }
+};
+
+using CScrollViewBlock01 = CScrollViewBlockOf<1>;
+using CScrollViewBlock02 = CScrollViewBlockOf<2>;
+using CScrollViewBlock03 = CScrollViewBlockOf<3>;
+using CScrollViewBlock07 = CScrollViewBlockOf<7>;
+using CScrollViewBlock08 = CScrollViewBlockOf<8>;
+using CScrollViewBlock09 = CScrollViewBlockOf<9>;
+using CScrollViewBlock13 = CScrollViewBlockOf<13>;
+using CScrollViewBlock15 = CScrollViewBlockOf<15>;
+using CScrollViewBlock16 = CScrollViewBlockOf<16>;
+using CScrollViewBlock17 = CScrollViewBlockOf<17>;
+using CScrollViewBlock18 = CScrollViewBlockOf<18>;

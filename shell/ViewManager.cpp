@@ -1,0 +1,40 @@
+#include "ViewManager.h"
+
+#include "Korvex.h"
+#include "MainFrm.h"
+#include "MyCtrlTab.h"
+
+void CViewManager::AddView(const QString& title, CView* view)
+{
+    CKorvexApp* app = AfxGetKorvexApp();
+    if (!app || !app->m_pMainFrame || app->m_pMainFrame->m_bAppReady != 1)
+        return;
+    m_arrViews.append(view);
+    m_arrTitles.append(title);
+    if (m_pTabCtrl) {
+        const int index = m_pTabCtrl->AddPageTab(title, view);
+        m_pTabCtrl->setCurrentIndex(index);
+    }
+}
+
+void CViewManager::RemoveView(CView* view)
+{
+    if (m_arrViews.isEmpty())
+        return;
+    if (m_pTabCtrl)
+        m_pTabCtrl->RemovePageTab(view);
+    const int at = m_arrViews.indexOf(view);
+    if (at >= 0) {
+        m_arrViews.removeAt(at);
+        m_arrTitles.removeAt(at);
+    }
+}
+
+void CViewManager::ActivateView(bool activate, CView* view)
+{
+    if (!activate || !m_pTabCtrl)
+        return;
+    const int index = m_pTabCtrl->FindPageTab(view);
+    if (index >= 0)
+        m_pTabCtrl->setCurrentIndex(index);
+}

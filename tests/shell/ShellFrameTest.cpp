@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QTest>
+
+#include "ChildFrm.h"
+#include "MyCtrlTab.h"
+#include "MyCtrlTree.h"
+#include "PageCode.h"
+#include "PageDoc.h"
+#include "ShellFixture.h"
+#include "View.h"
+
+namespace {
+
+// A press on the label of a page's node, as the user clicks it.
+void clickNode(CMyCtrlTree* tree, int pageCode)
+{
+    QTreeWidgetItem* item = tree->PageItem(pageCode);
+    ASSERT_NE(item, nullptr);
+    tree->scrollToItem(item);
+    const QRect rect = tree->visualItemRect(item);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, rect.topLeft() + QPoint(4, rect.height() / 2));
+}
+
+QStringList tabTexts(const CMyCtrlTab& tabs)
+{
+    QStringList out;
+    for (int i = 0; i < tabs.count(); ++i)
+        out << tabs.tabText(i);
+    return out;
+}
+
+} // namespace
+
+TEST(ShellFrame, StartsWithOnePageAndOnlineEnabled)
+{
+    ShellFixture shell;
+    ASSERT_TRUE(shell.start());
+    CMainFrame* frame = shell.frame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(tabTexts(frame->m_wndTabCtrl), QStringList{"Group 0:Shortcut menu"});
+    EXPECT_EQ(frame->MdiArea()->subWindowList().size(), 1);
+    EXPECT_TRUE(shell.app->m_pPageTree->IsPageOpen(0));
+    frame->UpdateCommandUI();
+    EXPECT_TRUE(frame->Command(ID_DRIVE_ONLINE)->isEnabled());
+    EXPECT_FALSE(frame->Command(ID_DRIVE_OFFLINE)->isEnabled());
+    EXPECT_EQ(frame->Command(ID_DRIVE_ONLINE)->text(), QStringLiteral("Online"));
+    EXPECT_EQ(frame->Command(ID_DRIVE_OFFLINE)->text(), QStringLiteral("Offline"));
+    EXPECT_EQ(frame->m_wndStatusBar.GetPaneText(CMyBarStatus::PaneLink), QStringLiteral("Offline"));
+    // the tree: four roots, the block-diagram root collapsed
+    CMyCtrlTree* tree = shell.app->m_pPageTree;
+    ASSERT_EQ(tree->topLevelItemCount(), 4);
+    EXPECT_EQ(tree->topLevelItem(0)->text(0), QStringLiteral("Drive"));
+    EXPECT_EQ(tree->topLevelItem(1)->childCount(), 19);
+    EXPECT_EQ(tree->topLevelItem(2)->childCount(), 11);
+    EXPECT_FALSE(tree->topLevelItem(2)->isExpanded());
+    EXPECT_TRUE(tree->topLevelItem(1)->isExpanded());
+}
+
+TEST(ShellFrame, TheChosenLanguageNamesEveryPage)
+{
+    ShellFixture shell("中文");
+    ASSERT_TRUE(shell.start());
+    EXPECT_EQ(tabTexts(shell.frame()->m_wndTabCtrl), QStringList{QStringLiteral("菜单0：快捷菜单")});
+    EXPECT_EQ(shell.app->m_pPageTree->PageItem(117)->text(0), QStringLiteral("菜单17：比较器和运算模块逻辑框图"));
+    EXPECT_EQ(shell.app->m_pPageTree->PageItem(PAGE_CONTROL)->text(0), QStringLiteral("控制台"));
+}
+
+TEST(ShellFrame, TreeClicksOpenPagesOnceAndTabsFollow)
+{
+    ShellFixture shell;
+    ASSERT_TRUE(shell.start());
+    CMainFrame* frame = shell.frame();
+    CMyCtrlTree* tree = shell.app->m_pPageTree;
+    frame->resize(1000, 900);
+    frame->show();
+
+    clickNode(tree, 5);
+    clickNode(tree, 5);
+    EXPECT_EQ(frame->MdiArea()->subWindowList().size(), 2) << "the second click only activates";
+    EXPECT_EQ(tabTexts(frame->m_wndTabCtrl), (QStringList{"Group 0:Shortcut menu", "Group 5:Keypad & Display"}));
+    EXPECT_EQ(frame->m_wndTabCtrl.currentIndex(), 1);
+
+    clickNode(tree, 7);
+    EXPECT_EQ(frame->m_wndTabCtrl.count(), 3);
+    // a click on the first tab brings P00 to the front
+    frame->m_wndTabCtrl.OnSelChange(0);
+    auto* active = qobject_cast<CChildFrame*>(frame->MdiArea()->activeSubWindow());
+    ASSERT_NE(active, nullptr);
+    EXPECT_EQ(active->GetActiveDocument()->GetPageCode(), 0);
+    EXPECT_EQ(frame->m_wndTabCtrl.currentIndex(), 0);
+
+    // closing the P05 page by its tab menu clears its registry entry
+    frame->m_wndTabCtrl.setCurrentIndex(1);
+    frame->m_wndTabCtrl.OnTabCloseThis();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(tree->IsPageOpen(5));
+    EXPECT_EQ(tabTexts(frame->m_wndTabCtrl), (QStringList{"Group 0:Shortcut menu", "Group 7:Vector"}));
+    // and a new click opens a fresh P05 page
+    clickNode(tree, 5);
+    EXPECT_TRUE(tree->IsPageOpen(5));
+    EXPECT_EQ(frame->m_wndTabCtrl.count(), 3);
+
+    // the control panel's node sets the slot target first
+    shell.app->m_nSlotTarget = SLOT_TARGET_MONITOR;
+    clickNode(tree, PAGE_CONTROL);
+    EXPECT_EQ(shell.app->m_nSlotTarget, SLOT_TARGET_CONTROL);
+
+    frame->m_wndTabCtrl.OnTabCloseAll();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frame->m_wndTabCtrl.count(), 0);
+    EXPECT_FALSE(tree->AnyPageOpen());
+    EXPECT_EQ(frame->menuBar()->actions().at(0)->text(), QStringLiteral("File(&F)"));
+}
+
+TEST(ShellFrame, ARootLabelOrAnExpandButtonOpensNothing)
+{
+    ShellFixture shell;
+    ASSERT_TRUE(shell.start());
+    CMyCtrlTree* tree = shell.app->m_pPageTree;
+    shell.frame()->show();
+    const QRect root = tree->visualItemRect(tree->topLevelItem(1));
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, root.topLeft() + QPoint(4, root.height() / 2));
+    EXPECT_EQ(tree->m_strLastLabel, QStringLiteral("Parameter settings"));
+    EXPECT_EQ(shell.frame()->m_wndTabCtrl.count(), 1);
+}
+
+TEST(ShellFrame, ClosingAPageFrameActivatesAnotherAndClearsItsEntry)
+{
+    ShellFixture shell;
+    ASSERT_TRUE(shell.start());
+    CMyCtrlTree* tree = shell.app->m_pPageTree;
+    tree->OpenPage(3);
+    ASSERT_TRUE(tree->IsPageOpen(3));
+    tree->PageFrame(3)->close();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(tree->IsPageOpen(3));
+    EXPECT_EQ(shell.frame()->m_wndTabCtrl.count(), 1);
+    EXPECT_EQ(CMyCtrlTab::GetPageCode(QStringLiteral("Group 3:Start & Stop")), 3);
+    EXPECT_EQ(CMyCtrlTab::GetPageCode(QStringLiteral("no such page")), 0);
+}
