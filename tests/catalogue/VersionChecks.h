@@ -98,17 +98,19 @@ inline AgainstReference CompareWithReference(const ConstTable& ref, const ConstT
             out.missingCodes.push_back(Code(ref, rr));
             continue;
         }
+        // PCOL_INDEX is the row in either table, PCOL_SEQ shifted by seqShift.
         for (int c = 0; c < PCOL_COUNT; ++c) {
-            if (c == PCOL_SEQ && t.rows > 0 && ref.rows > 0 && !Cell(ref, rr, c).empty()) {
-                if (crt::atoi(t.cell(r, c)) != crt::atoi(ref.cell(rr, c)) - seqShift || !IsDecimal(Cell(t, r, c)))
-                    out.seqProblems.push_back(Code(t, r) + ": seq '" + Cell(t, r, c) + "' against '" + Cell(ref, rr, c) + "'");
-                continue;
-            }
-            if (c != PCOL_INDEX && std::strcmp(ref.cell(rr, c), t.cell(r, c)) != 0)
+            if (c == PCOL_SEQ) {
+                const std::string mine = Cell(t, r, c), theirs = Cell(ref, rr, c);
+                if (!IsDecimal(mine) || crt::atoi(mine.c_str()) != crt::atoi(theirs.c_str()) - seqShift)
+                    out.seqProblems.push_back(Code(t, r) + ": seq '" + mine + "' against '" + theirs + "'");
+            } else if (c == PCOL_INDEX) {
+                if (Cell(t, r, c) != std::to_string(r))
+                    out.cells.push_back({Code(t, r), c});
+            } else if (std::strcmp(ref.cell(rr, c), t.cell(r, c)) != 0) {
                 out.cells.push_back({Code(t, r), c});
+            }
         }
-        if (Cell(t, r, PCOL_INDEX) != std::to_string(r))
-            out.cells.push_back({Code(t, r), PCOL_INDEX});
         ++r;
     }
     for (; r < t.rows; ++r)
