@@ -1,0 +1,146 @@
+#pragma once
+// A simulated drive for link tests.
+//
+//   CMSComm (code under test)  <->  pty  <->  relay  <->  pty  <->  Modbus RTU server
+//         opens portPath()                  (thread)                (libmodbus, thread)
+//
+// The server holds the holding-register map and answers functions 03, 06 and
+// 16 as a drive does (exception 01 for every other function, 02 for addresses
+// outside the map or in a range marked invalid). Requests to another node
+// address are ignored, as on a real bus.
+//
+// The relay paces every byte in both directions at the line settings
+// (1 start bit + data bits + parity bit if any + stop bits per character),
+// since pseudo-terminals move bytes instantly, and injects faults into the
+// drive's replies on request. It logs every request frame the master sent and
+// every reply frame, with times.
+//
+// Register numbers: every call below takes register NUMBERS as the system
+// counts them (parameter P03.27 is register 327). The address on the wire is
+// the register number minus 1 (register 1 goes out as 0x0000).
+//
+// Everything here may be called from the test's thread while the drive runs.
+// The master side needs the Qt event loop to move bytes (QSerialPort writes
+// from it): wait with spinUntil() (SpinUntil.h), never with a plain sleep.
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <chrono>
+#include <memory>
+#include <vector>
+
+class SimulatedDrive
+{
+public:
+    using Clock = std::chrono::steady_clock;
+
+    struct Options
+    {
+        int nodeAddress = 1;                             // 1 to 247
+        QString settings = QStringLiteral("9600,N,8,1"); // as the serial control takes it
+        bool pacing = true;                              // false: bytes pass at once
+    };
+
+    enum class FaultKind {
+        None,
+        BadCrc,       // both CRC bytes inverted; length unchanged
+        Truncated,    // the last `count` bytes are cut off
+        ExtraBytes,   // `bytes` appended after the CRC
+        NoiseBefore,  // `bytes` sent, then the reply
+        NoiseInstead, // `bytes` sent in place of the reply
+        Silence,      // the reply is dropped
+        CloseLine,    // the relay closes the master's side instead of replying
+    };
+
+    struct Fault
+    {
+        FaultKind kind = FaultKind::None;
+        int count = 0;
+        QByteArray bytes;
+
+        static Fault badCrc() { return {FaultKind::BadCrc, 0, {}}; }
+        static Fault truncated(int bytesCut = 1) { return {FaultKind::Truncated, bytesCut, {}}; }
+        static Fault extraBytes(const QByteArray& extra = QByteArray(1, '\0'))
+        {
+            return {FaultKind::ExtraBytes, 0, extra};
+        }
+        static Fault noiseBefore(const QByteArray& noise) { return {FaultKind::NoiseBefore, 0, noise}; }
+        static Fault noiseInstead(const QByteArray& noise) { return {FaultKind::NoiseInstead, 0, noise}; }
+        static Fault silence() { return {FaultKind::Silence, 0, {}}; }
+        static Fault closeLine() { return {FaultKind::CloseLine, 0, {}}; }
+    };
+
+    // One frame on the line.
+    struct Frame
+    {
+        bool isRequest = true;
+        QByteArray bytes;    // exactly what went on the line (empty: nothing did)
+        QByteArray original; // a reply as the drive produced it, before a fault; a request: == bytes
+        FaultKind fault = FaultKind::None;
+        Clock::time_point sent;      // when its sender handed it to the line
+        Clock::time_point delivered; // when its last byte reached the other side
+    };
+
+    SimulatedDrive(); // node 1, 9600,N,8,1, paced
+    explicit SimulatedDrive(const Options& options);
+    ~SimulatedDrive(); // stops both threads and closes every descriptor
+
+    SimulatedDrive(const SimulatedDrive&) = delete;
+    SimulatedDrive& operator=(const SimulatedDrive&) = delete;
+
+    // False (with the reason) when the pseudo-terminals or the server could not be set up.
+    bool isRunning() const;
+    QString errorString() const;
+
+    // The device path the master opens (CMSComm::SetPortName).
+    QString portPath() const;
+
+    // Node address the drive answers to (1 to 247; others are ignored);
+    // takes effect from the next request.
+    void setNodeAddress(int node);
+    int nodeAddress() const;
+
+    // Time of one character as the relay paces it (zero without pacing), and of n characters.
+    Clock::duration charTime() const;
+    Clock::duration wireTime(int chars) const;
+    // Bits per character of a settings text such as "9600,E,8,1" (11.0); 0 when invalid.
+    static double bitsPerChar(const QString& settings);
+
+    // --- register map (register numbers 1 to 65536; others are ignored / read 0)
+    void setRegister(int registerNumber, int value); // low 16 bits kept: -1 is 0xFFFF
+    void setRegisters(int firstRegister, const QList<int>& values);
+    quint16 registerValue(int registerNumber) const;
+    // Registers firstRegister..lastRegister answer exception 02 (illegal data
+    // address) to any read or write that touches them.
+    void setInvalidRange(int firstRegister, int lastRegister);
+    void clearInvalidRanges();
+    // The next request to this node (or every one, when persistent) gets this
+    // exception code (1 to 11) instead of its normal answer.
+    void forceException(int code, bool persistent = false);
+    void clearForcedException();
+
+    // --- faults on the drive's replies
+    // Queued faults apply to the next replies, one each, in order; a persistent
+    // fault applies to every reply after them until clearFaults().
+    void queueFault(const Fault& fault);
+    void setPersistentFault(const Fault& fault);
+    void clearFaults();
+
+    // Closes the master's side of the line now (the master sees the line go
+    // away). restoreLine() opens a new line and returns its path (portPath()).
+    void closeLine();
+    QString restoreLine();
+    bool lineOpen() const;
+
+    // --- log, in the order the frames were delivered
+    std::vector<Frame> frames() const;
+    std::vector<Frame> requests() const;
+    std::vector<Frame> replies() const;
+    int requestCount() const;
+    int replyCount() const;
+    void clearLog();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};

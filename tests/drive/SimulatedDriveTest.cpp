@@ -1,0 +1,425 @@
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <cstdio>
+
+#include "ModbusFrame.h"
+#include "MSComm.h"
+#include "SimulatedDrive.h"
+#include "SpinUntil.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+double toMs(SimulatedDrive::Clock::duration d)
+{
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// The serial control as the engine uses it, collecting what arrives.
+struct Master
+{
+    CMSComm comm;
+    QByteArray rx;
+    QList<short> events;
+
+    Master()
+    {
+        QObject::connect(&comm, &CMSComm::OnComm, [this] {
+            events.append(comm.GetCommEvent());
+            if (comm.GetCommEvent() == CMSComm::comEvReceive)
+                rx += comm.GetInput();
+        });
+    }
+
+    bool open(const QString& path, const QString& settings = QStringLiteral("9600,N,8,1"))
+    {
+        comm.SetPortName(path);
+        comm.SetInputMode(1);
+        comm.SetRThreshold(1);
+        comm.SetInputLen(0);
+        comm.SetSettings(settings);
+        return comm.SetPortOpen(true);
+    }
+
+    // Sends a frame and waits until `expect` bytes are in (none: just the
+    // quiet time), then a little longer to catch anything beyond them.
+    QByteArray transact(const QByteArray& request, qsizetype expect, int quietMs = 20)
+    {
+        rx.clear();
+        comm.SetOutput(request);
+        if (expect > 0)
+            spinUntil([&] { return rx.size() >= expect; });
+        spinFor(quietMs);
+        return rx;
+    }
+
+    bool lineLost() const { return !comm.GetPortOpen() && events.contains(CMSComm::comEventLineLost); }
+};
+
+SimulatedDrive::Options at(const char* settings, bool pacing = true)
+{
+    SimulatedDrive::Options o;
+    o.settings = QString::fromLatin1(settings);
+    o.pacing = pacing;
+    return o;
+}
+
+const QList<int> kSeven = {5, 0, 37, 1, 0x8000, 0xFFFF, 12345};
+
+} // namespace
+
+TEST(SimulatedDrive, FramingSetsTheCharacterTime)
+{
+    struct Case { const char* settings; double bits; };
+    const Case cases[] = {
+        {"9600,N,8,1", 10.0}, {"9600,E,8,1", 11.0}, {"9600,N,8,2", 11.0},
+        {"19200,O,7,1.5", 10.5}, {"4800,N,7,1", 9.0}, {"9600,X,8,1", 0.0},
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(SimulatedDrive::bitsPerChar(QString::fromLatin1(c.settings)), c.bits) << c.settings;
+
+    SimulatedDrive drive;
+    ASSERT_TRUE(drive.isRunning()) << qPrintable(drive.errorString());
+    EXPECT_NEAR(toMs(drive.charTime()), 10.0 / 9.6, 1e-6);
+    EXPECT_NEAR(toMs(drive.wireTime(27)), 28.125, 1e-4);
+
+    SimulatedDrive instant(at("9600,N,8,1", false));
+    EXPECT_EQ(instant.charTime(), SimulatedDrive::Clock::duration::zero());
+
+    SimulatedDrive badSettings(at("9600,N,9,1"));
+    EXPECT_FALSE(badSettings.isRunning());
+    EXPECT_FALSE(badSettings.errorString().isEmpty());
+    SimulatedDrive::Options badNode;
+    badNode.nodeAddress = 248;
+    EXPECT_FALSE(SimulatedDrive(badNode).isRunning());
+}
+
+// A read of 7 registers through the paced line: 8 request bytes and 19 reply
+// bytes at 9600 8N1 are 27 characters, about 28 ms on the wire. The round trip
+// cannot be shorter; that it is not proves the pacing.
+TEST(SimulatedDrive, ReadTakesAtLeastTheWireTime)
+{
+    struct Case { const char* settings; };
+    for (const Case c : {Case{"9600,N,8,1"}, Case{"19200,E,8,1"}, Case{"4800,N,8,2"}}) {
+        SCOPED_TRACE(c.settings);
+        SimulatedDrive drive(at(c.settings));
+        ASSERT_TRUE(drive.isRunning()) << qPrintable(drive.errorString());
+        drive.setRegisters(101, kSeven);
+        Master master;
+        ASSERT_TRUE(master.open(drive.portPath(), QString::fromLatin1(c.settings)))
+            << qPrintable(master.comm.LastError());
+
+        const QByteArray request = ModbusFrame::readRequest(1, 101, 7);
+        const QByteArray expected = ModbusFrame::readReply(1, kSeven);
+        ASSERT_EQ(expected.size(), 19);
+        QElapsedTimer timer;
+        timer.start();
+        master.rx.clear();
+        ASSERT_TRUE(master.comm.SetOutput(request));
+        ASSERT_TRUE(spinUntil([&] { return master.rx.size() >= 19; }));
+        const auto roundTrip = std::chrono::nanoseconds(timer.nsecsElapsed());
+
+        EXPECT_EQ(master.rx, expected);
+        EXPECT_EQ(ModbusFrame::replyWords(master.rx),
+                  (QList<quint16>{5, 0, 37, 1, 0x8000, 0xFFFF, 12345}));
+        const auto wire = drive.wireTime(8 + 19);
+        std::printf("[ drive    ] %s: read of 7 registers, round trip %.2f ms, wire time %.2f ms\n",
+                    c.settings, toMs(roundTrip), toMs(wire));
+        EXPECT_GE(roundTrip, wire);
+
+        // The log holds the exact frames, with the pacing in their times.
+        ASSERT_TRUE(spinUntil([&] { return drive.replyCount() == 1; }));
+        const auto frames = drive.frames();
+        ASSERT_EQ(frames.size(), 2u);
+        EXPECT_TRUE(frames[0].isRequest);
+        EXPECT_EQ(frames[0].bytes, request);
+        EXPECT_FALSE(frames[1].isRequest);
+        EXPECT_EQ(frames[1].bytes, expected);
+        EXPECT_EQ(frames[1].fault, SimulatedDrive::FaultKind::None);
+        EXPECT_GE(frames[0].delivered - frames[0].sent, drive.wireTime(8));
+        EXPECT_GE(frames[1].sent, frames[0].delivered);
+        EXPECT_GE(frames[1].delivered - frames[0].sent, wire);
+    }
+}
+
+TEST(SimulatedDrive, WritesChangeTheRegisterMap)
+{
+    SimulatedDrive drive;
+    ASSERT_TRUE(drive.isRunning()) << qPrintable(drive.errorString());
+    Master master;
+    ASSERT_TRUE(master.open(drive.portPath()));
+
+    // function 06 answers with the echo
+    QByteArray request = ModbusFrame::writeSingleRequest(1, 401, -300);
+    EXPECT_EQ(master.transact(request, 8), request);
+    EXPECT_EQ(drive.registerValue(401), 0xFED4);
+
+    // function 16 answers node, 0x10, address, count, CRC
+    request = ModbusFrame::writeMultipleRequest(1, 327, {8, 1});
+    EXPECT_EQ(master.transact(request, 8), ModbusFrame::withCrc(QByteArray::fromHex("011001460002")));
+    EXPECT_EQ(drive.registerValue(327), 8);
+    EXPECT_EQ(drive.registerValue(328), 1);
+
+    // a long write block and the read back of it
+    QList<int> block;
+    for (int i = 0; i < 52; ++i)
+        block.append(1000 + i);
+    master.transact(ModbusFrame::writeMultipleRequest(1, 801, block), 8);
+    EXPECT_EQ(drive.registerValue(801), 1000);
+    EXPECT_EQ(drive.registerValue(852), 1051);
+    EXPECT_EQ(master.transact(ModbusFrame::readRequest(1, 801, 52), 109), ModbusFrame::readReply(1, block));
+
+    // the test's own writes are what the master reads
+    drive.setRegister(7710, 37);
+    EXPECT_EQ(master.transact(ModbusFrame::readRequest(1, 7710, 1), 7), ModbusFrame::readReply(1, {37}));
+
+    const auto requests = drive.requests();
+    ASSERT_EQ(requests.size(), 5u);
+    EXPECT_EQ(requests[1].bytes, ModbusFrame::writeMultipleRequest(1, 327, {8, 1}));
+}
+
+TEST(SimulatedDrive, RefusalsComeAsExceptionReplies)
+{
+    SimulatedDrive drive;
+    ASSERT_TRUE(drive.isRunning()) << qPrintable(drive.errorString());
+    drive.setInvalidRange(7000, 7099);
+    Master master;
+    ASSERT_TRUE(master.open(drive.portPath()));
+
+    struct Case
+    {
+        const char* what;
+        QByteArray request;
+        int function;
+        int code;
+    };
+    const Case cases[] = {
+        {"read inside an invalid range", ModbusFrame::readRequest(1, 7050, 1), 0x03, 2},
+        {"read overlapping an invalid range", ModbusFrame::readRequest(1, 6999, 2), 0x03, 2},
+        {"single write to an invalid register", ModbusFrame::writeSingleRequest(1, 7099, 1), 0x06, 2},
+        {"block write into an invalid range", ModbusFrame::writeMultipleRequest(1, 6998, {1, 2, 3}), 0x10, 2},
+        {"read beyond the last register", ModbusFrame::readRequest(1, 65536, 2), 0x03, 2},
+        {"read of too many registers", ModbusFrame::readRequest(1, 1, 126), 0x03, 3},
+        {"unsupported function", ModbusFrame::withCrc(QByteArray::fromHex("010400000001")), 0x04, 1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(master.transact(c.request, 5), ModbusFrame::exceptionReply(1, c.function, c.code)) << c.what;
+    }
+    EXPECT_EQ(drive.registerValue(6998), 0) << "a refused block write changes nothing";
+
+    // a forced exception answers the next request only, or every one until cleared
+    drive.forceException(4);
+    const QByteArray read = ModbusFrame::readRequest(1, 1, 1);
+    EXPECT_EQ(master.transact(read, 5), ModbusFrame::exceptionReply(1, 3, 4));
+    EXPECT_EQ(master.transact(read, 7), ModbusFrame::readReply(1, {0}));
+    drive.forceException(6, true);
+    const QByteArray write = ModbusFrame::writeSingleRequest(1, 1, 9);
+    EXPECT_EQ(master.transact(write, 5), ModbusFrame::exceptionReply(1, 6, 6));
+    EXPECT_EQ(master.transact(write, 5), ModbusFrame::exceptionReply(1, 6, 6));
+    EXPECT_EQ(drive.registerValue(1), 0);
+    drive.clearForcedException();
+    EXPECT_EQ(master.transact(write, 8), write);
+    EXPECT_EQ(drive.registerValue(1), 9);
+
+    drive.clearInvalidRanges();
+    EXPECT_EQ(master.transact(ModbusFrame::readRequest(1, 7050, 1), 7), ModbusFrame::readReply(1, {0}));
+}
+
+TEST(SimulatedDrive, OnlyItsOwnNodeAddressAndSoundFramesAreAnswered)
+{
+    SimulatedDrive drive;
+    ASSERT_TRUE(drive.isRunning()) << qPrintable(drive.errorString());
+    drive.setRegister(1, 77);
+    Master master;
+    ASSERT_TRUE(master.open(drive.portPath()));
+    const QByteArray toOne = ModbusFrame::readRequest(1, 1, 1);
+    const QByteArray toTwo = ModbusFrame::readRequest(2, 1, 1);
+    QByteArray badCrc = toOne;
+    badCrc[7] = static_cast<char>(badCrc[7] ^ 0x01);
+    const QByteArray unknownFunction = ModbusFrame::withCrc(QByteArray::fromHex("0141000000010203"));
+
+    // Each of these gets no answer, and the drive answers the next sound
+    // request to it right after.
+    struct Case { const char* what; QByteArray request; };
+    const Case ignored[] = {
+        {"another node", toTwo},
+        {"a wrong CRC", badCrc},
+        {"a cut-off frame", toOne.left(5)},
+        {"a function of unknown layout", unknownFunction},
+    };
+    for (const Case& c : ignored) {
+        SCOPED_TRACE(c.what);
+        drive.clearLog();
+        EXPECT_TRUE(master.transact(c.request, 0, 60).isEmpty());
+        EXPECT_EQ(master.transact(toOne, 7), ModbusFrame::readReply(1, {77}));
+        const auto requests = drive.requests();
+        ASSERT_EQ(requests.size(), 2u);
+        EXPECT_EQ(requests[0].bytes, c.request);
+        EXPECT_EQ(drive.replyCount(), 1);
+    }
+
+    drive.setNodeAddress(2);
+    EXPECT_EQ(master.transact(toTwo, 7), ModbusFrame::readReply(2, {77}));
+    EXPECT_TRUE(master.transact(toOne, 0, 60).isEmpty());
+}
+
+TEST(SimulatedDrive, FramesSentTogetherAreLoggedApart)
+{
+    SimulatedDrive drive;
+    ASSERT_TRUE(drive.isRunning()) << qPrintable(drive.errorString());
+    Master master;
+    ASSERT_TRUE(master.open(drive.portPath()));
+    const QByteArray a = ModbusFrame::writeSingleRequest(1, 5, 1);
+    const QByteArray b = ModbusFrame::writeMultipleRequest(1, 6, {2, 3});
+    const QByteArray c = ModbusFrame::readRequest(1, 5, 3);
+    const QByteArray replies = master.transact(a + b + c, 8 + 8 + 11);
+    EXPECT_EQ(replies, a + ModbusFrame::withCrc(QByteArray::fromHex("011000050002"))
+                           + ModbusFrame::readReply(1, {1, 2, 3}));
+    const auto requests = drive.requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[0].bytes, a);
+    EXPECT_EQ(requests[1].bytes, b);
+    EXPECT_EQ(requests[2].bytes, c);
+    EXPECT_GE(requests[2].delivered - requests[0].sent, drive.wireTime(a.size() + b.size() + c.size()));
+}
+
+// Every fault on one read of 7 registers, then the next reply is clean again.
+TEST(SimulatedDrive, InjectedFaultsReachTheMaster)
+{
+    SimulatedDrive drive;
+    ASSERT_TRUE(drive.isRunning()) << qPrintable(drive.errorString());
+    drive.setRegisters(101, kSeven);
+    Master master;
+    ASSERT_TRUE(master.open(drive.portPath()));
+    const QByteArray request = ModbusFrame::readRequest(1, 101, 7);
+    const QByteArray good = ModbusFrame::readReply(1, kSeven);
+    using F = SimulatedDrive::Fault;
+
+    struct Case
+    {
+        const char* what;
+        F fault;
+        QByteArray expected; // exactly what the master receives
+    };
+    QByteArray badCrc = good;
+    badCrc[17] = static_cast<char>(badCrc[17] ^ 0xFF);
+    badCrc[18] = static_cast<char>(badCrc[18] ^ 0xFF);
+    const QByteArray noise = QByteArray::fromHex("00FF5A");
+    const Case cases[] = {
+        {"wrong CRC", F::badCrc(), badCrc},
+        {"short reply", F::truncated(3), good.left(16)},
+        {"long reply", F::extraBytes(QByteArray::fromHex("AA55")), good + QByteArray::fromHex("AA55")},
+        {"noise before the reply", F::noiseBefore(noise), noise + good},
+        {"noise instead of the reply", F::noiseInstead(noise), noise},
+        {"silence", F::silence(), QByteArray()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        drive.clearLog();
+        drive.queueFault(c.fault);
+        const QByteArray got = master.transact(request, c.expected.size(), c.expected.isEmpty() ? 80 : 30);
+        EXPECT_EQ(got, c.expected);
+        if (c.fault.kind == SimulatedDrive::FaultKind::BadCrc) {
+            EXPECT_EQ(got.left(17), good.left(17));
+            EXPECT_FALSE(ModbusFrame::crcOk(got));
+        }
+        const auto replies = drive.replies();
+        ASSERT_EQ(replies.size(), 1u);
+        EXPECT_EQ(replies[0].fault, c.fault.kind);
+        EXPECT_EQ(replies[0].original, good);
+        EXPECT_EQ(replies[0].bytes, c.expected);
+        // the fault was for this reply only
+        EXPECT_EQ(master.transact(request, 19), good);
+    }
+}
+
+TEST(SimulatedDrive, FaultsLastAsLongAsAsked)
+{
+    SimulatedDrive drive(at("9600,N,8,1", false));
+    ASSERT_TRUE(drive.isRunning()) << qPrintable(drive.errorString());
+    Master master;
+    ASSERT_TRUE(master.open(drive.portPath()));
+    const QByteArray request = ModbusFrame::readRequest(1, 1, 1);
+    const QByteArray good = ModbusFrame::readReply(1, {0});
+
+    // queued faults apply in order, one reply each, before a persistent one
+    drive.setPersistentFault(SimulatedDrive::Fault::silence());
+    drive.queueFault(SimulatedDrive::Fault::truncated(1));
+    drive.queueFault(SimulatedDrive::Fault::extraBytes());
+    EXPECT_EQ(master.transact(request, 6), good.left(6));
+    EXPECT_EQ(master.transact(request, 8), good + QByteArray(1, '\0'));
+    EXPECT_TRUE(master.transact(request, 0, 60).isEmpty());
+    EXPECT_TRUE(master.transact(request, 0, 60).isEmpty());
+    drive.clearFaults();
+    EXPECT_EQ(master.transact(request, 7), good);
+    EXPECT_EQ(drive.requestCount(), 5);
+    EXPECT_EQ(drive.replyCount(), 5);
+}
+
+TEST(SimulatedDrive, AClosedLineIsSeenByTheMasterAndCanBeRestored)
+{
+    SimulatedDrive drive;
+    ASSERT_TRUE(drive.isRunning()) << qPrintable(drive.errorString());
+    drive.setRegister(1, 5);
+    const QByteArray request = ModbusFrame::readRequest(1, 1, 1);
+    const QByteArray good = ModbusFrame::readReply(1, {5});
+
+    // in place of a reply
+    {
+        Master master;
+        ASSERT_TRUE(master.open(drive.portPath()));
+        drive.queueFault(SimulatedDrive::Fault::closeLine());
+        master.rx.clear();
+        master.comm.SetOutput(request);
+        ASSERT_TRUE(spinUntil([&] { return master.lineLost(); }));
+        EXPECT_TRUE(master.rx.isEmpty());
+        EXPECT_FALSE(drive.lineOpen());
+    }
+    // a new line, then closed at once while idle
+    {
+        const QString path = drive.restoreLine();
+        ASSERT_FALSE(path.isEmpty());
+        EXPECT_EQ(path, drive.portPath());
+        EXPECT_TRUE(drive.lineOpen());
+        Master master;
+        ASSERT_TRUE(master.open(path)) << qPrintable(master.comm.LastError());
+        EXPECT_EQ(master.transact(request, 7), good);
+        drive.closeLine();
+        EXPECT_FALSE(drive.lineOpen());
+        EXPECT_TRUE(spinUntil([&] { return master.lineLost(); }));
+    }
+}
+
+TEST(SimulatedDrive, ThePortCanBeClosedAndOpenedAgain)
+{
+    SimulatedDrive drive;
+    ASSERT_TRUE(drive.isRunning()) << qPrintable(drive.errorString());
+    const QByteArray request = ModbusFrame::readRequest(1, 1, 1);
+    Master master;
+    for (int session = 0; session < 2; ++session) {
+        ASSERT_TRUE(master.open(drive.portPath())) << qPrintable(master.comm.LastError());
+        EXPECT_EQ(master.transact(request, 7), ModbusFrame::readReply(1, {0}));
+        master.comm.SetPortOpen(false);
+        spinFor(10);
+        EXPECT_TRUE(drive.lineOpen());
+    }
+}
+
+TEST(SimulatedDrive, StopsCleanlyInEveryState)
+{
+    // never opened by a master
+    { SimulatedDrive drive; EXPECT_TRUE(drive.isRunning()); }
+    // a master still open, a request in flight and a fault pending
+    Master master;
+    {
+        SimulatedDrive drive;
+        ASSERT_TRUE(master.open(drive.portPath()));
+        drive.setPersistentFault(SimulatedDrive::Fault::noiseBefore(QByteArray(50, 'x')));
+        master.comm.SetOutput(ModbusFrame::readRequest(1, 1, 100));
+        spinUntil([&] { return !master.rx.isEmpty(); });
+    }
+    EXPECT_TRUE(spinUntil([&] { return master.lineLost(); }))
+        << "the master sees the line go away when the drive stops";
+}
