@@ -151,6 +151,7 @@ TEST(V207, ColumnRules)
             }
             EXPECT_TRUE(Vocabularies(t, FullVocabulary(), {{"P18.01", "StopOnly"}}));
             EXPECT_TRUE(Limits(t));
+            EXPECT_TRUE(StepMultiples(t));
             EXPECT_TRUE(RequiredCells(t));  // P02.34 holds its options in both sets here
             EXPECT_TRUE(ListsEndWithSemicolon(t));
             // Option lists run from 0 to PCOL_MAX, but for the texts kept as stored.

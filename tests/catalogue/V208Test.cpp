@@ -156,6 +156,7 @@ TEST(V208, ColumnRules)
             }
             EXPECT_TRUE(Vocabularies(t, FullVocabulary(), {{"P18.01", "StopOnly"}}));
             EXPECT_TRUE(Limits(t));
+            EXPECT_TRUE(StepMultiples(t));
             // P02.34 has no Chinese description in the normal-speed set.
             EXPECT_TRUE(RequiredCells(t, normal && k == 2 ? std::set<std::string>{"P02.34"} : std::set<std::string>{}));
             EXPECT_TRUE(ListsEndWithSemicolon(t));
