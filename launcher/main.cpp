@@ -1,19 +1,19 @@
-// KorvexLast: chooses series, user version, language and drive model and
-// starts the matching edition.
+// KorvexLast: chooses series, user version, language and drive model,
+// records them in choose.ini and starts the matching edition.
 #include <QApplication>
-#include <QDialog>
 
+#include "LauncherApp.h"
+#include "LauncherResource.h"
 #include "QtUserInteraction.h"
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    app.setWindowIcon(LoadLauncherIcon(IDR_MAINFRAME));
     QtUserInteraction ui;
     UserInteraction::install(&ui);
     UserInteraction::setApplicationName(QStringLiteral("KorvexLast"));
-    QDialog dialog;
-    dialog.setWindowTitle(QStringLiteral("Product type selection"));
-    dialog.resize(480, 540);
-    dialog.exec();
+    CLauncherApp launcher;
+    launcher.InitInstance();
     return 0;
 }
