@@ -191,6 +191,14 @@ public:
     // the reply before the request goes out again.
     int m_nReplyMarginMs = REPLY_MARGIN_MS;
 
+Q_SIGNALS:
+    // The drive acknowledged what a posted request asked for: the request
+    // has been carried out (a request abandoned or dropped never reports).
+    // A jog reports when the drive first acknowledged the jog word, and its
+    // end as a stop (CMD_STOP). Reported from the reply handling: receivers
+    // must not open modal boxes or dialogs.
+    void RequestCarriedOut(const EngineRequest& request);
+
 private:
     enum LinkPhase { LINK_IDLE, LINK_IDENTIFYING, LINK_REFUSED, LINK_ACTIVE };
 
@@ -246,4 +254,5 @@ private:
     int m_nOpenBoxes = 0;             // reply boxes shown or about to be
     int m_nChainGeneration = 0;       // changes whenever the chain is stopped or started anew
     bool m_bKeepAliveBySequence = false;  // a sequence runs the prompt keep-alive without a box
+    bool m_bJogReported = false;          // the jog in progress has been reported carried out
 };

@@ -201,6 +201,7 @@ void CKorvexView::clearCommandFlags()
 void CKorvexView::startNextRequest()
 {
     m_current = m_requests.takeFirst();
+    m_bJogReported = false;
     m_nRequest = m_current.nCode;
     switch (m_current.nCode) {
     case REQ_WRITE_PARAM:
@@ -295,6 +296,8 @@ void CKorvexView::onSequenceReply()
         if (!writeEcho)
             return;
         const int written = m_current.nCode == REQ_LOAD_DEFAULT ? REG_LOAD_DEFAULT : m_current.nRegister;
+        if (!IsReapplyParam(written))
+            Q_EMIT RequestCarriedOut(m_current);
         if (IsReapplyParam(written)) {
             // The drive takes the new value over only with the apply word;
             // the result box comes after it.
@@ -340,6 +343,7 @@ void CKorvexView::onSequenceReply()
     case SEQ_CW_COMMAND: {
         if (!blockReply)
             return;
+        Q_EMIT RequestCarriedOut(m_current);
         if (f.m_bReqFaultReset == 1)
             f.m_bFaultResetPending = 1;
         auto finish = [this] {
@@ -365,12 +369,20 @@ void CKorvexView::onSequenceReply()
     case SEQ_JOG: {
         if (!writeEcho)
             return;
+        const int echoed = m_byRxBuf[4] * 256 + m_byRxBuf[5];
+        if (echoed == CW_JOG && !m_bJogReported && m_current.nCommand == CMD_JOG) {
+            m_bJogReported = true;
+            Q_EMIT RequestCarriedOut(m_current);
+        }
         if (f.m_bReqJog == 1) {
             SendRequest(REG_CONTROL_WORD, CW_JOG);
         } else if (f.m_bReqStop == 1) {
-            const int echoed = m_byRxBuf[4] * 256 + m_byRxBuf[5];
             if (echoed == 0) {
                 f.m_bReqStop = 0;
+                EngineRequest stop;
+                stop.nCode = REQ_CONTROL_WORD;
+                stop.nCommand = CMD_STOP;
+                Q_EMIT RequestCarriedOut(stop);
                 RestartPolling();
             } else {
                 SendRequest(REG_CONTROL_WORD, CW_STOP);
@@ -383,6 +395,7 @@ void CKorvexView::onSequenceReply()
     case SEQ_WRITE_REGISTER: {
         if (!writeEcho)
             return;
+        Q_EMIT RequestCarriedOut(m_current);
         if (m_bQuietWrite == 1) {
             RestartPolling();
             return;
@@ -447,6 +460,7 @@ void CKorvexView::onSequenceReply()
     case SEQ_DOWNLOAD_CW_APPLY: {
         if (!blockReply)
             return;
+        Q_EMIT RequestCarriedOut(m_current);
         showReplyBox(t.m_strMsgDownloadOk, t.m_strCapInfo, MB_OK | MB_ICONINFORMATION, true, [this] {
             m_nRequest = REQ_NONE;
             frame().m_bReqApply = 0;
