@@ -37,3 +37,30 @@ struct FullCatalogueVersion
 const FullCatalogueVersion* FindFullCatalogue(const char* userVersion);
 // All versions compiled in, ended by an entry with userVersion == nullptr.
 const FullCatalogueVersion* FullCatalogueVersions();
+
+// The parameter groups of the compact edition, in the order of its tables,
+// row counts and sequence numbers.
+inline constexpr int kCompactGroupCount = 6;
+inline constexpr int kCompactGroupNumbers[kCompactGroupCount] = {1, 2, 3, 4, 5, 7};
+
+// One speed set of one user version of the compact edition.
+struct CompactCatalogueSet
+{
+    ConstTable menu;
+    ConstTable groups[kCompactGroupCount];  // P01, P02, P03, P04, P05, P07
+};
+
+// One user version of the compact edition.
+struct CompactCatalogueVersion
+{
+    const char* userVersion;  // "V2.04"
+    const char* namePart;     // "V204"
+    const int* rowCounts;     // g_nRowCountCompact<namePart>, one entry per group
+    CompactCatalogueSet normal;
+    CompactCatalogueSet high;
+};
+
+// The compact version whose user-version text is exactly userVersion, or nullptr.
+const CompactCatalogueVersion* FindCompactCatalogue(const char* userVersion);
+// All compact versions compiled in, ended by an entry with userVersion == nullptr.
+const CompactCatalogueVersion* CompactCatalogueVersions();

@@ -7,10 +7,15 @@
 //   catgen registry <out.cpp> <versiondir>...
 //       the table of full-edition user versions (FullCatalogueVersion) for
 //       the version folders given (V209 -> "V2.09").
+//   catgen compact-registry <out.cpp> <versiondir>...
+//       the same for the compact edition (CompactCatalogueVersion): per
+//       folder the menu and group tables P01..P05, P07 of both speed sets
+//       and g_nRowCountCompact<folder>.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
@@ -187,6 +192,44 @@ int registry(const fs::path& outCpp, const std::vector<fs::path>& dirs)
     return 0;
 }
 
+int compactRegistry(const fs::path& outCpp, const std::vector<fs::path>& dirs)
+{
+    static const char* const kGroups[] = {"P01", "P02", "P03", "P04", "P05", "P07"};
+    std::ostringstream cpp;
+    cpp << "// Generated from the compact catalogue folders; do not edit.\n"
+           "#include \"CatalogueTables.h\"\n#include \"CompactCatalogueData.h\"\n\n#include <cstring>\n\n"
+           "namespace {\n\nconst CompactCatalogueVersion g_compactVersions[] = {\n";
+    for (const fs::path& dir : dirs) {
+        const std::string part = dir.filename().string();
+        auto table = [&](const std::string& name) {
+            if (!fs::exists(dir / (name + ".tsv")))
+                fail(part + ": missing " + name);
+            return "{" + name + ", " + name + "_rows, " + name + "_columns}";
+        };
+        auto set = [&](char speed) {
+            const std::string prefix = "g_strCompactCat" + part + speed + "_";
+            std::string s = "{" + table(prefix + "Menu") + ", {";
+            for (size_t g = 0; g < std::size(kGroups); ++g)
+                s += table(prefix + kGroups[g]) + (g + 1 < std::size(kGroups) ? ", " : "");
+            return s + "}}";
+        };
+        const std::string counts = "g_nRowCountCompact" + part;
+        if (!fs::exists(dir / (counts + ".tsv")))
+            fail(part + ": missing " + counts);
+        cpp << "    {\"" << versionText(part) << "\", \"" << part << "\", " << counts << ",\n     " << set('N')
+            << ",\n     " << set('H') << "},\n";
+    }
+    cpp << "    {nullptr, nullptr, nullptr, {}, {}},\n};\n\n} // namespace\n\n"
+           "const CompactCatalogueVersion* CompactCatalogueVersions()\n{\n    return g_compactVersions;\n}\n\n"
+           "const CompactCatalogueVersion* FindCompactCatalogue(const char* userVersion)\n{\n"
+           "    if (!userVersion)\n        return nullptr;\n"
+           "    for (const CompactCatalogueVersion* v = g_compactVersions; v->userVersion; ++v)\n"
+           "        if (std::strcmp(v->userVersion, userVersion) == 0)\n            return v;\n"
+           "    return nullptr;\n}\n";
+    writeIfChanged(outCpp, cpp.str());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -196,5 +239,8 @@ int main(int argc, char** argv)
         return tables(args[1], args[2], std::vector<fs::path>(args.begin() + 3, args.end()));
     if (args.size() >= 2 && args[0] == "registry")
         return registry(args[1], std::vector<fs::path>(args.begin() + 2, args.end()));
-    fail("usage: catgen tables <out.cpp> <out.h> <file.tsv>... | catgen registry <out.cpp> <dir>...");
+    if (args.size() >= 2 && args[0] == "compact-registry")
+        return compactRegistry(args[1], std::vector<fs::path>(args.begin() + 2, args.end()));
+    fail("usage: catgen tables <out.cpp> <out.h> <file.tsv>... | catgen registry <out.cpp> <dir>... | "
+         "catgen compact-registry <out.cpp> <dir>...");
 }

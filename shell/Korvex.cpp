@@ -29,6 +29,12 @@ public:
 
 } // namespace
 
+// The pictures of the full edition are compiled into the shell library.
+static void InitShellResources()
+{
+    Q_INIT_RESOURCE(full);
+}
+
 CKorvexApp* AfxGetKorvexApp()
 {
     return g_app;
@@ -39,6 +45,7 @@ CKorvexApp::CKorvexApp()
     , m_strLanguage(QStringLiteral("中文"))
     , m_strStartDir(QDir::currentPath())
 {
+    InitShellResources();
     g_app = this;
 }
 

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -254,8 +255,9 @@ inline ::testing::AssertionResult Vocabularies(const ConstTable& t, const Vocabu
     return p;
 }
 
-// PCOL_DEFAULT, PCOL_MIN and PCOL_MAX are decimal numbers with min <= default <= max.
-inline ::testing::AssertionResult Limits(const ConstTable& t)
+// PCOL_DEFAULT, PCOL_MIN and PCOL_MAX are decimal numbers with min <= default <= max;
+// the rows listed in defaultOutside must instead hold a default outside their limits.
+inline ::testing::AssertionResult Limits(const ConstTable& t, const std::set<std::string>& defaultOutside = {})
 {
     detail::Problems p("Limits");
     for (int r = 0; r < t.rows; ++r) {
@@ -265,8 +267,42 @@ inline ::testing::AssertionResult Limits(const ConstTable& t)
             continue;
         }
         const double vd = crt::atof(d.c_str()), vlo = crt::atof(lo.c_str()), vhi = crt::atof(hi.c_str());
-        if (!(vlo <= vd && vd <= vhi))
-            p.add() << Code(t, r) << ": " << lo << " <= " << d << " <= " << hi << " does not hold";
+        const bool inside = vlo <= vd && vd <= vhi;
+        if (inside == (defaultOutside.count(Code(t, r)) > 0))
+            p.add() << Code(t, r) << ": " << lo << " <= " << d << " <= " << hi
+                    << (inside ? " holds on a row listed as outside" : " does not hold");
+    }
+    for (const std::string& c : defaultOutside)
+        if (RowOf(t, c) < 0)
+            p.add() << c << ": listed but not in the table";
+    return p;
+}
+
+// PCOL_DEFAULT, PCOL_MIN and PCOL_MAX are whole multiples of the step that
+// PCOL_UNIT begins with (1, 0.1, 0.01 or 0.001), so value x scale is an
+// integer: every decimal beyond the step's own decimals is a zero ("5.0" and
+// "5" suit the step 0.1, "5.05" does not).
+inline ::testing::AssertionResult StepMultiples(const ConstTable& t)
+{
+    detail::Problems p("StepMultiples");
+    for (int r = 0; r < t.rows; ++r) {
+        const std::string unit = Cell(t, r, PCOL_UNIT);
+        const size_t stepEnd = unit.find_first_not_of("0123456789.");
+        const std::string step = unit.substr(0, stepEnd);
+        const size_t stepDot = step.find('.');
+        const size_t stepDecimals = stepDot == std::string::npos ? 0 : step.size() - stepDot - 1;
+        if (step.empty() || step.find_first_not_of('0', stepDot == std::string::npos ? 0 : stepDot + 1) ==
+                                std::string::npos) {
+            p.add() << Code(t, r) << ": unit '" << unit << "' has no step";
+            continue;
+        }
+        for (int c : {PCOL_DEFAULT, PCOL_MIN, PCOL_MAX}) {
+            const std::string v = Cell(t, r, c);
+            const size_t dot = v.find('.');
+            const std::string beyond = dot == std::string::npos ? "" : v.substr(std::min(v.size(), dot + 1 + stepDecimals));
+            if (!IsDecimal(v) || beyond.find_first_not_of('0') != std::string::npos)
+                p.add() << Code(t, r) << ": column " << c << " '" << v << "' is no multiple of the step " << step;
+        }
     }
     return p;
 }
@@ -321,9 +357,10 @@ inline void SetDefaultAndBlank(DefaultTexts& texts, const ConstTable& t, const s
 
 // PCOL_DEFAULT_TEXT equals PCOL_DEFAULT on every row but the listed ones,
 // which hold exactly the listed text; the measured-value text stands only on
-// "Actual" rows. So the number of rows whose default text differs is the size
-// of the list.
-inline ::testing::AssertionResult DefaultTextRule(const ConstTable& t, const DefaultTexts& exceptions)
+// "Actual" rows and the rows of measuredOnSettable. So the number of rows whose
+// default text differs is the size of the list.
+inline ::testing::AssertionResult DefaultTextRule(const ConstTable& t, const DefaultTexts& exceptions,
+                                                  const std::set<std::string>& measuredOnSettable = {})
 {
     detail::Problems p("DefaultTextRule");
     std::set<std::string> seen;
@@ -335,12 +372,18 @@ inline ::testing::AssertionResult DefaultTextRule(const ConstTable& t, const Def
             seen.insert(code);
         if (text != expected)
             p.add() << code << ": default text '" << text << "', expected '" << expected << "'";
-        if (text == kMeasuredText && Cell(t, r, PCOL_CHANGE_MODE) != "Actual")
+        const bool settable = Cell(t, r, PCOL_CHANGE_MODE) != "Actual";
+        if (text == kMeasuredText && settable && !measuredOnSettable.count(code))
             p.add() << code << ": measured-value text on a row that is not \"Actual\"";
+        if (measuredOnSettable.count(code) && !(text == kMeasuredText && settable))
+            p.add() << code << ": listed as a settable row with the measured-value text";
     }
     for (const auto& e : exceptions)
         if (!seen.count(e.first))
             p.add() << e.first << ": listed but not in the table";
+    for (const std::string& c : measuredOnSettable)
+        if (RowOf(t, c) < 0)
+            p.add() << c << ": listed as settable but not in the table";
     return p;
 }
 

@@ -1,0 +1,43 @@
+// Pictures of the main window for a person to look at: set
+// KORVEX_SCREENSHOT_DIR and run under a real display (xvfb-run).
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QPixmap>
+#include <QScreen>
+
+#include "MyCtrlTree.h"
+#include "PageCode.h"
+#include "ShellFixture.h"
+
+namespace {
+
+void settle(int ms = 300)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+} // namespace
+
+TEST(Screenshot, MainWindowInBothLanguages)
+{
+    const QString out = qEnvironmentVariable("KORVEX_SCREENSHOT_DIR");
+    if (out.isEmpty())
+        GTEST_SKIP() << "set KORVEX_SCREENSHOT_DIR to take the pictures";
+    for (const QByteArray& language : {QByteArray("English"), QByteArray("中文")}) {
+        ShellFixture shell(language);
+        ASSERT_TRUE(shell.start());
+        shell.frame()->resize(1200, 800);
+        shell.frame()->show();
+        settle();
+        const QString tag = language == "English" ? QStringLiteral("en") : QStringLiteral("zh");
+        shell.frame()->grab().save(QDir(out).filePath("main_" + tag + ".png"));
+        shell.app->m_pPageTree->OpenPage(PAGE_BLOCK_BASE + 1);
+        settle();
+        shell.frame()->grab().save(QDir(out).filePath("block01_" + tag + ".png"));
+    }
+}
