@@ -1,8 +1,7 @@
 #pragma once
-// Checks over a whole speed set of one user version (FullCatalogueSet, as the
-// registry hands it out) and over its relation to another version it is
-// derived from. They build on the per-table checks of CatalogueChecks.h.
-#include "CatalogueChecks.h"
+// Further checks over the tables of one user version and over its relation to
+// another version it is derived from. They build on VersionChecks.h.
+#include "VersionChecks.h"
 
 #include <cstdio>
 #include <map>
@@ -12,75 +11,10 @@
 
 namespace catcheck {
 
-// The 22 parameter tables of a speed set: kinds 0 to 18 are the groups P00 to
-// P18, 19 to 21 the alternative tables of P08, P09 and P15.
-constexpr int kParamKinds = 22;
+// Kinds of the alternative tables in TableOf order.
 constexpr int kKindP08Alt = 19;
 constexpr int kKindP09Alt = 20;
 constexpr int kKindP15Alt = 21;
-
-inline int GroupOfKind(int kind)
-{
-    static const int alt[] = {8, 9, 15};
-    return kind < 19 ? kind : alt[kind - 19];
-}
-
-inline std::string KindName(int kind)
-{
-    char buf[16];
-    std::snprintf(buf, sizeof buf, kind < 19 ? "P%02d" : "P%02dAlt", GroupOfKind(kind));
-    return buf;
-}
-
-inline ConstTable TableOf(const FullCatalogueSet& set, int kind)
-{
-    if (kind < 19)
-        return set.groups[kind];
-    return kind == kKindP08Alt ? set.p08Alt : kind == kKindP09Alt ? set.p09Alt : set.p15Alt;
-}
-
-// The register of a code: "P10.06" is 1006.
-inline int RegisterOf(const std::string& code)
-{
-    return crt::atoi(code.c_str() + 1) * 100 + crt::atoi(code.c_str() + 4);
-}
-
-// PCOL_SEQ of the last group row of the set that holds the register, or -1.
-inline int SeqOfRegister(const FullCatalogueSet& set, int reg)
-{
-    int seq = -1;
-    for (int g = 0; g < 19; ++g) {
-        const ConstTable& t = set.groups[g];
-        for (int r = 0; r < t.rows; ++r)
-            if (RegisterOf(Code(t, r)) == reg)
-                seq = crt::atoi(t.cell(r, PCOL_SEQ));
-    }
-    return seq;
-}
-
-// Number of runs and registers that one block column of the group tables opens.
-struct BlockTotals
-{
-    int runs = 0;
-    int registers = 0;
-    bool operator==(const BlockTotals& o) const { return runs == o.runs && registers == o.registers; }
-};
-
-inline std::ostream& operator<<(std::ostream& os, const BlockTotals& b)
-{
-    return os << b.runs << " runs / " << b.registers << " registers";
-}
-
-inline BlockTotals Blocks(const FullCatalogueSet& set, int column)
-{
-    BlockTotals b;
-    for (int g = 0; g < 19; ++g)
-        for (const BlockRun& run : Runs(set.groups[g], column)) {
-            ++b.runs;
-            b.registers += run.count;
-        }
-    return b;
-}
 
 // The codes of `base` that `t` has no row for.
 inline std::set<std::string> MissingCodes(const ConstTable& base, const ConstTable& t)

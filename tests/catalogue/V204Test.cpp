@@ -12,7 +12,6 @@
 
 #include <map>
 #include <numeric>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -79,27 +78,6 @@ std::map<std::string, std::set<int>> DiffColumns(const ConstTable& a, const Cons
 
 const std::set<int> kFormColumns = {PCOL_UNIT, PCOL_DEFAULT_TEXT, PCOL_DEFAULT, PCOL_MIN, PCOL_MAX,
                                     PCOL_RANGE, PCOL_DESCRIPTION, PCOL_RANGE_EN, PCOL_DESCRIPTION_EN};
-
-// The frequency rule of the high-speed set applied to a text: every number
-// with two decimals outside a parameter code loses its last digit, except
-// 300.00, which becomes 1500.0.
-std::string HighSpeedText(const std::string& text)
-{
-    static const std::regex number(R"((P\d+\.\d+)|(\d+\.\d\d)(?!\d))");
-    std::string out;
-    std::sregex_iterator it(text.begin(), text.end(), number), end;
-    size_t last = 0;
-    for (; it != end; ++it) {
-        const std::smatch& m = *it;
-        out += text.substr(last, m.position(0) - last);
-        if (m[1].matched)
-            out += m.str(0);
-        else
-            out += m.str(2) == "300.00" ? "1500.0" : m.str(2).substr(0, m.str(2).size() - 1);
-        last = m.position(0) + m.length(0);
-    }
-    return out + text.substr(last);
-}
 
 } // namespace
 
