@@ -124,7 +124,7 @@ TEST(V204, CodesIndexAndSequence)
     EXPECT_EQ(Cell(Table(false, 18), 7, PCOL_SEQ), "501");
 }
 
-// Rules 3, 5, 6 and 11 of the common rules, the vocabularies and the filled columns.
+// Fixed columns, vocabularies, filled columns and the decimals of the limits.
 TEST(V204, ColumnRules)
 {
     for (bool normal : {true, false}) {
@@ -211,7 +211,8 @@ TEST(V204, VocabularyCounts)
     }
 }
 
-// Rule 7 and the group lists: default texts that are not the default.
+// Default texts that are not the default: measured values, model-set rows and
+// the defaults followed by a blank.
 TEST(V204, DefaultTexts)
 {
     enum Kind { Measured, ByModel, Blank };
@@ -253,7 +254,7 @@ TEST(V204, DefaultTexts)
     }
 }
 
-// Rule 10: enumerated rows, with the Parts' lists of them per group.
+// Enumerated rows (unit "1" and an option list), group by group.
 TEST(V204, EnumeratedRows)
 {
     const std::set<std::string> enumerated = Join({
@@ -308,7 +309,7 @@ TEST(V204, EnumeratedRows)
     }
 }
 
-// Rules 8 and 9 and the runs that every group Part gives.
+// The read and write runs of every group.
 TEST(V204, ReadAndWriteRuns)
 {
     using Runs_ = std::vector<BlockRun>;

@@ -282,7 +282,7 @@ TEST(V206, DifferencesAgainstV209)
     }
 }
 
-// How the two speed sets of V2.06 differ from each other where the Parts say so.
+// Where the two speed sets of V2.06 differ from each other.
 TEST(V206, SpeedSetTwins)
 {
     auto twinDiffs = [](int kind) { return DiffColumns(Table(true, kind), Table(false, kind)); };
