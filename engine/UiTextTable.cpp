@@ -78,6 +78,13 @@ QString* UiTextTable::Slot(const char* member, int index)
         {"m_strMsgUnmaskedFaultCode", &UiTextTable::m_strMsgUnmaskedFaultCode},
         {"m_strDlgTitleOfflineOpen", &UiTextTable::m_strDlgTitleOfflineOpen},
         {"m_strDlgTitleOfflineSave", &UiTextTable::m_strDlgTitleOfflineSave},
+        {"m_strMsgFileWriteFailed", &UiTextTable::m_strMsgFileWriteFailed},
+        {"m_strMsgDownloadFileInvalid", &UiTextTable::m_strMsgDownloadFileInvalid},
+        {"m_strMsgFileLineCount", &UiTextTable::m_strMsgFileLineCount},
+        {"m_strMsgFileLineCode", &UiTextTable::m_strMsgFileLineCode},
+        {"m_strMsgFileLineValue", &UiTextTable::m_strMsgFileLineValue},
+        {"m_strMsgOfflineCodesDiffer", &UiTextTable::m_strMsgOfflineCodesDiffer},
+        {"m_strMsgPortOpenFailed", &UiTextTable::m_strMsgPortOpenFailed},
     };
     struct Array { const char* name; QString* (*at)(UiTextTable*); int size; };
     static const Array arrays[] = {
