@@ -1,0 +1,822 @@
+#include "FormViewControl.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+#include "CatalogueModel.h"
+#include "Crt.h"
+#include "DialogUnits.h"
+#include "GPulicClass.h"
+#include "Korvex.h"
+#include "KorvexView.h"
+#include "MainFrm.h"
+#include "MyCtrlList.h"
+#include "SpinButton.h"
+#include "UiTextTable.h"
+#include "UserInteraction.h"
+
+#if __has_include("DlgSelectParamnum.h")
+#include "DlgSelectParamnum.h"
+#define KORVEX_HAVE_SELECT_DIALOG 1
+#endif
+
+namespace {
+
+// The watched parameters of a page opened anew.
+const char* const DEFAULT_SLOT_CODES[CONTROL_SLOTS] = {
+    "P05.11", "P01.14", "P05.14", "P05.12", "P05.13", "P05.10", "P00.09", "P00.10", "P01.02", "P01.03",
+    "P05.15", "P05.16", "P07.22", "P00.21", "P00.22", "P10.13", "P15.19", "P15.20", "P15.21", "P15.22",
+};
+
+const char* const TERMINAL_NAMES[12] = {"AI1", "AI2", "AO1", "DI1", "DI2", "DI3",
+                                        "DI4", "DI5", "DI6", "DI7", "DO1", "DO2"};
+
+const UiTextTable& texts()
+{
+    static const UiTextTable none;
+    EngineHost* host = EngineHost::Instance();
+    return host ? host->Texts() : none;
+}
+
+MainFrameState* frameState()
+{
+    EngineHost* host = EngineHost::Instance();
+    return host ? &host->Frame() : nullptr;
+}
+
+// A whole number from a display text, as the drive's option values are.
+int wholeNumber(const QString& text)
+{
+    return static_cast<int>(RoundTo6(crt::atof(text)));
+}
+
+// Text that reads as a number: an optional minus, digits with at most one
+// point, and at least one digit.
+bool isNumberText(const QString& text)
+{
+    static const QRegularExpression number(QStringLiteral("^-?([0-9]+\\.?[0-9]*|\\.[0-9]+)$"));
+    return number.match(text.trimmed()).hasMatch();
+}
+
+QPushButton* labelButton(const QString& text, QWidget* parent)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setFlat(true);
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+QLineEdit* stateEdit(QWidget* parent)
+{
+    auto* e = new QLineEdit(parent);
+    e->setEnabled(false);
+    return e;
+}
+
+} // namespace
+
+CFormViewControl::CFormViewControl(CPageDoc* document, QWidget* parent)
+    : CView(document, parent)
+{
+    Q_INIT_RESOURCE(full);
+    for (int i = 0; i < CONTROL_SLOTS; ++i) {
+        m_strSlotCode[i] = QString::fromLatin1(DEFAULT_SLOT_CODES[i]);
+        m_strSlotName[i] = QStringLiteral("说明%1").arg(i + 1);
+        m_strSlotValue[i] = QStringLiteral("实际值%1").arg(i + 1);
+    }
+    BuildForm();
+    connect(&m_timers, &TimerSet::timeout, this, &CFormViewControl::OnTimer);
+}
+
+CFormViewControl::~CFormViewControl()
+{
+    EndJog();
+    m_timers.disconnect(this);
+    if (CKorvexApp* app = AfxGetKorvexApp()) {
+        if (app->m_pMainFrame && app->m_pMainFrame->m_pControlSlots == this)
+            app->m_pMainFrame->m_pControlSlots = nullptr;
+        if (app->m_pControlView == this)
+            app->m_pControlView = nullptr;
+    }
+}
+
+CKorvexView* CFormViewControl::Engine() const
+{
+    EngineHost* host = EngineHost::Instance();
+    return host ? host->App().m_pKorvexView : nullptr;
+}
+
+// ---------------------------------------------------------------- form
+
+void CFormViewControl::BuildForm()
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    layout->addWidget(m_scroll);
+    m_form = new QWidget;
+    m_form->setObjectName(QStringLiteral("controlForm"));
+    const DialogUnits du(m_form);
+    m_form->setFixedSize(du.px(604), du.py(356));
+    m_scroll->setWidget(m_form);
+
+    m_grpTerminal = new QGroupBox(m_form);
+    m_grpTerminal->setGeometry(du.rect(6, 7, 117, 342));
+    m_grpConsole = new QGroupBox(m_form);
+    m_grpConsole->setGeometry(du.rect(134, 7, 209, 342));
+    m_grpState = new QGroupBox(m_form);
+    m_grpState->setGeometry(du.rect(352, 7, 245, 342));
+    // The terminal column is drawn in forest green, the console in blue.
+    m_grpTerminal->setStyleSheet(QStringLiteral(
+        "QGroupBox { border: 1px solid rgb(34,139,34); margin-top: 1ex; }"
+        "QGroupBox::title { color: rgb(34,139,34); subcontrol-origin: margin; left: 8px; }"));
+    m_grpConsole->setStyleSheet(QStringLiteral(
+        "QGroupBox { border: 1px solid rgb(0,0,255); margin-top: 1ex; }"
+        "QGroupBox::title { color: rgb(0,0,255); subcontrol-origin: margin; left: 8px; }"));
+
+    // Terminal column: the two relays with their lamps, then the terminals.
+    const char* const relayNames[4] = {"RL1", "RL2", "RL3", "RL4"};
+    for (int r = 0; r < 2; ++r) {
+        const int y = 24 + r * 26;
+        labelButton(QString::fromLatin1(relayNames[2 * r]), m_form)->setGeometry(du.rect(10, y, 20, 12));
+        QLabel* lamp = new QLabel(m_form);
+        lamp->setGeometry(du.rect(31, y - 3, 18, 18));
+        lamp->setAlignment(Qt::AlignCenter);
+        (r == 0 ? m_iconRelay1 : m_iconRelay2) = lamp;
+        labelButton(QString::fromLatin1(relayNames[2 * r + 1]), m_form)->setGeometry(du.rect(50, y, 20, 12));
+        m_editRelay[r] = stateEdit(m_form);
+        m_editRelay[r]->setGeometry(du.rect(76, y - 1, 40, 14));
+    }
+    for (int k = 0; k < 12; ++k) {
+        const int y = 82 + k * 22;
+        labelButton(QString::fromLatin1(TERMINAL_NAMES[k]), m_form)->setGeometry(du.rect(10, y, 24, 12));
+        auto* stroke = new QLabel(QStringLiteral("-------"), m_form);
+        stroke->setGeometry(du.rect(38, y, 34, 12));
+        m_editTerminal[k] = stateEdit(m_form);
+        m_editTerminal[k]->setGeometry(du.rect(76, y - 1, 40, 14));
+    }
+
+    // Console.
+    m_btnEnable = new QPushButton(m_form);
+    m_btnEnable->setGeometry(du.rect(146, 26, 66, 18));
+    auto* connector = new QLabel(m_form);
+    connector->setGeometry(du.rect(224, 27, 16, 16));
+    connector->setAlignment(Qt::AlignCenter);
+    connector->setPixmap(QIcon(QStringLiteral(":/icon/279")).pixmap(QSize(32, 32)));
+    m_btnDisable = new QPushButton(m_form);
+    m_btnDisable->setGeometry(du.rect(264, 26, 66, 18));
+
+    m_lblOutFreq = new QLabel(m_form);
+    m_lblOutFreq->setGeometry(du.rect(146, 72, 70, 10));
+    m_editOutFreq = stateEdit(m_form);
+    m_editOutFreq->setGeometry(du.rect(220, 70, 80, 14));
+    m_lblSetFreq = new QLabel(m_form);
+    m_lblSetFreq->setGeometry(du.rect(146, 98, 70, 10));
+    m_editSetFreq = new QLineEdit(m_form);
+    m_editSetFreq->setObjectName(QStringLiteral("setFreq"));
+    m_editSetFreq->setGeometry(du.rect(220, 96, 80, 14));
+    // Pasted text is held to the form of a number too.
+    m_editSetFreq->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]*\\.?[0-9]*")), m_editSetFreq));
+    m_spinFreq = new CSpinButton(m_form);
+    m_spinFreq->setGeometry(du.rect(301, 96, 10, 14));
+    m_lblFaultLamp = new QLabel(m_form);
+    m_lblFaultLamp->setGeometry(du.rect(146, 126, 70, 10));
+    m_iconFault = new QLabel(m_form);
+    m_iconFault->setGeometry(du.rect(220, 120, 22, 22));
+    m_iconFault->setAlignment(Qt::AlignCenter);
+    m_lblFaultCode = new QLabel(m_form);
+    m_lblFaultCode->setGeometry(du.rect(146, 154, 70, 10));
+    m_editFaultCode = stateEdit(m_form);
+    m_editFaultCode->setGeometry(du.rect(220, 152, 80, 14));
+
+    m_btnForward = new QPushButton(m_form);
+    m_btnReverse = new QPushButton(m_form);
+    m_btnJog = new QPushButton(m_form);
+    m_btnStop = new QPushButton(m_form);
+    m_btnCoastStop = new QPushButton(m_form);
+    m_btnFaultReset = new QPushButton(m_form);
+    QPushButton* rows[6] = {m_btnForward, m_btnReverse, m_btnJog, m_btnStop, m_btnCoastStop, m_btnFaultReset};
+    for (int i = 0; i < 6; ++i)
+        rows[i]->setGeometry(du.rect(146 + (i % 3) * 64, 214 + (i / 3) * 36, 58, 24));
+    m_btnEnable->setObjectName(QStringLiteral("enable"));
+    m_btnDisable->setObjectName(QStringLiteral("disable"));
+    m_btnForward->setObjectName(QStringLiteral("forward"));
+    m_btnReverse->setObjectName(QStringLiteral("reverse"));
+    m_btnJog->setObjectName(QStringLiteral("jog"));
+    m_btnStop->setObjectName(QStringLiteral("stop"));
+    m_btnCoastStop->setObjectName(QStringLiteral("coastStop"));
+    m_btnFaultReset->setObjectName(QStringLiteral("faultReset"));
+
+    // Drive state: the watched list.
+    m_list = new CMyCtrlList(m_form);
+    m_list->setObjectName(QStringLiteral("slotList"));
+    m_list->setGeometry(du.rect(355, 25, 238, 318));
+
+    connect(m_btnEnable, &QPushButton::clicked, this, &CFormViewControl::OnBtnEnable);
+    connect(m_btnDisable, &QPushButton::clicked, this, &CFormViewControl::OnBtnDisable);
+    connect(m_btnForward, &QPushButton::clicked, this, &CFormViewControl::OnBtnForward);
+    connect(m_btnReverse, &QPushButton::clicked, this, &CFormViewControl::OnBtnReverse);
+    connect(m_btnStop, &QPushButton::clicked, this, &CFormViewControl::OnBtnStop);
+    connect(m_btnCoastStop, &QPushButton::clicked, this, &CFormViewControl::OnBtnCoastStop);
+    connect(m_btnFaultReset, &QPushButton::clicked, this, &CFormViewControl::OnBtnFaultReset);
+    connect(m_spinFreq, &CSpinButton::DeltaPos, this, &CFormViewControl::OnDeltaposSpinFreq);
+    connect(m_editSetFreq, &QLineEdit::textEdited, this, &CFormViewControl::OnChangeEditSetFreq);
+    // Jog acts on the mouse only: press and every way a press can end.
+    m_btnJog->installEventFilter(this);
+    m_editSetFreq->installEventFilter(this);
+}
+
+void CFormViewControl::InitSlotList()
+{
+    const UiTextTable& t = texts();
+    m_list->setColumnCount(4);
+    m_list->setRowCount(CONTROL_SLOTS);
+    m_list->setHorizontalHeaderLabels({t.m_strColumn[6], t.m_strColumn[0], t.m_strColumn[1], t.m_strColumn[3]});
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setShowGrid(true);
+    QHeaderView* header = m_list->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::Fixed);
+    header->setStretchLastSection(false);
+    // Number, code and value keep their widths; the name takes what the
+    // list has left, so the value column is always in view.
+    const int name = qMax(120, m_list->width() - 2 * m_list->frameWidth() - 45 - 85 - 77);
+    const int widths[4] = {45, 85, name, 77};
+    for (int c = 0; c < 4; ++c)
+        m_list->setColumnWidth(c, widths[c]);
+    const int rowHeight =
+        qMax(fontMetrics().height() + 4, (m_list->height() - header->sizeHint().height() - 4) / CONTROL_SLOTS);
+    m_list->verticalHeader()->setMinimumSectionSize(1);
+    m_list->verticalHeader()->setDefaultSectionSize(rowHeight);
+    for (int i = 0; i < CONTROL_SLOTS; ++i)
+        m_list->SetItemText(i, 0, crt::format("%d", i + 1));
+}
+
+void CFormViewControl::CreateSlotButtons()
+{
+    for (int i = 0; i < CONTROL_SLOTS; ++i) {
+        auto* b = new QPushButton(QStringLiteral("..."), m_list->viewport());
+        b->setObjectName(QStringLiteral("slot%1").arg(i));
+        b->setAutoDefault(true);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->show();
+        connect(b, &QPushButton::clicked, this, [this, i] { OnBtnSlot(i); });
+        m_btnSlot[i] = b;
+    }
+    PlaceSlotButtons();
+}
+
+void CFormViewControl::PlaceSlotButtons()
+{
+    const int w0 = m_list->columnWidth(0);
+    const int w1 = m_list->columnWidth(1);
+    for (int i = 0; i < CONTROL_SLOTS; ++i) {
+        const QRect row = m_list->visualRect(m_list->model()->index(i, 0));
+        const int left = w0 + 3 * w1 / 4 - 10;
+        const int right = left + w1 / 4 + 5;
+        m_btnSlot[i]->setGeometry(QRect(QPoint(left, row.top()), QPoint(right, row.bottom())).adjusted(1, 1, -1, -1));
+    }
+}
+
+// ---------------------------------------------------------------- start
+
+void CFormViewControl::OnInitialUpdate()
+{
+    CView::OnInitialUpdate();
+    CKorvexApp* app = AfxGetKorvexApp();
+    if (app) {
+        app->m_pControlView = this;
+        if (app->m_pMainFrame)
+            app->m_pMainFrame->m_pControlSlots = this;
+    }
+
+    const UiTextTable& t = texts();
+    m_grpTerminal->setTitle(t.m_strControlText[0]);
+    m_grpConsole->setTitle(t.m_strControlText[1]);
+    m_btnEnable->setText(t.m_strControlText[2]);
+    m_btnDisable->setText(t.m_strControlText[3]);
+    m_strOutFreqLabel = t.m_strControlText[4];
+    m_strSetFreqLabel = t.m_strControlText[5];
+    m_strFaultLampLabel = t.m_strControlText[6];
+    m_strFaultCodeLabel = t.m_strControlText[7];
+    m_btnForward->setText(t.m_strControlText[8]);
+    m_btnReverse->setText(t.m_strControlText[9]);
+    m_btnJog->setText(t.m_strControlText[10]);
+    m_btnStop->setText(t.m_strControlText[11]);
+    m_btnCoastStop->setText(t.m_strControlText[12]);
+    m_btnFaultReset->setText(t.m_strControlText[13]);
+    m_grpState->setTitle(t.m_strControlText[14]);
+    UpdateData(false);
+
+    InitSlotList();
+    CreateSlotButtons();
+
+    m_timers.SetTimer(TIMER_CTL_STATUS, 1000);
+    m_timers.SetTimer(TIMER_CTL_SLOTS, 1000);
+    m_timers.SetTimer(TIMER_CTL_LAMPS, 1000);
+
+    if (EngineHost* host = EngineHost::Instance())
+        host->App().m_nSlotTarget = SLOT_TARGET_CONTROL;
+    for (int i = 0; i < CONTROL_SLOTS; ++i)
+        ResolveWatchSlot(i, m_strSlotCode[i], SLOT_TARGET_CONTROL);
+    RefreshSlotList();
+
+    m_hIconLamp[0] = QIcon(QStringLiteral(":/icon/276"));
+    m_hIconLamp[1] = QIcon(QStringLiteral(":/icon/275"));
+    m_hIconLamp[2] = QIcon(QStringLiteral(":/icon/272"));
+    m_hIconLamp[3] = QIcon(QStringLiteral(":/icon/271"));
+    SetLamp(m_iconRelay1, 0);
+    SetLamp(m_iconRelay2, 0);
+    SetLamp(m_iconFault, 2);
+
+    // Until Enable only Enable is usable.
+    SetPanelEnabled(false);
+
+    if (CKorvexView* engine = Engine()) {
+        m_connectedEngine = engine;
+        connect(engine, &CKorvexView::RequestCarriedOut, this, &CFormViewControl::OnRequestCarriedOut);
+    }
+    // A modal box or dialog, or the main window losing the user, ends a jog.
+    m_watchedWindow = window();
+    m_watchedWindow->installEventFilter(this);
+}
+
+// ---------------------------------------------------------------- refresh
+
+void CFormViewControl::UpdateData(bool bSaveAndValidate)
+{
+    if (bSaveAndValidate) {
+        m_strSetFreq = m_editSetFreq->text();
+        return;
+    }
+    m_editRelay[0]->setText(m_strRelay1);
+    m_editRelay[1]->setText(m_strRelay2);
+    for (int k = 0; k < 12; ++k)
+        m_editTerminal[k]->setText(m_strTerminal[k]);
+    m_editOutFreq->setText(m_strOutFreq);
+    // What the user is typing is never overwritten.
+    if (m_bEditingFreq == 0 && m_editSetFreq->text() != m_strSetFreq)
+        m_editSetFreq->setText(m_strSetFreq);
+    m_editFaultCode->setText(m_strFaultCode);
+    m_lblOutFreq->setText(m_strOutFreqLabel);
+    m_lblSetFreq->setText(m_strSetFreqLabel);
+    m_lblFaultLamp->setText(m_strFaultLampLabel);
+    m_lblFaultCode->setText(m_strFaultCodeLabel);
+}
+
+void CFormViewControl::UpdateSlotValues()
+{
+    for (int i = 0; i < CONTROL_SLOTS; ++i) {
+        const int seq = crt::atoi(m_strSlotSeq[i]);
+        if (seq >= 0 && seq < ALL_TABLE_ROWS)
+            m_strSlotValue[i] = g_strAllDisplay[seq];
+    }
+}
+
+void CFormViewControl::RefreshSlotList()
+{
+    UpdateSlotValues();
+    for (int i = 0; i < CONTROL_SLOTS; ++i) {
+        m_list->SetItemText(i, 1, m_strSlotCode[i]);
+        m_list->SetItemText(i, 2, m_strSlotName[i]);
+        m_list->SetItemText(i, 3, m_strSlotValue[i]);
+    }
+}
+
+void CFormViewControl::UpdateTerminalStates()
+{
+    CKorvexView* engine = Engine();
+    if (!engine)
+        return;
+    auto display = [](int seq) { return seq >= 0 && seq < ALL_TABLE_ROWS ? g_strAllDisplay[seq] : QString(); };
+    m_strRelay1 = display(engine->m_nIdxTerminal[0]);
+    m_strRelay2 = display(engine->m_nIdxTerminal[1]);
+    for (int k = 0; k < 12; ++k)
+        m_strTerminal[k] = display(engine->m_nIdxTerminal[k + 2]);
+}
+
+void CFormViewControl::UpdateDriveStatus()
+{
+    CKorvexView* engine = Engine();
+    if (!engine)
+        return;
+    auto valid = [](int seq) { return seq >= 0 && seq < ALL_TABLE_ROWS; };
+    if (valid(engine->m_nIdxOutputFreq))
+        m_strOutFreq = g_strAllDisplay[engine->m_nIdxOutputFreq];
+    if (m_bEditingFreq == 0 && valid(engine->m_nIdxSetFreq)) {
+        m_strSetFreq = g_strAllDisplay[engine->m_nIdxSetFreq];
+        m_strSetFreqRaw = g_strAllRaw[engine->m_nIdxSetFreq];
+    }
+    // A trip shows at once, also while the set frequency is being typed.
+    if (valid(engine->m_nIdxFaultCode))
+        m_strFaultCode = g_strAllDisplay[engine->m_nIdxFaultCode];
+}
+
+void CFormViewControl::SetLamp(QLabel* lamp, int icon)
+{
+    static const int ids[4] = {276, 275, 272, 271};
+    lamp->setPixmap(m_hIconLamp[icon].pixmap(QSize(32, 32)));
+    lamp->setProperty("icon", ids[icon]);
+}
+
+void CFormViewControl::UpdateLamps()
+{
+    // A relay state other than 0 or 1 (nothing polled yet) leaves its lamp.
+    auto relay = [this](QLabel* lamp, const QString& state) {
+        if (state == QLatin1String("0"))
+            SetLamp(lamp, 0);
+        else if (state == QLatin1String("1"))
+            SetLamp(lamp, 1);
+    };
+    relay(m_iconRelay1, m_strRelay1);
+    relay(m_iconRelay2, m_strRelay2);
+    SetLamp(m_iconFault, m_strFaultCode == QLatin1String("0") ? 2 : 3);
+}
+
+void CFormViewControl::OnTimer(int id)
+{
+    switch (id) {
+    case TIMER_CTL_STATUS: {
+        UpdateTerminalStates();
+        UpdateDriveStatus();
+        UpdateData(false);
+        // A press whose end never reached the button, or a link that went
+        // down under it, ends the jog here.
+        const MainFrameState* f = frameState();
+        if (m_bJogPressed && ((f && f->m_bOnline != 1) || !(QApplication::mouseButtons() & Qt::LeftButton)))
+            EndJog();
+        break;
+    }
+    case TIMER_CTL_SLOTS:
+        UpdateSlotValues();
+        for (int i = 0; i < CONTROL_SLOTS; ++i)
+            m_list->SetItemText(i, 3, m_strSlotValue[i]);
+        break;
+    case TIMER_CTL_LAMPS:
+        UpdateLamps();
+        break;
+    default:
+        break;
+    }
+}
+
+// ---------------------------------------------------------------- commands
+
+bool CFormViewControl::CheckOnline()
+{
+    const MainFrameState* f = frameState();
+    if (f && f->m_bOnline == 1 && Engine())
+        return true;
+    const UiTextTable& t = texts();
+    ShowMessageBox(t.m_strMsgNotOnline, t.m_strCapWarning, MB_OK | MB_ICONWARNING);
+    return false;
+}
+
+void CFormViewControl::OnBtnEnable()
+{
+    if (!CheckOnline())
+        return;
+    CKorvexView* engine = Engine();
+    const UiTextTable& t = texts();
+    if (engine->m_bDriveRunning == 1) {
+        ShowMessageBox(t.m_strMsgDriveRunning, t.m_strCapWarning, MB_OK | MB_ICONWARNING);
+        return;
+    }
+    // What the drive is set to now is what Disable gives back.
+    const int refSource = wholeNumber(g_strAllDisplay[engine->m_nIdxRefSource]);
+    const int controlMode = wholeNumber(g_strAllDisplay[engine->m_nIdxControlMode]);
+    engine->PostEnable(refSource, controlMode);
+}
+
+void CFormViewControl::OnBtnDisable()
+{
+    if (!CheckOnline())
+        return;
+    CKorvexView* engine = Engine();
+    const UiTextTable& t = texts();
+    if (engine->m_bDriveRunning == 1) {
+        ShowMessageBox(t.m_strMsgDriveRunning, t.m_strCapWarning, MB_OK | MB_ICONWARNING);
+        return;
+    }
+    engine->PostDisable();
+}
+
+void CFormViewControl::OnBtnForward()
+{
+    if (!CheckOnline())
+        return;
+    Engine()->PostControlWord(CMD_FORWARD);
+}
+
+void CFormViewControl::OnBtnReverse()
+{
+    if (!CheckOnline())
+        return;
+    Engine()->PostControlWord(CMD_REVERSE);
+}
+
+void CFormViewControl::OnJogDown()
+{
+    if (!CheckOnline())
+        return;
+    m_bJogPressed = true;
+    Engine()->PostControlWord(CMD_JOG);
+}
+
+void CFormViewControl::EndJog()
+{
+    if (!m_bJogPressed)
+        return;
+    m_bJogPressed = false;
+    // The stop goes out also when the link is down: it waits for the link
+    // and then makes sure the drive is not left jogging.
+    if (CKorvexView* engine = Engine())
+        engine->PostControlWord(CMD_STOP);
+}
+
+void CFormViewControl::OnBtnStop()
+{
+    if (!CheckOnline())
+        return;
+    m_bJogPressed = false;
+    Engine()->PostControlWord(CMD_STOP);
+}
+
+void CFormViewControl::OnBtnCoastStop()
+{
+    if (!CheckOnline())
+        return;
+    Engine()->PostCoastStop();
+}
+
+void CFormViewControl::OnBtnFaultReset()
+{
+    if (!CheckOnline())
+        return;
+    CKorvexView* engine = Engine();
+    if (engine->m_bDriveHealthy == 1) {
+        const UiTextTable& t = texts();
+        ShowMessageBox(t.m_strMsgNoFaultToReset, t.m_strCapInfo, MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    engine->PostControlWord(CMD_FAULT_RESET);
+}
+
+void CFormViewControl::OnRequestCarriedOut(const EngineRequest& request)
+{
+    switch (request.nCode) {
+    case REQ_ENABLE:
+        SetPanelEnabled(true);
+        return;
+    case REQ_DISABLE:
+        SetPanelEnabled(false);
+        return;
+    default:
+        break;
+    }
+    if (!m_bPanelEnabled)
+        return;
+    if (request.nCode == REQ_CONTROL_WORD) {
+        switch (request.nCommand) {
+        case CMD_FORWARD: SetDriveButtons(false, true, false, true, true); break;
+        case CMD_REVERSE: SetDriveButtons(true, false, false, true, true); break;
+        case CMD_JOG: SetDriveButtons(false, false, true, true, true); break;
+        case CMD_STOP: SetDriveButtons(true, true, true, false, false); break;
+        default: break;
+        }
+    } else if (request.nCode == REQ_WRITE_REGISTER && request.nRegister == REG_CONTROL_WORD &&
+               (request.nValue == CW_COAST || request.nValue == CW_STOP)) {
+        SetDriveButtons(true, true, true, false, false);
+    }
+}
+
+void CFormViewControl::SetDriveButtons(bool forward, bool reverse, bool jog, bool stop, bool coast)
+{
+    m_btnForward->setEnabled(forward);
+    m_btnReverse->setEnabled(reverse);
+    m_btnJog->setEnabled(jog);
+    m_btnStop->setEnabled(stop);
+    m_btnCoastStop->setEnabled(coast);
+}
+
+void CFormViewControl::SetPanelEnabled(bool enabled)
+{
+    m_bPanelEnabled = enabled;
+    m_btnEnable->setEnabled(!enabled);
+    m_btnDisable->setEnabled(enabled);
+    m_spinFreq->setEnabled(enabled);
+    m_editSetFreq->setEnabled(enabled);
+    SetDriveButtons(enabled, enabled, enabled, enabled, enabled);
+    m_btnFaultReset->setEnabled(enabled);
+}
+
+// ---------------------------------------------------------------- set frequency
+
+bool CFormViewControl::SetFreqLimits(int* scale, int* rawMin, int* rawMax, QString* minText,
+                                     QString* maxText) const
+{
+    CKorvexView* engine = Engine();
+    const MainFrameState* f = frameState();
+    if (!engine || !f)
+        return false;
+    const QString* table = f->m_bHighSpeed == 1 ? g_strAllParamsH : g_strAllParamsN;
+    const int seq = engine->m_nIdxSetFreq;
+    if (seq < 0 || seq >= ALL_TABLE_ROWS)
+        return false;
+    *scale = UnitToScale(ParamCell(table, seq, PCOL_UNIT));
+    if (*scale < 1)
+        return false;
+    *minText = ParamCell(table, seq, PCOL_MIN);
+    *maxText = ParamCell(table, seq, PCOL_MAX);
+    const double lo = std::trunc(RoundTo6(crt::atof(*minText) * *scale));
+    const double hi = std::trunc(RoundTo6(crt::atof(*maxText) * *scale));
+    // The register holds 16 bits, signed for this parameter.
+    *rawMin = static_cast<int>(std::max(lo, -32768.0));
+    *rawMax = static_cast<int>(std::min(hi, 32767.0));
+    return *rawMin <= *rawMax;
+}
+
+void CFormViewControl::PostSetFreq(int raw, bool fromSpin)
+{
+    int scale = 0;
+    int rawMin = 0;
+    int rawMax = 0;
+    QString minText;
+    QString maxText;
+    if (!SetFreqLimits(&scale, &rawMin, &rawMax, &minText, &maxText))
+        return;
+    const UiTextTable& t = texts();
+    if (raw < rawMin || raw > rawMax) {
+        const bool low = raw < rawMin;
+        ShowMessageBox((low ? t.m_strMsgMinIs : t.m_strMsgMaxIs) + (low ? minText : maxText), t.m_strCapInfo,
+                       MB_OK | MB_ICONINFORMATION);
+        // The spin stops at the limit it passed; a typed value beyond a
+        // limit is not sent.
+        if (!fromSpin)
+            return;
+        raw = low ? rawMin : rawMax;
+    }
+    m_strSetFreqRaw = crt::format("%d", raw);
+    m_strSetFreq = FormatByScale(scale, m_strSetFreqRaw);
+    if (fromSpin)
+        m_editSetFreq->setText(m_strSetFreq);
+    Engine()->PostWriteRegister(REG_SET_FREQ, raw, 1);
+}
+
+void CFormViewControl::OnDeltaposSpinFreq(int delta)
+{
+    m_editSetFreq->setFocus();
+    if (!CheckOnline())
+        return;
+    UpdateData(true);
+    int scale = 0;
+    int rawMin = 0;
+    int rawMax = 0;
+    QString minText;
+    QString maxText;
+    if (!SetFreqLimits(&scale, &rawMin, &rawMax, &minText, &maxText))
+        return;
+    // One step of the parameter's unit per arrow step.
+    const double current = std::trunc(RoundTo6(crt::atof(m_strSetFreq) * scale));
+    const double raw = std::clamp(current, -1.0e6, 1.0e6) - delta;
+    PostSetFreq(static_cast<int>(raw), true);
+}
+
+void CFormViewControl::OnChangeEditSetFreq()
+{
+    UpdateData(true);
+    // An entry still being typed (empty, a lone point or minus) is no
+    // number yet: nothing is written.
+    if (!isNumberText(m_strSetFreq))
+        return;
+    if (!CheckOnline())
+        return;
+    int scale = 0;
+    int rawMin = 0;
+    int rawMax = 0;
+    QString minText;
+    QString maxText;
+    if (!SetFreqLimits(&scale, &rawMin, &rawMax, &minText, &maxText))
+        return;
+    const double raw = std::trunc(RoundTo6(crt::atof(m_strSetFreq) * scale));
+    PostSetFreq(static_cast<int>(std::clamp(raw, -1.0e6, 1.0e6)), false);
+}
+
+void CFormViewControl::OnSetfocusEditSetFreq()
+{
+    m_bEditingFreq = 1;
+}
+
+void CFormViewControl::OnKillfocusEditSetFreq()
+{
+    m_bEditingFreq = 0;
+}
+
+// ---------------------------------------------------------------- watched slots
+
+void CFormViewControl::OnBtnSlot(int slot)
+{
+    // The choice runs once the click has been handled.
+    QMetaObject::invokeMethod(this, [this, slot] { OnSlotPick(slot); }, Qt::QueuedConnection);
+}
+
+void CFormViewControl::OnSlotPick(int slot)
+{
+    if (slot < 0 || slot >= CONTROL_SLOTS)
+        return;
+    m_nSelSlot = slot;
+    if (EngineHost* host = EngineHost::Instance())
+        host->App().m_nSlotTarget = SLOT_TARGET_CONTROL;
+    ChooseSlotParameter(slot);
+}
+
+void CFormViewControl::ChooseSlotParameter(int slot)
+{
+    m_nSelSlot = slot;
+    ResolveWatchSlot(slot, m_strSlotCode[slot]);
+#ifdef KORVEX_HAVE_SELECT_DIALOG
+    CDlgSelectParamnum dlg;
+    dlg.m_strCode = m_strSlotCode[slot];
+    const int seq = crt::atoi(m_strSlotSeq[slot]);
+    if (seq >= 0 && seq < ALL_TABLE_ROWS) {
+        dlg.m_strName = ParamCell(g_strAllParamsN, seq, PCOL_NAME);
+        dlg.m_strRange = ParamCell(g_strAllParamsN, seq, PCOL_RANGE);
+    }
+    if (dlg.exec() == QDialog::Accepted)
+        return;  // the dialog has stored the code and refreshed the list
+    // Cancel: the slot shows its own parameter again, not the one last
+    // clicked in the dialog.
+    ResolveWatchSlot(slot, m_strSlotCode[slot], SLOT_TARGET_CONTROL);
+    RefreshSlotList();
+#endif
+}
+
+// ---------------------------------------------------------------- input filter
+
+bool CFormViewControl::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_btnJog) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && m_btnJog->isEnabled())
+                OnJogDown();
+            break;
+        case QEvent::MouseButtonRelease:
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+                EndJog();
+            break;
+        case QEvent::FocusOut:
+        case QEvent::Hide:
+        case QEvent::EnabledChange:
+        case QEvent::UngrabMouse:
+            EndJog();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+    if (watched == m_editSetFreq) {
+        if (event->type() == QEvent::FocusIn) {
+            OnSetfocusEditSetFreq();
+        } else if (event->type() == QEvent::FocusOut) {
+            OnKillfocusEditSetFreq();
+        } else if (event->type() == QEvent::KeyPress) {
+            // Digits, one point and backspace; no minus (negative set
+            // frequencies come from the spin).
+            const auto* key = static_cast<QKeyEvent*>(event);
+            const QString text = key->text();
+            if (text.size() == 1 && text.at(0).isPrint()) {
+                const QChar c = text.at(0);
+                if (c == QLatin1Char('.'))
+                    return m_editSetFreq->text().contains(QLatin1Char('.'));
+                return !(c >= QLatin1Char('0') && c <= QLatin1Char('9'));
+            }
+        }
+        return false;
+    }
+    if (watched == m_watchedWindow) {
+        if (event->type() == QEvent::WindowBlocked || event->type() == QEvent::WindowDeactivate)
+            EndJog();
+        return false;
+    }
+    return CView::eventFilter(watched, event);
+}
+
+void CFormViewControl::hideEvent(QHideEvent* event)
+{
+    EndJog();
+    CView::hideEvent(event);
+}

@@ -1,0 +1,628 @@
+#include "FormViewMonitor.h"
+
+#include <QColorDialog>
+#include <QElapsedTimer>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "CatalogueModel.h"
+#include "ChartControl.h"
+#include "Crt.h"
+#include "DialogUnits.h"
+#include "GPulicClass.h"
+#include "Korvex.h"
+#include "KorvexView.h"
+#include "MainFrm.h"
+#include "MyCtrlList.h"
+#include "SpinButton.h"
+#include "UiTextTable.h"
+#include "UserInteraction.h"
+
+#if __has_include("DlgSelectParamnum.h")
+#include "DlgSelectParamnum.h"
+#define KORVEX_HAVE_SELECT_DIALOG 1
+#endif
+
+namespace {
+
+const UiTextTable& texts()
+{
+    static const UiTextTable none;
+    EngineHost* host = EngineHost::Instance();
+    return host ? host->Texts() : none;
+}
+
+// Widths of the channel list's columns; the picker, colour button and
+// swatch are placed by the first three.
+constexpr int CHANNEL_COLUMN_WIDTHS[6] = {100, 100, 100, 320, 320, 250};
+
+} // namespace
+
+CFormViewMonitor::CFormViewMonitor(CPageDoc* document, QWidget* parent)
+    : CView(document, parent)
+{
+    for (int i = 0; i < MONITOR_SLOTS; ++i) {
+        m_strChanValue[i] = QStringLiteral("实际值%1").arg(i + 1);
+        m_strChanName[i] = QStringLiteral("说明%1").arg(i + 1);
+        m_strChanRange[i] = QStringLiteral("范围%1").arg(i + 1);
+    }
+    BuildForm();
+    connect(&m_timers, &TimerSet::timeout, this, &CFormViewMonitor::OnTimer);
+}
+
+CFormViewMonitor::~CFormViewMonitor()
+{
+    m_timers.disconnect(this);
+    // The engine goes back to plain polling; a series of channel reads in
+    // progress is finished first.
+    if (CKorvexView* engine = Engine()) {
+        engine->m_bMonitorOn = 0;
+        engine->m_bMonitorStop = 0;
+    }
+    if (CKorvexApp* app = AfxGetKorvexApp()) {
+        if (app->m_pMainFrame && app->m_pMainFrame->m_pMonitorSlots == this)
+            app->m_pMainFrame->m_pMonitorSlots = nullptr;
+        if (app->m_pMonitorView == this)
+            app->m_pMonitorView = nullptr;
+    }
+}
+
+CKorvexView* CFormViewMonitor::Engine() const
+{
+    EngineHost* host = EngineHost::Instance();
+    return host ? host->App().m_pKorvexView : nullptr;
+}
+
+quint32 CFormViewMonitor::TickCount() const
+{
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    return static_cast<quint32>(clock.elapsed());
+}
+
+// ---------------------------------------------------------------- form
+
+void CFormViewMonitor::BuildForm()
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    layout->addWidget(m_scroll);
+    m_form = new QWidget;
+    m_form->setObjectName(QStringLiteral("monitorForm"));
+    const DialogUnits du(m_form);
+    m_form->setFixedSize(du.px(603), du.py(354));
+    m_scroll->setWidget(m_form);
+
+    m_chart = new CChartControl(m_form);
+    m_chart->setObjectName(QStringLiteral("chart"));
+    m_chart->setGeometry(du.rect(4, 9, 514, 285));
+    // The chart's design state.
+    m_chart->SetBackWallColor(Qt::black);
+    m_chart->SetTitle(QStringLiteral("四通道示波器/Four channel oscilloscope"));
+    m_chart->GetAxes().GetBottom().SetTitle(QStringLiteral("时间/Time(S)"));
+    m_chart->GetAxes().GetLeft().SetTitle(QStringLiteral("百分比/Percentage(%)"));
+    m_chart->SetLegendVisible(false);
+    const QColor design[4] = {Qt::red, Qt::green, Qt::yellow, Qt::blue};
+    for (int i = 0; i < MONITOR_SLOTS; ++i) {
+        m_chart->Series(i).SetTitle(QStringLiteral("Series%1").arg(i));
+        m_chart->Series(i).SetColor(design[i]);
+    }
+
+    m_grpWave = new QGroupBox(m_form);
+    m_grpWave->setGeometry(du.rect(528, 7, 72, 224));
+    m_grpWave->setAlignment(Qt::AlignHCenter);
+    m_grpSpan = new QGroupBox(m_form);
+    m_grpSpan->setGeometry(du.rect(531, 26, 67, 51));
+    m_slider = new QSlider(Qt::Horizontal, m_form);
+    m_slider->setObjectName(QStringLiteral("span"));
+    m_slider->setGeometry(du.rect(535, 38, 61, 15));
+    m_slider->setTickPosition(QSlider::NoTicks);
+    m_editSpan = new QLineEdit(m_form);
+    m_editSpan->setObjectName(QStringLiteral("spanEdit"));
+    m_editSpan->setGeometry(du.rect(539, 54, 44, 14));
+    m_editSpan->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*\\.?[0-9]*")), m_editSpan));
+    m_spinSpan = new CSpinButton(m_form);
+    m_spinSpan->setGeometry(du.rect(585, 53, 10, 14));
+    m_btnStart = new QPushButton(m_form);
+    m_btnStart->setObjectName(QStringLiteral("start"));
+    m_btnStart->setGeometry(du.rect(533, 243, 62, 14));
+    m_btnStop = new QPushButton(m_form);
+    m_btnStop->setObjectName(QStringLiteral("stop"));
+    m_btnStop->setGeometry(du.rect(533, 260, 62, 14));
+    m_btnClear = new QPushButton(m_form);
+    m_btnClear->setObjectName(QStringLiteral("clear"));
+    m_btnClear->setGeometry(du.rect(533, 277, 62, 14));
+    m_list = new CMyCtrlList(m_form);
+    m_list->setObjectName(QStringLiteral("channelList"));
+    m_list->setGeometry(du.rect(2, 300, 598, 50));
+
+    connect(m_btnStart, &QPushButton::clicked, this, &CFormViewMonitor::OnStart);
+    connect(m_btnStop, &QPushButton::clicked, this, &CFormViewMonitor::OnStop);
+    connect(m_btnClear, &QPushButton::clicked, this, &CFormViewMonitor::OnClear);
+    connect(m_spinSpan, &CSpinButton::DeltaPos, this, &CFormViewMonitor::OnDeltaposSpinSpan);
+    connect(m_editSpan, &QLineEdit::textEdited, this, &CFormViewMonitor::OnChangeEditSpan);
+    connect(m_slider, &QSlider::valueChanged, this, &CFormViewMonitor::OnHScroll);
+    connect(m_list, &QTableWidget::itemChanged, this, &CFormViewMonitor::OnItemchangedList);
+    connect(m_chart, &CChartControl::AxisChangedByUser, this, &CFormViewMonitor::OnChartEvent27);
+    m_editSpan->installEventFilter(this);
+}
+
+void CFormViewMonitor::InitChannelList()
+{
+    const UiTextTable& t = texts();
+    m_bFillingList = true;
+    m_list->setColumnCount(6);
+    m_list->setRowCount(MONITOR_SLOTS);
+    m_list->setHorizontalHeaderLabels(
+        {t.m_strColumn[6], t.m_strColumn[0], t.m_strColumn[7], t.m_strColumn[1], t.m_strColumn[8], t.m_strColumn[3]});
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setShowGrid(true);
+    QHeaderView* header = m_list->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::Fixed);
+    header->setStretchLastSection(false);
+    // The first three columns keep their widths; name, range and value
+    // share what the list has left in their proportions, so the value
+    // column is always in view.
+    const int room = m_list->width() - 2 * m_list->frameWidth() - 300;
+    const int rest = CHANNEL_COLUMN_WIDTHS[3] + CHANNEL_COLUMN_WIDTHS[4] + CHANNEL_COLUMN_WIDTHS[5];
+    for (int c = 0; c < 6; ++c) {
+        const int w = c < 3 || room >= rest ? CHANNEL_COLUMN_WIDTHS[c]
+                                            : qMax(60, CHANNEL_COLUMN_WIDTHS[c] * room / rest);
+        m_list->setColumnWidth(c, w);
+    }
+    const int rowHeight =
+        qMax(fontMetrics().height() + 2, (m_list->height() - header->sizeHint().height() - 4) / MONITOR_SLOTS);
+    m_list->verticalHeader()->setMinimumSectionSize(1);
+    m_list->verticalHeader()->setDefaultSectionSize(rowHeight);
+    for (int i = 0; i < MONITOR_SLOTS; ++i) {
+        m_list->SetItemText(i, 0, crt::format("%d", i + 1));
+        QTableWidgetItem* item = m_list->item(i, 0);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Checked);
+        m_list->SetItemText(i, 3, QStringLiteral("说明%1").arg(i + 1));
+        m_list->SetItemText(i, 4, QStringLiteral("范围%1").arg(i + 1));
+        m_list->SetItemText(i, 5, QStringLiteral("实际值%1").arg(i + 1));
+    }
+    for (int i = 0; i < MONITOR_SLOTS; ++i) {
+        m_list->SetItemText(i, 1, m_strChanCode[i]);
+        m_list->SetItemText(i, 2, QString());
+    }
+    m_bFillingList = false;
+}
+
+void CFormViewMonitor::CreateChannelControls()
+{
+    for (int i = 0; i < MONITOR_SLOTS; ++i) {
+        m_btnChoose[i] = new QPushButton(QStringLiteral("..."), m_list->viewport());
+        m_btnChoose[i]->setObjectName(QStringLiteral("choose%1").arg(i));
+        m_btnColor[i] = new QPushButton(QStringLiteral("..."), m_list->viewport());
+        m_btnColor[i]->setObjectName(QStringLiteral("color%1").arg(i));
+        for (QPushButton* b : {m_btnChoose[i], m_btnColor[i]}) {
+            b->setAutoDefault(true);
+            b->setFocusPolicy(Qt::NoFocus);
+            b->show();
+        }
+        m_editSwatch[i] = new QLineEdit(crt::format("%d", i + 1) + QStringLiteral("------------"), m_list->viewport());
+        m_editSwatch[i]->setObjectName(QStringLiteral("swatch%1").arg(i));
+        m_editSwatch[i]->setFrame(false);
+        m_editSwatch[i]->setReadOnly(true);
+        m_editSwatch[i]->setFocusPolicy(Qt::NoFocus);
+        m_editSwatch[i]->show();
+        ShowSwatchColour(i);
+        connect(m_btnChoose[i], &QPushButton::clicked, this, [this, i] { OnBtnChannel(i); });
+        connect(m_btnColor[i], &QPushButton::clicked, this, [this, i] { OnChooseColor(i); });
+    }
+    PlaceChannelControls();
+}
+
+void CFormViewMonitor::PlaceChannelControls()
+{
+    const int w0 = m_list->columnWidth(0);
+    const int w1 = m_list->columnWidth(1);
+    const int w2 = m_list->columnWidth(2);
+    for (int i = 0; i < MONITOR_SLOTS; ++i) {
+        const QRect row = m_list->visualRect(m_list->model()->index(i, 0));
+        auto place = [&row](QWidget* w, int left, int right) {
+            w->setGeometry(QRect(QPoint(left, row.top()), QPoint(right, row.bottom())).adjusted(1, 1, -1, -1));
+        };
+        const int pick = w0 + 3 * w1 / 4 - 10;
+        place(m_btnChoose[i], pick, pick + w1 / 4 + 5);
+        const int colour = w0 + w1 + 3 * w1 / 4 - 10;
+        place(m_btnColor[i], colour, colour + w2 / 4 + 5);
+        const int swatch = w0 + w1 + 5;
+        place(m_editSwatch[i], swatch, swatch + w2 / 2 + 3);
+    }
+}
+
+void CFormViewMonitor::ShowSwatchColour(int curve)
+{
+    QPalette pal = m_editSwatch[curve]->palette();
+    pal.setColor(QPalette::Text, m_crCurve[curve]);
+    pal.setColor(QPalette::Base, Qt::white);
+    m_editSwatch[curve]->setPalette(pal);
+    m_editSwatch[curve]->update();
+}
+
+// ---------------------------------------------------------------- start
+
+void CFormViewMonitor::OnInitialUpdate()
+{
+    CView::OnInitialUpdate();
+    UpdateData(false);
+    CKorvexApp* app = AfxGetKorvexApp();
+    if (app) {
+        app->m_pMonitorView = this;
+        if (app->m_pMainFrame)
+            app->m_pMainFrame->m_pMonitorSlots = this;
+    }
+
+    const UiTextTable& t = texts();
+    m_grpWave->setTitle(t.m_strMonitorText[0]);
+    m_grpSpan->setTitle(t.m_strMonitorText[1]);
+    m_btnStart->setText(t.m_strMonitorText[2]);
+    m_btnStop->setText(t.m_strMonitorText[3]);
+    m_btnClear->setText(t.m_strMonitorText[4]);
+
+    CChartAxis& left = m_chart->GetAxes().GetLeft();
+    left.SetAutomatic(false);
+    left.SetMinMax(-100.0, 100.0);
+    for (int i = 0; i < MONITOR_SLOTS; ++i)
+        m_chart->Series(i).Clear();
+    m_chart->GetAxes().GetBottom().SetMinMax(0, 10.0);
+
+    InitChannelList();
+    CreateChannelControls();
+
+    {
+        const QSignalBlocker block(m_slider);
+        m_slider->setRange(0, 10);
+        m_slider->setValue(1);
+    }
+
+    if (EngineHost* host = EngineHost::Instance())
+        host->App().m_nSlotTarget = SLOT_TARGET_MONITOR;
+    for (int i = 0; i < MONITOR_SLOTS; ++i)
+        ResolveWatchSlot(i, m_strChanCode[i], SLOT_TARGET_MONITOR);
+    RefreshChannelList();
+}
+
+// ---------------------------------------------------------------- refresh
+
+void CFormViewMonitor::UpdateData(bool bSaveAndValidate)
+{
+    if (bSaveAndValidate)
+        m_strXSpan = m_editSpan->text();
+    else if (m_editSpan->text() != m_strXSpan)
+        m_editSpan->setText(m_strXSpan);
+}
+
+void CFormViewMonitor::UpdateChannelValues()
+{
+    for (int i = 0; i < MONITOR_SLOTS; ++i) {
+        const int seq = crt::atoi(m_strChanSeq[i]);
+        if (seq < 0 || seq >= ALL_TABLE_ROWS)
+            continue;
+        m_strChanValue[i] = g_strAllDisplay[seq];
+        // A full scale of 0 (not known yet, or no rule for the parameter)
+        // has no percentage: the channel shows 0 %.
+        const double full = crt::atof(m_strChanFullScale[i]);
+        const double percent = crt::atof(m_strChanValue[i]) / full * 100;
+        m_dChanPercent[i] = full != 0 && std::isfinite(percent) ? percent : 0.0;
+    }
+}
+
+void CFormViewMonitor::RefreshChannelList()
+{
+    UpdateChannelValues();
+    for (int i = 0; i < MONITOR_SLOTS; ++i) {
+        m_list->SetItemText(i, 1, m_strChanCode[i]);
+        m_list->SetItemText(i, 3, m_strChanName[i]);
+        m_list->SetItemText(i, 4, m_strChanRange[i]);
+        m_list->SetItemText(i, 5, m_strChanValue[i]);
+    }
+}
+
+void CFormViewMonitor::OnTimer(int id)
+{
+    switch (id) {
+    case TIMER_MON_PLOT:
+        PlotSamples();
+        break;
+    case TIMER_MON_POLL:
+        HandChannelsToEngine();
+        UpdateData(false);
+        break;
+    case TIMER_MON_LIST:
+        UpdateTimeAxis();
+        UpdateChannelValues();
+        for (int i = 0; i < MONITOR_SLOTS; ++i)
+            m_list->SetItemText(i, 5, m_strChanValue[i]);
+        break;
+    case TIMER_MON_RESOLVE:
+        // Full scales that follow other parameters (maximum frequency, motor
+        // current) stay current; the slot target is left as it is.
+        for (int i = 0; i < MONITOR_SLOTS; ++i)
+            ResolveWatchSlot(i, m_strChanCode[i], SLOT_TARGET_MONITOR);
+        RefreshChannelList();
+        break;
+    default:
+        break;
+    }
+}
+
+// ---------------------------------------------------------------- recording
+
+bool CFormViewMonitor::IsRecording() const
+{
+    return m_timers.IsTimerRunning(TIMER_MON_PLOT);
+}
+
+void CFormViewMonitor::HandChannelsToEngine()
+{
+    CKorvexView* engine = Engine();
+    if (!engine || engine->m_bMonitorOn != 1)
+        return;
+    for (int i = 0; i < MONITOR_SLOTS; ++i) {
+        engine->m_nMonitorSeq[i] = crt::atoi(m_strChanSeq[i]);
+        engine->m_nMonitorRegister[i] = CodeToRegister(m_strChanCode[i]);
+    }
+}
+
+void CFormViewMonitor::OnStart()
+{
+    if (CKorvexView* engine = Engine()) {
+        engine->m_bMonitorOn = 1;
+        // A Stop given earlier no longer applies to this recording.
+        engine->m_bMonitorStop = 0;
+    }
+    RefreshChannelList();
+    for (int i = 0; i < MONITOR_SLOTS; ++i)
+        m_chart->Series(i).AddXY(0, m_dChanPercent[i], QString(), m_crCurve[i]);
+    ApplyCurveVisibility();
+    m_dwStartTick = TickCount();
+    m_timers.SetTimer(TIMER_MON_PLOT, 100);
+    m_timers.SetTimer(TIMER_MON_POLL, 100);
+    m_timers.SetTimer(TIMER_MON_LIST, 100);
+    m_timers.SetTimer(TIMER_MON_RESOLVE, 2000);
+    UpdateTimeAxis();
+    m_btnStart->setEnabled(false);
+    m_btnStop->setEnabled(true);
+    HandChannelsToEngine();
+}
+
+void CFormViewMonitor::OnStop()
+{
+    const bool recording = IsRecording();
+    if (recording)
+        m_nElapsedBase = m_nElapsedMs;
+    m_timers.KillTimer(TIMER_MON_PLOT);
+    m_timers.KillTimer(TIMER_MON_POLL);
+    m_timers.KillTimer(TIMER_MON_LIST);
+    m_timers.KillTimer(TIMER_MON_RESOLVE);
+    m_btnStart->setEnabled(true);
+    m_btnStop->setEnabled(false);
+    // Only a recording has channel reads to end; a Stop before any Start
+    // leaves nothing pending for the next one.
+    if (recording)
+        if (CKorvexView* engine = Engine())
+            engine->m_bMonitorStop = 1;
+}
+
+void CFormViewMonitor::OnClear()
+{
+    for (int i = 0; i < MONITOR_SLOTS; ++i)
+        m_chart->Series(i).Clear();
+    m_nElapsedMs = 0;
+    m_dwStartTick = TickCount();
+    m_nElapsedBase = 0;
+}
+
+void CFormViewMonitor::PlotSamples()
+{
+    m_nElapsedMs = static_cast<int>(TickCount() - m_dwStartTick) + m_nElapsedBase;
+    const double x = m_nElapsedMs / 1000.0;
+    for (int i = 0; i < MONITOR_SLOTS; ++i)
+        m_chart->Series(i).AddXY(x, m_dChanPercent[i], QString(), m_crCurve[i]);
+    ApplyCurveVisibility();
+    UpdateTimeAxis();
+    m_chart->GetAxes().GetBottom().Scroll(Span(), true);
+}
+
+void CFormViewMonitor::ApplyCurveVisibility()
+{
+    for (int i = 0; i < MONITOR_SLOTS; ++i) {
+        CChartSeries& s = m_chart->Series(i);
+        if (m_bCurveVisible[i] == 0) {
+            s.SetActive(false);
+        } else {
+            s.SetActive(true);
+            s.SetColor(m_crCurve[i]);
+        }
+    }
+}
+
+double CFormViewMonitor::Span() const
+{
+    return crt::atof(m_strXSpan);
+}
+
+void CFormViewMonitor::UpdateTimeAxis()
+{
+    CChartAxis& bottom = m_chart->GetAxes().GetBottom();
+    const double span = Span();
+    if (span > 0) {
+        const double t = m_nElapsedMs / 1000.0;
+        if (10 * span > t)
+            bottom.SetMinMax(0, 10 * span);
+        else
+            bottom.SetMinMax(t - 10 * span, t);
+    }
+    bottom.SetIncrement(span);
+}
+
+// ---------------------------------------------------------------- span
+
+void CFormViewMonitor::OnDeltaposSpinSpan(int delta)
+{
+    UpdateData(true);
+    double span = Span();
+    const UiTextTable& t = texts();
+    if (delta > 0) {
+        if (span > 0.1) {
+            span -= 0.1;
+        } else {
+            span = 0.1;
+            ShowMessageBox(t.m_strMsgMinIs + QStringLiteral("0.1"), t.m_strCapInfo, MB_OK | MB_ICONINFORMATION);
+        }
+    } else if (delta < 0) {
+        if (span < 10.0) {
+            span += 0.1;
+        } else {
+            span = 10.0;
+            ShowMessageBox(t.m_strMsgMaxIs + QStringLiteral("10.0"), t.m_strCapInfo, MB_OK | MB_ICONINFORMATION);
+        }
+    }
+    m_strXSpan = crt::format("%.1f", span);
+    {
+        const QSignalBlocker block(m_slider);
+        m_slider->setValue(static_cast<int>(Span()));
+    }
+    UpdateData(false);
+    UpdateTimeAxis();
+}
+
+void CFormViewMonitor::OnChangeEditSpan()
+{
+    UpdateData(true);
+    const UiTextTable& t = texts();
+    const double span = Span();
+    if (span < 0) {
+        m_strXSpan = QStringLiteral("0.1");
+        ShowMessageBox(t.m_strMsgMinIs + QStringLiteral("0.1"), t.m_strCapInfo, MB_OK | MB_ICONINFORMATION);
+    } else if (span > 10) {
+        m_strXSpan = QStringLiteral("10.0");
+        ShowMessageBox(t.m_strMsgMaxIs + QStringLiteral("10.0"), t.m_strCapInfo, MB_OK | MB_ICONINFORMATION);
+    }
+    UpdateData(false);
+    {
+        const QSignalBlocker block(m_slider);
+        m_slider->setValue(static_cast<int>(Span()));
+    }
+    UpdateTimeAxis();
+}
+
+void CFormViewMonitor::OnHScroll()
+{
+    UpdateData(true);
+    const int pos = m_slider->value();
+    m_strXSpan = pos == 0 ? QStringLiteral("0.1") : crt::format("%d", pos);
+    UpdateData(false);
+    UpdateTimeAxis();
+}
+
+// ---------------------------------------------------------------- curves
+
+void CFormViewMonitor::OnItemchangedList(QTableWidgetItem* item)
+{
+    if (m_bFillingList || !item || item->column() != 0)
+        return;
+    const int i = item->row();
+    if (i < 0 || i >= MONITOR_SLOTS)
+        return;
+    const BOOL visible = item->checkState() == Qt::Checked ? 1 : 0;
+    if (visible == m_bCurveVisible[i])
+        return;
+    m_bCurveVisible[i] = visible;
+    update();
+}
+
+void CFormViewMonitor::OnChooseColor(int curve)
+{
+    if (curve < 0 || curve >= MONITOR_SLOTS)
+        return;
+    QColorDialog dlg(Qt::black, this);
+    dlg.setObjectName(QStringLiteral("curveColour"));
+    if (dlg.exec() == QDialog::Accepted && dlg.selectedColor().isValid())
+        m_crCurve[curve] = dlg.selectedColor();
+    ShowSwatchColour(curve);
+}
+
+void CFormViewMonitor::OnChartEvent27()
+{
+    // The percentage axis stays at -100 to 100 %.
+    CChartAxis& left = m_chart->GetAxes().GetLeft();
+    left.SetAutomatic(false);
+    left.SetMaximum(100.0);
+    left.SetMinimum(-100.0);
+}
+
+// ---------------------------------------------------------------- channels
+
+void CFormViewMonitor::OnBtnChannel(int channel)
+{
+    // The choice runs once the click has been handled.
+    QMetaObject::invokeMethod(this, [this, channel] { OnChannelPick(channel); }, Qt::QueuedConnection);
+}
+
+void CFormViewMonitor::OnChannelPick(int channel)
+{
+    if (channel < 0 || channel >= MONITOR_SLOTS)
+        return;
+    m_nSelChannel = channel;
+    if (EngineHost* host = EngineHost::Instance())
+        host->App().m_nSlotTarget = SLOT_TARGET_MONITOR;
+    ChooseChannelParameter(channel);
+}
+
+void CFormViewMonitor::ChooseChannelParameter(int channel)
+{
+    m_nSelChannel = channel;
+    ResolveWatchSlot(channel, m_strChanCode[channel]);
+#ifdef KORVEX_HAVE_SELECT_DIALOG
+    CDlgSelectParamnum dlg;
+    dlg.m_strCode = m_strChanCode[channel];
+    const int seq = crt::atoi(m_strChanSeq[channel]);
+    if (seq >= 0 && seq < ALL_TABLE_ROWS) {
+        dlg.m_strName = ParamCell(g_strAllParamsN, seq, PCOL_NAME);
+        dlg.m_strRange = ParamCell(g_strAllParamsN, seq, PCOL_RANGE);
+    }
+    if (dlg.exec() == QDialog::Accepted)
+        return;  // the dialog has stored the code and refreshed the list
+    // Cancel: the channel shows its own parameter again.
+    ResolveWatchSlot(channel, m_strChanCode[channel], SLOT_TARGET_MONITOR);
+    RefreshChannelList();
+#endif
+}
+
+// ---------------------------------------------------------------- input filter
+
+bool CFormViewMonitor::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_editSpan && event->type() == QEvent::KeyPress) {
+        // Digits, one point and backspace.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const QString text = key->text();
+        if (text.size() == 1 && text.at(0).isPrint()) {
+            const QChar c = text.at(0);
+            if (c == QLatin1Char('.'))
+                return m_editSpan->text().contains(QLatin1Char('.'));
+            return !(c >= QLatin1Char('0') && c <= QLatin1Char('9'));
+        }
+        return false;
+    }
+    return CView::eventFilter(watched, event);
+}
