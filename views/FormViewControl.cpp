@@ -124,19 +124,28 @@ void CFormViewControl::BuildForm()
     layout->setContentsMargins(0, 0, 0, 0);
     m_scroll = new QScrollArea(this);
     m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
     layout->addWidget(m_scroll);
     m_form = new QWidget;
     m_form->setObjectName(QStringLiteral("controlForm"));
-    const DialogUnits du(m_form);
-    m_form->setFixedSize(du.px(604), du.py(356));
     m_scroll->setWidget(m_form);
+    const DialogUnits du(m_form);
 
+    // Three columns: terminals and console keep the size of their template,
+    // the drive state (the watched list) takes the rest of the width.
     m_grpTerminal = new QGroupBox(m_form);
-    m_grpTerminal->setGeometry(du.rect(6, 7, 117, 342));
+    m_grpTerminal->setFixedSize(du.px(117), du.py(342));
     m_grpConsole = new QGroupBox(m_form);
-    m_grpConsole->setGeometry(du.rect(134, 7, 209, 342));
+    m_grpConsole->setFixedSize(du.px(209), du.py(342));
     m_grpState = new QGroupBox(m_form);
-    m_grpState->setGeometry(du.rect(352, 7, 245, 342));
+    m_grpState->setMinimumSize(du.px(150), du.py(342));
+    m_grpState->setMaximumHeight(du.py(342));
+    auto* columns = new QHBoxLayout(m_form);
+    columns->setContentsMargins(du.px(4), du.py(7), du.px(4), du.py(7));
+    columns->setSpacing(du.px(6));
+    columns->addWidget(m_grpTerminal, 0, Qt::AlignTop);
+    columns->addWidget(m_grpConsole, 0, Qt::AlignTop);
+    columns->addWidget(m_grpState, 1, Qt::AlignTop);
     // The terminal column is drawn in forest green, the console in blue.
     m_grpTerminal->setStyleSheet(QStringLiteral(
         "QGroupBox { border: 1px solid rgb(34,139,34); margin-top: 1ex; }"
@@ -145,71 +154,79 @@ void CFormViewControl::BuildForm()
         "QGroupBox { border: 1px solid rgb(0,0,255); margin-top: 1ex; }"
         "QGroupBox::title { color: rgb(0,0,255); subcontrol-origin: margin; left: 8px; }"));
 
+    // Positions in the template's dialog units, inside a group whose
+    // top-left corner stands at (gx, gy).
+    auto at = [&du](QWidget* w, int gx, int gy, int x, int y, int width, int height) {
+        w->setGeometry(du.rect(x - gx, y - gy, width, height));
+        return w;
+    };
+    QWidget* term = m_grpTerminal;
+    QWidget* cons = m_grpConsole;
+
     // Terminal column: the two relays with their lamps, then the terminals.
     const char* const relayNames[4] = {"RL1", "RL2", "RL3", "RL4"};
     for (int r = 0; r < 2; ++r) {
         const int y = 24 + r * 26;
-        labelButton(QString::fromLatin1(relayNames[2 * r]), m_form)->setGeometry(du.rect(10, y, 20, 12));
-        QLabel* lamp = new QLabel(m_form);
-        lamp->setGeometry(du.rect(31, y - 3, 18, 18));
+        at(labelButton(QString::fromLatin1(relayNames[2 * r]), term), 6, 7, 10, y, 20, 12);
+        QLabel* lamp = new QLabel(term);
+        at(lamp, 6, 7, 31, y - 3, 18, 18);
         lamp->setAlignment(Qt::AlignCenter);
         (r == 0 ? m_iconRelay1 : m_iconRelay2) = lamp;
-        labelButton(QString::fromLatin1(relayNames[2 * r + 1]), m_form)->setGeometry(du.rect(50, y, 20, 12));
-        m_editRelay[r] = stateEdit(m_form);
-        m_editRelay[r]->setGeometry(du.rect(76, y - 1, 40, 14));
+        at(labelButton(QString::fromLatin1(relayNames[2 * r + 1]), term), 6, 7, 50, y, 20, 12);
+        m_editRelay[r] = stateEdit(term);
+        at(m_editRelay[r], 6, 7, 76, y - 1, 40, 14);
     }
     for (int k = 0; k < 12; ++k) {
         const int y = 82 + k * 22;
-        labelButton(QString::fromLatin1(TERMINAL_NAMES[k]), m_form)->setGeometry(du.rect(10, y, 24, 12));
-        auto* stroke = new QLabel(QStringLiteral("-------"), m_form);
-        stroke->setGeometry(du.rect(38, y, 34, 12));
-        m_editTerminal[k] = stateEdit(m_form);
-        m_editTerminal[k]->setGeometry(du.rect(76, y - 1, 40, 14));
+        at(labelButton(QString::fromLatin1(TERMINAL_NAMES[k]), term), 6, 7, 10, y, 24, 12);
+        at(new QLabel(QStringLiteral("-------"), term), 6, 7, 38, y, 34, 12);
+        m_editTerminal[k] = stateEdit(term);
+        at(m_editTerminal[k], 6, 7, 76, y - 1, 40, 14);
     }
 
     // Console.
-    m_btnEnable = new QPushButton(m_form);
-    m_btnEnable->setGeometry(du.rect(146, 26, 66, 18));
-    auto* connector = new QLabel(m_form);
-    connector->setGeometry(du.rect(224, 27, 16, 16));
+    m_btnEnable = new QPushButton(cons);
+    at(m_btnEnable, 134, 7, 146, 26, 66, 18);
+    auto* connector = new QLabel(cons);
+    at(connector, 134, 7, 224, 27, 16, 16);
     connector->setAlignment(Qt::AlignCenter);
     connector->setPixmap(QIcon(QStringLiteral(":/icon/279")).pixmap(QSize(32, 32)));
-    m_btnDisable = new QPushButton(m_form);
-    m_btnDisable->setGeometry(du.rect(264, 26, 66, 18));
+    m_btnDisable = new QPushButton(cons);
+    at(m_btnDisable, 134, 7, 264, 26, 66, 18);
 
-    m_lblOutFreq = new QLabel(m_form);
-    m_lblOutFreq->setGeometry(du.rect(146, 72, 70, 10));
-    m_editOutFreq = stateEdit(m_form);
-    m_editOutFreq->setGeometry(du.rect(220, 70, 80, 14));
-    m_lblSetFreq = new QLabel(m_form);
-    m_lblSetFreq->setGeometry(du.rect(146, 98, 70, 10));
-    m_editSetFreq = new QLineEdit(m_form);
+    m_lblOutFreq = new QLabel(cons);
+    at(m_lblOutFreq, 134, 7, 146, 72, 70, 10);
+    m_editOutFreq = stateEdit(cons);
+    at(m_editOutFreq, 134, 7, 220, 70, 80, 14);
+    m_lblSetFreq = new QLabel(cons);
+    at(m_lblSetFreq, 134, 7, 146, 98, 70, 10);
+    m_editSetFreq = new QLineEdit(cons);
     m_editSetFreq->setObjectName(QStringLiteral("setFreq"));
-    m_editSetFreq->setGeometry(du.rect(220, 96, 80, 14));
+    at(m_editSetFreq, 134, 7, 220, 96, 80, 14);
     // Pasted text is held to the form of a number too.
     m_editSetFreq->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]*\\.?[0-9]*")), m_editSetFreq));
-    m_spinFreq = new CSpinButton(m_form);
-    m_spinFreq->setGeometry(du.rect(301, 96, 10, 14));
-    m_lblFaultLamp = new QLabel(m_form);
-    m_lblFaultLamp->setGeometry(du.rect(146, 126, 70, 10));
-    m_iconFault = new QLabel(m_form);
-    m_iconFault->setGeometry(du.rect(220, 120, 22, 22));
+    m_spinFreq = new CSpinButton(cons);
+    at(m_spinFreq, 134, 7, 301, 96, 10, 14);
+    m_lblFaultLamp = new QLabel(cons);
+    at(m_lblFaultLamp, 134, 7, 146, 126, 70, 10);
+    m_iconFault = new QLabel(cons);
+    at(m_iconFault, 134, 7, 220, 120, 22, 22);
     m_iconFault->setAlignment(Qt::AlignCenter);
-    m_lblFaultCode = new QLabel(m_form);
-    m_lblFaultCode->setGeometry(du.rect(146, 154, 70, 10));
-    m_editFaultCode = stateEdit(m_form);
-    m_editFaultCode->setGeometry(du.rect(220, 152, 80, 14));
+    m_lblFaultCode = new QLabel(cons);
+    at(m_lblFaultCode, 134, 7, 146, 154, 70, 10);
+    m_editFaultCode = stateEdit(cons);
+    at(m_editFaultCode, 134, 7, 220, 152, 80, 14);
 
-    m_btnForward = new QPushButton(m_form);
-    m_btnReverse = new QPushButton(m_form);
-    m_btnJog = new QPushButton(m_form);
-    m_btnStop = new QPushButton(m_form);
-    m_btnCoastStop = new QPushButton(m_form);
-    m_btnFaultReset = new QPushButton(m_form);
+    m_btnForward = new QPushButton(cons);
+    m_btnReverse = new QPushButton(cons);
+    m_btnJog = new QPushButton(cons);
+    m_btnStop = new QPushButton(cons);
+    m_btnCoastStop = new QPushButton(cons);
+    m_btnFaultReset = new QPushButton(cons);
     QPushButton* rows[6] = {m_btnForward, m_btnReverse, m_btnJog, m_btnStop, m_btnCoastStop, m_btnFaultReset};
     for (int i = 0; i < 6; ++i)
-        rows[i]->setGeometry(du.rect(146 + (i % 3) * 64, 214 + (i / 3) * 36, 58, 24));
+        at(rows[i], 134, 7, 146 + (i % 3) * 64, 214 + (i / 3) * 36, 58, 24);
     m_btnEnable->setObjectName(QStringLiteral("enable"));
     m_btnDisable->setObjectName(QStringLiteral("disable"));
     m_btnForward->setObjectName(QStringLiteral("forward"));
@@ -220,9 +237,12 @@ void CFormViewControl::BuildForm()
     m_btnFaultReset->setObjectName(QStringLiteral("faultReset"));
 
     // Drive state: the watched list.
-    m_list = new CMyCtrlList(m_form);
+    m_list = new CMyCtrlList(m_grpState);
     m_list->setObjectName(QStringLiteral("slotList"));
-    m_list->setGeometry(du.rect(355, 25, 238, 318));
+    auto* state = new QVBoxLayout(m_grpState);
+    state->setContentsMargins(du.px(3), du.py(12), du.px(3), du.py(5));
+    state->addWidget(m_list);
+    m_list->installEventFilter(this);
 
     connect(m_btnEnable, &QPushButton::clicked, this, &CFormViewControl::OnBtnEnable);
     connect(m_btnDisable, &QPushButton::clicked, this, &CFormViewControl::OnBtnDisable);
@@ -250,18 +270,21 @@ void CFormViewControl::InitSlotList()
     QHeaderView* header = m_list->horizontalHeader();
     header->setSectionResizeMode(QHeaderView::Fixed);
     header->setStretchLastSection(false);
+    m_list->verticalHeader()->setMinimumSectionSize(1);
+    m_list->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
+    FitSlotColumns();
+    for (int i = 0; i < CONTROL_SLOTS; ++i)
+        m_list->SetItemText(i, 0, crt::format("%d", i + 1));
+}
+
+void CFormViewControl::FitSlotColumns()
+{
     // Number, code and value keep their widths; the name takes what the
     // list has left, so the value column is always in view.
-    const int name = qMax(120, m_list->width() - 2 * m_list->frameWidth() - 45 - 85 - 77);
+    const int name = qMax(80, m_list->viewport()->width() - 45 - 85 - 77);
     const int widths[4] = {45, 85, name, 77};
     for (int c = 0; c < 4; ++c)
         m_list->setColumnWidth(c, widths[c]);
-    const int rowHeight =
-        qMax(fontMetrics().height() + 4, (m_list->height() - header->sizeHint().height() - 4) / CONTROL_SLOTS);
-    m_list->verticalHeader()->setMinimumSectionSize(1);
-    m_list->verticalHeader()->setDefaultSectionSize(rowHeight);
-    for (int i = 0; i < CONTROL_SLOTS; ++i)
-        m_list->SetItemText(i, 0, crt::format("%d", i + 1));
 }
 
 void CFormViewControl::CreateSlotButtons()
@@ -805,6 +828,11 @@ bool CFormViewControl::eventFilter(QObject* watched, QEvent* event)
                 return !(c >= QLatin1Char('0') && c <= QLatin1Char('9'));
             }
         }
+        return false;
+    }
+    if (watched == m_list && event->type() == QEvent::Resize && m_btnSlot[0]) {
+        FitSlotColumns();
+        PlaceSlotButtons();
         return false;
     }
     if (watched == m_watchedWindow) {

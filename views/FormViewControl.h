@@ -128,6 +128,7 @@ protected:
 private:
     void BuildForm();
     void InitSlotList();
+    void FitSlotColumns();
     void CreateSlotButtons();
     void PlaceSlotButtons();
     void UpdateTerminalStates();

@@ -2,6 +2,7 @@
 
 #include <QColorDialog>
 #include <QElapsedTimer>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -98,16 +99,18 @@ void CFormViewMonitor::BuildForm()
     layout->setContentsMargins(0, 0, 0, 0);
     m_scroll = new QScrollArea(this);
     m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
     layout->addWidget(m_scroll);
     m_form = new QWidget;
     m_form->setObjectName(QStringLiteral("monitorForm"));
-    const DialogUnits du(m_form);
-    m_form->setFixedSize(du.px(603), du.py(354));
     m_scroll->setWidget(m_form);
+    const DialogUnits du(m_form);
 
+    // The chart takes the room the page has; the wave settings stand right
+    // of it, the channel list below.
     m_chart = new CChartControl(m_form);
     m_chart->setObjectName(QStringLiteral("chart"));
-    m_chart->setGeometry(du.rect(4, 9, 514, 285));
+    m_chart->setMinimumSize(du.px(300), du.py(180));
     // The chart's design state.
     m_chart->SetBackWallColor(Qt::black);
     m_chart->SetTitle(QStringLiteral("四通道示波器/Four channel oscilloscope"));
@@ -120,34 +123,51 @@ void CFormViewMonitor::BuildForm()
         m_chart->Series(i).SetColor(design[i]);
     }
 
-    m_grpWave = new QGroupBox(m_form);
-    m_grpWave->setGeometry(du.rect(528, 7, 72, 224));
+    // The settings column, laid out in the template's dialog units from its
+    // top-left corner (526, 7).
+    auto* side = new QWidget(m_form);
+    side->setFixedSize(du.px(76), du.py(290));
+    auto at = [&du](QWidget* w, int x, int y, int width, int height) {
+        w->setGeometry(du.rect(x - 526, y - 7, width, height));
+    };
+    m_grpWave = new QGroupBox(side);
+    at(m_grpWave, 528, 7, 72, 224);
     m_grpWave->setAlignment(Qt::AlignHCenter);
-    m_grpSpan = new QGroupBox(m_form);
-    m_grpSpan->setGeometry(du.rect(531, 26, 67, 51));
-    m_slider = new QSlider(Qt::Horizontal, m_form);
+    m_grpSpan = new QGroupBox(side);
+    at(m_grpSpan, 531, 26, 67, 51);
+    m_slider = new QSlider(Qt::Horizontal, side);
     m_slider->setObjectName(QStringLiteral("span"));
-    m_slider->setGeometry(du.rect(535, 38, 61, 15));
+    at(m_slider, 535, 38, 61, 15);
     m_slider->setTickPosition(QSlider::NoTicks);
-    m_editSpan = new QLineEdit(m_form);
+    m_editSpan = new QLineEdit(side);
     m_editSpan->setObjectName(QStringLiteral("spanEdit"));
-    m_editSpan->setGeometry(du.rect(539, 54, 44, 14));
+    at(m_editSpan, 539, 54, 44, 14);
     m_editSpan->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*\\.?[0-9]*")), m_editSpan));
-    m_spinSpan = new CSpinButton(m_form);
-    m_spinSpan->setGeometry(du.rect(585, 53, 10, 14));
-    m_btnStart = new QPushButton(m_form);
+    m_spinSpan = new CSpinButton(side);
+    at(m_spinSpan, 585, 53, 10, 14);
+    m_btnStart = new QPushButton(side);
     m_btnStart->setObjectName(QStringLiteral("start"));
-    m_btnStart->setGeometry(du.rect(533, 243, 62, 14));
-    m_btnStop = new QPushButton(m_form);
+    at(m_btnStart, 533, 243, 62, 14);
+    m_btnStop = new QPushButton(side);
     m_btnStop->setObjectName(QStringLiteral("stop"));
-    m_btnStop->setGeometry(du.rect(533, 260, 62, 14));
-    m_btnClear = new QPushButton(m_form);
+    at(m_btnStop, 533, 260, 62, 14);
+    m_btnClear = new QPushButton(side);
     m_btnClear->setObjectName(QStringLiteral("clear"));
-    m_btnClear->setGeometry(du.rect(533, 277, 62, 14));
+    at(m_btnClear, 533, 277, 62, 14);
+
     m_list = new CMyCtrlList(m_form);
     m_list->setObjectName(QStringLiteral("channelList"));
-    m_list->setGeometry(du.rect(2, 300, 598, 50));
+    m_list->setMinimumWidth(du.px(400));
+    m_list->installEventFilter(this);
+
+    auto* grid = new QGridLayout(m_form);
+    grid->setContentsMargins(du.px(2), du.py(4), du.px(2), du.py(4));
+    grid->addWidget(m_chart, 0, 0);
+    grid->addWidget(side, 0, 1, Qt::AlignTop);
+    grid->addWidget(m_list, 1, 0, 1, 2);
+    grid->setRowStretch(0, 1);
+    grid->setColumnStretch(0, 1);
 
     connect(m_btnStart, &QPushButton::clicked, this, &CFormViewMonitor::OnStart);
     connect(m_btnStop, &QPushButton::clicked, this, &CFormViewMonitor::OnStop);
@@ -174,20 +194,11 @@ void CFormViewMonitor::InitChannelList()
     QHeaderView* header = m_list->horizontalHeader();
     header->setSectionResizeMode(QHeaderView::Fixed);
     header->setStretchLastSection(false);
-    // The first three columns keep their widths; name, range and value
-    // share what the list has left in their proportions, so the value
-    // column is always in view.
-    const int room = m_list->width() - 2 * m_list->frameWidth() - 300;
-    const int rest = CHANNEL_COLUMN_WIDTHS[3] + CHANNEL_COLUMN_WIDTHS[4] + CHANNEL_COLUMN_WIDTHS[5];
-    for (int c = 0; c < 6; ++c) {
-        const int w = c < 3 || room >= rest ? CHANNEL_COLUMN_WIDTHS[c]
-                                            : qMax(60, CHANNEL_COLUMN_WIDTHS[c] * room / rest);
-        m_list->setColumnWidth(c, w);
-    }
-    const int rowHeight =
-        qMax(fontMetrics().height() + 2, (m_list->height() - header->sizeHint().height() - 4) / MONITOR_SLOTS);
+    const int rowHeight = fontMetrics().height() + 8;
     m_list->verticalHeader()->setMinimumSectionSize(1);
     m_list->verticalHeader()->setDefaultSectionSize(rowHeight);
+    m_list->setFixedHeight(header->sizeHint().height() + MONITOR_SLOTS * rowHeight + 2 * m_list->frameWidth() + 2);
+    FitChannelColumns();
     for (int i = 0; i < MONITOR_SLOTS; ++i) {
         m_list->SetItemText(i, 0, crt::format("%d", i + 1));
         QTableWidgetItem* item = m_list->item(i, 0);
@@ -202,6 +213,20 @@ void CFormViewMonitor::InitChannelList()
         m_list->SetItemText(i, 2, QString());
     }
     m_bFillingList = false;
+}
+
+void CFormViewMonitor::FitChannelColumns()
+{
+    // The first three columns keep their widths; name, range and value
+    // share what the list has left in their proportions, so the value
+    // column is always in view.
+    const int room = m_list->viewport()->width() - 300;
+    const int rest = CHANNEL_COLUMN_WIDTHS[3] + CHANNEL_COLUMN_WIDTHS[4] + CHANNEL_COLUMN_WIDTHS[5];
+    for (int c = 0; c < 6; ++c) {
+        const int w = c < 3 || room >= rest ? CHANNEL_COLUMN_WIDTHS[c]
+                                            : qMax(60, CHANNEL_COLUMN_WIDTHS[c] * room / rest);
+        m_list->setColumnWidth(c, w);
+    }
 }
 
 void CFormViewMonitor::CreateChannelControls()
@@ -612,6 +637,11 @@ void CFormViewMonitor::ChooseChannelParameter(int channel)
 
 bool CFormViewMonitor::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_list && event->type() == QEvent::Resize && m_btnChoose[0]) {
+        FitChannelColumns();
+        PlaceChannelControls();
+        return false;
+    }
     if (watched == m_editSpan && event->type() == QEvent::KeyPress) {
         // Digits, one point and backspace.
         const auto* key = static_cast<QKeyEvent*>(event);

@@ -108,6 +108,7 @@ protected:
 private:
     void BuildForm();
     void InitChannelList();
+    void FitChannelColumns();
     void CreateChannelControls();
     void PlaceChannelControls();
     // The channels' parameters and registers into the engine.
