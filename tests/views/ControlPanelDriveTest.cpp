@@ -1,0 +1,410 @@
+// The control panel against the simulated drive: the frames of Enable and
+// Disable, run, stop, coast stop, jog and fault reset, the set frequency,
+// and the buttons following what the drive carried out.
+#include <QDialog>
+#include <QTimer>
+#include <QToolButton>
+
+#include "ChildFrm.h"
+#include "SpinButton.h"
+#include "ViewsFixture.h"
+
+namespace {
+
+class ControlPanelDriveTest : public ViewsTest
+{
+protected:
+    void SetUp() override
+    {
+        startShell(true);
+        if (HasFatalFailure())
+            return;
+        drive->setRegister(REG_REF_SOURCE, 1);    // P01.01: analogue input
+        drive->setRegister(REG_CONTROL_MODE, 0);  // P10.07: terminals
+        goOnline();
+        if (HasFatalFailure())
+            return;
+        page = openControl();
+        ASSERT_NE(page, nullptr);
+    }
+
+    void enablePanel()
+    {
+        QTest::mouseClick(page->m_btnEnable, Qt::LeftButton);
+        ASSERT_TRUE(spinUntil([&] { return page->m_btnDisable->isEnabled(); }, 5000)) << "Enable not carried out";
+    }
+    // Enabled states of forward, reverse, jog, stop, coast stop.
+    QString driveButtons() const
+    {
+        QString s;
+        for (QWidget* w : {page->m_btnForward, page->m_btnReverse, page->m_btnJog, page->m_btnStop,
+                           page->m_btnCoastStop})
+            s += w->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
+        return s;
+    }
+    bool waitButtons(const char* states, int ms = 5000)
+    {
+        return spinUntil([&] { return driveButtons() == QLatin1String(states); }, ms);
+    }
+    // Types into the set-frequency edit as a user does, after emptying it.
+    void typeSetFreq(const QString& text)
+    {
+        page->m_editSetFreq->selectAll();
+        QTest::keyClick(page->m_editSetFreq, Qt::Key_Backspace);
+        QTest::keyClicks(page->m_editSetFreq, text);
+    }
+    // The last value written to the set frequency once the writes settle.
+    bool waitLastSetFreq(int value, int from)
+    {
+        return spinUntil(
+            [&] {
+                const QList<int> w = singleWrites(REG_SET_FREQ, from);
+                return !w.isEmpty() && w.last() == value && engine->WaitingRequestCount() == 0;
+            },
+            5000);
+    }
+    bool jogging() { return page->IsJogging(); }
+    // Presses jog and waits until the drive has had several jog words.
+    void holdJog(int from)
+    {
+        QTest::mousePress(page->m_btnJog, Qt::LeftButton);
+        ASSERT_TRUE(jogging());
+        ASSERT_TRUE(spinUntil([&] { return count(single(REG_CONTROL_WORD, CW_JOG), from) >= 3; }, 5000));
+    }
+    // After the jog ends: the stop word, then no more jog words.
+    void expectJogStopped(int from)
+    {
+        EXPECT_FALSE(jogging());
+        ASSERT_TRUE(waitFrame(single(REG_CONTROL_WORD, CW_STOP), from)) << "no stop after the jog";
+        const int stopAt = find(single(REG_CONTROL_WORD, CW_STOP), from);
+        spinFor(200);
+        EXPECT_EQ(find(single(REG_CONTROL_WORD, CW_JOG), stopAt), -1) << "jog words after the stop";
+    }
+
+    CFormViewControl* page = nullptr;
+};
+
+} // namespace
+
+TEST_F(ControlPanelDriveTest, EnableTakesTheDriveAndDisableGivesItsSettingsBack)
+{
+    const int from = requestCount();
+    QTest::mouseClick(page->m_btnEnable, Qt::LeftButton);
+    // Posted, not yet carried out: the buttons wait for the drive.
+    EXPECT_TRUE(page->m_btnEnable->isEnabled());
+    EXPECT_FALSE(page->m_btnDisable->isEnabled());
+    ASSERT_TRUE(spinUntil([&] { return page->m_btnDisable->isEnabled(); }, 5000));
+    EXPECT_FALSE(page->m_btnEnable->isEnabled());
+    EXPECT_EQ(driveButtons(), QStringLiteral("11111"));
+    EXPECT_TRUE(page->m_btnFaultReset->isEnabled());
+    EXPECT_TRUE(page->m_editSetFreq->isEnabled());
+    EXPECT_TRUE(page->m_spinFreq->isEnabled());
+    const std::vector<QByteArray> writes = writesFrom(from);
+    ASSERT_EQ(writes.size(), 2u);
+    EXPECT_EQ(writes[0], single(REG_CONTROL_MODE, CONTROL_MODE_SERIAL));
+    EXPECT_EQ(writes[1], single(REG_REF_SOURCE, REF_SOURCE_SERIAL));
+    EXPECT_TRUE(boxTexts().isEmpty()) << qPrintable(boxTexts().join('|'));
+
+    // The drive now reads serial control; Disable writes the values the
+    // drive had when Enable was pressed.
+    waitPollCycle();
+    EXPECT_EQ(g_strAllDisplay[engine->m_nIdxControlMode], QStringLiteral("2"));
+    const int from2 = requestCount();
+    QTest::mouseClick(page->m_btnDisable, Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return page->m_btnEnable->isEnabled(); }, 5000));
+    EXPECT_EQ(driveButtons(), QStringLiteral("00000"));
+    EXPECT_FALSE(page->m_editSetFreq->isEnabled());
+    const std::vector<QByteArray> back = writesFrom(from2);
+    ASSERT_EQ(back.size(), 2u);
+    EXPECT_EQ(back[0], single(REG_CONTROL_MODE, 0));
+    EXPECT_EQ(back[1], single(REG_REF_SOURCE, 1));
+}
+
+TEST_F(ControlPanelDriveTest, EnableAndDisableRefuseWhileTheDriveRuns)
+{
+    drive->setRegister(527, 1);
+    waitPollCycle();
+    ASSERT_EQ(engine->m_bDriveRunning, 1);
+    QTest::mouseClick(page->m_btnEnable, Qt::LeftButton);
+    ASSERT_EQ(boxTexts(), QStringList{app().m_strMsgDriveRunning});
+    EXPECT_EQ(engine->WaitingRequestCount(), 0);
+    EXPECT_TRUE(page->m_btnEnable->isEnabled());
+}
+
+TEST_F(ControlPanelDriveTest, RunReverseStopAndCoastStopSendTheirWords)
+{
+    enablePanel();
+    struct Step
+    {
+        QPushButton* button;
+        std::vector<QByteArray> frames;
+        const char* buttons;  // forward, reverse, jog, stop, coast after it was carried out
+    };
+    const Step steps[] = {
+        {page->m_btnForward, {controlWord(CW_STOP), controlWord(CW_RUN_FWD)}, "01011"},
+        {page->m_btnReverse, {controlWord(CW_STOP), controlWord(CW_RUN_REV)}, "10011"},
+        {page->m_btnStop, {controlWord(CW_STOP), single(REG_CONTROL_WORD, CW_STOP)}, "11100"},
+        {page->m_btnForward, {controlWord(CW_STOP), controlWord(CW_RUN_FWD)}, "01011"},
+        {page->m_btnCoastStop, {single(REG_CONTROL_WORD, CW_COAST)}, "11100"},
+    };
+    for (const Step& s : steps) {
+        const int from = requestCount();
+        QTest::mouseClick(s.button, Qt::LeftButton);
+        ASSERT_TRUE(waitButtons(s.buttons)) << qPrintable(s.button->objectName()) << " "
+                                            << qPrintable(driveButtons());
+        EXPECT_EQ(writesFrom(from), s.frames) << qPrintable(s.button->objectName());
+    }
+    // Coast stop leaves the main frame's command flags alone.
+    EXPECT_EQ(frame()->m_bReqStop + frame()->m_bReqForward + frame()->m_bReqJog, 0);
+    EXPECT_TRUE(boxTexts().isEmpty()) << qPrintable(boxTexts().join('|'));
+}
+
+TEST_F(ControlPanelDriveTest, ACommandTheDriveRefusesChangesNoButton)
+{
+    enablePanel();
+    drive->forceException(4, true);
+    QTest::mouseClick(page->m_btnForward, Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return boxTexts().contains(app().m_strMsgModifyFailed); }, 5000));
+    spinFor(300);
+    EXPECT_EQ(driveButtons(), QStringLiteral("11111"));
+    drive->clearForcedException();
+}
+
+TEST_F(ControlPanelDriveTest, JogRepeatsWhileHeldAndStopsOnRelease)
+{
+    enablePanel();
+    const int from = requestCount();
+    holdJog(from);
+    // The jog begins with the stop block, then the jog word again and again.
+    EXPECT_EQ(writesFrom(from).front(), controlWord(CW_STOP));
+    EXPECT_TRUE(waitButtons("00111"));
+    // Held across the page's refresh ticks, the jog goes on.
+    const int before = count(single(REG_CONTROL_WORD, CW_JOG), from);
+    spinFor(1500);
+    EXPECT_TRUE(jogging());
+    EXPECT_GT(count(single(REG_CONTROL_WORD, CW_JOG), from), before + 10) << "the jog word is not repeated";
+
+    QTest::mouseRelease(page->m_btnJog, Qt::LeftButton);
+    expectJogStopped(from);
+    EXPECT_TRUE(waitButtons("11100"));
+    // Back to polling from the first block.
+    const int stopAt = find(single(REG_CONTROL_WORD, CW_STOP), from);
+    ASSERT_TRUE(waitFrame(readBlock(0), stopAt));
+}
+
+TEST_F(ControlPanelDriveTest, JogFromTheKeyboardDoesNothing)
+{
+    enablePanel();
+    page->m_btnJog->setFocus();
+    const int from = requestCount();
+    QTest::keyClick(page->m_btnJog, Qt::Key_Space);
+    spinFor(300);
+    EXPECT_TRUE(writesFrom(from).empty());
+    EXPECT_FALSE(jogging());
+}
+
+TEST_F(ControlPanelDriveTest, JogStopsWheneverThePressEnds)
+{
+    enablePanel();
+    struct Way
+    {
+        const char* name;
+        std::function<void()> end;
+    };
+    const Way ways[] = {
+        {"focus lost", [&] { page->m_btnEnable->setFocus(); page->m_editSetFreq->setFocus(); }},
+        {"a modal box",
+         [&] {
+             QDialog box(frame());
+             QTimer::singleShot(150, &box, &QDialog::accept);
+             box.exec();
+         }},
+        {"the page hidden", [&] { page->hide(); }},
+        {"the button released elsewhere", [&] { QTest::mouseRelease(page->m_btnJog, Qt::LeftButton, {}, QPoint(-40, -40)); }},
+    };
+    for (const Way& w : ways) {
+        SCOPED_TRACE(w.name);
+        page->show();
+        const int from = requestCount();
+        holdJog(from);
+        w.end();
+        expectJogStopped(from);
+        ASSERT_TRUE(waitButtons("11100"));
+    }
+}
+
+TEST_F(ControlPanelDriveTest, JogStopsWhenThePageCloses)
+{
+    enablePanel();
+    const int from = requestCount();
+    holdJog(from);
+    app().m_pPageTree->ClosePage(PAGE_CONTROL);
+    EXPECT_EQ(app().m_pControlView, nullptr);
+    EXPECT_EQ(frame()->m_pControlSlots, nullptr);
+    ASSERT_TRUE(waitFrame(single(REG_CONTROL_WORD, CW_STOP), from));
+    const int stopAt = find(single(REG_CONTROL_WORD, CW_STOP), from);
+    spinFor(200);
+    EXPECT_EQ(find(single(REG_CONTROL_WORD, CW_JOG), stopAt), -1);
+}
+
+TEST_F(ControlPanelDriveTest, JogStopsWhenTheLinkGoesOffline)
+{
+    enablePanel();
+    const int from = requestCount();
+    holdJog(from);
+    frame()->OnDriveOffline();
+    // The press ends at the page's next refresh; no jog word goes out any more.
+    ASSERT_TRUE(spinUntil([&] { return !jogging(); }, 2500));
+    const int jogs = count(single(REG_CONTROL_WORD, CW_JOG), from);
+    spinFor(300);
+    EXPECT_EQ(count(single(REG_CONTROL_WORD, CW_JOG), from), jogs);
+    // The stop waits for the link and goes out first when it is back.
+    const int back = requestCount();
+    frame()->OnDriveOnline();
+    ASSERT_TRUE(waitFrame(single(REG_CONTROL_WORD, CW_STOP), back, 8000));
+    EXPECT_EQ(find(single(REG_CONTROL_WORD, CW_JOG), back), -1);
+}
+
+TEST_F(ControlPanelDriveTest, FaultResetOnlyWhenTheDriveHasTripped)
+{
+    enablePanel();
+    QTest::mouseClick(page->m_btnFaultReset, Qt::LeftButton);
+    ASSERT_EQ(boxTexts(), QStringList{app().m_strMsgNoFaultToReset});
+    EXPECT_EQ(shell->ui.boxes()[0].caption, app().m_strCapInfo);
+    EXPECT_EQ(engine->WaitingRequestCount(), 0);
+
+    drive->setRegister(1201, 0);  // not healthy
+    drive->setRegister(1116, 12); // current trip
+    waitPollCycle();
+    page->OnTimer(TIMER_CTL_STATUS);
+    page->OnTimer(TIMER_CTL_LAMPS);
+    EXPECT_EQ(page->m_editFaultCode->text(), QStringLiteral("12"));
+    EXPECT_EQ(page->m_iconFault->property("icon").toInt(), 271);
+    const int from = requestCount();
+    QTest::mouseClick(page->m_btnFaultReset, Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return writesFrom(from).size() >= 2; }, 5000));
+    const std::vector<QByteArray> expected{controlWord(CW_STOP), controlWord(CW_FAULT_RESET)};
+    EXPECT_EQ(writesFrom(from), expected);
+    EXPECT_EQ(driveButtons(), QStringLiteral("11111"));
+}
+
+TEST_F(ControlPanelDriveTest, OfflineEveryCommandOnlyWarns)
+{
+    enablePanel();
+    frame()->OnDriveOffline();
+    shell->ui.clear();
+    for (QPushButton* b : {page->m_btnDisable, page->m_btnForward, page->m_btnReverse, page->m_btnStop,
+                           page->m_btnCoastStop, page->m_btnFaultReset})
+        QTest::mouseClick(b, Qt::LeftButton);
+    QTest::mousePress(page->m_btnJog, Qt::LeftButton);
+    QTest::mouseRelease(page->m_btnJog, Qt::LeftButton);
+    QTest::mouseClick(page->m_spinFreq->UpButton(), Qt::LeftButton);
+    typeSetFreq(QStringLiteral("5"));
+    // Six buttons, the jog press, the spin and the typed value.
+    EXPECT_EQ(boxTexts().size(), 9);
+    EXPECT_EQ(boxTexts().count(app().m_strMsgNotOnline), boxTexts().size());
+    EXPECT_EQ(engine->WaitingRequestCount(), 0);
+}
+
+TEST_F(ControlPanelDriveTest, SetFrequencyIsScaledLimitedAndWrittenOnlyWhenChanged)
+{
+    const int opened = requestCount();
+    // The drive's own value reaches the edit and is never written back.
+    drive->setRegister(REG_SET_FREQ, 1234);
+    waitPollCycle();
+    page->OnTimer(TIMER_CTL_STATUS);
+    EXPECT_EQ(page->m_editSetFreq->text(), QStringLiteral("12.34"));
+    EXPECT_EQ(page->m_strSetFreqRaw, QStringLiteral("1234"));
+    enablePanel();
+    spinFor(1200);  // a refresh tick
+    EXPECT_TRUE(singleWrites(REG_SET_FREQ, opened).isEmpty());
+
+    // Typed values: the product is nudged before it is cut, never rounded.
+    struct Typed
+    {
+        const char* text;
+        int raw;
+    };
+    for (const Typed& t : {Typed{"0.29", 29}, Typed{"1.15", 115}, Typed{"12.345", 1234}, Typed{"300", 30000}}) {
+        const int from = requestCount();
+        typeSetFreq(QString::fromLatin1(t.text));
+        ASSERT_TRUE(waitLastSetFreq(t.raw, from)) << t.text;
+    }
+    EXPECT_TRUE(boxTexts().isEmpty());
+
+    // Beyond the range: the box, and the value is not written.
+    int from = requestCount();
+    typeSetFreq(QStringLiteral("350"));
+    EXPECT_EQ(boxTexts(), QStringList{app().m_strMsgMaxIs + QStringLiteral("300.00")});
+    spinFor(300);
+    for (int v : singleWrites(REG_SET_FREQ, from))
+        EXPECT_LE(v, 30000);
+    shell->ui.clear();
+
+    // An emptied edit is no number: nothing is written.
+    typeSetFreq(QStringLiteral("7"));
+    ASSERT_TRUE(waitLastSetFreq(700, from));
+    from = requestCount();
+    page->m_editSetFreq->selectAll();
+    QTest::keyClick(page->m_editSetFreq, Qt::Key_Backspace);
+    spinFor(300);
+    EXPECT_TRUE(singleWrites(REG_SET_FREQ, from).isEmpty());
+    EXPECT_TRUE(boxTexts().isEmpty());
+
+    // The spin steps by the unit from what the edit shows.
+    typeSetFreq(QStringLiteral("12.34"));
+    ASSERT_TRUE(waitLastSetFreq(1234, from));
+    from = requestCount();
+    QTest::mouseClick(page->m_spinFreq->UpButton(), Qt::LeftButton);
+    EXPECT_EQ(page->m_editSetFreq->text(), QStringLiteral("12.35"));
+    ASSERT_TRUE(waitLastSetFreq(1235, from));
+    QTest::mouseClick(page->m_spinFreq->DownButton(), Qt::LeftButton);
+    QTest::mouseClick(page->m_spinFreq->DownButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitLastSetFreq(1233, from));
+    EXPECT_EQ(page->m_strSetFreqRaw, QStringLiteral("1233"));
+
+    // At the limit the spin stops there and writes the limit again.
+    typeSetFreq(QStringLiteral("300"));
+    ASSERT_TRUE(waitLastSetFreq(30000, from));
+    from = requestCount();
+    QTest::mouseClick(page->m_spinFreq->UpButton(), Qt::LeftButton);
+    EXPECT_EQ(boxTexts(), QStringList{app().m_strMsgMaxIs + QStringLiteral("300.00")});
+    ASSERT_TRUE(waitLastSetFreq(30000, from));
+    EXPECT_EQ(page->m_editSetFreq->text(), QStringLiteral("300.00"));
+}
+
+TEST_F(ControlPanelDriveTest, TheHighSpeedSetWritesTenthsOfAHertzUpTo1500)
+{
+    frame()->m_bHighSpeed = 1;
+    enablePanel();
+    int from = requestCount();
+    typeSetFreq(QStringLiteral("12.34"));
+    ASSERT_TRUE(waitLastSetFreq(123, from));
+    typeSetFreq(QStringLiteral("1500"));
+    ASSERT_TRUE(waitLastSetFreq(15000, from));
+    from = requestCount();
+    typeSetFreq(QStringLiteral("1600"));
+    EXPECT_EQ(boxTexts().last(), app().m_strMsgMaxIs + QStringLiteral("1500.0"));
+    spinFor(300);
+    for (int v : singleWrites(REG_SET_FREQ, from))
+        EXPECT_LE(v, 15000);
+    // The spin goes by 0.1 Hz and shows one decimal.
+    typeSetFreq(QStringLiteral("50"));
+    ASSERT_TRUE(waitLastSetFreq(500, from));
+    QTest::mouseClick(page->m_spinFreq->UpButton(), Qt::LeftButton);
+    EXPECT_EQ(page->m_editSetFreq->text(), QStringLiteral("50.1"));
+    ASSERT_TRUE(waitLastSetFreq(501, from));
+}
+
+TEST_F(ControlPanelDriveTest, NegativeSetFrequencyGoesOutAsTwosComplement)
+{
+    enablePanel();
+    typeSetFreq(QStringLiteral("0.01"));
+    ASSERT_TRUE(waitLastSetFreq(1, 0));
+    const int from = requestCount();
+    QTest::mouseClick(page->m_spinFreq->DownButton(), Qt::LeftButton);
+    QTest::mouseClick(page->m_spinFreq->DownButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitLastSetFreq(-1, from));
+    EXPECT_TRUE(waitFrame(single(REG_SET_FREQ, 0xFFFF), from));
+    EXPECT_EQ(page->m_editSetFreq->text(), QStringLiteral("-0.01"));
+}
