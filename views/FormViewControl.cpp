@@ -281,7 +281,7 @@ void CFormViewControl::FitSlotColumns()
 {
     // Number, code and value keep their widths; the name takes what the
     // list has left, so the value column is always in view.
-    const int name = qMax(80, m_list->viewport()->width() - 45 - 85 - 77);
+    const int name = qMax(40, m_list->viewport()->width() - 45 - 85 - 77);
     const int widths[4] = {45, 85, name, 77};
     for (int c = 0; c < 4; ++c)
         m_list->setColumnWidth(c, widths[c]);

@@ -75,6 +75,7 @@ protected:
         ASSERT_TRUE(spinUntil([&] { return g_strDisplay_P01[1] == QLatin1String("40.00"); }, 8000))
             << "no poll cycle reached the value tables";
         ASSERT_EQ(frame()->m_bOnline, 1);
+        waitPollCycle();  // every block read at least once
     }
     // Waits until the values the drive holds now have been polled.
     void waitPollCycle()

@@ -1,0 +1,122 @@
+// The waveform monitor against the simulated drive: the four channels read
+// between poll blocks while it records and plotted as percentages of their
+// full scales; Stop and closing the page leave plain polling running.
+#include "ChartControl.h"
+#include "MyCtrlList.h"
+#include "ViewsFixture.h"
+
+namespace {
+
+class MonitorDriveTest : public ViewsTest
+{
+protected:
+    void SetUp() override
+    {
+        startShell(true);
+        if (HasFatalFailure())
+            return;
+        drive->setRegister(114, 2000);   // P01.14: 20.00 Hz of a 40.00 Hz maximum
+        drive->setRegister(511, 1000);   // P05.11: 10.00 Hz
+        drive->setRegister(513, 540);    // P05.13: 540 V on the 830 V band
+        drive->setRegister(1307, 110);   // P13.07: 11.0 A motor current
+        drive->setRegister(514, 165);    // P05.14: 16.5 A of 3 x 11.0 A
+        goOnline();
+        if (HasFatalFailure())
+            return;
+        page = openMonitor();
+        ASSERT_NE(page, nullptr);
+    }
+    // The four one-register channel reads, one after the other.
+    static std::vector<QByteArray> channelSeries()
+    {
+        return {read(114), read(511), read(513), read(514)};
+    }
+    // Index of the first complete series of channel reads at or after from.
+    int findSeries(int from) const
+    {
+        const std::vector<QByteArray> r = requests();
+        const std::vector<QByteArray> s = channelSeries();
+        for (size_t i = static_cast<size_t>(from); i + s.size() <= r.size(); ++i)
+            if (std::equal(s.begin(), s.end(), r.begin() + static_cast<long>(i)))
+                return static_cast<int>(i);
+        return -1;
+    }
+    double lastY(int curve)
+    {
+        CChartSeries& s = page->m_chart->Series(curve);
+        return s.Count() ? s.Point(s.Count() - 1).y() : qQNaN();
+    }
+
+    CFormViewMonitor* page = nullptr;
+};
+
+} // namespace
+
+TEST_F(MonitorDriveTest, RecordingReadsTheChannelsBetweenPollBlocksAndPlotsTheirPercentages)
+{
+    const int from = requestCount();
+    QTest::mouseClick(page->m_btnStart, Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return findSeries(from) >= 0; }, 5000)) << "no channel reads";
+    // Two poll blocks between one series and the next.
+    const int first = findSeries(from);
+    ASSERT_TRUE(spinUntil([&] { return findSeries(first + 4) >= 0; }, 5000));
+    const int second = findSeries(first + 4);
+    EXPECT_EQ(second - first, 4 + 2);
+
+    spinFor(1500);
+    const double expected[4] = {50, 25, 540.0 / 830 * 100, 50};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_GE(page->m_chart->Series(i).Count(), 10) << i;
+        EXPECT_NEAR(lastY(i), expected[i], 1e-9) << i;
+    }
+    EXPECT_EQ(page->m_list->GetItemText(1, 5), QStringLiteral("10.00"));
+
+    // A new value of the drive reaches its curve within the next samples.
+    drive->setRegister(511, 3000);
+    ASSERT_TRUE(spinUntil([&] { return std::abs(lastY(1) - 75) < 1e-9; }, 3000));
+    EXPECT_EQ(page->m_list->GetItemText(1, 5), QStringLiteral("30.00"));
+}
+
+TEST_F(MonitorDriveTest, StopEndsTheChannelReadsAndPollingGoesOn)
+{
+    QTest::mouseClick(page->m_btnStart, Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return findSeries(0) >= 0; }, 5000));
+    QTest::mouseClick(page->m_btnStop, Qt::LeftButton);
+    // At the end of the poll cycle in progress the engine leaves the interleave.
+    ASSERT_TRUE(spinUntil([&] { return engine->m_bMonitorOn == 0; }, 8000));
+    const int after = requestCount();
+    const long points = page->m_chart->Series(0).Count();
+    const int cycles = polledCycles();
+    spinFor(1500);
+    EXPECT_EQ(findSeries(after), -1);
+    EXPECT_GT(polledCycles(), cycles);
+    EXPECT_EQ(page->m_chart->Series(0).Count(), points);
+
+    // Started again, the reads come back and stay until the next Stop.
+    const int again = requestCount();
+    QTest::mouseClick(page->m_btnStart, Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return findSeries(again) >= 0; }, 5000));
+    const int cyclesNow = polledCycles();
+    ASSERT_TRUE(spinUntil([&] { return polledCycles() >= cyclesNow + 1; }, 8000));
+    const int later = requestCount();
+    ASSERT_TRUE(spinUntil([&] { return findSeries(later) >= 0; }, 5000));
+}
+
+TEST_F(MonitorDriveTest, ClosingThePageInTheMiddleOfTheChannelReadsLeavesPollingRunning)
+{
+    QTest::mouseClick(page->m_btnStart, Qt::LeftButton);
+    // Close while the second channel's read is on its way.
+    ASSERT_TRUE(spinUntil([&] { return engine->m_nSeqState == SEQ_MONITOR_CH2; }, 5000));
+    app().m_pPageTree->ClosePage(PAGE_MONITOR);
+    EXPECT_EQ(engine->m_bMonitorOn, 0);
+    const int closed = requestCount();
+    const int cycles = polledCycles();
+    ASSERT_TRUE(spinUntil([&] { return polledCycles() >= cycles + 2; }, 8000)) << "polling stopped";
+    // No series of channel reads starts after the one in progress.
+    const std::vector<QByteArray> r = requests();
+    int channelReads = 0;
+    for (size_t i = static_cast<size_t>(closed); i < r.size(); ++i)
+        for (const QByteArray& c : channelSeries())
+            channelReads += r[i] == c;
+    EXPECT_LE(channelReads, 3);
+}

@@ -1,0 +1,348 @@
+// The waveform monitor without a drive: its start-up, the percentages by the
+// full-scale rules, the time axis across Start, Stop and Clear, the span
+// controls, hiding and recolouring curves.
+#include <QApplication>
+#include <QColorDialog>
+#include <QGroupBox>
+#include <QSlider>
+#include <QTimer>
+#include <QToolButton>
+#include <QValueAxis>
+#include <QChart>
+
+#include "ChartControl.h"
+#include "MyCtrlList.h"
+#include "SpinButton.h"
+#include "ViewsFixture.h"
+
+namespace {
+
+// The monitor on a clock the test sets.
+class ClockedMonitor : public CFormViewMonitor
+{
+public:
+    using CFormViewMonitor::CFormViewMonitor;
+    quint32 now = 1000;
+
+protected:
+    quint32 TickCount() const override { return now; }
+};
+
+class MonitorTest : public ViewsTest
+{
+protected:
+    void SetUp() override
+    {
+        startShell(false);
+        if (HasFatalFailure())
+            return;
+        app().SetViewFactory([](int code, CPageDoc* doc) -> CView* {
+            if (code == PAGE_CONTROL)
+                return new CFormViewControl(doc);
+            return code == PAGE_MONITOR ? new ClockedMonitor(doc) : nullptr;
+        });
+        page = static_cast<ClockedMonitor*>(openMonitor());
+        ASSERT_NE(page, nullptr);
+    }
+    // Sets the display value of a parameter as a poll would.
+    static void show(const char* code, const char* value)
+    {
+        g_strAllDisplay[RegisterToIndex(CodeToRegister(QString::fromLatin1(code)))] = QString::fromLatin1(value);
+    }
+    CChartAxis& bottom() { return page->m_chart->GetAxes().GetBottom(); }
+    CChartSeries& curve(int i) { return page->m_chart->Series(i); }
+    void plotAt(quint32 ms)
+    {
+        page->now = ms;
+        page->OnTimer(TIMER_MON_PLOT);
+    }
+    // Answers the next modal dialog with fn once it is up.
+    static void answerDialog(std::function<void(QWidget*)> fn)
+    {
+        QTimer::singleShot(0, [fn] {
+            QWidget* w = nullptr;
+            spinUntil([&] { return (w = QApplication::activeModalWidget()) != nullptr; }, 2000);
+            if (w)
+                fn(w);
+        });
+    }
+
+    ClockedMonitor* page = nullptr;
+};
+
+} // namespace
+
+TEST_F(MonitorTest, StartsWithTheDefaultChannelsAndNothingRecording)
+{
+    EXPECT_EQ(app().m_nSlotTarget, SLOT_TARGET_MONITOR);
+    EXPECT_EQ(frame()->m_pMonitorSlots, page);
+    const char* const codes[4] = {"P01.14", "P05.11", "P05.13", "P05.14"};
+    for (int i = 0; i < 4; ++i) {
+        const int seq = RegisterToIndex(CodeToRegister(QString::fromLatin1(codes[i])));
+        EXPECT_EQ(page->m_list->GetItemText(i, 0), QString::number(i + 1));
+        EXPECT_EQ(page->m_list->item(i, 0)->checkState(), Qt::Checked);
+        EXPECT_EQ(page->m_list->GetItemText(i, 1), QString::fromLatin1(codes[i]));
+        EXPECT_EQ(page->m_list->GetItemText(i, 3), ParamCell(g_strAllParamsN, seq, PCOL_NAME));
+        EXPECT_EQ(page->m_list->GetItemText(i, 4), ParamCell(g_strAllParamsN, seq, PCOL_RANGE));
+        EXPECT_EQ(page->m_list->GetItemText(i, 5), g_strAllDisplay[seq]);
+        EXPECT_EQ(page->m_editSwatch[i]->text(), QString::number(i + 1) + QStringLiteral("------------"));
+        EXPECT_EQ(page->m_editSwatch[i]->palette().color(QPalette::Text), page->m_crCurve[i]);
+        EXPECT_EQ(curve(i).Count(), 0);
+    }
+    EXPECT_EQ(page->m_list->GetItemText(1, 3), QStringLiteral("Running frequency"));
+    CChartAxis& left = page->m_chart->GetAxes().GetLeft();
+    EXPECT_FALSE(left.GetAutomatic());
+    EXPECT_EQ(left.GetMinimum(), -100);
+    EXPECT_EQ(left.GetMaximum(), 100);
+    EXPECT_EQ(bottom().GetMinimum(), 0);
+    EXPECT_EQ(bottom().GetMaximum(), 10);
+    EXPECT_EQ(page->m_editSpan->text(), QStringLiteral("1.0"));
+    EXPECT_EQ(page->m_slider->value(), 1);
+    EXPECT_TRUE(page->m_btnStart->isEnabled());
+    EXPECT_TRUE(page->m_btnStop->isEnabled());
+    EXPECT_FALSE(page->IsRecording());
+    EXPECT_EQ(page->m_grpWave->title(), app().m_strMonitorText[0]);
+    EXPECT_EQ(engine->m_bMonitorOn, 0);
+}
+
+TEST_F(MonitorTest, PercentagesFollowTheFullScaleRules)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<const char*, const char*>> values;  // code, display value
+        double percent[4];
+        const char* fullScale[4];
+    };
+    const Case cases[] = {
+        {"frequencies of the maximum, bus voltage band, three times the motor current",
+         {{"P01.02", "50.00"}, {"P01.14", "25.00"}, {"P05.11", "-10.00"}, {"P05.13", "540"},
+          {"P13.07", "11.0"}, {"P05.14", "16.5"}},
+         {50, -20, 540.0 / 830 * 100, 50},
+         {"50.000000", "50.000000", "830", "33.000000"}},
+        {"full scales of 0: no maximum frequency, a voltage above every band, no motor current",
+         {{"P01.02", ""}, {"P01.14", "25.00"}, {"P05.11", "10.00"}, {"P05.13", "1200"},
+          {"P13.07", "0.0"}, {"P05.14", "16.5"}},
+         {0, 0, 0, 0},
+         {"0.000000", "0.000000", "0", "0.000000"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& [code, value] : c.values)
+            show(code, value);
+        page->OnTimer(TIMER_MON_RESOLVE);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(page->m_strChanFullScale[i], QString::fromLatin1(c.fullScale[i])) << i;
+            EXPECT_NEAR(page->m_dChanPercent[i], c.percent[i], 1e-9) << i;
+        }
+        // The curves take those percentages at the next sample.
+        page->OnStart();
+        plotAt(page->now + 100);
+        for (int i = 0; i < 4; ++i) {
+            ASSERT_GE(curve(i).Count(), 2);
+            EXPECT_NEAR(curve(i).Point(curve(i).Count() - 1).y(), c.percent[i], 1e-9) << i;
+            EXPECT_TRUE(std::isfinite(curve(i).Point(curve(i).Count() - 1).y()));
+        }
+        page->OnStop();
+    }
+    // Between two re-resolutions the values move and the full scale stays.
+    show("P01.02", "50.00");
+    page->OnTimer(TIMER_MON_RESOLVE);
+    show("P01.14", "10.00");
+    page->UpdateChannelValues();
+    EXPECT_NEAR(page->m_dChanPercent[0], 20, 1e-9);
+}
+
+TEST_F(MonitorTest, TheTimeAxisCountsRecordingTimeAcrossStopStartAndClear)
+{
+    page->now = 1000;
+    page->OnStart();
+    EXPECT_TRUE(page->IsRecording());
+    EXPECT_EQ(engine->m_bMonitorOn, 1);
+    EXPECT_FALSE(page->m_btnStart->isEnabled());
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_EQ(curve(i).Count(), 1);
+        EXPECT_EQ(curve(i).Point(0).x(), 0);
+    }
+    EXPECT_EQ(bottom().GetMinimum(), 0);
+    EXPECT_EQ(bottom().GetMaximum(), 10);
+    EXPECT_EQ(bottom().GetIncrement(), 1);
+
+    plotAt(1000 + 9500);
+    EXPECT_EQ(bottom().GetMinimum(), 0);  // the window slides only once 10 s are recorded
+    plotAt(1000 + 12300);
+    EXPECT_DOUBLE_EQ(curve(0).Point(curve(0).Count() - 1).x(), 12.3);
+    EXPECT_DOUBLE_EQ(bottom().GetMinimum(), 2.3);
+    EXPECT_DOUBLE_EQ(bottom().GetMaximum(), 12.3);
+
+    page->OnStop();
+    EXPECT_FALSE(page->IsRecording());
+    EXPECT_EQ(page->m_nElapsedBase, 12300);
+    EXPECT_EQ(engine->m_bMonitorStop, 1);
+    EXPECT_TRUE(page->m_btnStart->isEnabled());
+    EXPECT_FALSE(page->m_btnStop->isEnabled());
+
+    // Start again much later: recording time goes on from 12.3 s, and Start
+    // adds its point at time 0.
+    page->now = 50000;
+    page->OnStart();
+    EXPECT_EQ(engine->m_bMonitorStop, 0);
+    const long before = curve(0).Count();
+    EXPECT_EQ(curve(0).Point(0).x(), 0);
+    plotAt(51000);
+    ASSERT_EQ(curve(0).Count(), before + 1);
+    EXPECT_DOUBLE_EQ(curve(0).Point(before).x(), 13.3);
+    for (long k = 1; k < curve(0).Count(); ++k)
+        EXPECT_LE(curve(0).Point(k - 1).x(), curve(0).Point(k).x());
+
+    // Clear while recording: empty curves, the next points from time 0.
+    page->OnClear();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(curve(i).Count(), 0);
+    plotAt(51500);
+    EXPECT_DOUBLE_EQ(curve(3).Point(0).x(), 0.5);
+    EXPECT_EQ(bottom().GetMinimum(), 0);
+}
+
+TEST_F(MonitorTest, AStopBeforeAnyStartLeavesNothingPending)
+{
+    page->OnStop();
+    EXPECT_EQ(engine->m_bMonitorStop, 0);
+    page->OnStart();
+    EXPECT_EQ(engine->m_bMonitorOn, 1);
+    EXPECT_EQ(engine->m_bMonitorStop, 0);
+    EXPECT_EQ(engine->m_nMonitorRegister[0], 114);
+    EXPECT_EQ(engine->m_nMonitorRegister[3], 514);
+    EXPECT_EQ(engine->m_nMonitorSeq[1], RegisterToIndex(511));
+}
+
+TEST_F(MonitorTest, SpanControlsKeepTheSpanBetweenATenthAndTenSeconds)
+{
+    page->OnStart();
+    struct Step
+    {
+        const char* what;
+        std::function<void()> act;
+        const char* span;
+        int slider;
+        const char* box;  // "" for none
+    };
+    auto typeSpan = [this](const char* text) {
+        page->m_editSpan->selectAll();
+        QTest::keyClick(page->m_editSpan, Qt::Key_Backspace);
+        QTest::keyClicks(page->m_editSpan, QString::fromLatin1(text));
+    };
+    QToolButton* up = page->m_spinSpan->UpButton();
+    QToolButton* down = page->m_spinSpan->DownButton();
+    const Step steps[] = {
+        {"down from 1.0", [&] { QTest::mouseClick(down, Qt::LeftButton); }, "0.9", 0, ""},
+        {"slider at 7", [&] { page->m_slider->setValue(7); }, "7", 7, ""},
+        {"slider at 0", [&] { page->m_slider->setValue(0); }, "0.1", 0, ""},
+        {"down at 0.1", [&] { QTest::mouseClick(down, Qt::LeftButton); }, "0.1", 0, "min"},
+        {"typed 9.9", [&] { typeSpan("9.9"); }, "9.9", 9, ""},
+        {"up to 10.0", [&] { QTest::mouseClick(up, Qt::LeftButton); }, "10.0", 10, ""},
+        {"up at 10.0", [&] { QTest::mouseClick(up, Qt::LeftButton); }, "10.0", 10, "max"},
+        {"typed 12", [&] { typeSpan("12"); }, "10.0", 10, "max"},
+        {"typed 2.5", [&] { typeSpan("2.5"); }, "2.5", 2, ""},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        shell->ui.clear();
+        s.act();
+        EXPECT_EQ(page->m_editSpan->text(), QString::fromLatin1(s.span));
+        EXPECT_EQ(page->m_slider->value(), s.slider);
+        const double span = crt::atof(QString::fromLatin1(s.span));
+        EXPECT_DOUBLE_EQ(bottom().GetIncrement(), span);
+        EXPECT_DOUBLE_EQ(bottom().GetMaximum() - bottom().GetMinimum(), 10 * span);
+        const QString box = QString::fromLatin1(s.box);
+        if (box.isEmpty()) {
+            EXPECT_TRUE(boxTexts().isEmpty());
+        } else {
+            ASSERT_EQ(boxTexts().size(), 1);
+            EXPECT_EQ(boxTexts()[0], box == QLatin1String("min") ? app().m_strMsgMinIs + QStringLiteral("0.1")
+                                                                  : app().m_strMsgMaxIs + QStringLiteral("10.0"));
+            EXPECT_EQ(shell->ui.boxes()[0].caption, app().m_strCapInfo);
+        }
+    }
+    // A span of 0 is taken as typed: the window stays, the step is 0.
+    const double lo = bottom().GetMinimum();
+    typeSpan("0");
+    EXPECT_EQ(page->m_editSpan->text(), QStringLiteral("0"));
+    EXPECT_EQ(bottom().GetIncrement(), 0);
+    plotAt(page->now + 60000);
+    EXPECT_EQ(bottom().GetMinimum(), lo);
+    // Letters and a second point cannot be typed.
+    typeSpan("1a.5.");
+    EXPECT_EQ(page->m_editSpan->text(), QStringLiteral("1.5"));
+}
+
+TEST_F(MonitorTest, UntickedCurvesHideAndTickedOnesComeBackInTheirColour)
+{
+    page->OnStart();
+    page->m_list->item(1, 0)->setCheckState(Qt::Unchecked);
+    EXPECT_EQ(page->m_bCurveVisible[1], 0);
+    EXPECT_TRUE(curve(1).GetActive());  // at the next sample
+    plotAt(page->now + 100);
+    EXPECT_FALSE(curve(1).GetActive());
+    EXPECT_TRUE(curve(0).GetActive());
+    // A hidden curve goes on recording.
+    const long n = curve(1).Count();
+    plotAt(page->now + 100);
+    EXPECT_EQ(curve(1).Count(), n + 1);
+    page->m_list->item(1, 0)->setCheckState(Qt::Checked);
+    plotAt(page->now + 100);
+    EXPECT_TRUE(curve(1).GetActive());
+    EXPECT_EQ(curve(1).GetColor(), page->m_crCurve[1]);
+}
+
+TEST_F(MonitorTest, ACurveTakesTheColourChosenForIt)
+{
+    page->OnStart();
+    answerDialog([](QWidget* w) {
+        auto* dlg = qobject_cast<QColorDialog*>(w);
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_EQ(dlg->currentColor(), QColor(Qt::black));
+        dlg->setCurrentColor(QColor(10, 20, 30));
+        dlg->accept();
+    });
+    QTest::mouseClick(page->m_btnColor[2], Qt::LeftButton);
+    EXPECT_EQ(page->m_crCurve[2], QColor(10, 20, 30));
+    EXPECT_EQ(page->m_editSwatch[2]->palette().color(QPalette::Text), QColor(10, 20, 30));
+    plotAt(page->now + 100);
+    EXPECT_EQ(curve(2).GetColor(), QColor(10, 20, 30));
+
+    // Cancel leaves the colour.
+    answerDialog([](QWidget* w) {
+        auto* dlg = qobject_cast<QColorDialog*>(w);
+        ASSERT_NE(dlg, nullptr);
+        dlg->setCurrentColor(QColor(200, 200, 200));
+        dlg->reject();
+    });
+    QTest::mouseClick(page->m_btnColor[2], Qt::LeftButton);
+    EXPECT_EQ(page->m_crCurve[2], QColor(10, 20, 30));
+}
+
+TEST_F(MonitorTest, ClosingThePageEndsTheChannelReads)
+{
+    page->OnStart();
+    ASSERT_EQ(engine->m_bMonitorOn, 1);
+    app().m_pPageTree->ClosePage(PAGE_MONITOR);
+    EXPECT_EQ(engine->m_bMonitorOn, 0);
+    EXPECT_EQ(app().m_pMonitorView, nullptr);
+    EXPECT_EQ(frame()->m_pMonitorSlots, nullptr);
+}
+
+TEST_F(MonitorTest, TheControlPanelAndTheMonitorKeepTheirOwnSlots)
+{
+    page->OnStart();
+    CFormViewControl* control = openControl();
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(app().m_nSlotTarget, SLOT_TARGET_CONTROL);
+    // The monitor's refresh fills the monitor's channels only.
+    const QString controlName = control->m_strSlotName[0];
+    page->OnTimer(TIMER_MON_RESOLVE);
+    EXPECT_EQ(control->m_strSlotName[0], controlName);
+    EXPECT_EQ(page->m_strChanName[0], ParamCell(g_strAllParamsN, RegisterToIndex(114), PCOL_NAME));
+    EXPECT_EQ(app().m_nSlotTarget, SLOT_TARGET_CONTROL);
+    EXPECT_EQ(page->m_strChanCode[0], QStringLiteral("P01.14"));
+}
