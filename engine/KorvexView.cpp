@@ -88,6 +88,7 @@ bool CKorvexView::StartCommunication()
     abandonSequence();
     ++m_nChainGeneration;
     m_nRxLen = 0;
+    m_nPollCycles = 0;
     if (!m_bDriveIdentified) {
         m_linkPhase = LINK_IDENTIFYING;
         m_nRequest = REQ_NONE;
@@ -476,6 +477,7 @@ void CKorvexView::continuePolling(int nNextRegister, int nNextCount, bool bMonit
         // The cycle's last reply is decoded and block 0 is on its way.
         m_nReadBlockCur = 0;
         m_nReadBlockNext = 1;
+        ++m_nPollCycles;
         RefreshViews();
         if (frame().m_bFaultResetPending == 1) {
             frame().m_bFaultResetPending = 0;
