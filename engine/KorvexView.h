@@ -203,6 +203,7 @@ private:
     void onReplyTimeout();
     void cancelWire();
     void discardReply();
+    void refuseFrame();
     void replyComplete(bool bException);
     int replyTimeoutMs() const;
 
