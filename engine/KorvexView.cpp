@@ -291,10 +291,8 @@ void CKorvexView::dispatchReply()
         onIdentifyReply();
         break;
     case SEQ_POLL: {
-        const QString* table = frame().m_bHighSpeed == 0   ? g_strAllParamsN
-                               : frame().m_bHighSpeed == 1 ? g_strAllParamsH
-                                                           : nullptr;
-        if (!table || m_nReadBlockCur < 0 || m_nReadBlockCur >= m_nReadBlockCount || m_nReadBlockNext < 0 ||
+        const QString* table = frame().m_bHighSpeed == 1 ? g_strAllParamsH : g_strAllParamsN;
+        if (m_nReadBlockCur < 0 || m_nReadBlockCur >= m_nReadBlockCount || m_nReadBlockNext < 0 ||
             m_nReadBlockNext >= m_nReadBlockCount)
             break;
         const RegisterBlock& cur = m_readBlocks[m_nReadBlockCur];

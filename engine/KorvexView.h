@@ -204,6 +204,7 @@ private:
     void onReplyTimeout();
     void cancelWire();
     void discardReply();
+    void refuseFrame();
     void replyComplete(bool bException);
     int replyTimeoutMs() const;
 
