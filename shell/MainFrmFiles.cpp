@@ -296,8 +296,8 @@ void CMainFrame::OnFileDownload()
             return;
         }
         ConvertDownloadValues();
-        m_bDownloading = 1;
-        m_timers.SetTimer(TIMER_DOWNLOAD_KEEPALIVE, 500);
+        // The engine marks the download and keeps the link supervision quiet
+        // once the download actually starts.
         engine->PostDownload();
     }
     if (!healthy)
