@@ -85,6 +85,8 @@ QString* UiTextTable::Slot(const char* member, int index)
         {"m_strMsgFileLineValue", &UiTextTable::m_strMsgFileLineValue},
         {"m_strMsgOfflineCodesDiffer", &UiTextTable::m_strMsgOfflineCodesDiffer},
         {"m_strMsgPortOpenFailed", &UiTextTable::m_strMsgPortOpenFailed},
+        {"m_strMsgWaitFirstPoll", &UiTextTable::m_strMsgWaitFirstPoll},
+        {"m_strMsgCloseSaveTimeout", &UiTextTable::m_strMsgCloseSaveTimeout},
     };
     struct Array { const char* name; QString* (*at)(UiTextTable*); int size; };
     static const Array arrays[] = {

@@ -83,7 +83,8 @@ public:
 
     // ---- Parameter files ----
     void OnFileUpload();
-    void OnFileSaveOffline();
+    // True when the file was written.
+    bool OnFileSaveOffline();
     void OnFileDownload();
     void OnFileOpenOffline();
     // The lines of all groups as they would be written now (tests).
@@ -136,6 +137,8 @@ private:
     void ShowDriveFaultBox(CKorvexView* engine);
     void ClosePort();
     void Quit();
+    // Online with the drive standing; otherwise the matching warning.
+    bool CheckOnlineAndStopped();
     // Runs the communication-settings dialog; true when it ended with OK.
     bool RunCommSettingsDialog();
     // Reads a parameter file's values into the slots; false (with a box)
@@ -152,4 +155,5 @@ private:
     QList<QMenu*> m_menus;
     QHash<int, QAction*> m_commands;
     bool m_bQuitting = false;
+    int m_nCloseSaveTicks = 0;
 };

@@ -142,3 +142,34 @@ TEST(ShellFrame, ClosingAPageFrameActivatesAnotherAndClearsItsEntry)
     EXPECT_EQ(CMyCtrlTab::GetPageCode(QStringLiteral("Group 3:Start & Stop")), 3);
     EXPECT_EQ(CMyCtrlTab::GetPageCode(QStringLiteral("no such page")), 0);
 }
+
+TEST(ShellFrame, ClosingOfflineAsksToSaveAndACancelledSaveKeepsItOpen)
+{
+    ShellFixture shell;
+    ASSERT_TRUE(shell.start());
+    shell.ui.queueAnswer(IDYES);  // save to a file? yes, and the file dialog is cancelled
+    EXPECT_FALSE(shell.frame()->close());
+    ASSERT_EQ(shell.ui.boxes().size(), 1);
+    EXPECT_EQ(shell.ui.boxes()[0].text, shell.app->m_strMsgCloseSaveFile);
+    EXPECT_EQ(shell.ui.fileRequests().size(), 1);
+    shell.ui.queueAnswer(IDNO);
+    EXPECT_TRUE(shell.frame()->close());
+}
+
+TEST(ShellFrame, DriveCommandsOfflineSayTheyNeedTheLink)
+{
+    ShellFixture shell;
+    ASSERT_TRUE(shell.start());
+    CMainFrame* frame = shell.frame();
+    frame->OnDriveRestoreFactory();
+    frame->OnDriveSaveParams();
+    frame->OnDriveFaultReset();
+    frame->OnFileUpload();
+    frame->OnFileDownload();
+    ASSERT_EQ(shell.ui.boxes().size(), 5);
+    for (const RecordedBox& box : shell.ui.boxes()) {
+        EXPECT_EQ(box.text, shell.app->m_strMsgNotOnline);
+        EXPECT_EQ(box.caption, shell.app->m_strCapWarning);
+    }
+    EXPECT_TRUE(shell.ui.fileRequests().isEmpty());
+}
