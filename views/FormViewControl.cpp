@@ -478,6 +478,13 @@ void CFormViewControl::OnTimer(int id)
         // A press whose end never reached the button, or a link that went
         // down under it, ends the jog here.
         const MainFrameState* f = frameState();
+        if (m_bEnablePending) {
+            CKorvexView* engine = Engine();
+            if (!engine || !f || f->m_bOnline != 1)
+                m_bEnablePending = false;
+            else if (engine->m_nPollCycles >= 1)
+                OnBtnEnable();
+        }
         if (m_bJogPressed && ((f && f->m_bOnline != 1) || !(QApplication::mouseButtons() & Qt::LeftButton)))
             EndJog();
         break;
@@ -512,6 +519,14 @@ void CFormViewControl::OnBtnEnable()
     if (!CheckOnline())
         return;
     CKorvexView* engine = Engine();
+    // Until every parameter has been read once the tables hold catalogue
+    // defaults, not the drive's reference source and control mode: Enable
+    // waits for the first complete poll cycle (the page's refresh posts it).
+    if (engine->m_nPollCycles < 1) {
+        m_bEnablePending = true;
+        return;
+    }
+    m_bEnablePending = false;
     const UiTextTable& t = texts();
     if (engine->m_bDriveRunning == 1) {
         ShowMessageBox(t.m_strMsgDriveRunning, t.m_strCapWarning, MB_OK | MB_ICONWARNING);

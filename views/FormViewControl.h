@@ -160,5 +160,6 @@ private:
     QPointer<QWidget> m_watchedWindow;
     QPointer<CKorvexView> m_connectedEngine;
     bool m_bJogPressed = false;
+    bool m_bEnablePending = false;  // Enable waits for the drive's values
     bool m_bPanelEnabled = false;
 };

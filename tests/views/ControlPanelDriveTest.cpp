@@ -120,6 +120,28 @@ TEST_F(ControlPanelDriveTest, EnableTakesTheDriveAndDisableGivesItsSettingsBack)
     EXPECT_EQ(back[1], single(REG_REF_SOURCE, 1));
 }
 
+TEST_F(ControlPanelDriveTest, EnableRightAfterGoingOnlineSavesTheDrivesOwnSettings)
+{
+    // Settings the catalogue's defaults do not hold.
+    drive->setRegister(REG_REF_SOURCE, 3);
+    drive->setRegister(REG_CONTROL_MODE, 1);
+    frame()->OnDriveOffline();
+    ResetCatalogueTables();
+    engine->LoadCatalogue();
+    ASSERT_EQ(g_strAllDisplay[engine->m_nIdxRefSource], QStringLiteral("0"));
+    frame()->OnDriveOnline();
+    ASSERT_TRUE(spinUntil([&] { return frame()->m_bOnline == 1; }, 5000));
+    ASSERT_EQ(engine->m_nPollCycles, 0);
+    QTest::mouseClick(page->m_btnEnable, Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return page->m_btnDisable->isEnabled(); }, 8000));
+    waitPollCycle();
+    const int from = requestCount();
+    QTest::mouseClick(page->m_btnDisable, Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return page->m_btnEnable->isEnabled(); }, 5000));
+    const std::vector<QByteArray> expected{single(REG_CONTROL_MODE, 1), single(REG_REF_SOURCE, 3)};
+    EXPECT_EQ(writesFrom(from), expected);
+}
+
 TEST_F(ControlPanelDriveTest, EnableAndDisableRefuseWhileTheDriveRuns)
 {
     drive->setRegister(527, 1);

@@ -10,7 +10,7 @@
 
 namespace {
 
-class Screenshot : public ViewsTest
+class Screenshot : public ViewsTest, public ::testing::WithParamInterface<const char*>
 {
 protected:
     void SetUp() override
@@ -18,9 +18,10 @@ protected:
         out = qEnvironmentVariable("KORVEX_SCREENSHOT_DIR");
         if (out.isEmpty())
             GTEST_SKIP() << "set KORVEX_SCREENSHOT_DIR to take the pictures";
-        startShell(true);
+        startShell(true, GetParam());
         frame()->resize(1280, 1000);
         frame()->show();
+        tag = QByteArray(GetParam()) == "English" ? QStringLiteral("en") : QStringLiteral("zh");
     }
     void save(const QString& name)
     {
@@ -28,11 +29,12 @@ protected:
         frame()->grab().save(QDir(out).filePath(name));
     }
     QString out;
+    QString tag;
 };
 
 } // namespace
 
-TEST_F(Screenshot, ControlPanelAndMonitor)
+TEST_P(Screenshot, ControlPanelAndMonitor)
 {
     // Values that make the page look like a running drive.
     drive->setRegister(511, 2550);   // output frequency 25.50 Hz
@@ -50,7 +52,7 @@ TEST_F(Screenshot, ControlPanelAndMonitor)
     QTest::mouseClick(control->m_btnForward, Qt::LeftButton);
     ASSERT_TRUE(spinUntil([&] { return !control->m_btnForward->isEnabled(); }, 5000));
     spinFor(1200);
-    save(QStringLiteral("control_en.png"));
+    save(QStringLiteral("control_%1.png").arg(tag));
 
     CFormViewMonitor* monitor = openMonitor();
     ASSERT_NE(monitor, nullptr);
@@ -63,5 +65,7 @@ TEST_F(Screenshot, ControlPanelAndMonitor)
         drive->setRegister(514, 50 + static_cast<int>(t.elapsed() / 100));
         spinFor(100);
     }
-    save(QStringLiteral("monitor_en.png"));
+    save(QStringLiteral("monitor_%1.png").arg(tag));
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, Screenshot, ::testing::Values("English", "中文"));

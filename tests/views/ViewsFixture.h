@@ -28,7 +28,7 @@ class ViewsTest : public ::testing::Test
 {
 protected:
     // withDrive: a simulated drive answers on the port of Save.ini.
-    void startShell(bool withDrive)
+    void startShell(bool withDrive, const QByteArray& language = "English")
     {
         ResetCatalogueTables();
         if (withDrive) {
@@ -37,7 +37,7 @@ protected:
             drive = std::make_unique<SimulatedDrive>(options);
             ASSERT_TRUE(drive->isRunning()) << qPrintable(drive->errorString());
         }
-        shell = std::make_unique<ShellFixture>();
+        shell = std::make_unique<ShellFixture>(language);
         if (withDrive) {
             // node 1, the drive's pseudo-terminal, 115200, no parity, 8 data bits, 1 stop bit
             QFile save(shell->dir.filePath("Save.ini"));
