@@ -78,6 +78,9 @@ QString* UiTextTable::Slot(const char* member, int index)
         {"m_strMsgUnmaskedFaultCode", &UiTextTable::m_strMsgUnmaskedFaultCode},
         {"m_strDlgTitleOfflineOpen", &UiTextTable::m_strDlgTitleOfflineOpen},
         {"m_strDlgTitleOfflineSave", &UiTextTable::m_strDlgTitleOfflineSave},
+        {"m_strMsgNotNumber", &UiTextTable::m_strMsgNotNumber},
+        {"m_strMsgNoOption", &UiTextTable::m_strMsgNoOption},
+        {"m_strMsgRegisterRange", &UiTextTable::m_strMsgRegisterRange},
     };
     struct Array { const char* name; QString* (*at)(UiTextTable*); int size; };
     static const Array arrays[] = {

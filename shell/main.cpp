@@ -3,6 +3,7 @@
 
 #include "Korvex.h"
 #include "QtUserInteraction.h"
+#include "ViewPages.h"
 
 int main(int argc, char* argv[])
 {
@@ -10,6 +11,7 @@ int main(int argc, char* argv[])
     QtUserInteraction ui;
     UserInteraction::install(&ui);
     CKorvexApp app;
+    RegisterViewPages(app);
     if (!app.InitInstance())
         return 1;
     return application.exec();
