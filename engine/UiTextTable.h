@@ -149,6 +149,15 @@ public:
     QString m_strMsgNoOption;
     QString m_strMsgRegisterRange;
 
+    // Texts of the checks on parameter files and the serial port
+    QString m_strMsgFileWriteFailed;
+    QString m_strMsgDownloadFileInvalid;
+    QString m_strMsgFileLineCount;
+    QString m_strMsgFileLineCode;
+    QString m_strMsgFileLineValue;
+    QString m_strMsgOfflineCodesDiffer;
+    QString m_strMsgPortOpenFailed;
+
 private:
     QString* Slot(const char* member, int index);
 };

@@ -41,10 +41,11 @@ CKorvexApp* AfxGetKorvexApp()
 }
 
 CKorvexApp::CKorvexApp()
-    : m_strUserVersion(QStringLiteral("V2.08"))
-    , m_strLanguage(QStringLiteral("中文"))
-    , m_strStartDir(QDir::currentPath())
+    : m_strStartDir(QDir::currentPath())
 {
+    // Overwritten from choose.ini when the main frame is created.
+    m_strUserVersion = QStringLiteral("V2.08");
+    m_strLanguage = QStringLiteral("中文");
     InitShellResources();
     g_app = this;
 }

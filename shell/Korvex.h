@@ -7,10 +7,10 @@
 #include <functional>
 #include <memory>
 
+#include "EngineHost.h"
 #include "UiTextTable.h"
 
 class CChildFrame;
-class CKorvexView;
 class CMainFrame;
 class CMultiDocTemplate;
 class CMyCtrlTree;
@@ -18,12 +18,9 @@ class CPageDoc;
 class CView;
 class QDialog;
 
-enum SlotTarget : int {
-    SLOT_TARGET_MONITOR = 0,
-    SLOT_TARGET_CONTROL = 1,
-};
-
-class CKorvexApp : public UiTextTable
+// The launcher's choices, the engine pointer and the slot target are the
+// engine's AppSettings; the texts are the UI text table.
+class CKorvexApp : public UiTextTable, public AppSettings
 {
 public:
     // The page views that the working views supply (group pages, monitor,
@@ -49,7 +46,6 @@ public:
     // The application's name: the caption of boxes that name none.
     static QString AppTitle();
 
-    CKorvexView* m_pKorvexView = nullptr;
     CView* m_pListView[19] = {};
     CView* m_pMonitorView = nullptr;
     CView* m_pControlView = nullptr;
@@ -60,11 +56,6 @@ public:
     CMultiDocTemplate* m_pBlockTemplate[19] = {};
     CMultiDocTemplate* m_pMonitorTemplate = nullptr;
     CMultiDocTemplate* m_pControlTemplate = nullptr;
-    int m_nMachineModel = 0;
-    QString m_strUserVersion;
-    QString m_strLanguage;
-    int m_nSlotTarget = SLOT_TARGET_MONITOR;
-
 private:
     CView* MakeView(int pageCode, CPageDoc* document);
 

@@ -10,10 +10,14 @@
 
 #include "ChildFrm.h"
 #include "Crt.h"
+#include "DlgPassword.h"
 #include "Korvex.h"
+#include "KorvexView.h"
 #include "PageDoc.h"
+#include "CommSettings.h"
 #include "Profile.h"
 #include "UserInteraction.h"
+#include "View.h"
 
 CMainFrame::CMainFrame()
     : m_wndTreeBar(*new CMyBarTree(this))
@@ -61,11 +65,9 @@ void CMainFrame::PreCreateWindow()
 {
     setWindowTitle(QStringLiteral("LUMSAR"));
     CKorvexApp* app = AfxGetKorvexApp();
-    const int node = Profile::GetPrivateProfileInt(QStringLiteral("Save Modbus COM Settings"),
-                                                   QStringLiteral("nodeaddress"), 1,
-                                                   app ? app->SaveIniPath() : QStringLiteral("Save.ini"));
+    const int node = ReadNodeAddress(app ? app->SaveIniPath() : QStringLiteral("Save.ini"));
     // A hand-edited file may hold an address no drive can have.
-    m_nNodeAddress = (node >= 1 && node <= 247) ? node : 1;
+    m_nNodeAddress = IsValidNodeAddress(node) ? node : 1;
 }
 
 void CMainFrame::LoadUiTexts()
@@ -131,6 +133,22 @@ void CMainFrame::BuildMenusAndToolbar()
     connect(m_commands.value(ID_VIEW_STATUS_BAR), &QAction::triggered, this,
             [this] { m_wndStatusBar.setVisible(!m_wndStatusBar.isVisible()); });
     connect(m_commands.value(ID_APP_EXIT), &QAction::triggered, this, &QWidget::close);
+    const struct { int id; void (CMainFrame::*handler)(); } handlers[] = {
+        {ID_DRIVE_ONLINE, &CMainFrame::OnDriveOnline},
+        {ID_DRIVE_OFFLINE, &CMainFrame::OnDriveOffline},
+        {ID_DRIVE_RESTORE_FACTORY, &CMainFrame::OnDriveRestoreFactory},
+        {ID_DRIVE_FAULT_RESET, &CMainFrame::OnDriveFaultReset},
+        {ID_DRIVE_SAVE_PARAMS, &CMainFrame::OnDriveSaveParams},
+        {ID_DRIVE_COMM_SETTINGS, &CMainFrame::OnDriveCommSettings},
+        {ID_FILE_UPLOAD, &CMainFrame::OnFileUpload},
+        {ID_FILE_DOWNLOAD, &CMainFrame::OnFileDownload},
+        {ID_FILE_OPEN_OFFLINE, &CMainFrame::OnFileOpenOffline},
+        {ID_FILE_SAVE_OFFLINE, &CMainFrame::OnFileSaveOffline},
+        {ID_HELP_TEST, &CMainFrame::OnHelpTest},
+        {ID_VIEW_HIGH_SPEED, &CMainFrame::OnViewHighSpeed},
+    };
+    for (const auto& h : handlers)
+        connect(m_commands.value(h.id), &QAction::triggered, this, h.handler);
     connect(m_commands.value(ID_APP_ABOUT), &QAction::triggered, this, [] {
         if (CKorvexApp* app = AfxGetKorvexApp())
             app->OnAppAbout();
@@ -179,6 +197,46 @@ int CMainFrame::OnCreate()
 
 void CMainFrame::CreateEngine()
 {
+    // The engine lives as long as the frame; it loads the catalogue of the
+    // chosen user version when it is created.
+    auto* engine = new CKorvexView(this, this);
+    engine->OnInitialUpdate();
+    engine->OnCreate();
+}
+
+CKorvexView* CMainFrame::Engine() const
+{
+    CKorvexApp* app = AfxGetKorvexApp();
+    return app ? app->m_pKorvexView : nullptr;
+}
+
+AppSettings& CMainFrame::App()
+{
+    return *AfxGetKorvexApp();
+}
+
+const UiTextTable& CMainFrame::Texts() const
+{
+    return *AfxGetKorvexApp();
+}
+
+bool CMainFrame::IsListOpen(int nGroup) const
+{
+    CKorvexApp* app = AfxGetKorvexApp();
+    return app && app->m_pPageTree && app->m_pPageTree->IsPageOpen(nGroup);
+}
+
+void CMainFrame::FillList(int nGroup)
+{
+    CKorvexApp* app = AfxGetKorvexApp();
+    if (IsListOpen(nGroup) && nGroup >= 0 && nGroup < 19 && app->m_pListView[nGroup])
+        app->m_pListView[nGroup]->FillList();
+}
+
+void CMainFrame::RunPasswordDialog()
+{
+    CDlgPassword dialog(this);
+    dialog.exec();
 }
 
 void CMainFrame::UpdateCommandUI()
@@ -219,9 +277,39 @@ void CMainFrame::OnTimer(int id)
     case TIMER_STATUS:
         OnStatusTick();
         break;
+    case TIMER_PROMPT_KEEPALIVE:
+        if (m_bPromptClosed == 1)
+            m_timers.KillTimer(id);
+        else if (CKorvexView* engine = Engine())
+            engine->AdvanceRxByteCount();
+        break;
+    case TIMER_DOWNLOAD_KEEPALIVE:
+        if (m_bDownloading == 0)
+            m_timers.KillTimer(id);
+        else if (CKorvexView* engine = Engine())
+            engine->AdvanceRxByteCount();
+        break;
+    case TIMER_FAULT_REARM:
+        if (CKorvexView* engine = Engine(); engine && engine->m_bDriveHealthy == 1) {
+            m_bFaultShown = 0;
+            m_timers.KillTimer(id);
+        } else {
+            m_bFaultShown = 1;
+        }
+        break;
     case TIMER_STATUSBAR_REPAINT:
         m_wndStatusBar.DrawItem();
         UpdateCommandUI();
+        break;
+    case TIMER_CLOSE_SAVE:
+        if (m_bSaveOnCloseDone == 1) {
+            m_timers.KillTimer(id);
+            ClosePort();
+            Quit();
+        } else if (m_bSaveOnClose == 1) {
+            if (CKorvexView* engine = Engine())
+                engine->AdvanceRxByteCount();
+        }
         break;
     case TIMER_HIDE_ENGINE:
         // The engine is an object without a window: nothing to hide.
@@ -233,7 +321,101 @@ void CMainFrame::OnTimer(int id)
 
 void CMainFrame::OnStatusTick()
 {
+    CKorvexApp* app = AfxGetKorvexApp();
+    CKorvexView* engine = Engine();
+    if (!app)
+        return;
     m_wndStatusBar.SetPaneText(CMyBarStatus::PaneTime, QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss")));
+
+    // The fault pane, online or not.
+    if (engine && engine->m_bDriveHealthy == 0) {
+        const int n = crt::atoi(m_strFaultCode);
+        QString text;
+        if (n == 3)
+            text = engine->m_bDriveRunning == 1 ? app->m_strFaultIs + QStringLiteral("F00") + m_strFaultCode : app->m_strNoFault;
+        else if (n < 10)
+            text = app->m_strFaultIs + QStringLiteral("F00") + m_strFaultCode;
+        else
+            text = app->m_strFaultIs + QStringLiteral("F0") + m_strFaultCode;
+        m_wndStatusBar.SetPaneText(CMyBarStatus::PaneFault, text);
+    } else {
+        m_wndStatusBar.SetPaneText(CMyBarStatus::PaneFault, app->m_strNoFault);
+    }
+
+    if (m_bOnline == 0) {
+        m_wndStatusBar.DrawItem();
+        m_wndStatusBar.SetPaneText(CMyBarStatus::PaneLink, app->m_strStateOffline);
+        if (m_bConnecting == 1) {
+            ++m_nConnectTicks;
+            if (m_nConnectTicks == 2 && m_bConnectPromptShown == 0) {
+                const int answer = ShowMessageBox(app->m_strMsgConnectFailed, app->m_strCapCommLost,
+                                                  MB_YESNO | MB_ICONQUESTION);
+                m_bPortFound = 0;
+                if (answer == IDNO) {
+                    m_nConnectTicks = 0;
+                    m_bConnectPromptShown = 1;
+                } else if (RunCommSettingsDialog()) {
+                    m_nConnectTicks = 0;
+                    m_bConnectPromptShown = 1;
+                }
+            }
+        }
+        return;
+    }
+    m_bConnecting = 0;
+    if (engine)
+        OnLinkSupervision(engine);
+}
+
+void CMainFrame::OnLinkSupervision(CKorvexView* engine)
+{
+    CKorvexApp* app = AfxGetKorvexApp();
+    if (engine->m_nRxByteCount != engine->m_nRxByteCountSeen) {
+        engine->m_nRxByteCountSeen = engine->m_nRxByteCount;
+        m_wndStatusBar.DrawItem();
+        m_wndStatusBar.SetPaneText(CMyBarStatus::PaneLink, app->m_strStateOnline);
+        ShowDriveFaultBox(engine);
+        return;
+    }
+    if (m_bLinkLostShown == 1)
+        return;
+    m_bLinkLostShown = 1;
+    m_wndStatusBar.DrawItem();
+    m_wndStatusBar.SetPaneText(CMyBarStatus::PaneLink, app->m_strStateOffline);
+    // Nothing more is sent once the link is declared lost.
+    engine->OnLinkDown();
+    ShowMessageBox(app->m_strMsgReconnect, app->m_strCapCommLost, MB_OK | MB_ICONERROR);
+    m_bOnline = 0;
+    m_bConnecting = 0;
+    engine->m_nRxByteCountSeen = 10;
+    engine->m_nRxByteCount = 0;
+    m_bLinkLostShown = 0;
+    m_bPortFound = 0;
+    m_wndStatusBar.DrawItem();
+}
+
+void CMainFrame::ShowDriveFaultBox(CKorvexView* engine)
+{
+    CKorvexApp* app = AfxGetKorvexApp();
+    if (engine->m_bDriveHealthy != 0 || m_bFaultShown != 0)
+        return;
+    m_bFaultShown = 1;
+    const int n = crt::atoi(m_strFaultCode);
+    QString message;
+    if (n == 0)
+        message = app->m_strMsgFaultCode + QStringLiteral("F003");
+    else if (n == 3)
+        message = engine->m_bDriveRunning == 1 ? app->m_strMsgFaultCode + QStringLiteral("F00") + m_strFaultCode : QString();
+    else if (n < 10)
+        message = app->m_strMsgFaultCode + QStringLiteral("F00") + m_strFaultCode;
+    else if (n < 31)
+        message = app->m_strMsgFaultCode + QStringLiteral("F0") + m_strFaultCode;
+    else
+        message = app->m_strMsgUnmaskedFaultCode + QStringLiteral("F0") + m_strFaultCode;
+    if (message.isEmpty())
+        return;
+    ShowMessageBox(message, app->m_strCapWarning, MB_OK | MB_ICONERROR);
+    m_timers.SetTimer(TIMER_FAULT_REARM, 500);
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event)
@@ -244,7 +426,29 @@ void CMainFrame::closeEvent(QCloseEvent* event)
 void CMainFrame::OnClose(QCloseEvent* event)
 {
     CKorvexApp* app = AfxGetKorvexApp();
-    if (!app) {
+    if (!app || m_bQuitting) {
+        event->accept();
+        return;
+    }
+    if (m_bOnline == 1) {
+        const int answer = ShowMessageBox(app->m_strMsgCloseSaveDrive, app->m_strCapInfo,
+                                          MB_YESNOCANCEL | MB_ICONQUESTION);
+        if (answer == IDYES) {
+            // The window stays until the drive acknowledges the save.
+            event->ignore();
+            m_bSaveOnClose = 1;
+            m_bSaveOnCloseDone = 0;
+            if (CKorvexView* engine = Engine())
+                engine->PostControlWord(CMD_SAVE_PARAMS);
+            m_timers.SetTimer(TIMER_CLOSE_SAVE, 100);
+            return;
+        }
+        if (answer == IDCANCEL) {
+            event->ignore();
+            return;
+        }
+        ClosePort();
+        m_bQuitting = true;
         event->accept();
         return;
     }
@@ -253,5 +457,27 @@ void CMainFrame::OnClose(QCloseEvent* event)
         event->ignore();
         return;
     }
+    ClosePort();
+    if (answer == IDYES)
+        OnFileSaveOffline();
+    m_bQuitting = true;
     event->accept();
+}
+
+void CMainFrame::ClosePort()
+{
+    CKorvexView* engine = Engine();
+    if (!engine)
+        return;
+    engine->OnLinkDown();
+    if (engine->m_comm.GetPortOpen()) {
+        engine->m_comm.SetOutBufferCount(0);
+        engine->m_comm.SetPortOpen(false);
+    }
+}
+
+void CMainFrame::Quit()
+{
+    m_bQuitting = true;
+    close();
 }

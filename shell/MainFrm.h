@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QMainWindow>
 
+#include "EngineHost.h"
 #include "MyBarStatus.h"
 #include "MyBarTab.h"
 #include "MyBarTree.h"
@@ -13,21 +14,12 @@
 #include "TimerSet.h"
 #include "ViewManager.h"
 
+class CKorvexView;
 class QAction;
 class QMdiArea;
 class QMenu;
 class QToolBar;
-
-// The main frame's timers.
-enum FrameTimer : int {
-    TIMER_STATUS = 0,
-    TIMER_PROMPT_KEEPALIVE = 1,
-    TIMER_DOWNLOAD_KEEPALIVE = 2,
-    TIMER_FAULT_REARM = 3,
-    TIMER_STATUSBAR_REPAINT = 4,
-    TIMER_CLOSE_SAVE = 5,
-    TIMER_HIDE_ENGINE = 6,
-};
+struct ParamFileLine;
 
 // Command ids of the menus and the toolbar.
 enum CommandId : int {
@@ -51,7 +43,9 @@ enum CommandId : int {
     ID_APP_EXIT = 57665,
 };
 
-class CMainFrame : public QMainWindow
+// The shared link and request state is the engine's MainFrameState; the
+// frame is also what the engine reaches the shell through (EngineHost).
+class CMainFrame : public QMainWindow, public MainFrameState, public EngineHost
 {
     Q_OBJECT
 public:
@@ -76,37 +70,57 @@ public:
 
     void OnTimer(int id);
 
-    // Link state and requests shared with the engine, pages and dialogs.
-    int m_bOnline = 0;
+    // ---- Drive commands ----
+    void OnDriveOnline();
+    void OnDriveOffline();
+    void OnDriveRestoreFactory();
+    void OnDriveFaultReset();
+    void OnDriveSaveParams();
+    void OnDriveCommSettings();
+    void OnHelpTest();
+    void OnViewHighSpeed();
+    void ShowFaultResetResult() override;
+
+    // ---- Parameter files ----
+    void OnFileUpload();
+    void OnFileSaveOffline();
+    void OnFileDownload();
+    void OnFileOpenOffline();
+    // The lines of all groups as they would be written now (tests).
+    QList<ParamFileLine> CollectFileLines() const;
+
+    // ---- What the engine needs of the shell ----
+    AppSettings& App() override;
+    MainFrameState& Frame() override { return *this; }
+    const UiTextTable& Texts() const override;
+    void SetFrameTimer(int nId, int nMilliseconds) override { m_timers.SetTimer(nId, nMilliseconds); }
+    void KillFrameTimer(int nId) override { m_timers.KillTimer(nId); }
+    bool IsListOpen(int nGroup) const override;
+    void FillList(int nGroup) override;
+    void RunPasswordDialog() override;
+    MonitorSlotTable* MonitorSlots() override { return m_pMonitorSlots; }
+    ControlSlotTable* ControlSlots() override { return m_pControlSlots; }
+    CKorvexView* Engine() const;
+
+    // The watched-value slots of the monitor and the control panel while
+    // those pages are open (the pages set and clear them).
+    MonitorSlotTable* m_pMonitorSlots = nullptr;
+    ControlSlotTable* m_pControlSlots = nullptr;
+
     // The bars belong to the window (Qt deletes them with it).
     CMyBarTree& m_wndTreeBar;
     CMyCtrlTab& m_wndTabCtrl;
     CMyBarTab& m_wndTabBar;
     CViewManager m_viewManager;
-    int m_bPromptClosed = 0;
-    int m_bReqSaveParams = 0;
-    int m_bReqApply = 0;
-    int m_bReqForward = 0;
-    int m_bReqReverse = 0;
-    int m_bReqJog = 0;
-    int m_bReqStop = 0;
-    int m_bDownloading = 0;
-    int m_bReqFaultReset = 0;
-    int m_bFaultResetPending = 0;
     int m_bConnecting = 0;
     int m_nConnectTicks = 0;
     int m_bConnectPromptShown = 0;
     int m_bLinkLostShown = 0;
     int m_bFaultShown = 0;
-    QString m_strFaultCode;
-    int m_nNodeAddress = 1;
-    int m_bPasswordAsked = 0;
-    int m_bHighSpeed = 0;
-    int m_bSaveOnClose = 0;
-    int m_bSaveOnCloseDone = 0;
     int m_bAppReady = 0;
     int m_bConnectedOnce = 0;
-    int m_bPortFound = 0;
+    QString m_strFileValues[2000];
+    QString m_strDownloadValues[2000];
     CMyBarStatus& m_wndStatusBar;
     TimerSet m_timers;
 
@@ -118,9 +132,24 @@ private:
     void BuildMenusAndToolbar();
     void OnClose(QCloseEvent* event);
     void OnStatusTick();
+    void OnLinkSupervision(CKorvexView* engine);
+    void ShowDriveFaultBox(CKorvexView* engine);
+    void ClosePort();
+    void Quit();
+    // Runs the communication-settings dialog; true when it ended with OK.
+    bool RunCommSettingsDialog();
+    // Reads a parameter file's values into the slots; false (with a box)
+    // when the file cannot be read.
+    bool ReadParamFile(const QString& path, QString* values, QList<ParamFileLine>* lines);
+    bool WriteParamFile(const QString& title, const QString& okText);
+    // The download file checked against the loaded rows: empty when it fits.
+    QStringList CheckDownloadFile(const QList<ParamFileLine>& lines) const;
+    void ConvertDownloadValues();
+    void DistributeFileValues();
 
     QMdiArea* m_mdiArea;
     QToolBar* m_wndToolBar = nullptr;
     QList<QMenu*> m_menus;
     QHash<int, QAction*> m_commands;
+    bool m_bQuitting = false;
 };

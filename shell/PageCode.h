@@ -5,13 +5,9 @@
 #include <QList>
 #include <QString>
 
-class UiTextTable;
+#include "EngineTypes.h"  // PageCode
 
-enum PageCode : int {
-    PAGE_BLOCK_BASE = 100,
-    PAGE_MONITOR = 201,
-    PAGE_CONTROL = 202,
-};
+class UiTextTable;
 
 // The groups that have a block-diagram page, in tree order.
 const QList<int>& BlockGroups();

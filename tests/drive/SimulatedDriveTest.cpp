@@ -252,7 +252,7 @@ TEST(SimulatedDrive, OnlyItsOwnNodeAddressAndSoundFramesAreAnswered)
     for (const Case& c : ignored) {
         SCOPED_TRACE(c.what);
         drive.clearLog();
-        EXPECT_TRUE(master.transact(c.request, 0, 60).isEmpty());
+        EXPECT_TRUE(master.transact(c.request, 0, 250).isEmpty());
         EXPECT_EQ(master.transact(toOne, 7), ModbusFrame::readReply(1, {77}));
         const auto requests = drive.requests();
         ASSERT_EQ(requests.size(), 2u);

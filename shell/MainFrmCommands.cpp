@@ -1,0 +1,175 @@
+// The main frame's drive and view commands: online and offline, factory
+// settings, fault reset, saving in the drive, the serial settings, the test
+// write and the high-speed switch. Commands never send frames: they post
+// requests that the engine starts after its next complete poll reply.
+#include "MainFrm.h"
+
+#include <QAction>
+
+#include "CommSettings.h"
+#include "CountCommNum.h"
+#include "DlgComSet.h"
+#include "DlgTest.h"
+#include "Korvex.h"
+#include "KorvexView.h"
+#include "UserInteraction.h"
+
+bool CMainFrame::RunCommSettingsDialog()
+{
+    CKorvexApp* app = AfxGetKorvexApp();
+    CDlgComSet dialog(app->SaveIniPath(), this);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+void CMainFrame::OnDriveOnline()
+{
+    CKorvexApp* app = AfxGetKorvexApp();
+    CKorvexView* engine = Engine();
+    if (!app || !engine)
+        return;
+    m_bConnecting = 1;
+    m_bPortFound = 0;
+    m_bConnectPromptShown = 0;
+    m_bLinkLostShown = 0;
+    m_nConnectTicks = 0;
+    m_bPasswordAsked = 0;
+    m_bOnline = 0;
+
+    const SavedCommSettings saved = ReadCommSettings(app->SaveIniPath());
+    CommSettings settings;
+    GetCommSettings(saved.nPort, saved.nBaudRate, saved.nParity, saved.nDataBits, saved.nStopBits, settings);
+    const QString settingsText = CommSettingsText(settings);
+
+    CMSComm& comm = engine->m_comm;
+    if (comm.GetPortOpen()) {
+        engine->OnLinkDown();
+        comm.SetPortOpen(false);
+    }
+    RefreshComPortList(settings.port, saved.strPortPath);
+    if (m_bPortFound == 0) {
+        m_bConnectPromptShown = 1;
+        if (ShowMessageBox(app->m_strMsgConnectFailed, app->m_strCapCommLost, MB_YESNO | MB_ICONQUESTION) == IDYES)
+            RunCommSettingsDialog();
+        return;
+    }
+    comm.SetCommPort(static_cast<short>(settings.port));
+    comm.SetPortName(PortDevicePath(settings.port, saved.strPortPath));
+    comm.SetInputMode(1);
+    comm.SetRThreshold(1);
+    comm.SetInputLen(0);
+    comm.SetSettings(settingsText);
+    if (!comm.GetPortOpen() && !comm.SetPortOpen(true)) {
+        // Busy, no permission, or gone since the list was made: say why.
+        m_bConnecting = 0;
+        m_bConnectPromptShown = 1;
+        if (ShowMessageBox(app->m_strMsgPortOpenFailed + comm.LastError() + QStringLiteral("\r\n\r\n") +
+                               app->m_strMsgConnectFailed,
+                           app->m_strCapCommLost, MB_YESNO | MB_ICONQUESTION) == IDYES)
+            RunCommSettingsDialog();
+        return;
+    }
+    // The first connect identifies the drive; later ones go straight to
+    // polling once a drive has been identified.
+    if (!engine->StartCommunication()) {
+        m_bConnecting = 0;
+        comm.SetPortOpen(false);
+        return;
+    }
+    m_bConnectedOnce = 1;
+    m_timers.SetTimer(TIMER_STATUS, 1000);
+    UpdateCommandUI();
+}
+
+void CMainFrame::OnDriveOffline()
+{
+    m_bConnecting = 0;
+    ClosePort();
+    m_bOnline = 0;
+    UpdateCommandUI();
+}
+
+void CMainFrame::OnDriveRestoreFactory()
+{
+    CKorvexApp* app = AfxGetKorvexApp();
+    CKorvexView* engine = Engine();
+    if (m_bOnline != 1) {
+        ShowMessageBox(app->m_strMsgNotOnline, app->m_strCapWarning, MB_OK | MB_ICONWARNING);
+        return;
+    }
+    if (engine && engine->m_bDriveRunning == 1) {
+        ShowMessageBox(app->m_strMsgDriveRunning, app->m_strCapWarning, MB_OK | MB_ICONWARNING);
+        return;
+    }
+    if (engine)
+        engine->PostLoadDefault();
+}
+
+void CMainFrame::OnDriveSaveParams()
+{
+    CKorvexApp* app = AfxGetKorvexApp();
+    CKorvexView* engine = Engine();
+    if (m_bOnline != 1) {
+        ShowMessageBox(app->m_strMsgNotOnline, app->m_strCapWarning, MB_OK | MB_ICONWARNING);
+        return;
+    }
+    if (engine && engine->m_bDriveRunning == 1) {
+        ShowMessageBox(app->m_strMsgDriveRunning, app->m_strCapWarning, MB_OK | MB_ICONWARNING);
+        return;
+    }
+    if (engine)
+        engine->PostControlWord(CMD_SAVE_PARAMS);
+}
+
+void CMainFrame::OnDriveFaultReset()
+{
+    CKorvexApp* app = AfxGetKorvexApp();
+    CKorvexView* engine = Engine();
+    if (m_bOnline != 1) {
+        ShowMessageBox(app->m_strMsgNotOnline, app->m_strCapWarning, MB_OK | MB_ICONWARNING);
+        return;
+    }
+    if (!engine || engine->m_bDriveHealthy == 1) {
+        ShowMessageBox(app->m_strMsgNoFaultToReset, app->m_strCapInfo, MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    engine->PostControlWord(CMD_FAULT_RESET);
+}
+
+void CMainFrame::ShowFaultResetResult()
+{
+    CKorvexApp* app = AfxGetKorvexApp();
+    CKorvexView* engine = Engine();
+    m_timers.SetTimer(TIMER_PROMPT_KEEPALIVE, 50);
+    m_bPromptClosed = 0;
+    m_bReqFaultReset = 0;
+    m_bFaultResetPending = 0;
+    // The drive's present trip decides, read once.
+    const int index = engine ? engine->m_nIdxFaultCode : 0;
+    const bool cleared = index >= 0 && index < ALL_TABLE_ROWS && g_strAllDisplay[index] == QLatin1String("0");
+    ShowMessageBox(cleared ? app->m_strMsgResetOk : app->m_strMsgResetFailed, app->m_strCapInfo,
+                   MB_OK | MB_ICONINFORMATION);
+    m_bPromptClosed = 1;
+}
+
+void CMainFrame::OnDriveCommSettings()
+{
+    RunCommSettingsDialog();
+}
+
+void CMainFrame::OnHelpTest()
+{
+    CDlgTest dialog(this);
+    dialog.exec();
+}
+
+void CMainFrame::OnViewHighSpeed()
+{
+    CKorvexApp* app = AfxGetKorvexApp();
+    if (m_bHighSpeed == 0) {
+        if (ShowMessageBox(app->m_strMsgCheckHighMode, CKorvexApp::AppTitle(), MB_OK) == IDOK)
+            m_bHighSpeed = 1;
+    } else {
+        m_bHighSpeed = 0;
+    }
+    UpdateCommandUI();
+}

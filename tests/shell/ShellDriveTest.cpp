@@ -1,0 +1,200 @@
+// The full edition's main frame against the simulated drive: going online,
+// link supervision, the parameter files, and closing.
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include "CatalogueModel.h"
+#include "Crt.h"
+#include "GPulicClass.h"
+#include "KorvexView.h"
+#include "ModbusFrame.h"
+#include "MyBarStatus.h"
+#include "ParamTextFile.h"
+#include "ShellFixture.h"
+#include "SimulatedDrive.h"
+#include "SpinUntil.h"
+
+namespace {
+
+class ShellDriveTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ResetCatalogueTables();
+        SimulatedDrive::Options options;
+        options.settings = QStringLiteral("115200,N,8,1");
+        drive = std::make_unique<SimulatedDrive>(options);
+        ASSERT_TRUE(drive->isRunning()) << qPrintable(drive->errorString());
+        shell = std::make_unique<ShellFixture>();
+        // node 1, the drive's pseudo-terminal, 115200 (index 9), none, 8, 1 stop bit
+        QFile save(shell->dir.filePath("Save.ini"));
+        ASSERT_TRUE(save.open(QIODevice::WriteOnly));
+        save.write("[Save Modbus COM Settings]\r\nnodeaddress=1\r\nport=1\r\nportname=" +
+                   drive->portPath().toUtf8() +
+                   "\r\nbaudrate=9\r\nparitybits=2\r\ndatabits=0\r\nstopbits=1\r\n");
+        save.close();
+        ASSERT_TRUE(shell->start());
+        engine = shell->app->m_pKorvexView;
+        ASSERT_NE(engine, nullptr);
+        engine->m_nReplyMarginMs = 500;
+        // The drive holds every parameter at its default, and its identity.
+        for (int k = 0; k < GatheredRowCount(); ++k)
+            drive->setRegister(CodeToRegister(ParamCell(g_strAllParamsN, k, PCOL_CODE)),
+                               crt::atoi(g_strAllRaw[k]) & 0xFFFF);
+        drive->setRegister(REG_DRIVE_ID, DRIVE_ID_VALUE);
+        seqMaxFreq = RegisterToIndex(102);
+    }
+    void TearDown() override
+    {
+        shell.reset();
+        drive.reset();
+        ResetCatalogueTables();
+    }
+
+    void goOnline()
+    {
+        drive->setRegister(102, 4000);  // P01.02 = 40.00 Hz, not its default
+        // As on a real drive, each shortcut register reads what it mirrors.
+        for (int i = 0; i < g_nRowCountP00; ++i)
+            drive->setRegister(i + 1, drive->registerValue(engine->m_nShortcutTarget[i]));
+        frame()->OnDriveOnline();
+        // P01.02 is row 1 of P01; the group tables follow at the end of a poll cycle.
+        ASSERT_TRUE(spinUntil([&] { return g_strDisplay_P01[1] == QLatin1String("40.00"); }, 8000))
+            << "no poll cycle reached the value tables";
+        ASSERT_EQ(frame()->m_bOnline, 1);
+    }
+    int writesOnTheWire() const
+    {
+        int n = 0;
+        for (const SimulatedDrive::Frame& f : drive->requests())
+            if (f.bytes.size() > 1 && (f.bytes[1] == 0x06 || f.bytes[1] == 0x10))
+                ++n;
+        return n;
+    }
+    bool sawBox(const QString& text) const
+    {
+        for (const RecordedBox& b : shell->ui.boxes())
+            if (b.text.startsWith(text))
+                return true;
+        return false;
+    }
+    CMainFrame* frame() const { return shell->frame(); }
+
+    std::unique_ptr<SimulatedDrive> drive;
+    std::unique_ptr<ShellFixture> shell;
+    CKorvexView* engine = nullptr;
+    int seqMaxFreq = 0;
+};
+
+} // namespace
+
+TEST_F(ShellDriveTest, GoesOnlineShowsLiveValuesAndReportsALostLink)
+{
+    goOnline();
+    EXPECT_EQ(drive->requests().front().bytes, ModbusFrame::readRequest(1, REG_DRIVE_ID, 1));
+    frame()->UpdateCommandUI();
+    EXPECT_FALSE(frame()->Command(ID_DRIVE_ONLINE)->isEnabled());
+    EXPECT_TRUE(frame()->Command(ID_DRIVE_OFFLINE)->isEnabled());
+    ASSERT_TRUE(spinUntil([&] { return frame()->m_wndStatusBar.GetPaneText(CMyBarStatus::PaneLink) ==
+                                       shell->app->m_strStateOnline; }, 3000));
+    frame()->m_wndStatusBar.DrawItem();
+    EXPECT_TRUE(frame()->m_wndStatusBar.LampShowsOnline());
+
+    // The drive falls silent: the loss is reported within two ticks.
+    drive->setPersistentFault(SimulatedDrive::Fault::silence());
+    ASSERT_TRUE(spinUntil([&] { return sawBox(shell->app->m_strMsgReconnect); }, 3500));
+    EXPECT_EQ(frame()->m_bOnline, 0);
+    frame()->UpdateCommandUI();
+    EXPECT_TRUE(frame()->Command(ID_DRIVE_ONLINE)->isEnabled());
+}
+
+TEST_F(ShellDriveTest, UploadThenOfflineOpenGivesBackEveryValue)
+{
+    goOnline();
+    const QString path = shell->dir.filePath("commdata.txt");
+    shell->ui.queueFile(path);
+    frame()->OnFileUpload();
+    ASSERT_TRUE(sawBox(shell->app->m_strMsgUploadOk));
+    const int rows = GatheredRowCount();
+    ASSERT_EQ(rows, 505);
+    QList<QString> before(g_strAllDisplay, g_strAllDisplay + rows);
+
+    // The written bytes: one CR CR LF line per parameter, in running order.
+    QFile written(path);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray bytes = written.readAll();
+    EXPECT_EQ(bytes.count("\r\r\n"), rows);
+    EXPECT_TRUE(bytes.startsWith("P00.01\t\t"));
+    EXPECT_TRUE(bytes.contains("\r\r\nP01.02\t\t40.00\t\t")) << bytes.mid(bytes.indexOf("P01.02"), 60).constData();
+
+    frame()->OnDriveOffline();
+    for (int k = 0; k < rows; ++k)
+        g_strAllDisplay[k] = QStringLiteral("x");
+    shell->ui.queueFile(path);
+    frame()->OnFileOpenOffline();
+    ASSERT_TRUE(sawBox(shell->app->m_strMsgOfflineOpenOk));
+    EXPECT_FALSE(sawBox(shell->app->m_strMsgOfflineCodesDiffer));
+    for (int k = 0; k < rows; ++k)
+        ASSERT_EQ(g_strAllDisplay[k], before[k]) << "row " << k;
+}
+
+TEST_F(ShellDriveTest, ADownloadFileThatDoesNotFitSendsNothing)
+{
+    goOnline();
+    QList<ParamFileLine> good = frame()->CollectFileLines();
+    ASSERT_EQ(good.size(), 505);
+    struct Case { const char* what; QList<ParamFileLine> lines; };
+    QList<ParamFileLine> shortFile = good.mid(0, 300);
+    QList<ParamFileLine> wrongCode = good;
+    wrongCode[30].code = QStringLiteral("P01.99");
+    QList<ParamFileLine> tooHigh = good;
+    tooHigh[seqMaxFreq].value = QStringLiteral("400.00");
+    QList<ParamFileLine> notNumber = good;
+    notNumber[seqMaxFreq].value = QStringLiteral("fifty");
+    const Case cases[] = {{"short file", shortFile}, {"wrong code", wrongCode},
+                          {"above the maximum", tooHigh}, {"not a number", notNumber}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = shell->dir.filePath("bad.txt");
+        QString error;
+        ASSERT_TRUE(ParamTextFile::Write(path, c.lines, &error));
+        shell->ui.clear();
+        const int before = writesOnTheWire();
+        shell->ui.queueFile(path);
+        frame()->OnFileDownload();
+        EXPECT_TRUE(sawBox(shell->app->m_strMsgDownloadFileInvalid));
+        EXPECT_EQ(frame()->m_bDownloading, 0);
+        spinFor(300);
+        EXPECT_EQ(writesOnTheWire(), before);
+    }
+}
+
+TEST_F(ShellDriveTest, ADownloadWritesTheFileAndSaysSo)
+{
+    goOnline();
+    QList<ParamFileLine> lines = frame()->CollectFileLines();
+    lines[seqMaxFreq].value = QStringLiteral("45.50");
+    const QString path = shell->dir.filePath("download.txt");
+    QString error;
+    ASSERT_TRUE(ParamTextFile::Write(path, lines, &error));
+    shell->ui.queueFile(path);
+    frame()->OnFileDownload();
+    ASSERT_EQ(frame()->m_bDownloading, 1);
+    ASSERT_TRUE(spinUntil([&] { return sawBox(shell->app->m_strMsgDownloadOk); }, 15000));
+    EXPECT_EQ(drive->registerValue(102), 4550);
+    EXPECT_EQ(frame()->m_bDownloading, 0);
+}
+
+TEST_F(ShellDriveTest, ClosingOnlineAsksToSaveInTheDrive)
+{
+    goOnline();
+    shell->ui.queueAnswer(IDCANCEL);
+    EXPECT_FALSE(frame()->close());
+    ASSERT_FALSE(shell->ui.boxes().isEmpty());
+    EXPECT_EQ(shell->ui.boxes().last().text, shell->app->m_strMsgCloseSaveDrive);
+    shell->ui.queueAnswer(IDNO);
+    EXPECT_TRUE(frame()->close());
+    EXPECT_FALSE(engine->m_comm.GetPortOpen());
+}
