@@ -1,0 +1,120 @@
+#pragma once
+// The full edition started with its working views, optionally online to the
+// simulated drive; helpers that work a group page and its modal dialogs as a
+// user does (double click, keys, buttons), message boxes answered by script.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+#include "CatalogueModel.h"
+#include "Crt.h"
+#include "DlgEditparam.h"
+#include "GPulicClass.h"
+#include "KorvexView.h"
+#include "ListViewMenu.h"
+#include "MyCtrlList.h"
+#include "MyCtrlTree.h"
+#include "PageDoc.h"
+#include "ShellFixture.h"
+#include "SpinUntil.h"
+#include "ViewPages.h"
+
+// Runs fn on the next modal dialog of type T as soon as it shows, from
+// inside the dialog's own event loop. fn must close the dialog.
+template <class T>
+void WhenDialogShows(std::function<void(T*)> fn, int timeoutMs = 5000)
+{
+    auto* timer = new QTimer;
+    auto* waited = new int(0);
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, waited, fn, timeoutMs] {
+        *waited += 5;
+        T* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (!dialog && *waited < timeoutMs)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        delete waited;
+        if (dialog)
+            fn(dialog);
+    });
+    timer->start();
+}
+
+// A double click as the mouse gives it: press, release, double click, release.
+inline void DoubleClick(QWidget* widget, const QPoint& at)
+{
+    QTest::mousePress(widget, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(widget, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, at);
+}
+
+// Replaces the text of the value field as a user does: select all, type.
+inline void TypeValue(CDlgEditparam* dlg, const QString& text)
+{
+    dlg->m_editValue->selectAll();
+    QTest::keyClick(dlg->m_editValue, Qt::Key_Backspace);
+    QTest::keyClicks(dlg->m_editValue, text);
+}
+
+class ViewsShell : public ShellFixture
+{
+public:
+    explicit ViewsShell(const QByteArray& language = "English", const QByteArray& version = "V2.09")
+        : ShellFixture(language, version)
+    {
+        ResetCatalogueTables();
+        RegisterViewPages(*app);
+    }
+    ~ViewsShell() { ResetCatalogueTables(); }
+
+    // Opens a group page from the tree and returns it.
+    CListViewMenu* open(int group)
+    {
+        app->m_pPageTree->OpenPage(group);
+        QCoreApplication::processEvents();
+        return dynamic_cast<CListViewMenu*>(app->m_pListView[group]);
+    }
+
+    // Double-clicks row r of a page, as the user does.
+    static void doubleClickRow(CListViewMenu* page, int r)
+    {
+        CMyCtrlList* list = page->GetListCtrl();
+        const QModelIndex index = list->model()->index(r, 1);
+        list->scrollTo(index);
+        const QPoint at = list->visualRect(index).center();
+        DoubleClick(list->viewport(), at);
+    }
+
+    // Double-clicks row r and lets fn work the edit dialog that opens.
+    bool editRow(CListViewMenu* page, int r, std::function<void(CDlgEditparam*)> fn)
+    {
+        bool shown = false;
+        WhenDialogShows<CDlgEditparam>([&](CDlgEditparam* dlg) {
+            shown = true;
+            fn(dlg);
+        });
+        doubleClickRow(page, r);
+        return shown;
+    }
+
+    QStringList boxTexts() const
+    {
+        QStringList t;
+        for (const RecordedBox& b : ui.boxes())
+            t << b.text;
+        return t;
+    }
+};
