@@ -383,3 +383,30 @@ TEST_F(EditOffline, ApplyStoresAndKeepsTheDialogOpenCancelStoresNothing)
                                  QStringLiteral("21.00")}));
     EXPECT_EQ(g_strAllDisplay[seq], QStringLiteral("21.00"));
 }
+
+TEST_F(EditOffline, EveryGroupPageEditsOffline)
+{
+    for (int g = 0; g < GROUP_COUNT; ++g) {
+        SCOPED_TRACE(g);
+        CListViewMenu* page = shell.open(g);
+        ASSERT_NE(page, nullptr);
+        const int r = FirstTypedRow(g);
+        if (r < 0) {
+            // A group of measured values only (the fault records): nothing to change.
+            shell.ui.clear();
+            ASSERT_TRUE(shell.editRow(page, 0, [&](CDlgEditparam* dlg) { QTest::mouseClick(dlg->m_btnOk, Qt::LeftButton); }));
+            EXPECT_EQ(shell.boxTexts(), QStringList{shell.app->m_strMsgReadOnly});
+            shell.ui.clear();
+            continue;
+        }
+        const auto [text, raw] = OneStepFromDefault(g, r);
+        ASSERT_TRUE(shell.editRow(page, r, [&](CDlgEditparam* dlg) {
+            TypeValue(dlg, text);
+            QTest::mouseClick(dlg->m_btnOk, Qt::LeftButton);
+        }));
+        EXPECT_EQ(g_pRawTable[g][r], QString::number(raw));
+        EXPECT_EQ(page->GetListCtrl()->GetItemText(r, 3), text);
+        EXPECT_TRUE(page->IsRowChanged(r));
+    }
+    EXPECT_TRUE(shell.ui.boxes().isEmpty()) << qPrintable(shell.boxTexts().join('|'));
+}

@@ -197,9 +197,9 @@ TEST(ListViewMenu, EnterEditsTheLastSelectedRowAndEmptySpaceOpensNothing)
 
     auto opened = [&](std::function<void()> action) {
         QString code;
-        WhenDialogShows<CDlgEditparam>([&](CDlgEditparam* dlg) { code = dlg->m_strCode; dlg->reject(); }, 400);
+        WhenDialogShows<CDlgEditparam>([&](CDlgEditparam* dlg) { code = dlg->m_strCode; dlg->reject(); }, 200);
         action();
-        spinFor(450);
+        spinFor(250);
         return code;
     };
     list->clearSelection();

@@ -143,3 +143,43 @@ TEST_F(EditOnline, APendingWriteKeepsItsRegisterAndASecondApplyReplacesItsValue)
     EXPECT_EQ(writes(), (QList<QPair<int, int>>{{102, 4600}}));
     EXPECT_EQ(drive->registerValue(102), 4600);
 }
+
+TEST_F(EditOnline, EveryGroupPageShowsTheDriveAndEditsIt)
+{
+    struct Edit { int group, row, reg, raw; QString text; CListViewMenu* page; };
+    QList<Edit> edits;
+    // One edit on every page, one after the other as an engineer goes through them.
+    for (int g = 0; g < GROUP_COUNT; ++g) {
+        SCOPED_TRACE(g);
+        CListViewMenu* p = shell->open(g);
+        ASSERT_NE(p, nullptr);
+        const int r = FirstTypedRow(g);
+        if (r < 0) {
+            // Measured values only (the fault records): the drive's value shows,
+            // and the page refuses to change it.
+            drive->setRegister(CodeToRegister(ParamCell(g_pWorkTableN[g], 0, PCOL_CODE)), 42);
+            edits.append({g, 0, 0, 42, QStringLiteral("42"), p});
+            ASSERT_TRUE(shell->editRow(p, 0, [&](CDlgEditparam* dlg) { QTest::mouseClick(dlg->m_btnOk, Qt::LeftButton); }));
+            continue;
+        }
+        const auto [text, raw] = OneStepFromDefault(g, r);
+        edits.append({g, r, CodeToRegister(ParamCell(g_pWorkTableN[g], r, PCOL_CODE)), raw, text, p});
+        ASSERT_TRUE(shell->editRow(p, r, [&](CDlgEditparam* dlg) {
+            TypeValue(dlg, text);
+            QTest::mouseClick(dlg->m_btnOk, Qt::LeftButton);
+        }));
+    }
+    // Each write reaches the drive; polling brings every value back to its page.
+    for (const Edit& e : edits) {
+        SCOPED_TRACE(e.group);
+        if (e.reg)
+            ASSERT_TRUE(spinUntil([&] { return drive->registerValue(e.reg) == (e.raw & 0xFFFF); }, 8000));
+        ASSERT_TRUE(spinUntil([&] { return e.page->GetListCtrl()->GetItemText(e.row, 3) == e.text; }, 8000))
+            << "row " << e.row << " shows " << qPrintable(e.page->GetListCtrl()->GetItemText(e.row, 3));
+        EXPECT_TRUE(e.page->IsRowChanged(e.row));
+    }
+    const QStringList boxes = shell->boxTexts();
+    EXPECT_EQ(boxes.count(shell->app->m_strMsgModifyOk), GROUP_COUNT - 1);
+    EXPECT_EQ(boxes.count(shell->app->m_strMsgReadOnly), 1);
+    EXPECT_EQ(boxes.size(), GROUP_COUNT);
+}

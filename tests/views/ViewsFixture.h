@@ -118,3 +118,34 @@ public:
         return t;
     }
 };
+
+// The first row of a group an engineer can type a value into: not a measured
+// value, not an option list, not a communication setting, not a selector row.
+// -1 when the group has none.
+inline int FirstTypedRow(int group)
+{
+    const QString* work = g_pWorkTableN[group];
+    for (int r = 0; r < *g_pRowCount[group]; ++r) {
+        const bool enumerated = ParamCell(work, r, PCOL_UNIT) == QLatin1String("1") &&
+                                ParamCell(work, r, PCOL_DESCRIPTION).contains(QLatin1Char(';'));
+        const int reg = CodeToRegister(ParamCell(work, r, PCOL_CODE));
+        if (ParamCell(work, r, PCOL_CHANGE_MODE) == QLatin1String(CHANGE_ACTUAL) || enumerated ||
+            (reg >= 1001 && reg <= 1004) || CListViewMenu::EditTable(group, r) != work ||
+            crt::atof(ParamCell(work, r, PCOL_MIN)) >= crt::atof(ParamCell(work, r, PCOL_MAX)))
+            continue;
+        return r;
+    }
+    return -1;
+}
+
+// A value one step away from the row's default, within its range: the text
+// to type and the raw value it gives.
+inline QPair<QString, int> OneStepFromDefault(int group, int r)
+{
+    const QString* work = g_pWorkTableN[group];
+    const int scale = UnitToScale(ParamCell(work, r, PCOL_UNIT));
+    const int def = int(RoundTo6(crt::atof(ParamCell(work, r, PCOL_DEFAULT))) * scale);
+    const int max = int(RoundTo6(crt::atof(ParamCell(work, r, PCOL_MAX))) * scale);
+    const int raw = def + 1 <= max ? def + 1 : def - 1;
+    return {FormatByScale(scale, QString::number(raw)), raw};
+}
