@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include "Crt.h"
+#include "MSComm.h"
 #include "Profile.h"
 
 const int BAUD_RATES[10] = {300, 600, 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
@@ -119,4 +120,16 @@ bool ParsePortText(const QString& text, int* nPort, QString* portPath)
         return true;
     }
     return false;
+}
+
+bool ConfigureCommPort(CMSComm& comm, const SavedCommSettings& s)
+{
+    CommSettings settings;
+    GetCommSettings(s.nPort, s.nBaudRate, s.nParity, s.nDataBits, s.nStopBits, settings);
+    comm.SetCommPort(static_cast<short>(qBound(1, s.nPort, 255)));
+    comm.SetPortName(s.strPortPath);
+    comm.SetInputMode(1);
+    comm.SetRThreshold(1);
+    comm.SetInputLen(0);
+    return comm.SetSettings(CommSettingsText(settings));
 }

@@ -5,6 +5,8 @@
 // this platform a port may also be named by its device path ("portname").
 #include <QString>
 
+class CMSComm;
+
 inline constexpr char SAVE_INI_FILE[] = "Save.ini";  // in the working directory
 inline constexpr char SAVE_INI_SECTION[] = "Save Modbus COM Settings";
 
@@ -54,5 +56,11 @@ QString PortDevicePath(int nPort, const QString& portPath);
 // A port the user typed: "COM3" (1 to 256) gives the number, "/dev/..." the
 // path; anything else is refused (false).
 bool ParsePortText(const QString& text, int* nPort, QString* portPath);
+
+// Sets up the serial control as the online command does before opening the
+// port: the port (number, or device path when one is stored), byte input,
+// a receive event per byte, all waiting bytes per read, the settings text.
+// False when the settings text is refused.
+bool ConfigureCommPort(CMSComm& comm, const SavedCommSettings& settings);
 
 extern const int BAUD_RATES[10];

@@ -88,6 +88,7 @@ bool CKorvexView::StartCommunication()
     abandonSequence();
     ++m_nChainGeneration;
     m_nRxLen = 0;
+    m_nPollCycles = 0;
     if (!m_bDriveIdentified) {
         m_linkPhase = LINK_IDENTIFYING;
         m_nRequest = REQ_NONE;
@@ -290,10 +291,8 @@ void CKorvexView::dispatchReply()
         onIdentifyReply();
         break;
     case SEQ_POLL: {
-        const QString* table = frame().m_bHighSpeed == 0   ? g_strAllParamsN
-                               : frame().m_bHighSpeed == 1 ? g_strAllParamsH
-                                                           : nullptr;
-        if (!table || m_nReadBlockCur < 0 || m_nReadBlockCur >= m_nReadBlockCount || m_nReadBlockNext < 0 ||
+        const QString* table = frame().m_bHighSpeed == 1 ? g_strAllParamsH : g_strAllParamsN;
+        if (m_nReadBlockCur < 0 || m_nReadBlockCur >= m_nReadBlockCount || m_nReadBlockNext < 0 ||
             m_nReadBlockNext >= m_nReadBlockCount)
             break;
         const RegisterBlock& cur = m_readBlocks[m_nReadBlockCur];
@@ -476,6 +475,7 @@ void CKorvexView::continuePolling(int nNextRegister, int nNextCount, bool bMonit
         // The cycle's last reply is decoded and block 0 is on its way.
         m_nReadBlockCur = 0;
         m_nReadBlockNext = 1;
+        ++m_nPollCycles;
         RefreshViews();
         if (frame().m_bFaultResetPending == 1) {
             frame().m_bFaultResetPending = 0;

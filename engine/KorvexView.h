@@ -149,6 +149,7 @@ public:
     int m_nSeqState = 0;
     int m_nRxByteCount = 0;
     int m_nRxByteCountSeen = 10;
+    int m_nPollCycles = 0;      // complete poll cycles since the link was started
     int m_nParamValue = 0;      // value of the parameter write in progress
     int m_nParamNumber = 0;     // register of the parameter open in the edit dialog
     int m_nParamScale = 0;      // its scale
@@ -203,6 +204,7 @@ private:
     void onReplyTimeout();
     void cancelWire();
     void discardReply();
+    void refuseFrame();
     void replyComplete(bool bException);
     int replyTimeoutMs() const;
 

@@ -491,6 +491,14 @@ void appendCrc(QByteArray& frame)
 
 } // namespace
 
+void CKorvexView::refuseFrame()
+{
+    // A frame that cannot be built ends the sequence rather than leaving it
+    // waiting for a reply that cannot come.
+    cancelWire();
+    abandonSequence();
+}
+
 void CKorvexView::SendRequest(int nRegister, int nValue)
 {
     if (m_nRequest == REQ_DOWNLOAD) {
@@ -498,12 +506,12 @@ void CKorvexView::SendRequest(int nRegister, int nValue)
         return;
     }
     const int node = frame().m_nNodeAddress;
-    if (node < 1 || node > 247)
-        return;
     const bool read = m_nRequest == REQ_NONE;
     // A read reply must fit the reply buffer.
-    if (read && (nValue < 1 || 2 * nValue + 5 > RX_BUFFER_SIZE))
+    if (node < 1 || node > 247 || (read && (nValue < 1 || 2 * nValue + 5 > RX_BUFFER_SIZE))) {
+        refuseFrame();
         return;
+    }
     QByteArray f;
     f.append(static_cast<char>(node));
     f.append(static_cast<char>(read ? FC_READ_HOLDING_REGISTERS : FC_WRITE_SINGLE_REGISTER));
@@ -516,8 +524,10 @@ void CKorvexView::SendRequest(int nRegister, int nValue)
 void CKorvexView::SendControlWord(unsigned nWord)
 {
     const int node = frame().m_nNodeAddress;
-    if (node < 1 || node > 247)
+    if (node < 1 || node > 247) {
+        refuseFrame();
         return;
+    }
     QByteArray f;
     f.append(static_cast<char>(node));
     f.append(static_cast<char>(FC_WRITE_MULTIPLE_REGISTERS));
@@ -535,8 +545,10 @@ void CKorvexView::SendWriteBlock(int nRegister, int nCount, const QString* pValu
     const int node = frame().m_nNodeAddress;
     // A write block carries at most 55 registers (120-byte frame).
     if (node < 1 || node > 247 || nCount < 1 || 2 * nCount + 9 > 120 || nFirst < 0 ||
-        nFirst + nCount > ALL_TABLE_ROWS)
+        nFirst + nCount > ALL_TABLE_ROWS) {
+        refuseFrame();
         return;
+    }
     QByteArray f;
     f.append(static_cast<char>(node));
     f.append(static_cast<char>(FC_WRITE_MULTIPLE_REGISTERS));

@@ -43,13 +43,13 @@ void PreciseSingleShot::start(int milliseconds)
     m_active = true;
 #ifdef Q_OS_LINUX
     if (m_fd >= 0) {
-        itimerspec spec{};
+        itimerspec due{};
         const long ns = qMax(milliseconds, 0) * 1000000L;
-        spec.it_value.tv_sec = ns / 1000000000L;
-        spec.it_value.tv_nsec = ns % 1000000000L;
-        if (spec.it_value.tv_sec == 0 && spec.it_value.tv_nsec == 0)
-            spec.it_value.tv_nsec = 1;  // zero would disarm
-        ::timerfd_settime(m_fd, 0, &spec, nullptr);
+        due.it_value.tv_sec = ns / 1000000000L;
+        due.it_value.tv_nsec = ns % 1000000000L;
+        if (due.it_value.tv_sec == 0 && due.it_value.tv_nsec == 0)
+            due.it_value.tv_nsec = 1;  // zero would disarm
+        ::timerfd_settime(m_fd, 0, &due, nullptr);
         return;
     }
 #endif

@@ -85,6 +85,8 @@ QString* UiTextTable::Slot(const char* member, int index)
         {"m_strMsgFileLineValue", &UiTextTable::m_strMsgFileLineValue},
         {"m_strMsgOfflineCodesDiffer", &UiTextTable::m_strMsgOfflineCodesDiffer},
         {"m_strMsgPortOpenFailed", &UiTextTable::m_strMsgPortOpenFailed},
+        {"m_strMsgWaitFirstPoll", &UiTextTable::m_strMsgWaitFirstPoll},
+        {"m_strMsgCloseSaveTimeout", &UiTextTable::m_strMsgCloseSaveTimeout},
         {"m_strMsgNotNumber", &UiTextTable::m_strMsgNotNumber},
         {"m_strMsgNoOption", &UiTextTable::m_strMsgNoOption},
         {"m_strMsgRegisterRange", &UiTextTable::m_strMsgRegisterRange},

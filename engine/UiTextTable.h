@@ -157,6 +157,8 @@ public:
     QString m_strMsgFileLineValue;
     QString m_strMsgOfflineCodesDiffer;
     QString m_strMsgPortOpenFailed;
+    QString m_strMsgWaitFirstPoll;
+    QString m_strMsgCloseSaveTimeout;
 
 private:
     QString* Slot(const char* member, int index);

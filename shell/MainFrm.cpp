@@ -19,6 +19,11 @@
 #include "UserInteraction.h"
 #include "View.h"
 
+namespace {
+// Ticks of TIMER_CLOSE_SAVE (100 ms) to wait for the drive's save acknowledgement.
+constexpr int kCloseSaveTicks = 50;
+}
+
 CMainFrame::CMainFrame()
     : m_wndTreeBar(*new CMyBarTree(this))
     , m_wndTabCtrl(*new CMyCtrlTab(this))
@@ -143,12 +148,12 @@ void CMainFrame::BuildMenusAndToolbar()
         {ID_FILE_UPLOAD, &CMainFrame::OnFileUpload},
         {ID_FILE_DOWNLOAD, &CMainFrame::OnFileDownload},
         {ID_FILE_OPEN_OFFLINE, &CMainFrame::OnFileOpenOffline},
-        {ID_FILE_SAVE_OFFLINE, &CMainFrame::OnFileSaveOffline},
         {ID_HELP_TEST, &CMainFrame::OnHelpTest},
         {ID_VIEW_HIGH_SPEED, &CMainFrame::OnViewHighSpeed},
     };
     for (const auto& h : handlers)
         connect(m_commands.value(h.id), &QAction::triggered, this, h.handler);
+    connect(m_commands.value(ID_FILE_SAVE_OFFLINE), &QAction::triggered, this, [this] { OnFileSaveOffline(); });
     connect(m_commands.value(ID_APP_ABOUT), &QAction::triggered, this, [] {
         if (CKorvexApp* app = AfxGetKorvexApp())
             app->OnAppAbout();
@@ -309,6 +314,15 @@ void CMainFrame::OnTimer(int id)
         } else if (m_bSaveOnClose == 1) {
             if (CKorvexView* engine = Engine())
                 engine->AdvanceRxByteCount();
+            // The drive gets a few seconds to confirm; then the program says
+            // so and closes all the same.
+            if (++m_nCloseSaveTicks >= kCloseSaveTicks) {
+                m_timers.KillTimer(id);
+                if (CKorvexApp* app = AfxGetKorvexApp())
+                    ShowMessageBox(app->m_strMsgCloseSaveTimeout, app->m_strCapWarning, MB_OK | MB_ICONWARNING);
+                ClosePort();
+                Quit();
+            }
         }
         break;
     case TIMER_HIDE_ENGINE:
@@ -399,7 +413,6 @@ void CMainFrame::ShowDriveFaultBox(CKorvexView* engine)
     CKorvexApp* app = AfxGetKorvexApp();
     if (engine->m_bDriveHealthy != 0 || m_bFaultShown != 0)
         return;
-    m_bFaultShown = 1;
     const int n = crt::atoi(m_strFaultCode);
     QString message;
     if (n == 0)
@@ -413,7 +426,8 @@ void CMainFrame::ShowDriveFaultBox(CKorvexView* engine)
     else
         message = app->m_strMsgUnmaskedFaultCode + QStringLiteral("F0") + m_strFaultCode;
     if (message.isEmpty())
-        return;
+        return;  // nothing shown: the check stays armed
+    m_bFaultShown = 1;
     ShowMessageBox(message, app->m_strCapWarning, MB_OK | MB_ICONERROR);
     m_timers.SetTimer(TIMER_FAULT_REARM, 500);
 }
@@ -438,6 +452,7 @@ void CMainFrame::OnClose(QCloseEvent* event)
             event->ignore();
             m_bSaveOnClose = 1;
             m_bSaveOnCloseDone = 0;
+            m_nCloseSaveTicks = 0;
             if (CKorvexView* engine = Engine())
                 engine->PostControlWord(CMD_SAVE_PARAMS);
             m_timers.SetTimer(TIMER_CLOSE_SAVE, 100);
@@ -457,9 +472,12 @@ void CMainFrame::OnClose(QCloseEvent* event)
         event->ignore();
         return;
     }
+    // Saving that is cancelled or fails keeps the program open.
+    if (answer == IDYES && !OnFileSaveOffline()) {
+        event->ignore();
+        return;
+    }
     ClosePort();
-    if (answer == IDYES)
-        OnFileSaveOffline();
     m_bQuitting = true;
     event->accept();
 }

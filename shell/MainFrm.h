@@ -83,7 +83,8 @@ public:
 
     // ---- Parameter files ----
     void OnFileUpload();
-    void OnFileSaveOffline();
+    // True when the file was written.
+    bool OnFileSaveOffline();
     void OnFileDownload();
     void OnFileOpenOffline();
     // The lines of all groups as they would be written now (tests).
@@ -152,4 +153,5 @@ private:
     QList<QMenu*> m_menus;
     QHash<int, QAction*> m_commands;
     bool m_bQuitting = false;
+    int m_nCloseSaveTicks = 0;
 };

@@ -38,7 +38,6 @@ void CMainFrame::OnDriveOnline()
     const SavedCommSettings saved = ReadCommSettings(app->SaveIniPath());
     CommSettings settings;
     GetCommSettings(saved.nPort, saved.nBaudRate, saved.nParity, saved.nDataBits, saved.nStopBits, settings);
-    const QString settingsText = CommSettingsText(settings);
 
     CMSComm& comm = engine->m_comm;
     if (comm.GetPortOpen()) {
@@ -52,12 +51,7 @@ void CMainFrame::OnDriveOnline()
             RunCommSettingsDialog();
         return;
     }
-    comm.SetCommPort(static_cast<short>(settings.port));
-    comm.SetPortName(PortDevicePath(settings.port, saved.strPortPath));
-    comm.SetInputMode(1);
-    comm.SetRThreshold(1);
-    comm.SetInputLen(0);
-    comm.SetSettings(settingsText);
+    ConfigureCommPort(comm, saved);
     if (!comm.GetPortOpen() && !comm.SetPortOpen(true)) {
         // Busy, no permission, or gone since the list was made: say why.
         m_bConnecting = 0;

@@ -106,17 +106,24 @@ void CMainFrame::OnFileUpload()
         ShowMessageBox(app->m_strMsgNotOnline, app->m_strCapWarning, MB_OK | MB_ICONWARNING);
         return;
     }
+    // Until every parameter has been read once, the tables still hold the
+    // catalogue's defaults, which must not be saved as the drive's values.
+    CKorvexView* engine = Engine();
+    if (!engine || engine->m_nPollCycles < 1) {
+        ShowMessageBox(app->m_strMsgWaitFirstPoll, app->m_strCapInfo, MB_OK | MB_ICONINFORMATION);
+        return;
+    }
     WriteParamFile(app->m_strDlgTitleUpload, app->m_strMsgUploadOk);
 }
 
-void CMainFrame::OnFileSaveOffline()
+bool CMainFrame::OnFileSaveOffline()
 {
     CKorvexApp* app = AfxGetKorvexApp();
     if (m_bOnline == 1) {
         ShowMessageBox(app->m_strMsgNotOffline, app->m_strCapWarning, MB_OK | MB_ICONWARNING);
-        return;
+        return false;
     }
-    WriteParamFile(app->m_strDlgTitleOfflineSave, app->m_strMsgOfflineSaveOk);
+    return WriteParamFile(app->m_strDlgTitleOfflineSave, app->m_strMsgOfflineSaveOk);
 }
 
 bool CMainFrame::ReadParamFile(const QString& path, QString* values, QList<ParamFileLine>* lines)
@@ -289,8 +296,8 @@ void CMainFrame::OnFileDownload()
             return;
         }
         ConvertDownloadValues();
-        m_bDownloading = 1;
-        m_timers.SetTimer(TIMER_DOWNLOAD_KEEPALIVE, 500);
+        // The engine marks the download and keeps the link supervision quiet
+        // once the download actually starts.
         engine->PostDownload();
     }
     if (!healthy)

@@ -185,7 +185,8 @@ struct SyntheticCatalogue
                     row[PCOL_NAME] = "名";
                     row[PCOL_INDEX] = std::to_string(r);
                     row[PCOL_UNIT] = speed == 0 ? "0.01Hz" : "0.1Hz";
-                    row[PCOL_DEFAULT] = "-1.50";
+                    // A default that is not a number stays as the display text, raw 0.
+                    row[PCOL_DEFAULT] = (g == 7 && r == 3) ? "Run&Stop" : "-1.50";
                     row[PCOL_MIN] = "-300.00";
                     row[PCOL_READ_BLOCK] = r == 0 ? std::to_string(rows) : "";
                     row[PCOL_WRITE_BLOCK] = r == 0 ? std::to_string(rows) : "";
@@ -227,6 +228,8 @@ TEST_F(Loader, SyntheticVersionWithoutP15AltAndTheOlderFaultCode)
     EXPECT_EQ(ParamCell(g_strAllParamsN, engine->m_nIdxFaultCode, PCOL_CODE), QStringLiteral("P11.10"));
     EXPECT_EQ(cell(g_strWorkN_P02, 0, PCOL_NAME), QStringLiteral("名"));
     EXPECT_EQ(g_strRaw_P02[0], QStringLiteral("-150"));
+    EXPECT_EQ(g_strDisplay_P07[3], QStringLiteral("Run&Stop"));
+    EXPECT_EQ(g_strRaw_P07[3], QStringLiteral("0"));
     // A parameter the version lacks (P05.27) gives index 0.
     EXPECT_EQ(engine->m_nIdxRunning, 0);
 }
@@ -267,6 +270,39 @@ TEST_F(Loader, DerivedStateAndRefresh)
     engine->RefreshViews();
     EXPECT_EQ(engine->m_bDriveRunning, 1);
     EXPECT_EQ(engine->m_bDriveHealthy, 0);
+}
+
+TEST_F(Loader, EveryCompiledUserVersionLoads)
+{
+    int versions = 0;
+    for (const FullCatalogueVersion* v = FullCatalogueVersions(); v->userVersion; ++v) {
+        ++versions;
+        SCOPED_TRACE(v->userVersion);
+        ResetCatalogueTables();
+        load(v->userVersion, "English");
+        int total = 0;
+        for (int g = 0; g < GROUP_COUNT; ++g) {
+            EXPECT_EQ(*g_pRowCount[g], v->rowCounts[g]);
+            total += v->rowCounts[g];
+        }
+        // The read blocks cover every row once, in order; block 0 is registers 1 to 24.
+        int seq = 0;
+        for (int b = 0; b < engine->m_nReadBlockCount; ++b) {
+            EXPECT_EQ(engine->m_readBlocks[b].nSeq, seq);
+            seq += engine->m_readBlocks[b].nCount;
+        }
+        EXPECT_EQ(seq, total);
+        EXPECT_EQ(engine->m_readBlocks[0].nRegister, 1);
+        EXPECT_EQ(engine->m_readBlocks[0].nCount, 24);
+        EXPECT_GE(engine->m_nWriteBlockCount, 2);
+        EXPECT_EQ(ParamCell(g_strAllParamsN, engine->m_nIdxMaxFreq, PCOL_CODE), QStringLiteral("P01.02"));
+        const char* faultCode = std::string(v->userVersion) == "V1.07" ? "P11.10" : "P11.16";
+        EXPECT_EQ(ParamCell(g_strAllParamsN, engine->m_nIdxFaultCode, PCOL_CODE), QString::fromLatin1(faultCode));
+        EXPECT_EQ(cell(g_strWorkN_P15Alt, 0, PCOL_CODE).isEmpty(), !v->normal.p15Alt.exists());
+        for (int k = 0; k < total; ++k)
+            ASSERT_EQ(crt::atoi(ParamCell(g_strAllParamsN, k, PCOL_SEQ)), k) << k;
+    }
+    EXPECT_GE(versions, 1);
 }
 
 } // namespace

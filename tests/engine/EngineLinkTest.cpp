@@ -146,4 +146,46 @@ TEST_F(Link, FramesCarryTheNodeAddress)
                                                         engine->m_readBlocks[1].nCount)}));
 }
 
+TEST_F(Link, OnlinePollWriteCommandAndDownloadInOneRun)
+{
+    goOnline();
+    ASSERT_TRUE(waitRequests(36));
+    for (int k = 0; k < 505; ++k)
+        ASSERT_EQ(g_strAllRaw[k], expectedRaw(k)) << k;
+
+    auto runFrom = [&](int from, const std::vector<QByteArray>& frames) {
+        int at = -1;
+        EXPECT_TRUE(spinUntil([&] { return (at = find(frames.front(), from)) >= 0; }, 8000));
+        EXPECT_TRUE(waitRequests(at + static_cast<int>(frames.size()), 8000));
+        EXPECT_TRUE(sequenceAt(at, frames));
+        return at;
+    };
+    // A parameter write.
+    int from = drive->requestCount();
+    engine->PostWriteParam(102, 100, 6000);
+    from = runFrom(from, {single(102, 6000), readBlock(0)});
+    // A control word.
+    engine->PostControlWord(CMD_FORWARD);
+    from = runFrom(from, {controlWord(CW_STOP), controlWord(CW_RUN_FWD), readBlock(0)});
+    // A download of the values just read.
+    for (int k = 0; k < 505; ++k)
+        host.frame.m_strDownloadRaw[k] = g_strAllRaw[k];
+    engine->PostDownload();
+    std::vector<QByteArray> download;
+    for (int b = 0; b < engine->m_nWriteBlockCount; ++b) {
+        const RegisterBlock& block = engine->m_writeBlocks[b];
+        QList<int> values;
+        for (int i = 0; i < block.nCount; ++i)
+            values << g_strAllRaw[block.nSeq + i].toInt();
+        download.push_back(ModbusFrame::writeMultipleRequest(1, block.nRegister, values));
+    }
+    download.push_back(controlWord(CW_STOP));
+    download.push_back(controlWord(CW_APPLY));
+    download.push_back(readBlock(0));
+    runFrom(from, download);
+    EXPECT_EQ(boxTexts(), (QStringList{host.texts.m_strMsgModifyOk, host.texts.m_strMsgDownloadOk}));
+    // The download wrote the values it was given.
+    EXPECT_EQ(drive->registerValue(102), quint16(host.frame.m_strDownloadRaw[25].toInt()));
+}
+
 } // namespace

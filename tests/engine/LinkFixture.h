@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CatalogueModel.h"
+#include "CommSettings.h"
 #include "Crt.h"
 #include "FakeHost.h"
 #include "GPulicClass.h"
@@ -46,6 +47,21 @@ protected:
         openPort(QString::fromLatin1(settings));
     }
 
+    // As the online command opens it, from the settings file's values.
+    void openPort(const QString& settings)
+    {
+        SavedCommSettings s;
+        s.strPortPath = drive->portPath();
+        s.nBaudRate = settings.startsWith(QLatin1String("115200")) ? 9 : 5;
+        s.nParity = 2;
+        s.nDataBits = 0;
+        s.nStopBits = 1;
+        CMSComm& comm = engine->m_comm;
+        ASSERT_TRUE(ConfigureCommPort(comm, s));
+        ASSERT_EQ(comm.GetSettings(), settings);
+        ASSERT_TRUE(comm.SetPortOpen(true)) << qPrintable(comm.LastError());
+    }
+
     void TearDown() override
     {
         if (engine)
@@ -53,17 +69,6 @@ protected:
         engine.reset();
         drive.reset();
         ResetCatalogueTables();
-    }
-
-    void openPort(const QString& settings)
-    {
-        CMSComm& comm = engine->m_comm;
-        comm.SetPortName(drive->portPath());
-        comm.SetInputMode(1);
-        comm.SetRThreshold(1);
-        comm.SetInputLen(0);
-        ASSERT_TRUE(comm.SetSettings(settings));
-        ASSERT_TRUE(comm.SetPortOpen(true)) << qPrintable(comm.LastError());
     }
 
     // The drive's value of the row with running number k: every third row

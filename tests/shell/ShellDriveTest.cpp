@@ -63,6 +63,7 @@ protected:
         // P01.02 is row 1 of P01; the group tables follow at the end of a poll cycle.
         ASSERT_TRUE(spinUntil([&] { return g_strDisplay_P01[1] == QLatin1String("40.00"); }, 8000))
             << "no poll cycle reached the value tables";
+        ASSERT_TRUE(spinUntil([&] { return engine->m_nPollCycles >= 1; }, 8000));
         ASSERT_EQ(frame()->m_bOnline, 1);
     }
     int writesOnTheWire() const
@@ -108,6 +109,18 @@ TEST_F(ShellDriveTest, GoesOnlineShowsLiveValuesAndReportsALostLink)
     EXPECT_EQ(frame()->m_bOnline, 0);
     frame()->UpdateCommandUI();
     EXPECT_TRUE(frame()->Command(ID_DRIVE_ONLINE)->isEnabled());
+}
+
+TEST_F(ShellDriveTest, UploadWaitsForACompletePollCycle)
+{
+    drive->setPersistentFault(SimulatedDrive::Fault::silence());
+    frame()->OnDriveOnline();
+    spinFor(200);
+    frame()->m_bOnline = 1;  // as if the first byte had come
+    shell->ui.queueFile(shell->dir.filePath("early.txt"));
+    frame()->OnFileUpload();
+    EXPECT_TRUE(sawBox(shell->app->m_strMsgWaitFirstPoll));
+    EXPECT_FALSE(QFile::exists(shell->dir.filePath("early.txt")));
 }
 
 TEST_F(ShellDriveTest, UploadThenOfflineOpenGivesBackEveryValue)
@@ -181,7 +194,7 @@ TEST_F(ShellDriveTest, ADownloadWritesTheFileAndSaysSo)
     ASSERT_TRUE(ParamTextFile::Write(path, lines, &error));
     shell->ui.queueFile(path);
     frame()->OnFileDownload();
-    ASSERT_EQ(frame()->m_bDownloading, 1);
+    ASSERT_FALSE(sawBox(shell->app->m_strMsgDownloadFileInvalid));
     ASSERT_TRUE(spinUntil([&] { return sawBox(shell->app->m_strMsgDownloadOk); }, 15000));
     EXPECT_EQ(drive->registerValue(102), 4550);
     EXPECT_EQ(frame()->m_bDownloading, 0);

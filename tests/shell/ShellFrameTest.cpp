@@ -142,3 +142,16 @@ TEST(ShellFrame, ClosingAPageFrameActivatesAnotherAndClearsItsEntry)
     EXPECT_EQ(CMyCtrlTab::GetPageCode(QStringLiteral("Group 3:Start & Stop")), 3);
     EXPECT_EQ(CMyCtrlTab::GetPageCode(QStringLiteral("no such page")), 0);
 }
+
+TEST(ShellFrame, ClosingOfflineAsksToSaveAndACancelledSaveKeepsItOpen)
+{
+    ShellFixture shell;
+    ASSERT_TRUE(shell.start());
+    shell.ui.queueAnswer(IDYES);  // save to a file? yes, and the file dialog is cancelled
+    EXPECT_FALSE(shell.frame()->close());
+    ASSERT_EQ(shell.ui.boxes().size(), 1);
+    EXPECT_EQ(shell.ui.boxes()[0].text, shell.app->m_strMsgCloseSaveFile);
+    EXPECT_EQ(shell.ui.fileRequests().size(), 1);
+    shell.ui.queueAnswer(IDNO);
+    EXPECT_TRUE(shell.frame()->close());
+}

@@ -1,0 +1,39 @@
+// From the launcher to the full edition: the choices made in the launcher
+// are what the edition, started in the same directory, works with.
+#include <QFileInfo>
+
+#include "CatalogueData.h"
+#include "CatalogueModel.h"
+#include "Korvex.h"
+#include "LauncherTestSupport.h"
+#include "MainFrm.h"
+
+TEST_F(LauncherTest, TheFullEditionWorksWithTheLaunchersChoices)
+{
+    InstallEdition("Lumsar_610");
+    CEditionSelectDlg& dlg = Dialog();
+    ASSERT_TRUE(Choose(Child<QComboBox>(&dlg, "userVersion"), "V2.09"));
+    PickModels(dlg, {9});
+    Child<QPushButton>(&dlg, "ok")->click();
+    ASSERT_FALSE(WaitForStart("Lumsar_610").isNull()) << "the launcher started no edition";
+
+    ResetCatalogueTables();
+    {
+        CKorvexApp edition;
+        edition.SetStartDirectory(QFileInfo(WorkPath("choose.ini")).absolutePath());
+        ASSERT_TRUE(edition.InitInstance());
+        EXPECT_EQ(edition.m_strUserVersion, QStringLiteral("V2.09"));
+        EXPECT_EQ(edition.m_strLanguage, QStringLiteral("English"));
+        EXPECT_EQ(edition.m_nMachineModel, 9);
+        EXPECT_EQ(edition.m_pMainFrame->m_wndTabCtrl.tabText(0), QStringLiteral("Group 0:Shortcut menu"));
+        // The model-dependent rows carry the chosen model's defaults: the
+        // motor's rated current in P00.14 (row 13) and P13.07 (row 5).
+        const QString current = QString::fromUtf8(g_strModelP00_14[9 * 27 + 2 + PCOL_DEFAULT]);
+        EXPECT_EQ(ParamCell(g_strWorkN_P00, 13, PCOL_DEFAULT), current);
+        EXPECT_EQ(ParamCell(g_strWorkN_P13, 5, PCOL_DEFAULT),
+                  QString::fromUtf8(g_strModelP13_07[9 * 27 + 2 + PCOL_DEFAULT]));
+        EXPECT_NE(current, QString::fromUtf8(g_strModelP00_14[0 * 27 + 2 + PCOL_DEFAULT]))
+            << "model 9 differs from the first model";
+    }
+    ResetCatalogueTables();
+}
