@@ -137,6 +137,8 @@ private:
     void ShowDriveFaultBox(CKorvexView* engine);
     void ClosePort();
     void Quit();
+    // Online with the drive standing; otherwise the matching warning.
+    bool CheckOnlineAndStopped();
     // Runs the communication-settings dialog; true when it ended with OK.
     bool RunCommSettingsDialog();
     // Reads a parameter file's values into the slots; false (with a box)

@@ -82,36 +82,33 @@ void CMainFrame::OnDriveOffline()
     UpdateCommandUI();
 }
 
-void CMainFrame::OnDriveRestoreFactory()
+bool CMainFrame::CheckOnlineAndStopped()
 {
     CKorvexApp* app = AfxGetKorvexApp();
     CKorvexView* engine = Engine();
     if (m_bOnline != 1) {
         ShowMessageBox(app->m_strMsgNotOnline, app->m_strCapWarning, MB_OK | MB_ICONWARNING);
-        return;
+        return false;
     }
-    if (engine && engine->m_bDriveRunning == 1) {
+    if (!engine)
+        return false;
+    if (engine->m_bDriveRunning == 1) {
         ShowMessageBox(app->m_strMsgDriveRunning, app->m_strCapWarning, MB_OK | MB_ICONWARNING);
-        return;
+        return false;
     }
-    if (engine)
-        engine->PostLoadDefault();
+    return true;
+}
+
+void CMainFrame::OnDriveRestoreFactory()
+{
+    if (CheckOnlineAndStopped())
+        Engine()->PostLoadDefault();
 }
 
 void CMainFrame::OnDriveSaveParams()
 {
-    CKorvexApp* app = AfxGetKorvexApp();
-    CKorvexView* engine = Engine();
-    if (m_bOnline != 1) {
-        ShowMessageBox(app->m_strMsgNotOnline, app->m_strCapWarning, MB_OK | MB_ICONWARNING);
-        return;
-    }
-    if (engine && engine->m_bDriveRunning == 1) {
-        ShowMessageBox(app->m_strMsgDriveRunning, app->m_strCapWarning, MB_OK | MB_ICONWARNING);
-        return;
-    }
-    if (engine)
-        engine->PostControlWord(CMD_SAVE_PARAMS);
+    if (CheckOnlineAndStopped())
+        Engine()->PostControlWord(CMD_SAVE_PARAMS);
 }
 
 void CMainFrame::OnDriveFaultReset()

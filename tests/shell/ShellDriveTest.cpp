@@ -200,6 +200,22 @@ TEST_F(ShellDriveTest, ADownloadWritesTheFileAndSaysSo)
     EXPECT_EQ(frame()->m_bDownloading, 0);
 }
 
+TEST_F(ShellDriveTest, RestoreFactoryWritesP0024AndAHealthyDriveNeedsNoReset)
+{
+    goOnline();
+    frame()->OnDriveRestoreFactory();
+    const QByteArray loadDefault = ModbusFrame::writeSingleRequest(1, REG_LOAD_DEFAULT, 1);
+    EXPECT_TRUE(spinUntil([&] {
+        for (const SimulatedDrive::Frame& f : drive->requests())
+            if (f.bytes == loadDefault)
+                return true;
+        return false;
+    }, 5000));
+    ASSERT_EQ(engine->m_bDriveHealthy, 1);
+    frame()->OnDriveFaultReset();
+    EXPECT_TRUE(sawBox(shell->app->m_strMsgNoFaultToReset));
+}
+
 TEST_F(ShellDriveTest, ClosingOnlineAsksToSaveInTheDrive)
 {
     goOnline();

@@ -155,3 +155,21 @@ TEST(ShellFrame, ClosingOfflineAsksToSaveAndACancelledSaveKeepsItOpen)
     shell.ui.queueAnswer(IDNO);
     EXPECT_TRUE(shell.frame()->close());
 }
+
+TEST(ShellFrame, DriveCommandsOfflineSayTheyNeedTheLink)
+{
+    ShellFixture shell;
+    ASSERT_TRUE(shell.start());
+    CMainFrame* frame = shell.frame();
+    frame->OnDriveRestoreFactory();
+    frame->OnDriveSaveParams();
+    frame->OnDriveFaultReset();
+    frame->OnFileUpload();
+    frame->OnFileDownload();
+    ASSERT_EQ(shell.ui.boxes().size(), 5);
+    for (const RecordedBox& box : shell.ui.boxes()) {
+        EXPECT_EQ(box.text, shell.app->m_strMsgNotOnline);
+        EXPECT_EQ(box.caption, shell.app->m_strCapWarning);
+    }
+    EXPECT_TRUE(shell.ui.fileRequests().isEmpty());
+}
