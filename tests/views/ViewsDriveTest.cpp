@@ -172,8 +172,9 @@ TEST_F(EditOnline, EveryGroupPageShowsTheDriveAndEditsIt)
     // Each write reaches the drive; polling brings every value back to its page.
     for (const Edit& e : edits) {
         SCOPED_TRACE(e.group);
-        if (e.reg)
+        if (e.reg) {
             ASSERT_TRUE(spinUntil([&] { return drive->registerValue(e.reg) == (e.raw & 0xFFFF); }, 8000));
+        }
         ASSERT_TRUE(spinUntil([&] { return e.page->GetListCtrl()->GetItemText(e.row, 3) == e.text; }, 8000))
             << "row " << e.row << " shows " << qPrintable(e.page->GetListCtrl()->GetItemText(e.row, 3));
         EXPECT_TRUE(e.page->IsRowChanged(e.row));
