@@ -145,6 +145,9 @@ public:
     QString m_strMsgUnmaskedFaultCode;
     QString m_strDlgTitleOfflineOpen;
     QString m_strDlgTitleOfflineSave;
+    QString m_strMsgNotNumber;
+    QString m_strMsgNoOption;
+    QString m_strMsgRegisterRange;
 
     // Texts of the checks on parameter files and the serial port
     QString m_strMsgFileWriteFailed;

@@ -16,6 +16,7 @@
 #include "CatalogueModel.h"
 #include "Crt.h"
 #include "DialogUnits.h"
+#include "DlgSelectParamnum.h"
 #include "GPulicClass.h"
 #include "Korvex.h"
 #include "KorvexView.h"
@@ -24,11 +25,8 @@
 #include "SpinButton.h"
 #include "UiTextTable.h"
 #include "UserInteraction.h"
+#include "ViewContext.h"
 
-#if __has_include("DlgSelectParamnum.h")
-#include "DlgSelectParamnum.h"
-#define KORVEX_HAVE_SELECT_DIALOG 1
-#endif
 
 namespace {
 
@@ -40,19 +38,6 @@ const char* const DEFAULT_SLOT_CODES[CONTROL_SLOTS] = {
 
 const char* const TERMINAL_NAMES[12] = {"AI1", "AI2", "AO1", "DI1", "DI2", "DI3",
                                         "DI4", "DI5", "DI6", "DI7", "DO1", "DO2"};
-
-const UiTextTable& texts()
-{
-    static const UiTextTable none;
-    EngineHost* host = EngineHost::Instance();
-    return host ? host->Texts() : none;
-}
-
-MainFrameState* frameState()
-{
-    EngineHost* host = EngineHost::Instance();
-    return host ? &host->Frame() : nullptr;
-}
 
 // A whole number from a display text, as the drive's option values are.
 int wholeNumber(const QString& text)
@@ -108,12 +93,6 @@ CFormViewControl::~CFormViewControl()
         if (app->m_pControlView == this)
             app->m_pControlView = nullptr;
     }
-}
-
-CKorvexView* CFormViewControl::Engine() const
-{
-    EngineHost* host = EngineHost::Instance();
-    return host ? host->App().m_pKorvexView : nullptr;
 }
 
 // ---------------------------------------------------------------- form
@@ -260,7 +239,7 @@ void CFormViewControl::BuildForm()
 
 void CFormViewControl::InitSlotList()
 {
-    const UiTextTable& t = texts();
+    const UiTextTable& t = views::Texts();
     m_list->setColumnCount(4);
     m_list->setRowCount(CONTROL_SLOTS);
     m_list->setHorizontalHeaderLabels({t.m_strColumn[6], t.m_strColumn[0], t.m_strColumn[1], t.m_strColumn[3]});
@@ -325,7 +304,7 @@ void CFormViewControl::OnInitialUpdate()
             app->m_pMainFrame->m_pControlSlots = this;
     }
 
-    const UiTextTable& t = texts();
+    const UiTextTable& t = views::Texts();
     m_grpTerminal->setTitle(t.m_strControlText[0]);
     m_grpConsole->setTitle(t.m_strControlText[1]);
     m_btnEnable->setText(t.m_strControlText[2]);
@@ -350,8 +329,8 @@ void CFormViewControl::OnInitialUpdate()
     m_timers.SetTimer(TIMER_CTL_SLOTS, 1000);
     m_timers.SetTimer(TIMER_CTL_LAMPS, 1000);
 
-    if (EngineHost* host = EngineHost::Instance())
-        host->App().m_nSlotTarget = SLOT_TARGET_CONTROL;
+    if (AppSettings* settings = views::App())
+        settings->m_nSlotTarget = SLOT_TARGET_CONTROL;
     for (int i = 0; i < CONTROL_SLOTS; ++i)
         ResolveWatchSlot(i, m_strSlotCode[i], SLOT_TARGET_CONTROL);
     RefreshSlotList();
@@ -367,7 +346,7 @@ void CFormViewControl::OnInitialUpdate()
     // Until Enable only Enable is usable.
     SetPanelEnabled(false);
 
-    if (CKorvexView* engine = Engine()) {
+    if (CKorvexView* engine = views::Engine()) {
         m_connectedEngine = engine;
         connect(engine, &CKorvexView::RequestCarriedOut, this, &CFormViewControl::OnRequestCarriedOut);
     }
@@ -420,7 +399,7 @@ void CFormViewControl::RefreshSlotList()
 
 void CFormViewControl::UpdateTerminalStates()
 {
-    CKorvexView* engine = Engine();
+    CKorvexView* engine = views::Engine();
     if (!engine)
         return;
     auto display = [](int seq) { return seq >= 0 && seq < ALL_TABLE_ROWS ? g_strAllDisplay[seq] : QString(); };
@@ -432,7 +411,7 @@ void CFormViewControl::UpdateTerminalStates()
 
 void CFormViewControl::UpdateDriveStatus()
 {
-    CKorvexView* engine = Engine();
+    CKorvexView* engine = views::Engine();
     if (!engine)
         return;
     auto valid = [](int seq) { return seq >= 0 && seq < ALL_TABLE_ROWS; };
@@ -477,9 +456,9 @@ void CFormViewControl::OnTimer(int id)
         UpdateData(false);
         // A press whose end never reached the button, or a link that went
         // down under it, ends the jog here.
-        const MainFrameState* f = frameState();
+        const MainFrameState* f = views::Frame();
         if (m_bEnablePending) {
-            CKorvexView* engine = Engine();
+            CKorvexView* engine = views::Engine();
             if (!engine || !f || f->m_bOnline != 1)
                 m_bEnablePending = false;
             else if (engine->m_nPollCycles >= 1)
@@ -506,10 +485,10 @@ void CFormViewControl::OnTimer(int id)
 
 bool CFormViewControl::CheckOnline()
 {
-    const MainFrameState* f = frameState();
-    if (f && f->m_bOnline == 1 && Engine())
+    const MainFrameState* f = views::Frame();
+    if (f && f->m_bOnline == 1 && views::Engine())
         return true;
-    const UiTextTable& t = texts();
+    const UiTextTable& t = views::Texts();
     ShowMessageBox(t.m_strMsgNotOnline, t.m_strCapWarning, MB_OK | MB_ICONWARNING);
     return false;
 }
@@ -518,7 +497,7 @@ void CFormViewControl::OnBtnEnable()
 {
     if (!CheckOnline())
         return;
-    CKorvexView* engine = Engine();
+    CKorvexView* engine = views::Engine();
     // Until every parameter has been read once the tables hold catalogue
     // defaults, not the drive's reference source and control mode: Enable
     // waits for the first complete poll cycle (the page's refresh posts it).
@@ -527,7 +506,7 @@ void CFormViewControl::OnBtnEnable()
         return;
     }
     m_bEnablePending = false;
-    const UiTextTable& t = texts();
+    const UiTextTable& t = views::Texts();
     if (engine->m_bDriveRunning == 1) {
         ShowMessageBox(t.m_strMsgDriveRunning, t.m_strCapWarning, MB_OK | MB_ICONWARNING);
         return;
@@ -542,8 +521,8 @@ void CFormViewControl::OnBtnDisable()
 {
     if (!CheckOnline())
         return;
-    CKorvexView* engine = Engine();
-    const UiTextTable& t = texts();
+    CKorvexView* engine = views::Engine();
+    const UiTextTable& t = views::Texts();
     if (engine->m_bDriveRunning == 1) {
         ShowMessageBox(t.m_strMsgDriveRunning, t.m_strCapWarning, MB_OK | MB_ICONWARNING);
         return;
@@ -555,14 +534,14 @@ void CFormViewControl::OnBtnForward()
 {
     if (!CheckOnline())
         return;
-    Engine()->PostControlWord(CMD_FORWARD);
+    views::Engine()->PostControlWord(CMD_FORWARD);
 }
 
 void CFormViewControl::OnBtnReverse()
 {
     if (!CheckOnline())
         return;
-    Engine()->PostControlWord(CMD_REVERSE);
+    views::Engine()->PostControlWord(CMD_REVERSE);
 }
 
 void CFormViewControl::OnJogDown()
@@ -570,7 +549,7 @@ void CFormViewControl::OnJogDown()
     if (!CheckOnline())
         return;
     m_bJogPressed = true;
-    Engine()->PostControlWord(CMD_JOG);
+    views::Engine()->PostControlWord(CMD_JOG);
 }
 
 void CFormViewControl::EndJog()
@@ -580,7 +559,7 @@ void CFormViewControl::EndJog()
     m_bJogPressed = false;
     // The stop goes out also when the link is down: it waits for the link
     // and then makes sure the drive is not left jogging.
-    if (CKorvexView* engine = Engine())
+    if (CKorvexView* engine = views::Engine())
         engine->PostControlWord(CMD_STOP);
 }
 
@@ -589,23 +568,23 @@ void CFormViewControl::OnBtnStop()
     if (!CheckOnline())
         return;
     m_bJogPressed = false;
-    Engine()->PostControlWord(CMD_STOP);
+    views::Engine()->PostControlWord(CMD_STOP);
 }
 
 void CFormViewControl::OnBtnCoastStop()
 {
     if (!CheckOnline())
         return;
-    Engine()->PostCoastStop();
+    views::Engine()->PostCoastStop();
 }
 
 void CFormViewControl::OnBtnFaultReset()
 {
     if (!CheckOnline())
         return;
-    CKorvexView* engine = Engine();
+    CKorvexView* engine = views::Engine();
     if (engine->m_bDriveHealthy == 1) {
-        const UiTextTable& t = texts();
+        const UiTextTable& t = views::Texts();
         ShowMessageBox(t.m_strMsgNoFaultToReset, t.m_strCapInfo, MB_OK | MB_ICONINFORMATION);
         return;
     }
@@ -665,8 +644,8 @@ void CFormViewControl::SetPanelEnabled(bool enabled)
 bool CFormViewControl::SetFreqLimits(int* scale, int* rawMin, int* rawMax, QString* minText,
                                      QString* maxText) const
 {
-    CKorvexView* engine = Engine();
-    const MainFrameState* f = frameState();
+    CKorvexView* engine = views::Engine();
+    const MainFrameState* f = views::Frame();
     if (!engine || !f)
         return false;
     const QString* table = f->m_bHighSpeed == 1 ? g_strAllParamsH : g_strAllParamsN;
@@ -695,7 +674,7 @@ void CFormViewControl::PostSetFreq(int raw, bool fromSpin)
     QString maxText;
     if (!SetFreqLimits(&scale, &rawMin, &rawMax, &minText, &maxText))
         return;
-    const UiTextTable& t = texts();
+    const UiTextTable& t = views::Texts();
     if (raw < rawMin || raw > rawMax) {
         const bool low = raw < rawMin;
         ShowMessageBox((low ? t.m_strMsgMinIs : t.m_strMsgMaxIs) + (low ? minText : maxText), t.m_strCapInfo,
@@ -710,7 +689,7 @@ void CFormViewControl::PostSetFreq(int raw, bool fromSpin)
     m_strSetFreq = FormatByScale(scale, m_strSetFreqRaw);
     if (fromSpin)
         m_editSetFreq->setText(m_strSetFreq);
-    Engine()->PostWriteRegister(REG_SET_FREQ, raw, 1);
+    views::Engine()->PostWriteRegister(REG_SET_FREQ, raw, 1);
 }
 
 void CFormViewControl::OnDeltaposSpinFreq(int delta)
@@ -775,8 +754,8 @@ void CFormViewControl::OnSlotPick(int slot)
     if (slot < 0 || slot >= CONTROL_SLOTS)
         return;
     m_nSelSlot = slot;
-    if (EngineHost* host = EngineHost::Instance())
-        host->App().m_nSlotTarget = SLOT_TARGET_CONTROL;
+    if (AppSettings* settings = views::App())
+        settings->m_nSlotTarget = SLOT_TARGET_CONTROL;
     ChooseSlotParameter(slot);
 }
 
@@ -784,7 +763,6 @@ void CFormViewControl::ChooseSlotParameter(int slot)
 {
     m_nSelSlot = slot;
     ResolveWatchSlot(slot, m_strSlotCode[slot]);
-#ifdef KORVEX_HAVE_SELECT_DIALOG
     CDlgSelectParamnum dlg;
     dlg.m_strCode = m_strSlotCode[slot];
     const int seq = crt::atoi(m_strSlotSeq[slot]);
@@ -792,13 +770,27 @@ void CFormViewControl::ChooseSlotParameter(int slot)
         dlg.m_strName = ParamCell(g_strAllParamsN, seq, PCOL_NAME);
         dlg.m_strRange = ParamCell(g_strAllParamsN, seq, PCOL_RANGE);
     }
-    if (dlg.exec() == QDialog::Accepted)
-        return;  // the dialog has stored the code and refreshed the list
-    // Cancel: the slot shows its own parameter again, not the one last
-    // clicked in the dialog.
-    ResolveWatchSlot(slot, m_strSlotCode[slot], SLOT_TARGET_CONTROL);
+    // On OK the dialog stores the code, resolves the slot and refreshes the
+    // list; Cancel leaves the slot as it was.
+    dlg.exec();
+}
+
+int CFormViewControl::SelectedSlot() const
+{
+    return m_nSelSlot;
+}
+
+void CFormViewControl::SetSlotCode(int nSlot, const QString& code)
+{
+    m_strPickedCode = code;
+    if (nSlot >= 0 && nSlot < CONTROL_SLOTS)
+        m_strSlotCode[nSlot] = code;
+}
+
+void CFormViewControl::RefreshSlots()
+{
+    UpdateData(false);
     RefreshSlotList();
-#endif
 }
 
 // ---------------------------------------------------------------- input filter

@@ -17,6 +17,7 @@
 #include "EngineHost.h"
 #include "TimerSet.h"
 #include "View.h"
+#include "WatchSlotPage.h"
 
 class CKorvexView;
 class CMyCtrlList;
@@ -35,7 +36,7 @@ enum ControlPageTimer : int {
     TIMER_CTL_LAMPS = 2,   // relay and fault lamps
 };
 
-class CFormViewControl : public CView, public ControlSlotTable
+class CFormViewControl : public CView, public ControlSlotTable, public CWatchSlotPage
 {
     Q_OBJECT
 public:
@@ -70,6 +71,11 @@ public:
     void OnTimer(int id);
     // Opens the choose-parameter dialog for a slot.
     void ChooseSlotParameter(int slot);
+
+    // What the choose-parameter dialog does with the slot being chosen.
+    int SelectedSlot() const override;
+    void SetSlotCode(int nSlot, const QString& code) override;
+    void RefreshSlots() override;
 
     // Whether a press of the jog button is in effect.
     bool IsJogging() const { return m_bJogPressed; }
@@ -152,8 +158,6 @@ private:
     bool SetFreqLimits(int* scale, int* rawMin, int* rawMax, QString* minText, QString* maxText) const;
     // Checks raw against the limits and posts it; the texts follow.
     void PostSetFreq(int raw, bool fromSpin);
-
-    CKorvexView* Engine() const;
 
     QScrollArea* m_scroll = nullptr;
     QWidget* m_form = nullptr;

@@ -19,6 +19,7 @@
 #include "ChartControl.h"
 #include "Crt.h"
 #include "DialogUnits.h"
+#include "DlgSelectParamnum.h"
 #include "GPulicClass.h"
 #include "Korvex.h"
 #include "KorvexView.h"
@@ -27,20 +28,10 @@
 #include "SpinButton.h"
 #include "UiTextTable.h"
 #include "UserInteraction.h"
+#include "ViewContext.h"
 
-#if __has_include("DlgSelectParamnum.h")
-#include "DlgSelectParamnum.h"
-#define KORVEX_HAVE_SELECT_DIALOG 1
-#endif
 
 namespace {
-
-const UiTextTable& texts()
-{
-    static const UiTextTable none;
-    EngineHost* host = EngineHost::Instance();
-    return host ? host->Texts() : none;
-}
 
 // Widths of the channel list's columns; the picker, colour button and
 // swatch are placed by the first three.
@@ -65,7 +56,7 @@ CFormViewMonitor::~CFormViewMonitor()
     m_timers.disconnect(this);
     // The engine goes back to plain polling; a series of channel reads in
     // progress is finished first.
-    if (CKorvexView* engine = Engine()) {
+    if (CKorvexView* engine = views::Engine()) {
         engine->m_bMonitorOn = 0;
         engine->m_bMonitorStop = 0;
     }
@@ -75,12 +66,6 @@ CFormViewMonitor::~CFormViewMonitor()
         if (app->m_pMonitorView == this)
             app->m_pMonitorView = nullptr;
     }
-}
-
-CKorvexView* CFormViewMonitor::Engine() const
-{
-    EngineHost* host = EngineHost::Instance();
-    return host ? host->App().m_pKorvexView : nullptr;
 }
 
 quint32 CFormViewMonitor::TickCount() const
@@ -182,7 +167,7 @@ void CFormViewMonitor::BuildForm()
 
 void CFormViewMonitor::InitChannelList()
 {
-    const UiTextTable& t = texts();
+    const UiTextTable& t = views::Texts();
     m_bFillingList = true;
     m_list->setColumnCount(6);
     m_list->setRowCount(MONITOR_SLOTS);
@@ -295,7 +280,7 @@ void CFormViewMonitor::OnInitialUpdate()
             app->m_pMainFrame->m_pMonitorSlots = this;
     }
 
-    const UiTextTable& t = texts();
+    const UiTextTable& t = views::Texts();
     m_grpWave->setTitle(t.m_strMonitorText[0]);
     m_grpSpan->setTitle(t.m_strMonitorText[1]);
     m_btnStart->setText(t.m_strMonitorText[2]);
@@ -318,8 +303,8 @@ void CFormViewMonitor::OnInitialUpdate()
         m_slider->setValue(1);
     }
 
-    if (EngineHost* host = EngineHost::Instance())
-        host->App().m_nSlotTarget = SLOT_TARGET_MONITOR;
+    if (AppSettings* settings = views::App())
+        settings->m_nSlotTarget = SLOT_TARGET_MONITOR;
     for (int i = 0; i < MONITOR_SLOTS; ++i)
         ResolveWatchSlot(i, m_strChanCode[i], SLOT_TARGET_MONITOR);
     RefreshChannelList();
@@ -398,7 +383,7 @@ bool CFormViewMonitor::IsRecording() const
 
 void CFormViewMonitor::HandChannelsToEngine()
 {
-    CKorvexView* engine = Engine();
+    CKorvexView* engine = views::Engine();
     if (!engine || engine->m_bMonitorOn != 1)
         return;
     for (int i = 0; i < MONITOR_SLOTS; ++i) {
@@ -409,7 +394,7 @@ void CFormViewMonitor::HandChannelsToEngine()
 
 void CFormViewMonitor::OnStart()
 {
-    if (CKorvexView* engine = Engine()) {
+    if (CKorvexView* engine = views::Engine()) {
         engine->m_bMonitorOn = 1;
         // A Stop given earlier no longer applies to this recording.
         engine->m_bMonitorStop = 0;
@@ -443,7 +428,7 @@ void CFormViewMonitor::OnStop()
     // Only a recording has channel reads to end; a Stop before any Start
     // leaves nothing pending for the next one.
     if (recording)
-        if (CKorvexView* engine = Engine())
+        if (CKorvexView* engine = views::Engine())
             engine->m_bMonitorStop = 1;
 }
 
@@ -505,7 +490,7 @@ void CFormViewMonitor::OnDeltaposSpinSpan(int delta)
 {
     UpdateData(true);
     double span = Span();
-    const UiTextTable& t = texts();
+    const UiTextTable& t = views::Texts();
     if (delta > 0) {
         if (span > 0.1) {
             span -= 0.1;
@@ -533,7 +518,7 @@ void CFormViewMonitor::OnDeltaposSpinSpan(int delta)
 void CFormViewMonitor::OnChangeEditSpan()
 {
     UpdateData(true);
-    const UiTextTable& t = texts();
+    const UiTextTable& t = views::Texts();
     const double span = Span();
     if (span < 0) {
         m_strXSpan = QStringLiteral("0.1");
@@ -608,8 +593,8 @@ void CFormViewMonitor::OnChannelPick(int channel)
     if (channel < 0 || channel >= MONITOR_SLOTS)
         return;
     m_nSelChannel = channel;
-    if (EngineHost* host = EngineHost::Instance())
-        host->App().m_nSlotTarget = SLOT_TARGET_MONITOR;
+    if (AppSettings* settings = views::App())
+        settings->m_nSlotTarget = SLOT_TARGET_MONITOR;
     ChooseChannelParameter(channel);
 }
 
@@ -617,7 +602,6 @@ void CFormViewMonitor::ChooseChannelParameter(int channel)
 {
     m_nSelChannel = channel;
     ResolveWatchSlot(channel, m_strChanCode[channel]);
-#ifdef KORVEX_HAVE_SELECT_DIALOG
     CDlgSelectParamnum dlg;
     dlg.m_strCode = m_strChanCode[channel];
     const int seq = crt::atoi(m_strChanSeq[channel]);
@@ -625,12 +609,27 @@ void CFormViewMonitor::ChooseChannelParameter(int channel)
         dlg.m_strName = ParamCell(g_strAllParamsN, seq, PCOL_NAME);
         dlg.m_strRange = ParamCell(g_strAllParamsN, seq, PCOL_RANGE);
     }
-    if (dlg.exec() == QDialog::Accepted)
-        return;  // the dialog has stored the code and refreshed the list
-    // Cancel: the channel shows its own parameter again.
-    ResolveWatchSlot(channel, m_strChanCode[channel], SLOT_TARGET_MONITOR);
+    // On OK the dialog stores the code, resolves the channel and refreshes
+    // the list; Cancel leaves the channel as it was.
+    dlg.exec();
+}
+
+int CFormViewMonitor::SelectedSlot() const
+{
+    return m_nSelChannel;
+}
+
+void CFormViewMonitor::SetSlotCode(int nSlot, const QString& code)
+{
+    m_strPickedCode = code;
+    if (nSlot >= 0 && nSlot < MONITOR_SLOTS)
+        m_strChanCode[nSlot] = code;
+}
+
+void CFormViewMonitor::RefreshSlots()
+{
+    UpdateData(false);
     RefreshChannelList();
-#endif
 }
 
 // ---------------------------------------------------------------- input filter

@@ -13,6 +13,7 @@
 #include "EngineHost.h"
 #include "TimerSet.h"
 #include "View.h"
+#include "WatchSlotPage.h"
 
 class CChartControl;
 class CKorvexView;
@@ -33,7 +34,7 @@ enum MonitorPageTimer : int {
     TIMER_MON_RESOLVE = 3,  // 2000 ms: channels resolved again from their codes
 };
 
-class CFormViewMonitor : public CView, public MonitorSlotTable
+class CFormViewMonitor : public CView, public MonitorSlotTable, public CWatchSlotPage
 {
     Q_OBJECT
 public:
@@ -65,6 +66,11 @@ public:
     // percentage axis goes back to -100 to 100 %.
     void OnChartEvent27();
     void ChooseChannelParameter(int channel);
+
+    // What the choose-parameter dialog does with the channel being chosen.
+    int SelectedSlot() const override;
+    void SetSlotCode(int nSlot, const QString& code) override;
+    void RefreshSlots() override;
 
     void PlotSamples();
     void UpdateTimeAxis();
@@ -115,8 +121,6 @@ private:
     void HandChannelsToEngine();
     double Span() const;
     void ShowSwatchColour(int curve);
-
-    CKorvexView* Engine() const;
 
     QScrollArea* m_scroll = nullptr;
     QWidget* m_form = nullptr;

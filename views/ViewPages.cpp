@@ -3,18 +3,18 @@
 #include "FormViewControl.h"
 #include "FormViewMonitor.h"
 #include "Korvex.h"
+#include "ListViewMenu.h"
 #include "PageCode.h"
 
 void RegisterViewPages(CKorvexApp& app)
 {
     app.SetViewFactory([](int pageCode, CPageDoc* document) -> CView* {
-        switch (pageCode) {
-        case PAGE_MONITOR:
+        if (IsGroupPage(pageCode))
+            return CreateListViewMenu(pageCode, document);
+        if (pageCode == PAGE_MONITOR)
             return new CFormViewMonitor(document);
-        case PAGE_CONTROL:
+        if (pageCode == PAGE_CONTROL)
             return new CFormViewControl(document);
-        default:
-            return nullptr;
-        }
+        return nullptr;
     });
 }

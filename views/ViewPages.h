@@ -1,6 +1,6 @@
 #pragma once
-// The working views that the full edition's page templates make.
+// The page views the full edition's program supplies to the shell: the
+// nineteen group pages (and the monitor and control panel).
 class CKorvexApp;
 
-// Supplies the application with the page views of the working views.
 void RegisterViewPages(CKorvexApp& app);

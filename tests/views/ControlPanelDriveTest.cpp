@@ -7,11 +7,11 @@
 
 #include "ChildFrm.h"
 #include "SpinButton.h"
-#include "ViewsFixture.h"
+#include "PageFixture.h"
 
 namespace {
 
-class ControlPanelDriveTest : public ViewsTest
+class ControlPanelDriveTest : public PageTest
 {
 protected:
     void SetUp() override

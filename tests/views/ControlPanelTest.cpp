@@ -7,11 +7,11 @@
 
 #include "MyCtrlList.h"
 #include "SpinButton.h"
-#include "ViewsFixture.h"
+#include "PageFixture.h"
 
 namespace {
 
-class ControlPanelTest : public ViewsTest
+class ControlPanelTest : public PageTest
 {
 protected:
     void SetUp() override { startShell(false); }

@@ -3,11 +3,11 @@
 // full scales; Stop and closing the page leave plain polling running.
 #include "ChartControl.h"
 #include "MyCtrlList.h"
-#include "ViewsFixture.h"
+#include "PageFixture.h"
 
 namespace {
 
-class MonitorDriveTest : public ViewsTest
+class MonitorDriveTest : public PageTest
 {
 protected:
     void SetUp() override

@@ -13,7 +13,7 @@
 #include "ChartControl.h"
 #include "MyCtrlList.h"
 #include "SpinButton.h"
-#include "ViewsFixture.h"
+#include "PageFixture.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ protected:
     quint32 TickCount() const override { return now; }
 };
 
-class MonitorTest : public ViewsTest
+class MonitorTest : public PageTest
 {
 protected:
     void SetUp() override

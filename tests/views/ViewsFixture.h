@@ -1,184 +1,151 @@
 #pragma once
-// The full edition's shell with the working views registered, started in a
-// scratch directory; with a simulated drive on the serial line when a test
-// wants one. Pages are opened as the navigation tree opens them.
+// The full edition started with its working views, optionally online to the
+// simulated drive; helpers that work a group page and its modal dialogs as a
+// user does (double click, keys, buttons), message boxes answered by script.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
+#include <QTreeWidget>
 #include <QTest>
-#include <vector>
+#include <QTimer>
+#include <functional>
+#include <memory>
 
 #include "CatalogueModel.h"
 #include "Crt.h"
-#include "FormViewControl.h"
-#include "FormViewMonitor.h"
+#include "DlgEditparam.h"
 #include "GPulicClass.h"
 #include "KorvexView.h"
-#include "ModbusFrame.h"
+#include "ListViewMenu.h"
+#include "MyCtrlList.h"
 #include "MyCtrlTree.h"
+#include "PageDoc.h"
 #include "ShellFixture.h"
-#include "SimulatedDrive.h"
 #include "SpinUntil.h"
 #include "ViewPages.h"
 
-class ViewsTest : public ::testing::Test
+// Runs fn on the next modal dialog of type T as soon as it shows, from
+// inside the dialog's own event loop. fn must close the dialog.
+template <class T>
+void WhenDialogShows(std::function<void(T*)> fn, int timeoutMs = 5000)
 {
-protected:
-    // withDrive: a simulated drive answers on the port of Save.ini.
-    void startShell(bool withDrive, const QByteArray& language = "English")
+    auto* timer = new QTimer;
+    auto* waited = new int(0);
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, waited, fn, timeoutMs] {
+        *waited += 5;
+        T* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (!dialog && *waited < timeoutMs)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        delete waited;
+        if (dialog)
+            fn(dialog);
+    });
+    timer->start();
+}
+
+// A double click as the mouse gives it: press, release, double click, release.
+inline void DoubleClick(QWidget* widget, const QPoint& at)
+{
+    QTest::mousePress(widget, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(widget, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, at);
+}
+
+// Replaces the text of the value field as a user does: select all, type.
+inline void TypeValue(CDlgEditparam* dlg, const QString& text)
+{
+    dlg->m_editValue->selectAll();
+    QTest::keyClick(dlg->m_editValue, Qt::Key_Backspace);
+    QTest::keyClicks(dlg->m_editValue, text);
+}
+
+class ViewsShell : public ShellFixture
+{
+public:
+    explicit ViewsShell(const QByteArray& language = "English", const QByteArray& version = "V2.09")
+        : ShellFixture(language, version)
     {
         ResetCatalogueTables();
-        if (withDrive) {
-            SimulatedDrive::Options options;
-            options.settings = QStringLiteral("115200,N,8,1");
-            drive = std::make_unique<SimulatedDrive>(options);
-            ASSERT_TRUE(drive->isRunning()) << qPrintable(drive->errorString());
-        }
-        shell = std::make_unique<ShellFixture>(language);
-        if (withDrive) {
-            // node 1, the drive's pseudo-terminal, 115200, no parity, 8 data bits, 1 stop bit
-            QFile save(shell->dir.filePath("Save.ini"));
-            ASSERT_TRUE(save.open(QIODevice::WriteOnly));
-            save.write("[Save Modbus COM Settings]\r\nnodeaddress=1\r\nport=1\r\nportname=" +
-                       drive->portPath().toUtf8() +
-                       "\r\nbaudrate=9\r\nparitybits=2\r\ndatabits=0\r\nstopbits=1\r\n");
-        }
-        RegisterViewPages(*shell->app);
-        ASSERT_TRUE(shell->start());
-        engine = shell->app->m_pKorvexView;
-        ASSERT_NE(engine, nullptr);
-        engine->m_nReplyMarginMs = 500;
-        if (withDrive) {
-            // The drive holds every parameter at its default, and its identity.
-            for (int k = 0; k < GatheredRowCount(); ++k)
-                drive->setRegister(CodeToRegister(ParamCell(g_strAllParamsN, k, PCOL_CODE)),
-                                   crt::atoi(g_strAllRaw[k]) & 0xFFFF);
-            drive->setRegister(REG_DRIVE_ID, DRIVE_ID_VALUE);
-        }
+        RegisterViewPages(*app);
     }
+    ~ViewsShell() { ResetCatalogueTables(); }
 
-    void TearDown() override
+    // Opens a group page from the tree and returns it.
+    CListViewMenu* open(int group)
     {
-        shell.reset();
-        drive.reset();
-        ResetCatalogueTables();
-    }
-
-    // Online, and one whole poll cycle has brought the drive's values.
-    void goOnline()
-    {
-        drive->setRegister(102, 4000);  // P01.02 = 40.00 Hz: a value the defaults do not hold
-        frame()->OnDriveOnline();
-        ASSERT_TRUE(spinUntil([&] { return g_strDisplay_P01[1] == QLatin1String("40.00"); }, 8000))
-            << "no poll cycle reached the value tables";
-        ASSERT_EQ(frame()->m_bOnline, 1);
-        waitPollCycle();  // every block read at least once
-    }
-    // Waits until the values the drive holds now have been polled.
-    void waitPollCycle()
-    {
-        const int cycles = polledCycles();
-        ASSERT_TRUE(spinUntil([&] { return polledCycles() >= cycles + 2; }, 8000));
-    }
-    // Complete reads of poll block 0 so far.
-    int polledCycles() const
-    {
-        const QByteArray first = readBlock(0);
-        int n = 0;
-        for (const SimulatedDrive::Frame& f : drive->requests())
-            if (f.bytes == first)
-                ++n;
-        return n;
-    }
-
-    CFormViewControl* openControl()
-    {
-        shell->app->m_pPageTree->OpenPage(PAGE_CONTROL);
+        app->m_pPageTree->OpenPage(group);
         QCoreApplication::processEvents();
-        return static_cast<CFormViewControl*>(shell->app->m_pControlView);
-    }
-    CFormViewMonitor* openMonitor()
-    {
-        shell->app->m_pPageTree->OpenPage(PAGE_MONITOR);
-        QCoreApplication::processEvents();
-        return static_cast<CFormViewMonitor*>(shell->app->m_pMonitorView);
+        return dynamic_cast<CListViewMenu*>(app->m_pListView[group]);
     }
 
-    std::vector<QByteArray> requests() const
+    // Double-clicks row r of a page, as the user does.
+    static void doubleClickRow(CListViewMenu* page, int r)
     {
-        std::vector<QByteArray> r;
-        for (const SimulatedDrive::Frame& f : drive->requests())
-            r.push_back(f.bytes);
-        return r;
+        CMyCtrlList* list = page->GetListCtrl();
+        const QModelIndex index = list->model()->index(r, 1);
+        list->scrollTo(index);
+        const QPoint at = list->visualRect(index).center();
+        DoubleClick(list->viewport(), at);
     }
-    int requestCount() const { return drive->requestCount(); }
-    QByteArray readBlock(int b) const
-    {
-        const RegisterBlock& block = engine->m_readBlocks[b];
-        return ModbusFrame::readRequest(1, block.nRegister, block.nCount);
-    }
-    static QByteArray controlWord(unsigned word)
-    {
-        return ModbusFrame::writeMultipleRequest(1, REG_CONTROL_WORD, {static_cast<int>(word), 1});
-    }
-    static QByteArray single(int reg, int value) { return ModbusFrame::writeSingleRequest(1, reg, value); }
-    static QByteArray read(int reg, int count = 1) { return ModbusFrame::readRequest(1, reg, count); }
 
-    // Index of the first frame equal to f at or after from, or -1.
-    int find(const QByteArray& f, int from = 0) const
+    // Double-clicks row r and lets fn work the edit dialog that opens.
+    bool editRow(CListViewMenu* page, int r, std::function<void(CDlgEditparam*)> fn)
     {
-        const std::vector<QByteArray> r = requests();
-        for (size_t i = static_cast<size_t>(from); i < r.size(); ++i)
-            if (r[i] == f)
-                return static_cast<int>(i);
-        return -1;
-    }
-    int count(const QByteArray& f, int from = 0) const
-    {
-        const std::vector<QByteArray> r = requests();
-        int n = 0;
-        for (size_t i = static_cast<size_t>(from); i < r.size(); ++i)
-            n += r[i] == f;
-        return n;
-    }
-    bool waitFrame(const QByteArray& f, int from = 0, int ms = 5000)
-    {
-        return spinUntil([&] { return find(f, from) >= 0; }, ms);
-    }
-    // The writes (functions 06 and 16) from index from on.
-    std::vector<QByteArray> writesFrom(int from) const
-    {
-        std::vector<QByteArray> w;
-        const std::vector<QByteArray> r = requests();
-        for (size_t i = static_cast<size_t>(from); i < r.size(); ++i)
-            if (r[i].size() > 1 && (r[i][1] == 0x06 || r[i][1] == 0x10))
-                w.push_back(r[i]);
-        return w;
-    }
-    // Values written by single writes to one register from index from on.
-    QList<int> singleWrites(int reg, int from = 0) const
-    {
-        QList<int> values;
-        for (const QByteArray& f : writesFrom(from))
-            if (f[1] == 0x06 && ((quint8(f[2]) << 8) | quint8(f[3])) == reg - 1)
-                values << static_cast<qint16>((quint8(f[4]) << 8) | quint8(f[5]));
-        return values;
+        bool shown = false;
+        WhenDialogShows<CDlgEditparam>([&](CDlgEditparam* dlg) {
+            shown = true;
+            fn(dlg);
+        });
+        doubleClickRow(page, r);
+        return shown;
     }
 
     QStringList boxTexts() const
     {
         QStringList t;
-        for (const RecordedBox& b : shell->ui.boxes())
+        for (const RecordedBox& b : ui.boxes())
             t << b.text;
         return t;
     }
-    CMainFrame* frame() const { return shell->frame(); }
-    CKorvexApp& app() const { return *shell->app; }
-
-    std::unique_ptr<SimulatedDrive> drive;
-    std::unique_ptr<ShellFixture> shell;
-    CKorvexView* engine = nullptr;
 };
+
+// The first row of a group an engineer can type a value into: not a measured
+// value, not an option list, not a communication setting, not a selector row.
+// -1 when the group has none.
+inline int FirstTypedRow(int group)
+{
+    const QString* work = g_pWorkTableN[group];
+    for (int r = 0; r < *g_pRowCount[group]; ++r) {
+        const bool enumerated = ParamCell(work, r, PCOL_UNIT) == QLatin1String("1") &&
+                                ParamCell(work, r, PCOL_DESCRIPTION).contains(QLatin1Char(';'));
+        const int reg = CodeToRegister(ParamCell(work, r, PCOL_CODE));
+        if (ParamCell(work, r, PCOL_CHANGE_MODE) == QLatin1String(CHANGE_ACTUAL) || enumerated ||
+            (reg >= 1001 && reg <= 1004) || CListViewMenu::EditTable(group, r) != work ||
+            crt::atof(ParamCell(work, r, PCOL_MIN)) >= crt::atof(ParamCell(work, r, PCOL_MAX)))
+            continue;
+        return r;
+    }
+    return -1;
+}
+
+// A value one step away from the row's default, within its range: the text
+// to type and the raw value it gives.
+inline QPair<QString, int> OneStepFromDefault(int group, int r)
+{
+    const QString* work = g_pWorkTableN[group];
+    const int scale = UnitToScale(ParamCell(work, r, PCOL_UNIT));
+    const int def = int(RoundTo6(crt::atof(ParamCell(work, r, PCOL_DEFAULT))) * scale);
+    const int max = int(RoundTo6(crt::atof(ParamCell(work, r, PCOL_MAX))) * scale);
+    const int raw = def + 1 <= max ? def + 1 : def - 1;
+    return {FormatByScale(scale, QString::number(raw)), raw};
+}

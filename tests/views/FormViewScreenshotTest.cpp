@@ -6,11 +6,11 @@
 #include <QElapsedTimer>
 
 #include "ChartControl.h"
-#include "ViewsFixture.h"
+#include "PageFixture.h"
 
 namespace {
 
-class Screenshot : public ViewsTest, public ::testing::WithParamInterface<const char*>
+class PageScreenshot : public PageTest, public ::testing::WithParamInterface<const char*>
 {
 protected:
     void SetUp() override
@@ -34,7 +34,7 @@ protected:
 
 } // namespace
 
-TEST_P(Screenshot, ControlPanelAndMonitor)
+TEST_P(PageScreenshot, ControlPanelAndMonitor)
 {
     // Values that make the page look like a running drive.
     drive->setRegister(511, 2550);   // output frequency 25.50 Hz
@@ -68,4 +68,4 @@ TEST_P(Screenshot, ControlPanelAndMonitor)
     save(QStringLiteral("monitor_%1.png").arg(tag));
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, Screenshot, ::testing::Values("English", "中文"));
+INSTANTIATE_TEST_SUITE_P(Languages, PageScreenshot, ::testing::Values("English", "中文"));

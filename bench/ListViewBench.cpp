@@ -1,0 +1,134 @@
+// Speed of a group page's refill: FillList of the largest group of V2.09
+// (P04, 55 rows), once with values that stay as they are and once with every
+// value changing at each call, as a poll cycle brings them. The figure is
+// printed beside its bound.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "CatalogueModel.h"
+#include "EngineHost.h"
+#include "KorvexView.h"
+#include "ListViewMenu.h"
+#include "PageDoc.h"
+#include "UiTextTable.h"
+
+namespace {
+
+class BenchHost : public EngineHost
+{
+public:
+    BenchHost()
+    {
+        app.m_strUserVersion = QStringLiteral("V2.09");
+        app.m_strLanguage = QStringLiteral("English");
+        texts.LoadUiTexts(app.m_strLanguage);
+    }
+    AppSettings& App() override { return app; }
+    MainFrameState& Frame() override { return frame; }
+    const UiTextTable& Texts() const override { return texts; }
+    void SetFrameTimer(int, int) override {}
+    void KillFrameTimer(int) override {}
+    bool IsListOpen(int) const override { return false; }
+    void FillList(int) override {}
+    void ShowFaultResetResult() override {}
+    void RunPasswordDialog() override {}
+    MonitorSlotTable* MonitorSlots() override { return nullptr; }
+    ControlSlotTable* ControlSlots() override { return nullptr; }
+
+    AppSettings app;
+    MainFrameState frame;
+    UiTextTable texts;
+};
+
+// The largest group's page, shown, with the catalogue of V2.09 loaded.
+struct LargestPage
+{
+    LargestPage()
+    {
+        engine.LoadCatalogue();
+        for (int g = 0; g < GROUP_COUNT; ++g)
+            if (*g_pRowCount[g] > *g_pRowCount[group])
+                group = g;
+        page.reset(CreateListViewMenu(group, &document));
+        page->resize(1000, 1200);
+        page->show();
+        QApplication::processEvents();
+    }
+    BenchHost host;
+    CKorvexView engine{&host};
+    int group = 0;
+    CPageDoc document{0};
+    std::unique_ptr<CListViewMenu> page;
+};
+
+void BM_FillListSteady(benchmark::State& state)
+{
+    LargestPage p;
+    for (auto _ : state)
+        p.page->FillList();
+    state.SetLabel("P" + std::to_string(p.group) + ", " + std::to_string(*g_pRowCount[p.group]) + " rows");
+}
+BENCHMARK(BM_FillListSteady)->Unit(benchmark::kMicrosecond);
+
+void BM_FillListAllValuesChanged(benchmark::State& state)
+{
+    LargestPage p;
+    const int rows = *g_pRowCount[p.group];
+    QString* display = g_pDisplayTable[p.group];
+    const QString values[2] = {QStringLiteral("12.34"), QStringLiteral("56.78")};
+    int turn = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        turn ^= 1;
+        for (int r = 0; r < rows; ++r)
+            display[r] = values[turn];
+        state.ResumeTiming();
+        p.page->FillList();
+    }
+    state.SetLabel("P" + std::to_string(p.group) + ", " + std::to_string(rows) + " rows");
+}
+BENCHMARK(BM_FillListAllValuesChanged)->Unit(benchmark::kMicrosecond);
+
+class BoundReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs)
+            if (r.run_type == Run::RT_Iteration && !r.error_occurred)
+                seconds[r.benchmark_name()] = r.GetAdjustedRealTime() /
+                                              benchmark::GetTimeUnitMultiplier(r.time_unit);
+    }
+    std::map<std::string, double> seconds;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    BoundReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    int failed = 0;
+    auto line = [&](const char* name, const char* what, double bound) {
+        auto it = reporter.seconds.find(name);
+        if (it == reporter.seconds.end())
+            return;
+        const double ms = it->second * 1e3;
+        std::printf("%s: measured %.3f ms, bound %.0f ms%s\n", what, ms, bound, ms <= bound ? "" : "  OVER BOUND");
+        failed += ms > bound;
+    };
+    line("BM_FillListSteady", "FillList of the largest group, values unchanged", 2);
+    line("BM_FillListAllValuesChanged", "FillList of the largest group, every value changed", 2);
+    return failed ? 1 : 0;
+}

@@ -1,0 +1,242 @@
+// The group list pages, offline: what every page lists, the colours of
+// changed rows, the speed-set rules of each group, the selector rows, and the
+// ways a row is opened for editing.
+#include <QHeaderView>
+#include <QImage>
+
+#include "ViewsFixture.h"
+
+namespace {
+
+QRgb PixelOfRow(CListViewMenu* page, int row)
+{
+    CMyCtrlList* list = page->GetListCtrl();
+    const QRect cell = list->visualRect(list->model()->index(row, 4));
+    const QImage image = list->viewport()->grab().toImage();
+    // The right end of the unit cell: background, never text.
+    return image.pixel(cell.right() - 3, cell.center().y()) | 0xFF000000;
+}
+
+} // namespace
+
+TEST(ListViewMenu, EveryGroupPageListsEveryRowWithDefaultAndValue)
+{
+    ViewsShell shell;
+    ASSERT_TRUE(shell.start());
+    const int widths[6] = {100, 180, 140, 140, 140, 140};
+    const int source[6] = {PCOL_CODE, PCOL_NAME, PCOL_DEFAULT, -1, PCOL_UNIT, PCOL_CHANGE_MODE};
+    for (int g = 0; g < GROUP_COUNT; ++g) {
+        SCOPED_TRACE(g);
+        // A value that differs from its default reaches the page on its refill.
+        g_pDisplayTable[g][0] = QStringLiteral("77");
+        CListViewMenu* page = shell.open(g);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->Group(), g);
+        CMyCtrlList* list = page->GetListCtrl();
+        const int rows = *g_pRowCount[g];
+        ASSERT_GT(rows, 0);
+        ASSERT_EQ(list->rowCount(), rows);
+        ASSERT_EQ(list->columnCount(), 6);
+        for (int c = 0; c < 6; ++c) {
+            EXPECT_EQ(list->horizontalHeaderItem(c)->text(), shell.app->m_strColumn[c]);
+            EXPECT_EQ(list->columnWidth(c), widths[c]);
+        }
+        for (int r = 0; r < rows; ++r) {
+            for (int c = 0; c < 6; ++c) {
+                const QString expected = c == 3 ? g_pDisplayTable[g][r] : ParamCell(g_pWorkTableN[g], r, source[c]);
+                ASSERT_EQ(list->GetItemText(r, c), expected) << "row " << r << " column " << c;
+            }
+        }
+        EXPECT_EQ(list->GetItemText(0, 3), QStringLiteral("77"));
+        EXPECT_TRUE(page->IsRowChanged(0));
+        // The page has its tab under the group's title.
+        EXPECT_TRUE(shell.frame()->m_viewManager.m_arrViews.contains(page));
+        EXPECT_EQ(shell.app->m_pListView[g], page);
+    }
+    EXPECT_EQ(g_nRowCountP04, 55);  // the largest group, the one the benchmark fills
+}
+
+TEST(ListViewMenu, RowsWhoseValueDiffersFromTheDefaultAreLightRed)
+{
+    ViewsShell shell;
+    ASSERT_TRUE(shell.start());
+    CListViewMenu* page = shell.open(1);
+    ASSERT_NE(page, nullptr);
+    page->GetListCtrl()->clearSelection();
+    const QRgb red = CListViewMenu::CHANGED_ROW_COLOUR;
+    const QRgb white = 0xFFFFFFFF;
+    ASSERT_EQ(ParamCell(g_strWorkN_P01, 1, PCOL_DEFAULT), QStringLiteral("50.00"));
+    struct Case { const char* value; bool changed; };
+    // The texts are compared as they stand: 50.0 is not 50.00.
+    const Case cases[] = {{"40.00", true}, {"50.0", true}, {"50.00", false}, {"", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        g_strDisplay_P01[1] = QString::fromLatin1(c.value);
+        page->FillList();
+        EXPECT_EQ(page->GetListCtrl()->GetItemText(1, 3), QString::fromLatin1(c.value));
+        EXPECT_EQ(page->IsRowChanged(1), c.changed);
+        EXPECT_EQ(PixelOfRow(page, 1), c.changed ? red : white);
+        EXPECT_EQ(PixelOfRow(page, 0), white);
+    }
+}
+
+TEST(ListViewMenu, P00HidesItsFirstValueInTheOlderUserVersions)
+{
+    struct Case { const char* version; bool hidden; };
+    const Case cases[] = {{"V1.07", true}, {"V2.00", true}, {"V2.03", true}, {"V2.04", false}, {"V2.09", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version);
+        ViewsShell shell("English", c.version);
+        ASSERT_TRUE(shell.start());
+        g_strDisplay_P00[0] = QStringLiteral("7");
+        CListViewMenu* page = shell.open(0);
+        ASSERT_NE(page, nullptr);
+        page->FillList();
+        EXPECT_EQ(page->GetListCtrl()->GetItemText(0, 3), c.hidden ? QStringLiteral("0") : QStringLiteral("7"));
+        // The colour follows the real value.
+        EXPECT_TRUE(page->IsRowChanged(0));
+    }
+}
+
+TEST(ListViewMenu, EachGroupFollowsTheHighSpeedSetWhereItsRulesSay)
+{
+    ViewsShell shell;
+    ASSERT_TRUE(shell.start());
+    // Mark the high-speed tables so that it shows which table a handler took.
+    for (int g = 0; g < GROUP_COUNT; ++g) {
+        ParamCell(g_pWorkTableH[g], 0, PCOL_UNIT) = QStringLiteral("H");
+        ParamCell(g_pWorkTableH[g], 0, PCOL_DEFAULT) = QStringLiteral("high");
+        g_pDisplayTable[g][0] = QStringLiteral("high");
+    }
+    shell.frame()->m_bHighSpeed = 1;
+    // Which handlers take the high-speed table: creation, refill, colour, edit.
+    struct Rule { bool create, fill, draw, edit; };
+    const Rule all{true, true, true, true}, none{false, false, false, false};
+    const Rule rules[GROUP_COUNT] = {all,  all,  {true, false, false, false}, all,  all,
+                                     {true, true, true, false}, all,  none, none, none,
+                                     none, all,  none, all,  all,  none, none, none, all};
+    for (int g = 0; g < GROUP_COUNT; ++g) {
+        SCOPED_TRACE(g);
+        CListViewMenu* page = shell.open(g);  // opening also refills
+        ASSERT_NE(page, nullptr);
+        CMyCtrlList* list = page->GetListCtrl();
+        EXPECT_EQ(list->GetItemText(0, 4) == QLatin1String("H"), rules[g].fill);
+        EXPECT_EQ(page->IsRowChanged(0), !rules[g].draw);
+        EXPECT_EQ(CListViewMenu::EditTable(g, 0), rules[g].edit ? g_pWorkTableH[g] : g_pWorkTableN[g]);
+        shell.app->m_pPageTree->ClosePage(g);
+        QCoreApplication::processEvents();
+        // A page made anew shows what creation took, until its refill.
+        auto document = std::make_unique<CPageDoc>(g);
+        std::unique_ptr<CListViewMenu> fresh(CreateListViewMenu(g, document.get()));
+        EXPECT_EQ(fresh->GetListCtrl()->GetItemText(0, 4) == QLatin1String("H"), rules[g].create);
+    }
+    // Switching back needs no reopening: the next refill and paint follow.
+    CListViewMenu* page = shell.open(1);
+    shell.frame()->m_bHighSpeed = 0;
+    page->FillList();
+    EXPECT_EQ(page->GetListCtrl()->GetItemText(0, 4), ParamCell(g_strWorkN_P01, 0, PCOL_UNIT));
+}
+
+TEST(ListViewMenu, SelectorRowsEditTheTableTheirLevelControlNames)
+{
+    ViewsShell shell;
+    ASSERT_TRUE(shell.start());
+    struct Case { int group, row; QString* level; const char* value; const QString* table; };
+    const QString* none = nullptr;
+    const Case cases[] = {
+        {8, 2, &g_strRaw_P08[0], "0", g_strWorkN_P08},      {8, 2, &g_strRaw_P08[0], "1", g_strWorkN_P08Alt},
+        {8, 7, &g_strRaw_P08[0], "2", none},                {8, 7, &g_strRaw_P08[0], "", none},
+        {8, 13, &g_strRaw_P08[12], "1", g_strWorkN_P08Alt}, {8, 13, &g_strRaw_P08[0], "1", g_strWorkN_P08},
+        {8, 3, &g_strRaw_P08[0], "1", g_strWorkN_P08},      {9, 1, &g_strRaw_P09[0], "1", g_strWorkN_P09Alt},
+        {9, 7, &g_strRaw_P09[0], "0", g_strWorkN_P09},      {9, 8, &g_strRaw_P09[0], "1", g_strWorkN_P09},
+        {9, 10, &g_strRaw_P09[8], "1", g_strWorkN_P09Alt},  {9, 10, &g_strRaw_P09[8], "x", none},
+        {9, 28, &g_strRaw_P09[26], "1", g_strWorkN_P09Alt}, {15, 23, &g_strRaw_P15[22], "511", g_strWorkN_P15},
+        {15, 23, &g_strRaw_P15[22], "0", g_strWorkN_P15Alt}, {15, 22, &g_strRaw_P15[22], "0", g_strWorkN_P15},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "P" << c.group << " row " << c.row << " level " << c.value);
+        for (int g : {8, 9, 15})
+            for (int r = 0; r < WORK_TABLE_ROWS; ++r)
+                g_pRawTable[g][r] = QStringLiteral("0");
+        *c.level = QString::fromLatin1(c.value);
+        EXPECT_EQ(CListViewMenu::EditTable(c.group, c.row), c.table);
+    }
+    // The selector rows never take the high-speed tables.
+    shell.frame()->m_bHighSpeed = 1;
+    g_strRaw_P08[0] = QStringLiteral("0");
+    EXPECT_EQ(CListViewMenu::EditTable(8, 2), g_strWorkN_P08);
+    shell.frame()->m_bHighSpeed = 0;
+
+    // With the advanced form chosen the dialog shows the parameter address.
+    CListViewMenu* page = shell.open(8);
+    g_strRaw_P08[0] = QStringLiteral("1");
+    QString range, unitCode;
+    EXPECT_TRUE(shell.editRow(page, 2, [&](CDlgEditparam* dlg) {
+        range = dlg->m_editRange->text();
+        unitCode = dlg->m_strUnit;
+        dlg->OnBtnCancel();
+    }));
+    EXPECT_EQ(range, QStringLiteral("0.00~18.08"));
+    EXPECT_EQ(unitCode, QStringLiteral("0.01"));
+    // Any other level opens nothing.
+    g_strRaw_P08[0] = QStringLiteral("2");
+    bool shown = false;
+    WhenDialogShows<CDlgEditparam>([&](CDlgEditparam* dlg) { shown = true; dlg->reject(); }, 300);
+    ViewsShell::doubleClickRow(page, 2);
+    spinFor(400);
+    EXPECT_FALSE(shown);
+}
+
+TEST(ListViewMenu, EnterEditsTheLastSelectedRowAndEmptySpaceOpensNothing)
+{
+    ViewsShell shell;
+    ASSERT_TRUE(shell.start());
+    CListViewMenu* page = shell.open(18);  // few rows: space below the last
+    ASSERT_NE(page, nullptr);
+    CMyCtrlList* list = page->GetListCtrl();
+
+    auto opened = [&](std::function<void()> action) {
+        QString code;
+        WhenDialogShows<CDlgEditparam>([&](CDlgEditparam* dlg) { code = dlg->m_strCode; dlg->reject(); }, 200);
+        action();
+        spinFor(250);
+        return code;
+    };
+    list->clearSelection();
+    EXPECT_EQ(opened([&] { QTest::keyClick(list, Qt::Key_Return); }), QString());
+
+    list->selectionModel()->select(list->model()->index(5, 0),
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    list->selectionModel()->select(list->model()->index(2, 0),
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    EXPECT_EQ(opened([&] { QTest::keyClick(list, Qt::Key_Return); }), ParamCell(g_strWorkN_P18, 5, PCOL_CODE));
+
+    const QRect last = list->visualRect(list->model()->index(g_nRowCountP18 - 1, 1));
+    ASSERT_LT(last.bottom() + 20, list->viewport()->height());
+    EXPECT_EQ(opened([&] {
+                  DoubleClick(list->viewport(), QPoint(last.center().x(), last.bottom() + 15));
+              }),
+              QString());
+    EXPECT_EQ(opened([&] { ViewsShell::doubleClickRow(page, 3); }), ParamCell(g_strWorkN_P18, 3, PCOL_CODE));
+    // Rows beyond the group do nothing.
+    page->EditRow(g_nRowCountP18);
+    page->EditRow(-1);
+}
+
+TEST(ListViewMenu, ClosingAPageRemovesItsTabAndReopeningMakesANewOne)
+{
+    ViewsShell shell;
+    ASSERT_TRUE(shell.start());
+    CListViewMenu* first = shell.open(3);
+    ASSERT_NE(first, nullptr);
+    const int tabs = shell.frame()->m_viewManager.m_arrViews.size();
+    shell.app->m_pPageTree->ClosePage(3);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shell.frame()->m_viewManager.m_arrViews.size(), tabs - 1);
+    EXPECT_EQ(shell.app->m_pListView[3], nullptr);
+    EXPECT_FALSE(shell.app->m_pPageTree->IsPageOpen(3));
+    CListViewMenu* second = shell.open(3);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(shell.frame()->m_viewManager.m_arrViews.size(), tabs);
+    EXPECT_EQ(shell.frame()->m_viewManager.m_arrTitles.last(), shell.app->m_strTitleP03);
+}

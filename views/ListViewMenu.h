@@ -1,0 +1,101 @@
+#pragma once
+// The list page of one parameter group: every row of the group's working
+// table with its code, name, default, current value, unit and change mode;
+// rows whose value differs from the default on a light red background; a
+// double click or Enter opens the edit dialog for the row.
+//
+// The nineteen pages share this class; each group differs only in which of
+// its handlers follow the high-speed set and in the selector rows of P08,
+// P09 and P15, whose edit dialog takes the table a level-control value names.
+#include <QColor>
+
+#include "View.h"
+
+class CMyCtrlList;
+class QString;
+
+class CListViewMenu : public CView
+{
+    Q_OBJECT
+public:
+    // The light red of a row whose value differs from its default.
+    static constexpr QRgb CHANGED_ROW_COLOUR = 0xFFFFCCCC;
+
+    // The handlers that may follow the speed set.
+    enum Handler : int {
+        HANDLER_CREATE = 1,
+        HANDLER_FILL = 2,
+        HANDLER_DRAW = 4,
+        HANDLER_EDIT = 8,
+    };
+
+    CListViewMenu(int nGroup, CPageDoc* document, QWidget* parent = nullptr);
+    ~CListViewMenu() override;
+
+    int Group() const { return m_nGroup; }
+    CMyCtrlList* GetListCtrl() const { return m_pList; }
+
+    void OnInitialUpdate() override;
+    // Rewrites every cell of the group's rows from the working table and the
+    // display values.
+    void FillList() override;
+    // Opens the edit dialog for a row; -1 or a row beyond the group does nothing.
+    void EditRow(int nRow);
+
+    // Whether a handler of this group's page takes the high-speed table
+    // while the high-speed set is in use.
+    static bool FollowsSpeedSet(int nGroup, Handler handler);
+    // The working table a handler of the group uses now.
+    static const QString* ChosenTable(int nGroup, Handler handler);
+    // The table the edit dialog gets for a row (nullptr: no dialog).
+    static const QString* EditTable(int nGroup, int nRow);
+    // Whether the row's current value differs from its default (the text
+    // compared as it stands).
+    bool IsRowChanged(int nRow) const;
+
+protected:
+    int OnCreate();
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void OnDblclk(int nRow);
+    void OnKeyDown(int nKey);
+    int RowCount() const;
+
+    const int m_nGroup;
+    CMyCtrlList* m_pList;
+};
+
+// The page class of each group.
+#define KORVEX_LIST_VIEW_MENU(NN, GROUP)                                                            \
+    class CListViewMenu##NN : public CListViewMenu                                                  \
+    {                                                                                               \
+    public:                                                                                         \
+        explicit CListViewMenu##NN(CPageDoc* document, QWidget* parent = nullptr)                  \
+            : CListViewMenu(GROUP, document, parent)                                                \
+        {                                                                                           \
+        }                                                                                           \
+    };
+KORVEX_LIST_VIEW_MENU(00, 0)
+KORVEX_LIST_VIEW_MENU(01, 1)
+KORVEX_LIST_VIEW_MENU(02, 2)
+KORVEX_LIST_VIEW_MENU(03, 3)
+KORVEX_LIST_VIEW_MENU(04, 4)
+KORVEX_LIST_VIEW_MENU(05, 5)
+KORVEX_LIST_VIEW_MENU(06, 6)
+KORVEX_LIST_VIEW_MENU(07, 7)
+KORVEX_LIST_VIEW_MENU(08, 8)
+KORVEX_LIST_VIEW_MENU(09, 9)
+KORVEX_LIST_VIEW_MENU(10, 10)
+KORVEX_LIST_VIEW_MENU(11, 11)
+KORVEX_LIST_VIEW_MENU(12, 12)
+KORVEX_LIST_VIEW_MENU(13, 13)
+KORVEX_LIST_VIEW_MENU(14, 14)
+KORVEX_LIST_VIEW_MENU(15, 15)
+KORVEX_LIST_VIEW_MENU(16, 16)
+KORVEX_LIST_VIEW_MENU(17, 17)
+KORVEX_LIST_VIEW_MENU(18, 18)
+#undef KORVEX_LIST_VIEW_MENU
+
+// A new page of a group (0 to 18), or nullptr for another number.
+CListViewMenu* CreateListViewMenu(int nGroup, CPageDoc* document);
