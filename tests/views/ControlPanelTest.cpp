@@ -133,3 +133,45 @@ TEST_F(ControlPanelTest, TheSetFrequencyEditTakesDigitsAndOnePointOnly)
     // Nothing goes to the engine while offline.
     EXPECT_EQ(engine->WaitingRequestCount(), 0);
 }
+
+TEST_F(ControlPanelTest, AWatchedRowTakesTheParameterChosenForIt)
+{
+    CFormViewControl* page = openControl();
+    const QString oldName = page->m_list->GetItemText(2, 2);
+    // Cancel: the row stays as it was.
+    bool cancelled = false;
+    WhenModalShows<CDlgSelectParamnum>([&](CDlgSelectParamnum* dlg) {
+        ClickParameter(dlg, 1, 1);
+        dlg->OnBtnCancel();
+        cancelled = true;
+    });
+    QTest::mouseClick(page->m_btnSlot[2], Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return cancelled; }, 3000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page->m_strSlotCode[2], QStringLiteral("P05.14"));
+    EXPECT_EQ(page->m_list->GetItemText(2, 2), oldName);
+
+    // OK: code, name, value and index of P01.02 in row 3, and only there.
+    QStringList preset;
+    WhenModalShows<CDlgSelectParamnum>([&](CDlgSelectParamnum* dlg) {
+        preset = {dlg->m_editCode->text(), dlg->m_editName->text()};
+        ClickParameter(dlg, 1, 1);
+        QTest::mouseClick(dlg->m_btnOk, Qt::LeftButton);
+    });
+    QTest::mouseClick(page->m_btnSlot[2], Qt::LeftButton);
+    spinUntil([&] { return page->m_strSlotCode[2] == QLatin1String("P01.02"); }, 3000);
+    EXPECT_EQ(preset, (QStringList{QStringLiteral("P05.14"), QStringLiteral("Output current")}));
+    EXPECT_EQ(page->m_nSelSlot, 2);
+    EXPECT_EQ(app().m_nSlotTarget, SLOT_TARGET_CONTROL);
+    const int seq = RegisterToIndex(102);
+    EXPECT_EQ(page->m_strSlotCode[2], QStringLiteral("P01.02"));
+    EXPECT_EQ(page->m_strSlotSeq[2], QString::number(seq));
+    EXPECT_EQ(page->m_list->GetItemText(2, 1), QStringLiteral("P01.02"));
+    EXPECT_EQ(page->m_list->GetItemText(2, 2), QStringLiteral("Maximum frequency"));
+    EXPECT_EQ(page->m_list->GetItemText(2, 3), g_strAllDisplay[seq]);
+    EXPECT_EQ(page->m_list->GetItemText(3, 1), QStringLiteral("P05.12"));
+    // The row's value follows its new parameter.
+    g_strAllDisplay[seq] = QStringLiteral("45.00");
+    page->OnTimer(TIMER_CTL_SLOTS);
+    EXPECT_EQ(page->m_list->GetItemText(2, 3), QStringLiteral("45.00"));
+}

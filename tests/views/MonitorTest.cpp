@@ -56,16 +56,6 @@ protected:
         page->now = ms;
         page->OnTimer(TIMER_MON_PLOT);
     }
-    // Answers the next modal dialog with fn once it is up.
-    static void answerDialog(std::function<void(QWidget*)> fn)
-    {
-        QTimer::singleShot(0, [fn] {
-            QWidget* w = nullptr;
-            spinUntil([&] { return (w = QApplication::activeModalWidget()) != nullptr; }, 2000);
-            if (w)
-                fn(w);
-        });
-    }
 
     ClockedMonitor* page = nullptr;
 };
@@ -298,9 +288,7 @@ TEST_F(MonitorTest, UntickedCurvesHideAndTickedOnesComeBackInTheirColour)
 TEST_F(MonitorTest, ACurveTakesTheColourChosenForIt)
 {
     page->OnStart();
-    answerDialog([](QWidget* w) {
-        auto* dlg = qobject_cast<QColorDialog*>(w);
-        ASSERT_NE(dlg, nullptr);
+    WhenModalShows<QColorDialog>([](QColorDialog* dlg) {
         EXPECT_EQ(dlg->currentColor(), QColor(Qt::black));
         dlg->setCurrentColor(QColor(10, 20, 30));
         dlg->accept();
@@ -312,9 +300,7 @@ TEST_F(MonitorTest, ACurveTakesTheColourChosenForIt)
     EXPECT_EQ(curve(2).GetColor(), QColor(10, 20, 30));
 
     // Cancel leaves the colour.
-    answerDialog([](QWidget* w) {
-        auto* dlg = qobject_cast<QColorDialog*>(w);
-        ASSERT_NE(dlg, nullptr);
+    WhenModalShows<QColorDialog>([](QColorDialog* dlg) {
         dlg->setCurrentColor(QColor(200, 200, 200));
         dlg->reject();
     });
@@ -345,4 +331,25 @@ TEST_F(MonitorTest, TheControlPanelAndTheMonitorKeepTheirOwnSlots)
     EXPECT_EQ(page->m_strChanName[0], ParamCell(g_strAllParamsN, RegisterToIndex(114), PCOL_NAME));
     EXPECT_EQ(app().m_nSlotTarget, SLOT_TARGET_CONTROL);
     EXPECT_EQ(page->m_strChanCode[0], QStringLiteral("P01.14"));
+}
+
+TEST_F(MonitorTest, AChannelTakesTheParameterChosenForItAndTheEngineReadsIt)
+{
+    page->OnStart();
+    WhenModalShows<CDlgSelectParamnum>([](CDlgSelectParamnum* dlg) {
+        ClickParameter(dlg, 5, 12);  // P05.13, DC voltage
+        QTest::mouseClick(dlg->m_btnOk, Qt::LeftButton);
+    });
+    QTest::mouseClick(page->m_btnChoose[0], Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return page->m_strChanCode[0] == QLatin1String("P05.13"); }, 3000));
+    EXPECT_EQ(page->m_nSelChannel, 0);
+    EXPECT_EQ(page->m_list->GetItemText(0, 1), QStringLiteral("P05.13"));
+    EXPECT_EQ(page->m_list->GetItemText(0, 3), QStringLiteral("DC voltage"));
+    EXPECT_EQ(page->m_strChanSeq[0], QString::number(RegisterToIndex(513)));
+    // The engine reads the new channel from the next hand-over on.
+    page->OnTimer(TIMER_MON_POLL);
+    EXPECT_EQ(engine->m_nMonitorRegister[0], 513);
+    // The two-second refresh keeps the choice.
+    page->OnTimer(TIMER_MON_RESOLVE);
+    EXPECT_EQ(page->m_list->GetItemText(0, 3), QStringLiteral("DC voltage"));
 }

@@ -5,7 +5,11 @@
 // tree opens them; the drive's request log is read frame by frame.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QTimer>
+#include <QTreeWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -14,6 +18,7 @@
 
 #include "CatalogueModel.h"
 #include "Crt.h"
+#include "DlgSelectParamnum.h"
 #include "FormViewControl.h"
 #include "FormViewMonitor.h"
 #include "GPulicClass.h"
@@ -24,6 +29,40 @@
 #include "SimulatedDrive.h"
 #include "SpinUntil.h"
 #include "ViewPages.h"
+
+// Runs fn on the next modal dialog of type T once it shows (from inside its
+// event loop); fn must close it.
+template <class T>
+void WhenModalShows(std::function<void(T*)> fn)
+{
+    auto* poll = new QTimer;
+    auto* waited = new QElapsedTimer;
+    waited->start();
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, [poll, waited, fn] {
+        T* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (!dialog && waited->elapsed() < 5000)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        delete waited;
+        if (dialog)
+            fn(dialog);
+    });
+    poll->start();
+}
+
+// Clicks the label of a parameter of the choose-parameter dialog's tree.
+inline void ClickParameter(CDlgSelectParamnum* dlg, int group, int row)
+{
+    QTreeWidgetItem* root = dlg->m_tree->topLevelItem(group);
+    root->setExpanded(true);
+    QTreeWidgetItem* item = root->child(row);
+    dlg->m_tree->scrollToItem(item);
+    const QRect r = dlg->m_tree->visualItemRect(item);
+    QTest::mouseClick(dlg->m_tree->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      r.topLeft() + QPoint(12, r.height() / 2));
+}
 
 class PageTest : public ::testing::Test
 {
