@@ -68,4 +68,7 @@ TEST_P(PageScreenshot, ControlPanelAndMonitor)
     save(QStringLiteral("monitor_%1.png").arg(tag));
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, PageScreenshot, ::testing::Values("English", "中文"));
+INSTANTIATE_TEST_SUITE_P(Languages, PageScreenshot, ::testing::Values("English", "中文"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param) == "English" ? std::string("en") : std::string("zh");
+                         });
