@@ -346,10 +346,8 @@ void CFormViewControl::OnInitialUpdate()
     // Until Enable only Enable is usable.
     SetPanelEnabled(false);
 
-    if (CKorvexView* engine = views::Engine()) {
-        m_connectedEngine = engine;
+    if (CKorvexView* engine = views::Engine())
         connect(engine, &CKorvexView::RequestCarriedOut, this, &CFormViewControl::OnRequestCarriedOut);
-    }
     // A modal box or dialog, or the main window losing the user, ends a jog.
     m_watchedWindow = window();
     m_watchedWindow->installEventFilter(this);
@@ -454,9 +452,8 @@ void CFormViewControl::OnTimer(int id)
         UpdateTerminalStates();
         UpdateDriveStatus();
         UpdateData(false);
-        // A press whose end never reached the button, or a link that went
-        // down under it, ends the jog here.
         const MainFrameState* f = views::Frame();
+        // An Enable given before the drive's values were read goes out now.
         if (m_bEnablePending) {
             CKorvexView* engine = views::Engine();
             if (!engine || !f || f->m_bOnline != 1)
@@ -464,6 +461,8 @@ void CFormViewControl::OnTimer(int id)
             else if (engine->m_nPollCycles >= 1)
                 OnBtnEnable();
         }
+        // A press whose end never reached the button, or a link that went
+        // down under it, ends the jog here.
         if (m_bJogPressed && ((f && f->m_bOnline != 1) || !(QApplication::mouseButtons() & Qt::LeftButton)))
             EndJog();
         break;

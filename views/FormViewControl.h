@@ -162,7 +162,6 @@ private:
     QScrollArea* m_scroll = nullptr;
     QWidget* m_form = nullptr;
     QPointer<QWidget> m_watchedWindow;
-    QPointer<CKorvexView> m_connectedEngine;
     bool m_bJogPressed = false;
     bool m_bEnablePending = false;  // Enable waits for the drive's values
     bool m_bPanelEnabled = false;
