@@ -16,6 +16,7 @@
 #include "SimulatedDrive.h"
 #include "SpinUntil.h"
 #include "UiTextTable.h"
+#include "BenchHost.h"
 
 namespace {
 
@@ -48,31 +49,6 @@ private:
     int depth = 0;
 };
 
-class BenchHost : public EngineHost
-{
-public:
-    BenchHost()
-    {
-        app.m_strUserVersion = QStringLiteral("V2.09");
-        app.m_strLanguage = QStringLiteral("English");
-        texts.LoadUiTexts(app.m_strLanguage);
-    }
-    AppSettings& App() override { return app; }
-    MainFrameState& Frame() override { return frame; }
-    const UiTextTable& Texts() const override { return texts; }
-    void SetFrameTimer(int, int) override {}
-    void KillFrameTimer(int) override {}
-    bool IsListOpen(int) const override { return false; }
-    void FillList(int) override {}
-    void ShowFaultResetResult() override {}
-    void RunPasswordDialog() override {}
-    MonitorSlotTable* MonitorSlots() override { return nullptr; }
-    ControlSlotTable* ControlSlots() override { return nullptr; }
-
-    AppSettings app;
-    MainFrameState frame;
-    UiTextTable texts;
-};
 
 struct Result
 {
