@@ -200,6 +200,43 @@ TEST_F(ShellDriveTest, ADownloadWritesTheFileAndSaysSo)
     EXPECT_EQ(frame()->m_bDownloading, 0);
 }
 
+// After the speed set changes, values decoded with the other set's units are
+// not saved: the upload waits for a poll cycle that read every block anew.
+TEST_F(ShellDriveTest, UploadAfterSwitchingTheSpeedSetWaitsForACompleteCycle)
+{
+    goOnline();
+    const QString path = shell->dir.filePath("high.txt");
+    ASSERT_TRUE(spinUntil([&] { return engine->m_nReadBlockCur >= 2; }, 3000));
+    frame()->OnViewHighSpeed();
+    ASSERT_EQ(frame()->m_bHighSpeed, 1);
+    shell->ui.clear();
+    shell->ui.queueFile(path);
+    frame()->OnFileUpload();
+    EXPECT_TRUE(sawBox(shell->app->m_strMsgWaitFirstPoll));
+
+    // The cycle in progress ends: part of it was decoded in the normal set.
+    int last = engine->m_nReadBlockCur;
+    ASSERT_TRUE(spinUntil([&] {
+        const bool wrapped = engine->m_nReadBlockCur < last;
+        last = engine->m_nReadBlockCur;
+        return wrapped;
+    }, 8000));
+    shell->ui.clear();
+    shell->ui.queueFile(path);
+    frame()->OnFileUpload();
+    EXPECT_TRUE(sawBox(shell->app->m_strMsgWaitFirstPoll));
+    EXPECT_FALSE(QFile::exists(path));
+
+    ASSERT_TRUE(spinUntil([&] { return engine->m_nPollCycles >= 1; }, 8000));
+    shell->ui.clear();
+    shell->ui.queueFile(path);
+    frame()->OnFileUpload();
+    ASSERT_TRUE(sawBox(shell->app->m_strMsgUploadOk));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("\r\r\nP01.02\t\t400.0\t\t")) << "40.00 Hz read as 0.1 Hz steps";
+}
+
 TEST_F(ShellDriveTest, RestoreFactoryWritesP0024AndAHealthyDriveNeedsNoReset)
 {
     goOnline();
