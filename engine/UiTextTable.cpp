@@ -84,6 +84,8 @@ QString* UiTextTable::Slot(const char* member, int index)
         {"m_strMsgFileLineCode", &UiTextTable::m_strMsgFileLineCode},
         {"m_strMsgFileLineValue", &UiTextTable::m_strMsgFileLineValue},
         {"m_strMsgOfflineCodesDiffer", &UiTextTable::m_strMsgOfflineCodesDiffer},
+        {"m_strMsgFileUnreadable", &UiTextTable::m_strMsgFileUnreadable},
+        {"m_strMsgFileTooLarge", &UiTextTable::m_strMsgFileTooLarge},
         {"m_strMsgPortOpenFailed", &UiTextTable::m_strMsgPortOpenFailed},
         {"m_strMsgWaitFirstPoll", &UiTextTable::m_strMsgWaitFirstPoll},
         {"m_strMsgCloseSaveTimeout", &UiTextTable::m_strMsgCloseSaveTimeout},

@@ -16,6 +16,17 @@
 
 namespace {
 
+// Longest piece of a file's text that a message quotes.
+constexpr int QUOTED_FIELD_CHARS = 24;
+
+// A field of a file as a message quotes it: short, cut with an ellipsis.
+QString Quoted(const QString& field)
+{
+    if (field.size() <= QUOTED_FIELD_CHARS)
+        return field;
+    return field.left(QUOTED_FIELD_CHARS) + QChar(0x2026);
+}
+
 // Parameters whose meaning follows a selector: with the selector at "0"
 // they hold an option number, otherwise a parameter address 0.00 to 18.08.
 struct SelectorRule
@@ -126,18 +137,27 @@ bool CMainFrame::OnFileSaveOffline()
     return WriteParamFile(app->m_strDlgTitleOfflineSave, app->m_strMsgOfflineSaveOk);
 }
 
-bool CMainFrame::ReadParamFile(const QString& path, QString* values, QList<ParamFileLine>* lines)
+bool CMainFrame::ReadParamFile(const QString& path, QList<ParamFileLine>* lines)
 {
     CKorvexApp* app = AfxGetKorvexApp();
     QString error;
-    if (!ParamTextFile::Read(path, lines, &error)) {
+    switch (ParamTextFile::Read(path, lines, &error)) {
+    case ParamTextFile::ReadStatus::Ok:
+        return true;
+    case ParamTextFile::ReadStatus::Missing:
         ShowMessageBox(app->m_strMsgFileMissing, app->m_strCapWarning, MB_OK | MB_ICONWARNING);
         return false;
+    case ParamTextFile::ReadStatus::Unreadable:
+        ShowMessageBox(error.isEmpty() ? app->m_strMsgFileUnreadable
+                                       : app->m_strMsgFileUnreadable + QStringLiteral("\r\n") + error,
+                       app->m_strCapWarning, MB_OK | MB_ICONWARNING);
+        return false;
+    case ParamTextFile::ReadStatus::TooLarge:
+        ShowMessageBox(app->m_strMsgFileTooLarge.arg(ParamTextFile::MAX_FILE_BYTES / 1024).arg(ParamTextFile::MAX_LINES),
+                       app->m_strCapWarning, MB_OK | MB_ICONWARNING);
+        return false;
     }
-    // Lines past the last slot are not read.
-    for (int k = 0; k < lines->size() && k < ALL_TABLE_ROWS; ++k)
-        values[k] = lines->at(k).value;
-    return true;
+    return false;
 }
 
 void CMainFrame::OnFileOpenOffline()
@@ -154,8 +174,10 @@ void CMainFrame::OnFileOpenOffline()
     if (path.isEmpty())
         return;
     QList<ParamFileLine> lines;
-    if (!ReadParamFile(path, m_strFileValues, &lines))
+    if (!ReadParamFile(path, &lines))
         return;
+    for (int k = 0; k < lines.size() && k < ALL_TABLE_ROWS; ++k)
+        m_strFileValues[k] = lines[k].value;
     for (int k = 0; k < ALL_TABLE_ROWS; ++k)
         g_strAllDisplay[k] = m_strFileValues[k];
     DistributeFileValues();
@@ -168,7 +190,7 @@ void CMainFrame::OnFileOpenOffline()
     for (int k = 0; k < rows && differ.size() < 5; ++k) {
         const QString expected = ParamCell(g_strAllParamsN, k, PCOL_CODE);
         if (lines[k].code.trimmed() != expected)
-            differ << app->m_strMsgFileLineCode.arg(k + 1).arg(lines[k].code.trimmed(), expected);
+            differ << app->m_strMsgFileLineCode.arg(k + 1).arg(Quoted(lines[k].code.trimmed()), expected);
     }
     if (!differ.isEmpty())
         ShowMessageBox(app->m_strMsgOfflineCodesDiffer + QStringLiteral("\r\n") + differ.join(QStringLiteral("\r\n")),
@@ -220,7 +242,7 @@ QStringList CMainFrame::CheckDownloadFile(const QList<ParamFileLine>& lines) con
         const QString expected = ParamCell(table, k, PCOL_CODE);
         const QString code = lines[k].code.trimmed();
         if (code != expected) {
-            problems << app->m_strMsgFileLineCode.arg(k + 1).arg(code, expected);
+            problems << app->m_strMsgFileLineCode.arg(k + 1).arg(Quoted(code), expected);
             continue;
         }
         const QString* row = addressRows.value(k, table + k * PARAM_COLUMNS);
@@ -233,7 +255,7 @@ QStringList CMainFrame::CheckDownloadFile(const QList<ParamFileLine>& lines) con
         const bool signedRow = crt::atof(minText) < 0;
         const bool fits = signedRow ? (scaled >= -32768 && scaled <= 32767) : (scaled >= 0 && scaled <= 65535);
         if (!ok || value < crt::atof(minText) || value > crt::atof(maxText) || !fits)
-            problems << app->m_strMsgFileLineValue.arg(k + 1).arg(expected, lines[k].value, minText, maxText);
+            problems << app->m_strMsgFileLineValue.arg(k + 1).arg(expected, Quoted(lines[k].value), minText, maxText);
     }
     return problems;
 }
@@ -285,8 +307,10 @@ void CMainFrame::OnFileDownload()
         if (path.isEmpty())
             return;
         QList<ParamFileLine> lines;
-        if (!ReadParamFile(path, m_strDownloadValues, &lines))
+        if (!ReadParamFile(path, &lines))
             return;
+        for (int k = 0; k < lines.size() && k < ALL_TABLE_ROWS; ++k)
+            m_strDownloadValues[k] = lines[k].value;
         // Nothing goes to the drive unless the whole file fits the loaded rows.
         const QStringList problems = CheckDownloadFile(lines);
         if (!problems.isEmpty()) {
