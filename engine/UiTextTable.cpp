@@ -86,6 +86,7 @@ QString* UiTextTable::Slot(const char* member, int index)
         {"m_strMsgOfflineCodesDiffer", &UiTextTable::m_strMsgOfflineCodesDiffer},
         {"m_strMsgFileUnreadable", &UiTextTable::m_strMsgFileUnreadable},
         {"m_strMsgFileTooLarge", &UiTextTable::m_strMsgFileTooLarge},
+        {"m_strMsgFileLineNotNumber", &UiTextTable::m_strMsgFileLineNotNumber},
         {"m_strMsgPortOpenFailed", &UiTextTable::m_strMsgPortOpenFailed},
         {"m_strMsgWaitFirstPoll", &UiTextTable::m_strMsgWaitFirstPoll},
         {"m_strMsgCloseSaveTimeout", &UiTextTable::m_strMsgCloseSaveTimeout},

@@ -158,6 +158,7 @@ public:
     QString m_strMsgOfflineCodesDiffer;
     QString m_strMsgFileUnreadable;
     QString m_strMsgFileTooLarge;
+    QString m_strMsgFileLineNotNumber;
     QString m_strMsgPortOpenFailed;
     QString m_strMsgWaitFirstPoll;
     QString m_strMsgCloseSaveTimeout;

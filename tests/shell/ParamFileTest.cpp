@@ -100,6 +100,106 @@ protected:
 
 } // namespace
 
+// Both the check and the conversion take the value only when the whole
+// field is one number, so what passes the check is what is written.
+TEST_F(ParamFileTest, ADownloadValueIsOneNumberOrTheFileIsRefused)
+{
+    struct Case { const char* text; const char* raw; };  // raw nullptr: the file is refused
+    const Case cases[] = {
+        {"1,000.0", nullptr}, {"1,450", nullptr}, {"1e3", nullptr}, {"5x", nullptr}, {"", nullptr},
+        {"0x10", nullptr},    {"12 5", nullptr},  {"3600.1", nullptr}, {"-0.1", nullptr},
+        {"1000.0", "10000"},  {" 45.5 ", "455"},  {"+45.5", "455"},    {"45.", "450"},
+        {".5", "5"},          {"12.34", "123"},   {"3600.0", "36000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        // P02.04, acceleration time: 0.1 s steps, 0.0 to 3600.0
+        const bool passed = download(fileOf(linesWith({{"P02.04", QString::fromUtf8(c.text)}})));
+        if (!c.raw) {
+            EXPECT_FALSE(passed);
+            continue;
+        }
+        ASSERT_TRUE(passed);
+        EXPECT_EQ(rawOf("P02.04"), QLatin1String(c.raw));
+    }
+}
+
+// A row whose display follows a selector goes back to raw by the rule that
+// made its display text, with that form's limits; the selector's value in
+// the file decides as a number.
+TEST_F(ParamFileTest, SelectorDependentRowsGoBackInTheFormTheyWereShownIn)
+{
+    struct Expect { const char* code; const char* raw; };
+    struct Case { const char* what; QList<Edit> edits; QList<Expect> expect; };  // expect empty: refused
+    const Case cases[] = {
+        {"sleep threshold in percent", {{"P15.24", "15.20"}, {"P15.25", "50.0"}}, {{"P15.25", "500"}, {"P15.24", "1520"}}},
+        {"sleep threshold in hertz", {{"P15.24", "5.11"}, {"P15.25", "50.00"}}, {{"P15.25", "5000"}}},
+        {"running frequency written longer", {{"P15.24", "5.110"}, {"P15.25", "250.00"}}, {{"P15.25", "25000"}}},
+        {"percent above 100.0", {{"P15.24", "15.20"}, {"P15.25", "150.0"}}, {}},
+        {"level control 0 with a blank", {{"P08.01", "0 "}, {"P08.03", "3"}}, {{"P08.03", "3"}}},
+        {"level control 0.0", {{"P08.01", "0.0"}, {"P08.03", "3"}, {"P08.08", "2"}}, {{"P08.03", "3"}, {"P08.08", "2"}}},
+        {"option beyond the list", {{"P08.01", "0"}, {"P08.03", "5.11"}}, {}},
+        {"address form", {{"P08.01", "1"}, {"P08.03", "1.20"}, {"P08.13", "1.0"}, {"P08.14", "5.11"}},
+         {{"P08.03", "120"}, {"P08.14", "511"}}},
+        {"address beyond 18.08", {{"P08.01", "1"}, {"P08.03", "18.09"}}, {}},
+        {"digital inputs", {{"P09.01", "1"}, {"P09.02", "3.22"}, {"P09.08", "12.15"}, {"P09.09", "0"}, {"P09.10", "12"}},
+         {{"P09.02", "322"}, {"P09.08", "1215"}, {"P09.10", "12"}}},
+        {"outputs", {{"P09.29", "1"}, {"P09.30", "1.24"}, {"P09.31", "12.18"}}, {{"P09.30", "124"}, {"P09.31", "1218"}}},
+        {"outputs as options", {{"P09.29", "0"}, {"P09.30", "8"}, {"P09.31", "12.18"}}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool passed = download(fileOf(linesWith(c.edits)));
+        if (c.expect.isEmpty()) {
+            EXPECT_FALSE(passed);
+            continue;
+        }
+        ASSERT_TRUE(passed);
+        for (const Expect& e : c.expect)
+            EXPECT_EQ(rawOf(e.code), QLatin1String(e.raw)) << e.code;
+    }
+}
+
+// In V1.07 the outputs' level control also switches one output alone.
+class ParamFileV107Test : public ParamFileTest
+{
+protected:
+    QByteArray version() const override { return "V1.07"; }
+};
+
+TEST_F(ParamFileV107Test, OneOutputAloneCanTakeTheAddressForm)
+{
+    struct Case { QList<Edit> edits; const char* do1; const char* do2; };
+    const Case cases[] = {
+        {{{"P09.29", "2"}, {"P09.30", "1.24"}, {"P09.31", "3"}}, "124", "3"},
+        {{{"P09.29", "3.0"}, {"P09.30", "5"}, {"P09.31", "12.18"}}, "5", "1218"},
+        {{{"P09.29", "1"}, {"P09.30", "1.24"}, {"P09.31", "12.18"}}, "124", "1218"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edits[0].value.toStdString());
+        ASSERT_TRUE(download(fileOf(linesWith(c.edits))));
+        EXPECT_EQ(rawOf("P09.30"), QLatin1String(c.do1));
+        EXPECT_EQ(rawOf("P09.31"), QLatin1String(c.do2));
+    }
+}
+
+// Measured values the download never writes are checked for their code
+// only: a file uploaded from a drive showing them can be downloaded back.
+TEST_F(ParamFileTest, LinesTheDownloadDoesNotWriteAreCheckedForTheirCodeOnly)
+{
+    const QList<Edit> measured = {{"P11.12", "150.0"}, {"P07.22", "-250.0"}, {"P05.11", "n/a"}};
+    ASSERT_TRUE(download(fileOf(linesWith(measured))));
+    EXPECT_EQ(rawOf("P11.12"), QStringLiteral("1500"));
+    EXPECT_EQ(rawOf("P07.22"), QStringLiteral("-2500"));
+    EXPECT_EQ(rawOf("P05.11"), QString()) << "nothing is made of a value that is no number";
+
+    // A written row is still checked, and every line's code.
+    EXPECT_FALSE(download(fileOf(linesWith({{"P11.12", "150.0"}, {"P01.02", "300.01"}}))));
+    QList<ParamFileLine> wrongCode = linesWith(measured);
+    wrongCode[seq("P11.12")].code = QStringLiteral("P11.99");
+    EXPECT_FALSE(download(fileOf(wrongCode)));
+}
+
 // A refusal quotes a few short pieces of the file, never a whole field.
 TEST_F(ParamFileTest, RefusalsQuoteShortCutFields)
 {
