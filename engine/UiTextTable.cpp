@@ -86,6 +86,8 @@ QString* UiTextTable::Slot(const char* member, int index)
         {"m_strMsgOfflineCodesDiffer", &UiTextTable::m_strMsgOfflineCodesDiffer},
         {"m_strMsgFileUnreadable", &UiTextTable::m_strMsgFileUnreadable},
         {"m_strMsgFileTooLarge", &UiTextTable::m_strMsgFileTooLarge},
+        {"m_strMsgOfflineFileInvalid", &UiTextTable::m_strMsgOfflineFileInvalid},
+        {"m_strMsgFileNoParams", &UiTextTable::m_strMsgFileNoParams},
         {"m_strMsgFileLineNotNumber", &UiTextTable::m_strMsgFileLineNotNumber},
         {"m_strMsgPortOpenFailed", &UiTextTable::m_strMsgPortOpenFailed},
         {"m_strMsgWaitFirstPoll", &UiTextTable::m_strMsgWaitFirstPoll},

@@ -158,6 +158,8 @@ public:
     QString m_strMsgOfflineCodesDiffer;
     QString m_strMsgFileUnreadable;
     QString m_strMsgFileTooLarge;
+    QString m_strMsgOfflineFileInvalid;
+    QString m_strMsgFileNoParams;
     QString m_strMsgFileLineNotNumber;
     QString m_strMsgPortOpenFailed;
     QString m_strMsgWaitFirstPoll;

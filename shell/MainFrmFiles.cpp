@@ -199,6 +199,19 @@ bool CMainFrame::ReadParamFile(const QString& path, QList<ParamFileLine>* lines)
     return false;
 }
 
+QStringList CMainFrame::CheckOfflineFile(const QList<ParamFileLine>& lines) const
+{
+    CKorvexApp* app = AfxGetKorvexApp();
+    const bool anyValue = std::any_of(lines.cbegin(), lines.cend(),
+                                      [](const ParamFileLine& line) { return !line.value.isEmpty(); });
+    if (!anyValue)
+        return {app->m_strMsgFileNoParams};
+    const int rows = LoadedRowCount();
+    if (lines.size() < rows)
+        return {app->m_strMsgFileLineCount.arg(lines.size()).arg(rows)};
+    return {};
+}
+
 void CMainFrame::OnFileOpenOffline()
 {
     CKorvexApp* app = AfxGetKorvexApp();
@@ -215,21 +228,39 @@ void CMainFrame::OnFileOpenOffline()
     QList<ParamFileLine> lines;
     if (!ReadParamFile(path, &lines))
         return;
-    for (int k = 0; k < lines.size() && k < ALL_TABLE_ROWS; ++k)
-        m_strFileValues[k] = lines[k].value;
+    // A file that does not hold every loaded row changes nothing.
+    const QStringList problems = CheckOfflineFile(lines);
+    if (!problems.isEmpty()) {
+        ShowMessageBox(app->m_strMsgOfflineFileInvalid + QStringLiteral("\r\n") + problems.join(QStringLiteral("\r\n")),
+                       app->m_strCapWarning, MB_OK | MB_ICONWARNING);
+        return;
+    }
+    // Slots past the file's last line hold nothing of an earlier file.
+    for (int k = 0; k < ALL_TABLE_ROWS; ++k)
+        m_strFileValues[k] = k < lines.size() ? lines[k].value : QString();
     for (int k = 0; k < ALL_TABLE_ROWS; ++k)
         g_strAllDisplay[k] = m_strFileValues[k];
+    // The raw values follow the file too, read as a download reads them:
+    // the rows whose form follows a selector rebuild their display texts,
+    // and the edit dialog picks their form, from these.
+    const QString* table = m_bHighSpeed == 1 ? g_strAllParamsH : g_strAllParamsN;
+    const int rows = LoadedRowCount();
+    for (int k = 0; k < rows; ++k) {
+        const std::optional<int> raw =
+            RawValue(m_strFileValues[k], FormOfLine(k, table, m_strFileValues, ALL_TABLE_ROWS));
+        g_strAllRaw[k] = raw ? crt::format("%d", *raw) : QString();
+    }
     DistributeFileValues();
     if (CKorvexView* engine = Engine())
         engine->RefreshViews();
 
     // Values go by line; say so when the file's codes are not the loaded ones.
     QStringList differ;
-    const int rows = qMin(LoadedRowCount(), static_cast<int>(lines.size()));
-    for (int k = 0; k < rows && differ.size() < 5; ++k) {
+    for (int k = 0; k < rows && k < lines.size() && differ.size() < MAX_NAMED_LINES; ++k) {
         const QString expected = ParamCell(g_strAllParamsN, k, PCOL_CODE);
-        if (lines[k].code.trimmed() != expected)
-            differ << app->m_strMsgFileLineCode.arg(k + 1).arg(Quoted(lines[k].code.trimmed()), expected);
+        const QString code = lines[k].code.trimmed();
+        if (code != expected)
+            differ << app->m_strMsgFileLineCode.arg(k + 1).arg(Quoted(code), expected);
     }
     if (!differ.isEmpty())
         ShowMessageBox(app->m_strMsgOfflineCodesDiffer + QStringLiteral("\r\n") + differ.join(QStringLiteral("\r\n")),

@@ -214,8 +214,15 @@ TEST_F(ParamFileTest, RefusalsQuoteShortCutFields)
 
 TEST_F(ParamFileTest, OfflineOpenRefusesWhatIsNoFullParameterFileAndChangesNothing)
 {
+    const QList<ParamFileLine> good = frame()->CollectFileLines();
     struct Case { const char* what; QString path; QString reason; };
     const Case cases[] = {
+        {"empty", fileOfBytes("", "empty.txt"), texts().m_strMsgFileNoParams},
+        {"a CR only", fileOfBytes("\r", "cr.txt"), texts().m_strMsgFileNoParams},
+        {"lines without values", fileOfBytes(QByteArray("just text\r\n").repeated(505), "prose.txt"),
+         texts().m_strMsgFileNoParams},
+        {"short", fileOf(good.mid(0, 300), "short.txt"), texts().m_strMsgFileLineCount.arg(300).arg(505)},
+        {"one line short", fileOf(good.mid(0, 504), "short1.txt"), texts().m_strMsgFileLineCount.arg(504).arg(505)},
         {"too large", fileOfBytes(QByteArray(ParamTextFile::MAX_FILE_BYTES + 1, '\n'), "large.txt"),
          texts().m_strMsgFileTooLarge.arg(1024).arg(2000)},
         {"a directory", shell->dir.path(), texts().m_strMsgFileUnreadable},
@@ -235,4 +242,36 @@ TEST_F(ParamFileTest, OfflineOpenRefusesWhatIsNoFullParameterFileAndChangesNothi
             ASSERT_EQ(frame()->m_strFileValues[k], QStringLiteral("7")) << k;
         }
     }
+}
+
+TEST_F(ParamFileTest, OfflineOpenTakesNothingFromAnEarlierFile)
+{
+    // File A has five lines more than the version's rows; file B has none.
+    const QString b = fileOf(linesWith({{"P15.24", "5.11"}, {"P15.25", "40.00"}}), "b.txt");
+    const QString c = fileOf(linesWith({{"P15.24", "15.20"}, {"P15.25", "50.0"}}), "c.txt");
+    QList<ParamFileLine> a = linesWith({{"P01.02", "40.00"}});
+    for (int k = 0; k < 5; ++k)
+        a.append(ParamFileLine{QStringLiteral("P99.%1").arg(k), QStringLiteral("1"), QString(), QString()});
+    openOffline(fileOf(a, "a.txt"));
+    ASSERT_NE(boxStartingWith(texts().m_strMsgOfflineOpenOk), nullptr);
+    EXPECT_EQ(frame()->m_strFileValues[507], QStringLiteral("1"));
+
+    // The drive last showed the sleep threshold in percent (P15.24 on an
+    // analogue input); file B names the running frequency.
+    g_strAllRaw[seq("P15.24")] = QStringLiteral("1520");
+    g_strAllRaw[seq("P15.25")] = QStringLiteral("500");
+    openOffline(b);
+    ASSERT_NE(boxStartingWith(texts().m_strMsgOfflineOpenOk), nullptr);
+    for (int k = 505; k < ALL_TABLE_ROWS; ++k)
+        ASSERT_EQ(frame()->m_strFileValues[k], QString()) << k;
+    EXPECT_EQ(g_strDisplay_P01[1], QStringLiteral("50.00"));
+    EXPECT_EQ(g_strDisplay_P15[23], QStringLiteral("40.00"));
+    EXPECT_EQ(g_strRaw_P15[22], QStringLiteral("511"));
+    EXPECT_EQ(g_strRaw_P15[23], QStringLiteral("4000"));
+
+    // Back in percent: the raw values follow the file, so do the display
+    // text and the form the edit dialog offers.
+    openOffline(c);
+    EXPECT_EQ(g_strDisplay_P15[23], QStringLiteral("50.0"));
+    EXPECT_EQ(g_strRaw_P15[23], QStringLiteral("500"));
 }
