@@ -5,8 +5,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <cmath>
 
 #include "CatalogueModel.h"
+#include "CatalogueTables.h"
+#include "Crt.h"
+#include "DependentRow.h"
 #include "GPulicClass.h"
 #include "KorvexView.h"
 #include "ParamTextFile.h"
@@ -198,6 +202,88 @@ TEST_F(ParamFileTest, LinesTheDownloadDoesNotWriteAreCheckedForTheirCodeOnly)
     QList<ParamFileLine> wrongCode = linesWith(measured);
     wrongCode[seq("P11.12")].code = QStringLiteral("P11.99");
     EXPECT_FALSE(download(fileOf(wrongCode)));
+}
+
+namespace {
+
+// The raw value a row shows at its minimum or maximum, as far as its
+// register holds it.
+int LimitRaw(const QString* row, int scale, bool atMax)
+{
+    const bool signedRow = crt::atof(row[PCOL_MIN]) < 0;
+    const double raw = std::trunc(RoundTo6(crt::atof(row[atMax ? PCOL_MAX : PCOL_MIN]) * scale));
+    return static_cast<int>(qBound(signedRow ? -32768.0 : 0.0, raw, signedRow ? 32767.0 : 65535.0));
+}
+
+int RunningNumberOf(int group, int row)
+{
+    int offset = 0;
+    for (int g = 0; g < group; ++g)
+        offset += *g_pRowCount[g];
+    return row < *g_pRowCount[group] ? offset + row : -1;
+}
+
+} // namespace
+
+// Every value an upload can write, shown as the engine decodes it at each
+// row's minimum and maximum, in every user version and both speed sets,
+// passes the download's check and goes back to the raw value it was read
+// as (the selector-dependent rows in the form their selector gives them).
+TEST(ParamFileRoundTrip, EveryLimitOfEveryVersionDownloadsBackAsTheValueRead)
+{
+    for (const FullCatalogueVersion* v = FullCatalogueVersions(); v->userVersion; ++v) {
+        ResetCatalogueTables();
+        ShellFixture shell("English", v->userVersion);
+        ASSERT_TRUE(shell.start());
+        CMainFrame* frame = shell.frame();
+        CKorvexView* engine = shell.app->m_pKorvexView;
+        ASSERT_NE(engine, nullptr);
+        const int rows = GatheredRowCount();
+        QList<bool> written(rows, false);
+        for (int b = 0; b < engine->m_nWriteBlockCount; ++b)
+            for (int i = 0; i < engine->m_writeBlocks[b].nCount; ++i)
+                written[engine->m_writeBlocks[b].nSeq + i] = true;
+
+        for (int high = 0; high <= 1; ++high) {
+            for (bool atMax : {false, true}) {
+                SCOPED_TRACE(std::string(v->userVersion) + (high ? " high-speed" : " normal") + (atMax ? " max" : " min"));
+                frame->m_bHighSpeed = high;
+                const QString* table = high ? g_strAllParamsH : g_strAllParamsN;
+                for (int k = 0; k < rows; ++k) {
+                    const int scale = UnitToScale(ParamCell(table, k, PCOL_UNIT));
+                    g_strAllRaw[k] = crt::format("%d", LimitRaw(table + k * PARAM_COLUMNS, scale, atMax));
+                    g_strAllDisplay[k] = FormatByScale(scale, g_strAllRaw[k]);
+                }
+                for (const DependentRow& d : DependentRows()) {
+                    const int k = RunningNumberOf(d.nGroup, d.nRow);
+                    if (k >= 0 && d.Switches(g_strAllRaw[RunningNumberOf(d.nGroup, d.nSelectorRow)]))
+                        g_strAllRaw[k] =
+                            crt::format("%d", LimitRaw(d.SwitchedTable() + d.nRow * PARAM_COLUMNS, d.nScale, atMax));
+                }
+                engine->RefreshViews();
+                engine->m_bDriveHealthy = 1;
+                engine->m_bDriveRunning = 0;
+
+                const QString path = shell.dir.filePath("limits.txt");
+                QString error;
+                ASSERT_TRUE(ParamTextFile::Write(path, frame->CollectFileLines(), &error));
+                shell.ui.clear();
+                frame->m_bOnline = 1;
+                shell.ui.queueFile(path);
+                frame->OnFileDownload();
+                frame->m_bOnline = 0;
+                for (const RecordedBox& b : shell.ui.boxes())
+                    ASSERT_FALSE(b.text.startsWith(shell.app->m_strMsgDownloadFileInvalid)) << qPrintable(b.text);
+                for (int k = 0; k < rows; ++k) {
+                    if (written[k]) {
+                        ASSERT_EQ(frame->m_strDownloadRaw[k], g_strAllRaw[k])
+                            << qPrintable(ParamCell(table, k, PCOL_CODE)) << " shown as " << qPrintable(g_strAllDisplay[k]);
+                    }
+                }
+            }
+        }
+    }
+    ResetCatalogueTables();
 }
 
 // A refusal quotes a few short pieces of the file, never a whole field.
