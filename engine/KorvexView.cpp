@@ -115,6 +115,15 @@ void CKorvexView::AdvanceRxByteCount()
         m_nRxByteCount = 0;
 }
 
+void CKorvexView::RestartPollCycleCount()
+{
+    // Only while the chain waits for the first block's reply has nothing of
+    // the cycle in progress been decoded; any other cycle in progress ends
+    // with values decoded before, and its end does not count.
+    const bool awaitingFirstBlock = m_nReadBlockCur == 0 && m_nSeqState == m_readBlocks[0].nRegister;
+    m_nPollCycles = awaitingFirstBlock ? 0 : -1;
+}
+
 // ---------------------------------------------------------------- wire layer
 
 void CKorvexView::sendFrame(const QByteArray& frameBytes, int nExpectedFunction, int nExpectedLength)

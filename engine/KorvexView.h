@@ -101,6 +101,10 @@ public:
     // One keep-alive step of the main frame's timers: the received-byte
     // counter advances as if a byte had come.
     void AdvanceRxByteCount();
+    // The values read so far no longer count as the drive's (the speed set
+    // changed their units): m_nPollCycles counts again from the first poll
+    // cycle that decodes every block from now on.
+    void RestartPollCycleCount();
     bool IsDriveIdentified() const { return m_bDriveIdentified; }
 
     // ---- Posting requests ----

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Crt.h"
+#include "DependentRow.h"
 #include "GPulicClass.h"
 #include "KorvexView.h"
 
@@ -254,32 +255,9 @@ void CKorvexView::UpdateDerivedState()
 
     // Rows whose selector makes them a parameter address (or, for P15.25, a
     // percentage) show the raw value in that form.
-    auto rebuild = [](QString* raw, QString* display, int row, int scale) {
-        display[row] = FormatByScale(scale, raw[row]);
-    };
-    if (g_strRaw_P08[0] == QLatin1String("1")) {
-        rebuild(g_strRaw_P08, g_strDisplay_P08, 2, 100);
-        rebuild(g_strRaw_P08, g_strDisplay_P08, 7, 100);
-    }
-    if (g_strRaw_P08[12] == QLatin1String("1"))
-        rebuild(g_strRaw_P08, g_strDisplay_P08, 13, 100);
-    if (g_strRaw_P09[0] == QLatin1String("1"))
-        for (int r = 1; r <= 7; ++r)
-            rebuild(g_strRaw_P09, g_strDisplay_P09, r, 100);
-    if (g_strRaw_P09[8] == QLatin1String("1")) {
-        rebuild(g_strRaw_P09, g_strDisplay_P09, 9, 100);
-        rebuild(g_strRaw_P09, g_strDisplay_P09, 10, 100);
-    }
-    if (g_strRaw_P09[26] == QLatin1String("1")) {
-        rebuild(g_strRaw_P09, g_strDisplay_P09, 27, 100);
-        rebuild(g_strRaw_P09, g_strDisplay_P09, 28, 100);
-    }
-    if (g_strRaw_P09[26] == QLatin1String("2"))
-        rebuild(g_strRaw_P09, g_strDisplay_P09, 27, 100);
-    if (g_strRaw_P09[26] == QLatin1String("3"))
-        rebuild(g_strRaw_P09, g_strDisplay_P09, 28, 100);
-    if (g_strRaw_P15[22] != QLatin1String("511"))
-        rebuild(g_strRaw_P15, g_strDisplay_P15, 23, 10);
+    for (const DependentRow& d : DependentRows())
+        if (d.Switches(g_pRawTable[d.nGroup][d.nSelectorRow]))
+            g_pDisplayTable[d.nGroup][d.nRow] = FormatByScale(d.nScale, g_pRawTable[d.nGroup][d.nRow]);
 
     const QString& healthy = g_strAllDisplay[m_nIdxDriveHealthy];
     if (healthy == QLatin1String("1")) {

@@ -156,6 +156,11 @@ public:
     QString m_strMsgFileLineCode;
     QString m_strMsgFileLineValue;
     QString m_strMsgOfflineCodesDiffer;
+    QString m_strMsgFileUnreadable;
+    QString m_strMsgFileTooLarge;
+    QString m_strMsgOfflineFileInvalid;
+    QString m_strMsgFileNoParams;
+    QString m_strMsgFileLineNotNumber;
     QString m_strMsgPortOpenFailed;
     QString m_strMsgWaitFirstPoll;
     QString m_strMsgCloseSaveTimeout;

@@ -73,6 +73,28 @@ double atof(const QString& text)
     return atof(text.toUtf8().constData());
 }
 
+std::optional<double> readNumber(const QString& text)
+{
+    const QString number = text.trimmed();
+    qsizetype i = 0;
+    if (i < number.size() && (number[i] == QLatin1Char('+') || number[i] == QLatin1Char('-')))
+        ++i;
+    int digits = 0;
+    int points = 0;
+    for (; i < number.size(); ++i) {
+        const QChar c = number[i];
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            ++digits;
+        else if (c == QLatin1Char('.') && points == 0)
+            ++points;
+        else
+            return std::nullopt;
+    }
+    if (digits == 0)
+        return std::nullopt;
+    return atof(number);
+}
+
 QString format(const char* fmt, ...)
 {
     locale_t previous = uselocale(cLocale());

@@ -141,9 +141,12 @@ private:
     bool CheckOnlineAndStopped();
     // Runs the communication-settings dialog; true when it ended with OK.
     bool RunCommSettingsDialog();
-    // Reads a parameter file's values into the slots; false (with a box)
-    // when the file cannot be read.
-    bool ReadParamFile(const QString& path, QString* values, QList<ParamFileLine>* lines);
+    // Reads a parameter file's lines; false (with a box saying why) when the
+    // file is missing, cannot be read or is too large.
+    bool ReadParamFile(const QString& path, QList<ParamFileLine>* lines);
+    // The file checked for an offline open: empty when it holds a value for
+    // every loaded row.
+    QStringList CheckOfflineFile(const QList<ParamFileLine>& lines) const;
     bool WriteParamFile(const QString& title, const QString& okText);
     // The download file checked against the loaded rows: empty when it fits.
     QStringList CheckDownloadFile(const QList<ParamFileLine>& lines) const;

@@ -156,11 +156,17 @@ void CMainFrame::OnHelpTest()
 void CMainFrame::OnViewHighSpeed()
 {
     CKorvexApp* app = AfxGetKorvexApp();
+    const BOOL wasHighSpeed = m_bHighSpeed;
     if (m_bHighSpeed == 0) {
         if (ShowMessageBox(app->m_strMsgCheckHighMode, CKorvexApp::AppTitle(), MB_OK) == IDOK)
             m_bHighSpeed = 1;
     } else {
         m_bHighSpeed = 0;
     }
+    // Values decoded with the other set's units are not the drive's values
+    // in this set: an upload waits for a complete poll cycle again.
+    if (m_bHighSpeed != wasHighSpeed)
+        if (CKorvexView* engine = Engine())
+            engine->RestartPollCycleCount();
     UpdateCommandUI();
 }

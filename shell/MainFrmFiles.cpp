@@ -4,10 +4,13 @@
 // file belongs to the parameter with running number k.
 #include "MainFrm.h"
 
-#include <QLocale>
+#include <algorithm>
+#include <cmath>
+#include <optional>
 
 #include "CatalogueModel.h"
 #include "Crt.h"
+#include "DependentRow.h"
 #include "GPulicClass.h"
 #include "Korvex.h"
 #include "KorvexView.h"
@@ -16,42 +19,17 @@
 
 namespace {
 
-// Parameters whose meaning follows a selector: with the selector at "0"
-// they hold an option number, otherwise a parameter address 0.00 to 18.08.
-struct SelectorRule
-{
-    int selector;
-    QList<int> registers;
-};
-const QList<SelectorRule>& SelectorRules()
-{
-    static const QList<SelectorRule> rules = {
-        {801, {803, 808}},
-        {813, {814}},
-        {901, {902, 903, 904, 905, 906, 907, 908}},
-        {909, {910, 911}},
-        {929, {930, 931}},
-    };
-    return rules;
-}
+// Longest piece of a file's text that a message quotes.
+constexpr int QUOTED_FIELD_CHARS = 24;
+// Most lines a refusal names.
+constexpr int MAX_NAMED_LINES = 8;
 
-// Running number of the loaded row that carries the register, or -1.
-int LoadedIndex(int nRegister)
+// A field of a file as a message quotes it: short, cut with an ellipsis.
+QString Quoted(const QString& field)
 {
-    const int index = RegisterToIndex(nRegister);
-    if (index < 0 || index >= GatheredRowCount())
-        return -1;
-    return CodeToRegister(ParamCell(g_strAllParamsN, index, PCOL_CODE)) == nRegister ? index : -1;
-}
-
-// The alternative working table of a group (address form), or nullptr.
-const QString* AlternativeTable(int group, bool highSpeed)
-{
-    switch (group) {
-    case 8: return highSpeed ? g_strWorkH_P08Alt : g_strWorkN_P08Alt;
-    case 9: return highSpeed ? g_strWorkH_P09Alt : g_strWorkN_P09Alt;
-    default: return nullptr;
-    }
+    if (field.size() <= QUOTED_FIELD_CHARS)
+        return field;
+    return field.left(QUOTED_FIELD_CHARS) + QChar(0x2026);
 }
 
 int LoadedRowCount()
@@ -60,6 +38,78 @@ int LoadedRowCount()
     for (int g = 0; g < GROUP_COUNT; ++g)
         rows += *g_pRowCount[g];
     return rows;
+}
+
+// Running number of a row of a group in the loaded version, or -1.
+int RunningNumber(int group, int row)
+{
+    if (row < 0 || row >= *g_pRowCount[group])
+        return -1;
+    int offset = 0;
+    for (int g = 0; g < group; ++g)
+        offset += *g_pRowCount[g];
+    return offset + row;
+}
+
+// The form in which a line's value stands in the file: the row that gives
+// its limits and the scale that turns it into the raw register value.
+struct LineForm
+{
+    const QString* row;
+    int scale;
+};
+
+LineForm OwnForm(const QString* table, int k)
+{
+    return {table + k * PARAM_COLUMNS, UnitToScale(ParamCell(table, k, PCOL_UNIT))};
+}
+
+// The raw register value of a value text in a form: the number times the
+// scale, nudged and cut toward zero, when the whole text is one number and
+// the result fits the 16-bit register (signed when the row's minimum is).
+std::optional<int> RawValue(const QString& text, const LineForm& form)
+{
+    const std::optional<double> value = crt::readNumber(text);
+    if (!value)
+        return std::nullopt;
+    const double raw = std::trunc(RoundTo6(*value * form.scale));
+    const bool signedRow = crt::atof(form.row[PCOL_MIN]) < 0;
+    if (raw < (signedRow ? -32768.0 : 0.0) || raw > (signedRow ? 32767.0 : 65535.0))
+        return std::nullopt;
+    return static_cast<int>(raw);
+}
+
+// The form of line k: the row of the scale table, or for a row whose form
+// follows a selector, the form that made its display text. The selector's
+// value in the same file decides, read as a number in its own unit.
+LineForm FormOfLine(int k, const QString* table, const QString* values, int valueCount)
+{
+    for (const DependentRow& d : DependentRows()) {
+        if (RunningNumber(d.nGroup, d.nRow) != k)
+            continue;
+        const int selector = RunningNumber(d.nGroup, d.nSelectorRow);
+        if (selector < 0 || selector >= valueCount)
+            break;
+        const std::optional<int> raw = RawValue(values[selector], OwnForm(table, selector));
+        const QString* switched = d.SwitchedTable();
+        if (raw && d.Switches(crt::format("%d", *raw)) && switched &&
+            !ParamCell(switched, d.nRow, PCOL_CODE).isEmpty())
+            return {switched + d.nRow * PARAM_COLUMNS, d.nScale};
+        break;
+    }
+    return OwnForm(table, k);
+}
+
+// Which running numbers the download writes: those its write blocks span.
+QList<bool> WrittenRows(const CKorvexView& engine, int rows)
+{
+    QList<bool> written(rows, false);
+    for (int b = 0; b < engine.m_nWriteBlockCount && b < REGISTER_BLOCK_LIST; ++b) {
+        const RegisterBlock& block = engine.m_writeBlocks[b];
+        for (int k = qMax(block.nSeq, 0); k < block.nSeq + block.nCount && k < rows; ++k)
+            written[k] = true;
+    }
+    return written;
 }
 
 } // namespace
@@ -126,18 +176,40 @@ bool CMainFrame::OnFileSaveOffline()
     return WriteParamFile(app->m_strDlgTitleOfflineSave, app->m_strMsgOfflineSaveOk);
 }
 
-bool CMainFrame::ReadParamFile(const QString& path, QString* values, QList<ParamFileLine>* lines)
+bool CMainFrame::ReadParamFile(const QString& path, QList<ParamFileLine>* lines)
 {
     CKorvexApp* app = AfxGetKorvexApp();
     QString error;
-    if (!ParamTextFile::Read(path, lines, &error)) {
+    switch (ParamTextFile::Read(path, lines, &error)) {
+    case ParamTextFile::ReadStatus::Ok:
+        return true;
+    case ParamTextFile::ReadStatus::Missing:
         ShowMessageBox(app->m_strMsgFileMissing, app->m_strCapWarning, MB_OK | MB_ICONWARNING);
         return false;
+    case ParamTextFile::ReadStatus::Unreadable:
+        ShowMessageBox(error.isEmpty() ? app->m_strMsgFileUnreadable
+                                       : app->m_strMsgFileUnreadable + QStringLiteral("\r\n") + error,
+                       app->m_strCapWarning, MB_OK | MB_ICONWARNING);
+        return false;
+    case ParamTextFile::ReadStatus::TooLarge:
+        ShowMessageBox(app->m_strMsgFileTooLarge.arg(ParamTextFile::MAX_FILE_BYTES / 1024).arg(ParamTextFile::MAX_LINES),
+                       app->m_strCapWarning, MB_OK | MB_ICONWARNING);
+        return false;
     }
-    // Lines past the last slot are not read.
-    for (int k = 0; k < lines->size() && k < ALL_TABLE_ROWS; ++k)
-        values[k] = lines->at(k).value;
-    return true;
+    return false;
+}
+
+QStringList CMainFrame::CheckOfflineFile(const QList<ParamFileLine>& lines) const
+{
+    CKorvexApp* app = AfxGetKorvexApp();
+    const bool anyValue = std::any_of(lines.cbegin(), lines.cend(),
+                                      [](const ParamFileLine& line) { return !line.value.isEmpty(); });
+    if (!anyValue)
+        return {app->m_strMsgFileNoParams};
+    const int rows = LoadedRowCount();
+    if (lines.size() < rows)
+        return {app->m_strMsgFileLineCount.arg(lines.size()).arg(rows)};
+    return {};
 }
 
 void CMainFrame::OnFileOpenOffline()
@@ -154,21 +226,41 @@ void CMainFrame::OnFileOpenOffline()
     if (path.isEmpty())
         return;
     QList<ParamFileLine> lines;
-    if (!ReadParamFile(path, m_strFileValues, &lines))
+    if (!ReadParamFile(path, &lines))
         return;
+    // A file that does not hold every loaded row changes nothing.
+    const QStringList problems = CheckOfflineFile(lines);
+    if (!problems.isEmpty()) {
+        ShowMessageBox(app->m_strMsgOfflineFileInvalid + QStringLiteral("\r\n") + problems.join(QStringLiteral("\r\n")),
+                       app->m_strCapWarning, MB_OK | MB_ICONWARNING);
+        return;
+    }
+    // Slots past the file's last line hold nothing of an earlier file.
+    for (int k = 0; k < ALL_TABLE_ROWS; ++k)
+        m_strFileValues[k] = k < lines.size() ? lines[k].value : QString();
     for (int k = 0; k < ALL_TABLE_ROWS; ++k)
         g_strAllDisplay[k] = m_strFileValues[k];
+    // The raw values follow the file too, read as a download reads them:
+    // the rows whose form follows a selector rebuild their display texts,
+    // and the edit dialog picks their form, from these.
+    const QString* table = m_bHighSpeed == 1 ? g_strAllParamsH : g_strAllParamsN;
+    const int rows = LoadedRowCount();
+    for (int k = 0; k < rows; ++k) {
+        const std::optional<int> raw =
+            RawValue(m_strFileValues[k], FormOfLine(k, table, m_strFileValues, ALL_TABLE_ROWS));
+        g_strAllRaw[k] = raw ? crt::format("%d", *raw) : QString();
+    }
     DistributeFileValues();
     if (CKorvexView* engine = Engine())
         engine->RefreshViews();
 
     // Values go by line; say so when the file's codes are not the loaded ones.
     QStringList differ;
-    const int rows = qMin(LoadedRowCount(), static_cast<int>(lines.size()));
-    for (int k = 0; k < rows && differ.size() < 5; ++k) {
+    for (int k = 0; k < rows && k < lines.size() && differ.size() < MAX_NAMED_LINES; ++k) {
         const QString expected = ParamCell(g_strAllParamsN, k, PCOL_CODE);
-        if (lines[k].code.trimmed() != expected)
-            differ << app->m_strMsgFileLineCode.arg(k + 1).arg(lines[k].code.trimmed(), expected);
+        const QString code = lines[k].code.trimmed();
+        if (code != expected)
+            differ << app->m_strMsgFileLineCode.arg(k + 1).arg(Quoted(code), expected);
     }
     if (!differ.isEmpty())
         ShowMessageBox(app->m_strMsgOfflineCodesDiffer + QStringLiteral("\r\n") + differ.join(QStringLiteral("\r\n")),
@@ -196,44 +288,35 @@ QStringList CMainFrame::CheckDownloadFile(const QList<ParamFileLine>& lines) con
     const int rows = LoadedRowCount();
     if (lines.size() != rows)
         problems << app->m_strMsgFileLineCount.arg(lines.size()).arg(rows);
-    const bool high = m_bHighSpeed == 1;
-    const QString* table = high ? g_strAllParamsH : g_strAllParamsN;
+    const QString* table = m_bHighSpeed == 1 ? g_strAllParamsH : g_strAllParamsN;
+    QList<QString> values;
+    for (const ParamFileLine& line : lines)
+        values.append(line.value);
+    CKorvexView* engine = Engine();
+    const QList<bool> written = engine ? WrittenRows(*engine, rows) : QList<bool>(rows, true);
 
-    // Rows that take the address form because their selector is not "0".
-    QHash<int, const QString*> addressRows;  // running number -> row of the alternative table
-    for (const SelectorRule& rule : SelectorRules()) {
-        const int selector = LoadedIndex(rule.selector);
-        if (selector < 0 || selector >= lines.size() || lines[selector].value == QLatin1String("0"))
-            continue;
-        for (int reg : rule.registers) {
-            const int index = LoadedIndex(reg);
-            const QString* alt = AlternativeTable(reg / 100, high);
-            if (index >= 0 && alt) {
-                const int row = crt::atoi(ParamCell(g_strAllParamsN, index, PCOL_INDEX));
-                addressRows.insert(index, alt + row * PARAM_COLUMNS);
-            }
-        }
-    }
-
-    const QLocale c = QLocale::c();
-    for (int k = 0; k < rows && k < lines.size() && problems.size() < 8; ++k) {
+    for (int k = 0; k < rows && k < lines.size() && problems.size() < MAX_NAMED_LINES; ++k) {
         const QString expected = ParamCell(table, k, PCOL_CODE);
         const QString code = lines[k].code.trimmed();
         if (code != expected) {
-            problems << app->m_strMsgFileLineCode.arg(k + 1).arg(code, expected);
+            problems << app->m_strMsgFileLineCode.arg(k + 1).arg(Quoted(code), expected);
             continue;
         }
-        const QString* row = addressRows.value(k, table + k * PARAM_COLUMNS);
-        const QString minText = row[PCOL_MIN];
-        const QString maxText = row[PCOL_MAX];
-        bool ok = false;
-        const double value = c.toDouble(lines[k].value.trimmed(), &ok);
-        const int scale = addressRows.contains(k) ? 100 : UnitToScale(row[PCOL_UNIT]);
-        const double scaled = RoundTo6(value * scale);
-        const bool signedRow = crt::atof(minText) < 0;
-        const bool fits = signedRow ? (scaled >= -32768 && scaled <= 32767) : (scaled >= 0 && scaled <= 65535);
-        if (!ok || value < crt::atof(minText) || value > crt::atof(maxText) || !fits)
-            problems << app->m_strMsgFileLineValue.arg(k + 1).arg(expected, lines[k].value, minText, maxText);
+        // A line the download does not write (a measured value) goes
+        // nowhere: its value is not looked at.
+        if (!written[k])
+            continue;
+        const LineForm form = FormOfLine(k, table, values.constData(), values.size());
+        const QString value = Quoted(values[k].trimmed());
+        const std::optional<double> number = crt::readNumber(values[k]);
+        if (!number) {
+            problems << app->m_strMsgFileLineNotNumber.arg(k + 1).arg(expected, value);
+            continue;
+        }
+        const QString& minText = form.row[PCOL_MIN];
+        const QString& maxText = form.row[PCOL_MAX];
+        if (*number < crt::atof(minText) || *number > crt::atof(maxText) || !RawValue(values[k], form))
+            problems << app->m_strMsgFileLineValue.arg(k + 1).arg(expected, value, minText, maxText);
     }
     return problems;
 }
@@ -246,28 +329,15 @@ void CMainFrame::ConvertDownloadValues()
         ShowMessageBox(app->m_strMsgCheckHighModeFile, app->m_strCapInfo, MB_OK | MB_ICONINFORMATION);
         table = g_strAllParamsH;
     }
-    // Only rows of the loaded version are converted.
+    // Each value goes back to raw in the form that made its display text;
+    // only rows of the loaded version are converted, and a value that is no
+    // number (only on a line the download does not write) gives nothing.
     const int rows = LoadedRowCount();
     for (int k = 0; k < ALL_TABLE_ROWS; ++k) {
-        if (k >= rows) {
-            m_strDownloadRaw[k].clear();
-            continue;
-        }
-        const int scale = UnitToScale(ParamCell(table, k, PCOL_UNIT));
-        const double value = crt::atof(m_strDownloadValues[k]);
-        m_strDownloadRaw[k] = crt::format("%d", static_cast<int>(RoundTo6(value * scale)));
-    }
-    for (const SelectorRule& rule : SelectorRules()) {
-        const int selector = LoadedIndex(rule.selector);
-        if (selector < 0 || m_strDownloadValues[selector] == QLatin1String("0"))
-            continue;
-        for (int reg : rule.registers) {
-            const int index = LoadedIndex(reg);
-            if (index < 0)
-                continue;  // the loaded version has no such parameter
-            m_strDownloadRaw[index] =
-                crt::format("%d", static_cast<int>(RoundTo6(100.0 * crt::atof(m_strDownloadValues[index]))));
-        }
+        std::optional<int> raw;
+        if (k < rows)
+            raw = RawValue(m_strDownloadValues[k], FormOfLine(k, table, m_strDownloadValues, ALL_TABLE_ROWS));
+        m_strDownloadRaw[k] = raw ? crt::format("%d", *raw) : QString();
     }
 }
 
@@ -285,7 +355,7 @@ void CMainFrame::OnFileDownload()
         if (path.isEmpty())
             return;
         QList<ParamFileLine> lines;
-        if (!ReadParamFile(path, m_strDownloadValues, &lines))
+        if (!ReadParamFile(path, &lines))
             return;
         // Nothing goes to the drive unless the whole file fits the loaded rows.
         const QStringList problems = CheckDownloadFile(lines);
@@ -295,6 +365,8 @@ void CMainFrame::OnFileDownload()
                            app->m_strCapWarning, MB_OK | MB_ICONWARNING);
             return;
         }
+        for (int k = 0; k < ALL_TABLE_ROWS; ++k)
+            m_strDownloadValues[k] = k < lines.size() ? lines[k].value : QString();
         ConvertDownloadValues();
         // The engine marks the download and keeps the link supervision quiet
         // once the download actually starts.

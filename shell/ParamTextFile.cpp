@@ -1,6 +1,7 @@
 #include "ParamTextFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -85,20 +86,35 @@ QList<ParamFileLine> ParamTextFile::Parse(const QByteArray& input)
     return out;
 }
 
-bool ParamTextFile::Read(const QString& path, QList<ParamFileLine>* lines, QString* error)
+ParamTextFile::ReadStatus ParamTextFile::Read(const QString& path, QList<ParamFileLine>* lines, QString* error)
 {
+    lines->clear();
+    const QFileInfo info(path);
+    if (!info.exists())
+        return ReadStatus::Missing;
+    // A directory, a pipe or a device is no parameter file; a pipe would
+    // block the window until someone writes into it.
+    if (!info.isFile())
+        return ReadStatus::Unreadable;
+    // Refused before a byte is read.
+    if (info.size() > MAX_FILE_BYTES)
+        return ReadStatus::TooLarge;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         if (error)
             *error = file.errorString();
-        return false;
+        return QFileInfo::exists(path) ? ReadStatus::Unreadable : ReadStatus::Missing;
     }
-    const QByteArray bytes = file.readAll();
+    // The file may have grown since it was measured: never more is read.
+    const QByteArray bytes = file.read(MAX_FILE_BYTES + 1);
     if (file.error() != QFileDevice::NoError) {
         if (error)
             *error = file.errorString();
-        return false;
+        return ReadStatus::Unreadable;
     }
+    const qsizetype lineCount = bytes.count('\n') + (bytes.isEmpty() || bytes.endsWith('\n') ? 0 : 1);
+    if (bytes.size() > MAX_FILE_BYTES || lineCount > MAX_LINES)
+        return ReadStatus::TooLarge;
     *lines = Parse(bytes);
-    return true;
+    return ReadStatus::Ok;
 }

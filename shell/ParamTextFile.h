@@ -19,6 +19,15 @@ struct ParamFileLine
 class ParamTextFile
 {
 public:
+    // The largest file the readers take: far above any parameter file (the
+    // largest version has 505 lines, about 52 KB), so that nothing else is
+    // read into memory or blocks the window.
+    static constexpr qint64 MAX_FILE_BYTES = 1024 * 1024;
+    // At most as many lines as the readers have slots.
+    static constexpr int MAX_LINES = 2000;
+
+    enum class ReadStatus { Ok, Missing, Unreadable, TooLarge };
+
     // The file's bytes for these lines.
     static QByteArray Format(const QList<ParamFileLine>& lines);
     // Writes the file; false with a reason when it cannot be written whole.
@@ -26,6 +35,8 @@ public:
 
     // The code and value fields of every line, in order.
     static QList<ParamFileLine> Parse(const QByteArray& bytes);
-    // Reads the file; false with a reason when it cannot be read.
-    static bool Read(const QString& path, QList<ParamFileLine>* lines, QString* error);
+    // Reads the file. A file that is missing, not a plain file, cannot be
+    // opened or read, or is larger than MAX_FILE_BYTES or MAX_LINES gives
+    // no lines; error then holds the system's reason, where it gives one.
+    static ReadStatus Read(const QString& path, QList<ParamFileLine>* lines, QString* error);
 };

@@ -22,8 +22,26 @@ const DoubleCase kDoubleCases[] = {
     {"1,5", 1.0}, {".25", 0.25}, {"-300.00", -300.0}, {"0.1Hz", 0.1},
 };
 
+// A whole field that is one number, and fields that are not: every form a
+// parameter file's value takes, and what a hand edit may leave.
+const DoubleCase kNumberCases[] = {
+    {"50.00", 50.0}, {"-250.0", -250.0}, {"0", 0.0}, {"-0.0", 0.0}, {"12.345", 12.345}, {"+5", 5.0},
+    {"5.", 5.0}, {".5", 0.5}, {"0 ", 0.0}, {" \t 1450 \r", 1450.0}, {"007", 7.0},
+};
+const char* const kNoNumbers[] = {
+    "", "  ", "1,450", "1,000.0", "5x", "1e3", "1E3", "0x10", ".", "-", "+-5", "1.2.3",
+    "- 3", "5 5", "inf", "nan", "50.00Hz", "１２",
+};
+
 void checkConversions()
 {
+    for (const DoubleCase& c : kNumberCases) {
+        const std::optional<double> value = crt::readNumber(QString::fromUtf8(c.text));
+        ASSERT_TRUE(value.has_value()) << '"' << c.text << '"';
+        EXPECT_DOUBLE_EQ(*value, c.value) << '"' << c.text << '"';
+    }
+    for (const char* text : kNoNumbers)
+        EXPECT_FALSE(crt::readNumber(QString::fromUtf8(text)).has_value()) << '"' << text << '"';
     for (const IntCase& c : kIntCases)
         EXPECT_EQ(crt::atoi(QString::fromUtf8(c.text)), c.value) << '"' << c.text << '"';
     for (const DoubleCase& c : kDoubleCases)

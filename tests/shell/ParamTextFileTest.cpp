@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 
 #include "ParamTextFile.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 TEST(ParamTextFile, WritesTheBytesTheWindowsProgramWrites)
 {
@@ -60,14 +64,69 @@ TEST(ParamTextFile, RoundTripAndErrors)
     QString error;
     ASSERT_TRUE(ParamTextFile::Write(path, lines, &error)) << qPrintable(error);
     QList<ParamFileLine> back;
-    ASSERT_TRUE(ParamTextFile::Read(path, &back, &error));
+    ASSERT_EQ(ParamTextFile::Read(path, &back, &error), ParamTextFile::ReadStatus::Ok);
     ASSERT_EQ(back.size(), 2);
     EXPECT_EQ(back[0].name, QStringLiteral("键盘循环显示模式"));
     EXPECT_EQ(back[1].value, QStringLiteral("-5.00"));
     // a read-only file still opens
     QFile::setPermissions(path, QFile::ReadOwner);
-    EXPECT_TRUE(ParamTextFile::Read(path, &back, &error));
-    EXPECT_FALSE(ParamTextFile::Read(dir.filePath("missing.txt"), &back, &error));
-    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(ParamTextFile::Read(path, &back, &error), ParamTextFile::ReadStatus::Ok);
+    EXPECT_EQ(ParamTextFile::Read(dir.filePath("missing.txt"), &back, &error), ParamTextFile::ReadStatus::Missing);
+    EXPECT_TRUE(back.isEmpty());
     EXPECT_FALSE(ParamTextFile::Write(dir.filePath("no/dir/x.txt"), lines, &error));
+}
+
+TEST(ParamTextFile, RefusesWhatIsNoParameterFileBeforeReadingIt)
+{
+    QTemporaryDir dir;
+    auto write = [&](const char* name, const QByteArray& bytes) {
+        QFile file(dir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    };
+    const QByteArray line = "P01.02\t\t50.00\t\tname\t\t0.00Hz~300.00Hz\r\r\n";
+    const QString fifo = dir.filePath("pipe");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QDir(dir.path()).mkdir("folder");
+
+    struct Case { const char* what; QString path; ParamTextFile::ReadStatus status; qsizetype lines; };
+    const Case cases[] = {
+        {"the largest file taken", write("max.txt", line.repeated(ParamTextFile::MAX_LINES)),
+         ParamTextFile::ReadStatus::Ok, ParamTextFile::MAX_LINES},
+        {"one line more than the slots", write("lines.txt", line.repeated(ParamTextFile::MAX_LINES) + "P"),
+         ParamTextFile::ReadStatus::TooLarge, 0},
+        {"empty lines beyond the slots", write("empty.txt", QByteArray(ParamTextFile::MAX_LINES + 1, '\n')),
+         ParamTextFile::ReadStatus::TooLarge, 0},
+        {"one line longer than the largest file",
+         write("long.txt", "P01.02\t\t" + QByteArray(ParamTextFile::MAX_FILE_BYTES, '5') + "\t\tx\r\n"),
+         ParamTextFile::ReadStatus::TooLarge, 0},
+        {"a directory", dir.filePath("folder"), ParamTextFile::ReadStatus::Unreadable, 0},
+        {"a pipe nobody writes into", fifo, ParamTextFile::ReadStatus::Unreadable, 0},
+        {"a device", QStringLiteral("/dev/zero"), ParamTextFile::ReadStatus::Unreadable, 0},
+        {"missing", dir.filePath("missing.txt"), ParamTextFile::ReadStatus::Missing, 0},
+    };
+    for (const Case& c : cases) {
+        QList<ParamFileLine> lines{ParamFileLine{"P00.01", "1", "", ""}};
+        QString error;
+        EXPECT_EQ(ParamTextFile::Read(c.path, &lines, &error), c.status) << c.what;
+        EXPECT_EQ(lines.size(), c.lines) << c.what;
+    }
+}
+
+TEST(ParamTextFile, AFileItsOwnerMayNotReadIsUnreadableNotMissing)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "permissions do not bind the superuser";
+    QTemporaryDir dir;
+    const QString path = dir.filePath("locked.txt");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("P00.01\t\t1\t\tname\t\t0~2\r\r\n");
+    file.close();
+    QFile::setPermissions(path, QFile::WriteOwner);
+    QList<ParamFileLine> lines;
+    QString error;
+    EXPECT_EQ(ParamTextFile::Read(path, &lines, &error), ParamTextFile::ReadStatus::Unreadable);
+    EXPECT_FALSE(error.isEmpty());
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QHash>
+#include <QSet>
 
 #include "CatalogueModel.h"
 #include "Crt.h"
@@ -81,7 +83,15 @@ protected:
                 return true;
         return false;
     }
+    QString boxTexts() const
+    {
+        QStringList texts;
+        for (const RecordedBox& b : shell->ui.boxes())
+            texts << b.text;
+        return texts.join(QLatin1Char('\n'));
+    }
     CMainFrame* frame() const { return shell->frame(); }
+    void uploadThenDownloadTheSameFile(bool highSpeed);
 
     std::unique_ptr<SimulatedDrive> drive;
     std::unique_ptr<ShellFixture> shell;
@@ -198,6 +208,131 @@ TEST_F(ShellDriveTest, ADownloadWritesTheFileAndSaysSo)
     ASSERT_TRUE(spinUntil([&] { return sawBox(shell->app->m_strMsgDownloadOk); }, 15000));
     EXPECT_EQ(drive->registerValue(102), 4550);
     EXPECT_EQ(frame()->m_bDownloading, 0);
+}
+
+// A drive showing measured values outside their catalogue limits and
+// selectors that switch the form of their dependent rows: a file uploaded
+// from it downloads back unchanged, and the download writes exactly the
+// values that were read, in either speed set.
+void ShellDriveTest::uploadThenDownloadTheSameFile(bool highSpeed)
+{
+    if (highSpeed) {
+        // The drive holds the high-speed set's defaults.
+        for (int k = 0; k < GatheredRowCount(); ++k) {
+            const double value = crt::atof(ParamCell(g_strAllParamsH, k, PCOL_DEFAULT));
+            const int scale = UnitToScale(ParamCell(g_strAllParamsH, k, PCOL_UNIT));
+            drive->setRegister(CodeToRegister(ParamCell(g_strAllParamsH, k, PCOL_CODE)),
+                               static_cast<int>(RoundTo6(value * scale)) & 0xFFFF);
+        }
+    }
+    drive->setRegister(1112, 1500);   // P11.12 last trip current 150.0 A, maximum 99
+    drive->setRegister(722, -2500);   // P07.22 -250.0 %, minimum -200.0
+    drive->setRegister(1524, 1520);   // P15.24 compares with P15.20: P15.25 in percent
+    drive->setRegister(1525, 500);    // 50.0 %
+    drive->setRegisters(801, {1, 6, 120});  // P08.01 addresses: P08.03 names P01.20
+    drive->setRegister(808, 121);
+    drive->setRegisters(929, {1, 124, 1218});  // P09.29 addresses: P09.30, P09.31
+    goOnline();
+    if (highSpeed) {
+        frame()->OnViewHighSpeed();
+        ASSERT_EQ(frame()->m_bHighSpeed, 1);
+        ASSERT_TRUE(spinUntil([&] { return engine->m_nPollCycles >= 1; }, 8000));
+    }
+
+    const QString path = shell->dir.filePath("commdata.txt");
+    shell->ui.queueFile(path);
+    frame()->OnFileUpload();
+    ASSERT_TRUE(sawBox(shell->app->m_strMsgUploadOk));
+    QFile uploaded(path);
+    ASSERT_TRUE(uploaded.open(QIODevice::ReadOnly));
+    const QByteArray bytes = uploaded.readAll();
+    for (const char* line : {"P11.12\t\t150.0\t\t", "P07.22\t\t-250.0\t\t", "P15.25\t\t50.0\t\t",
+                             "P08.03\t\t1.20\t\t", "P09.31\t\t12.18\t\t"})
+        EXPECT_TRUE(bytes.contains(line)) << line;
+    // What was read, by register.
+    QHash<int, quint16> read;
+    for (int k = 0; k < GatheredRowCount(); ++k)
+        read.insert(CodeToRegister(ParamCell(g_strAllParamsN, k, PCOL_CODE)), crt::atoi(g_strAllRaw[k]) & 0xFFFF);
+
+    drive->clearLog();
+    shell->ui.clear();
+    shell->ui.queueFile(path);
+    frame()->OnFileDownload();
+    ASSERT_FALSE(sawBox(shell->app->m_strMsgDownloadFileInvalid)) << qPrintable(boxTexts());
+    ASSERT_TRUE(spinUntil([&] { return sawBox(shell->app->m_strMsgDownloadOk); }, 15000));
+
+    // Every write block went out, each register with the value read.
+    int blocks = 0;
+    QSet<int> written;
+    for (const SimulatedDrive::Frame& f : drive->requests()) {
+        const QByteArray& b = f.bytes;
+        if (b.size() < 9 || b[1] != 0x10)
+            continue;
+        const int first = (quint8(b[2]) << 8 | quint8(b[3])) + 1;
+        const int count = quint8(b[4]) << 8 | quint8(b[5]);
+        if (first == REG_CONTROL_WORD)
+            continue;  // the apply control word after the blocks
+        ++blocks;
+        for (int i = 0; i < count; ++i) {
+            const int reg = first + i;
+            const quint16 value = quint8(b[7 + 2 * i]) << 8 | quint8(b[8 + 2 * i]);
+            ASSERT_TRUE(read.contains(reg)) << reg;
+            EXPECT_EQ(value, read.value(reg)) << "register " << reg;
+            written.insert(reg);
+        }
+    }
+    EXPECT_EQ(blocks, engine->m_nWriteBlockCount);
+    for (int reg : {102, 801, 803, 808, 930, 931, 1524, 1525})
+        EXPECT_TRUE(written.contains(reg)) << reg;
+    EXPECT_FALSE(written.contains(1112));
+    EXPECT_FALSE(written.contains(722));
+}
+
+TEST_F(ShellDriveTest, AnUploadedFileDownloadsBackExactlyTheValuesRead)
+{
+    uploadThenDownloadTheSameFile(false);
+}
+
+TEST_F(ShellDriveTest, AnUploadedFileDownloadsBackExactlyTheValuesReadInTheHighSpeedSet)
+{
+    uploadThenDownloadTheSameFile(true);
+}
+
+// After the speed set changes, values decoded with the other set's units are
+// not saved: the upload waits for a poll cycle that read every block anew.
+TEST_F(ShellDriveTest, UploadAfterSwitchingTheSpeedSetWaitsForACompleteCycle)
+{
+    goOnline();
+    const QString path = shell->dir.filePath("high.txt");
+    ASSERT_TRUE(spinUntil([&] { return engine->m_nReadBlockCur >= 2; }, 3000));
+    frame()->OnViewHighSpeed();
+    ASSERT_EQ(frame()->m_bHighSpeed, 1);
+    shell->ui.clear();
+    shell->ui.queueFile(path);
+    frame()->OnFileUpload();
+    EXPECT_TRUE(sawBox(shell->app->m_strMsgWaitFirstPoll));
+
+    // The cycle in progress ends: part of it was decoded in the normal set.
+    int last = engine->m_nReadBlockCur;
+    ASSERT_TRUE(spinUntil([&] {
+        const bool wrapped = engine->m_nReadBlockCur < last;
+        last = engine->m_nReadBlockCur;
+        return wrapped;
+    }, 8000));
+    shell->ui.clear();
+    shell->ui.queueFile(path);
+    frame()->OnFileUpload();
+    EXPECT_TRUE(sawBox(shell->app->m_strMsgWaitFirstPoll));
+    EXPECT_FALSE(QFile::exists(path));
+
+    ASSERT_TRUE(spinUntil([&] { return engine->m_nPollCycles >= 1; }, 8000));
+    shell->ui.clear();
+    shell->ui.queueFile(path);
+    frame()->OnFileUpload();
+    ASSERT_TRUE(sawBox(shell->app->m_strMsgUploadOk));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("\r\r\nP01.02\t\t400.0\t\t")) << "40.00 Hz read as 0.1 Hz steps";
 }
 
 TEST_F(ShellDriveTest, RestoreFactoryWritesP0024AndAHealthyDriveNeedsNoReset)

@@ -1,0 +1,363 @@
+// The parameter-file commands as the user starts them, without a drive:
+// what a download would write (the link taken as up; nothing goes on the
+// wire), what it refuses, and offline open.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <cmath>
+
+#include "CatalogueModel.h"
+#include "CatalogueTables.h"
+#include "Crt.h"
+#include "DependentRow.h"
+#include "GPulicClass.h"
+#include "KorvexView.h"
+#include "ParamTextFile.h"
+#include "ShellFixture.h"
+
+namespace {
+
+struct Edit
+{
+    const char* code;
+    QString value;
+};
+
+class ParamFileTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ResetCatalogueTables();
+        shell = std::make_unique<ShellFixture>("English", version());
+        ASSERT_TRUE(shell->start());
+        ASSERT_GT(GatheredRowCount(), 0);
+    }
+    virtual QByteArray version() const { return "V2.09"; }
+    void TearDown() override
+    {
+        shell.reset();
+        ResetCatalogueTables();
+    }
+
+    CMainFrame* frame() const { return shell->frame(); }
+    const CKorvexApp& texts() const { return *shell->app; }
+    static int seq(const char* code) { return RegisterToIndex(CodeToRegister(QLatin1String(code))); }
+
+    // The lines an upload would write now, with some values changed.
+    QList<ParamFileLine> linesWith(const QList<Edit>& edits) const
+    {
+        QList<ParamFileLine> lines = frame()->CollectFileLines();
+        for (const Edit& e : edits)
+            lines[seq(e.code)].value = e.value;
+        return lines;
+    }
+    QString fileOf(const QList<ParamFileLine>& lines, const char* name = "commdata.txt") const
+    {
+        const QString path = shell->dir.filePath(name);
+        QString error;
+        EXPECT_TRUE(ParamTextFile::Write(path, lines, &error)) << qPrintable(error);
+        return path;
+    }
+    QString fileOfBytes(const QByteArray& bytes, const char* name) const
+    {
+        QFile file(shell->dir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    }
+
+    // The user downloads the file with the link up and the drive standing;
+    // true when the file passed the check and went to the engine.
+    bool download(const QString& path)
+    {
+        for (QString& raw : frame()->m_strDownloadRaw)
+            raw = QStringLiteral("unset");
+        shell->ui.clear();
+        frame()->m_bOnline = 1;
+        shell->ui.queueFile(path);
+        frame()->OnFileDownload();
+        frame()->m_bOnline = 0;
+        return !boxStartingWith(texts().m_strMsgDownloadFileInvalid) &&
+               frame()->m_strDownloadRaw[0] != QLatin1String("unset");
+    }
+    QString rawOf(const char* code) const { return frame()->m_strDownloadRaw[seq(code)]; }
+
+    void openOffline(const QString& path)
+    {
+        shell->ui.clear();
+        shell->ui.queueFile(path);
+        frame()->OnFileOpenOffline();
+    }
+
+    const RecordedBox* boxStartingWith(const QString& text) const
+    {
+        for (const RecordedBox& b : shell->ui.boxes())
+            if (b.text.startsWith(text))
+                return &b;
+        return nullptr;
+    }
+
+    std::unique_ptr<ShellFixture> shell;
+};
+
+} // namespace
+
+// Both the check and the conversion take the value only when the whole
+// field is one number, so what passes the check is what is written.
+TEST_F(ParamFileTest, ADownloadValueIsOneNumberOrTheFileIsRefused)
+{
+    struct Case { const char* text; const char* raw; };  // raw nullptr: the file is refused
+    const Case cases[] = {
+        {"1,000.0", nullptr}, {"1,450", nullptr}, {"1e3", nullptr}, {"5x", nullptr}, {"", nullptr},
+        {"0x10", nullptr},    {"12 5", nullptr},  {"3600.1", nullptr}, {"-0.1", nullptr},
+        {"1000.0", "10000"},  {" 45.5 ", "455"},  {"+45.5", "455"},    {"45.", "450"},
+        {".5", "5"},          {"12.34", "123"},   {"3600.0", "36000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        // P02.04, acceleration time: 0.1 s steps, 0.0 to 3600.0
+        const bool passed = download(fileOf(linesWith({{"P02.04", QString::fromUtf8(c.text)}})));
+        if (!c.raw) {
+            EXPECT_FALSE(passed);
+            continue;
+        }
+        ASSERT_TRUE(passed);
+        EXPECT_EQ(rawOf("P02.04"), QLatin1String(c.raw));
+    }
+}
+
+// A row whose display follows a selector goes back to raw by the rule that
+// made its display text, with that form's limits; the selector's value in
+// the file decides as a number.
+TEST_F(ParamFileTest, SelectorDependentRowsGoBackInTheFormTheyWereShownIn)
+{
+    struct Expect { const char* code; const char* raw; };
+    struct Case { const char* what; QList<Edit> edits; QList<Expect> expect; };  // expect empty: refused
+    const Case cases[] = {
+        {"sleep threshold in percent", {{"P15.24", "15.20"}, {"P15.25", "50.0"}}, {{"P15.25", "500"}, {"P15.24", "1520"}}},
+        {"sleep threshold in hertz", {{"P15.24", "5.11"}, {"P15.25", "50.00"}}, {{"P15.25", "5000"}}},
+        {"running frequency written longer", {{"P15.24", "5.110"}, {"P15.25", "250.00"}}, {{"P15.25", "25000"}}},
+        {"percent above 100.0", {{"P15.24", "15.20"}, {"P15.25", "150.0"}}, {}},
+        {"level control 0 with a blank", {{"P08.01", "0 "}, {"P08.03", "3"}}, {{"P08.03", "3"}}},
+        {"level control 0.0", {{"P08.01", "0.0"}, {"P08.03", "3"}, {"P08.08", "2"}}, {{"P08.03", "3"}, {"P08.08", "2"}}},
+        {"option beyond the list", {{"P08.01", "0"}, {"P08.03", "5.11"}}, {}},
+        {"address form", {{"P08.01", "1"}, {"P08.03", "1.20"}, {"P08.13", "1.0"}, {"P08.14", "5.11"}},
+         {{"P08.03", "120"}, {"P08.14", "511"}}},
+        {"address beyond 18.08", {{"P08.01", "1"}, {"P08.03", "18.09"}}, {}},
+        {"digital inputs", {{"P09.01", "1"}, {"P09.02", "3.22"}, {"P09.08", "12.15"}, {"P09.09", "0"}, {"P09.10", "12"}},
+         {{"P09.02", "322"}, {"P09.08", "1215"}, {"P09.10", "12"}}},
+        {"outputs", {{"P09.29", "1"}, {"P09.30", "1.24"}, {"P09.31", "12.18"}}, {{"P09.30", "124"}, {"P09.31", "1218"}}},
+        {"outputs as options", {{"P09.29", "0"}, {"P09.30", "8"}, {"P09.31", "12.18"}}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool passed = download(fileOf(linesWith(c.edits)));
+        if (c.expect.isEmpty()) {
+            EXPECT_FALSE(passed);
+            continue;
+        }
+        ASSERT_TRUE(passed);
+        for (const Expect& e : c.expect)
+            EXPECT_EQ(rawOf(e.code), QLatin1String(e.raw)) << e.code;
+    }
+}
+
+// In V1.07 the outputs' level control also switches one output alone.
+class ParamFileV107Test : public ParamFileTest
+{
+protected:
+    QByteArray version() const override { return "V1.07"; }
+};
+
+TEST_F(ParamFileV107Test, OneOutputAloneCanTakeTheAddressForm)
+{
+    struct Case { QList<Edit> edits; const char* do1; const char* do2; };
+    const Case cases[] = {
+        {{{"P09.29", "2"}, {"P09.30", "1.24"}, {"P09.31", "3"}}, "124", "3"},
+        {{{"P09.29", "3.0"}, {"P09.30", "5"}, {"P09.31", "12.18"}}, "5", "1218"},
+        {{{"P09.29", "1"}, {"P09.30", "1.24"}, {"P09.31", "12.18"}}, "124", "1218"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edits[0].value.toStdString());
+        ASSERT_TRUE(download(fileOf(linesWith(c.edits))));
+        EXPECT_EQ(rawOf("P09.30"), QLatin1String(c.do1));
+        EXPECT_EQ(rawOf("P09.31"), QLatin1String(c.do2));
+    }
+}
+
+// Measured values the download never writes are checked for their code
+// only: a file uploaded from a drive showing them can be downloaded back.
+TEST_F(ParamFileTest, LinesTheDownloadDoesNotWriteAreCheckedForTheirCodeOnly)
+{
+    const QList<Edit> measured = {{"P11.12", "150.0"}, {"P07.22", "-250.0"}, {"P05.11", "n/a"}};
+    ASSERT_TRUE(download(fileOf(linesWith(measured))));
+    EXPECT_EQ(rawOf("P11.12"), QStringLiteral("1500"));
+    EXPECT_EQ(rawOf("P07.22"), QStringLiteral("-2500"));
+    EXPECT_EQ(rawOf("P05.11"), QString()) << "nothing is made of a value that is no number";
+
+    // A written row is still checked, and every line's code.
+    EXPECT_FALSE(download(fileOf(linesWith({{"P11.12", "150.0"}, {"P01.02", "300.01"}}))));
+    QList<ParamFileLine> wrongCode = linesWith(measured);
+    wrongCode[seq("P11.12")].code = QStringLiteral("P11.99");
+    EXPECT_FALSE(download(fileOf(wrongCode)));
+}
+
+namespace {
+
+// The raw value a row shows at its minimum or maximum, as far as its
+// register holds it.
+int LimitRaw(const QString* row, int scale, bool atMax)
+{
+    const bool signedRow = crt::atof(row[PCOL_MIN]) < 0;
+    const double raw = std::trunc(RoundTo6(crt::atof(row[atMax ? PCOL_MAX : PCOL_MIN]) * scale));
+    return static_cast<int>(qBound(signedRow ? -32768.0 : 0.0, raw, signedRow ? 32767.0 : 65535.0));
+}
+
+int RunningNumberOf(int group, int row)
+{
+    int offset = 0;
+    for (int g = 0; g < group; ++g)
+        offset += *g_pRowCount[g];
+    return row < *g_pRowCount[group] ? offset + row : -1;
+}
+
+} // namespace
+
+// Every value an upload can write, shown as the engine decodes it at each
+// row's minimum and maximum, in every user version and both speed sets,
+// passes the download's check and goes back to the raw value it was read
+// as (the selector-dependent rows in the form their selector gives them).
+TEST(ParamFileRoundTrip, EveryLimitOfEveryVersionDownloadsBackAsTheValueRead)
+{
+    for (const FullCatalogueVersion* v = FullCatalogueVersions(); v->userVersion; ++v) {
+        ResetCatalogueTables();
+        ShellFixture shell("English", v->userVersion);
+        ASSERT_TRUE(shell.start());
+        CMainFrame* frame = shell.frame();
+        CKorvexView* engine = shell.app->m_pKorvexView;
+        ASSERT_NE(engine, nullptr);
+        const int rows = GatheredRowCount();
+        QList<bool> written(rows, false);
+        for (int b = 0; b < engine->m_nWriteBlockCount; ++b)
+            for (int i = 0; i < engine->m_writeBlocks[b].nCount; ++i)
+                written[engine->m_writeBlocks[b].nSeq + i] = true;
+
+        for (int high = 0; high <= 1; ++high) {
+            for (bool atMax : {false, true}) {
+                SCOPED_TRACE(std::string(v->userVersion) + (high ? " high-speed" : " normal") + (atMax ? " max" : " min"));
+                frame->m_bHighSpeed = high;
+                const QString* table = high ? g_strAllParamsH : g_strAllParamsN;
+                for (int k = 0; k < rows; ++k) {
+                    const int scale = UnitToScale(ParamCell(table, k, PCOL_UNIT));
+                    g_strAllRaw[k] = crt::format("%d", LimitRaw(table + k * PARAM_COLUMNS, scale, atMax));
+                    g_strAllDisplay[k] = FormatByScale(scale, g_strAllRaw[k]);
+                }
+                for (const DependentRow& d : DependentRows()) {
+                    const int k = RunningNumberOf(d.nGroup, d.nRow);
+                    if (k >= 0 && d.Switches(g_strAllRaw[RunningNumberOf(d.nGroup, d.nSelectorRow)]))
+                        g_strAllRaw[k] =
+                            crt::format("%d", LimitRaw(d.SwitchedTable() + d.nRow * PARAM_COLUMNS, d.nScale, atMax));
+                }
+                engine->RefreshViews();
+                engine->m_bDriveHealthy = 1;
+                engine->m_bDriveRunning = 0;
+
+                const QString path = shell.dir.filePath("limits.txt");
+                QString error;
+                ASSERT_TRUE(ParamTextFile::Write(path, frame->CollectFileLines(), &error));
+                shell.ui.clear();
+                frame->m_bOnline = 1;
+                shell.ui.queueFile(path);
+                frame->OnFileDownload();
+                frame->m_bOnline = 0;
+                for (const RecordedBox& b : shell.ui.boxes())
+                    ASSERT_FALSE(b.text.startsWith(shell.app->m_strMsgDownloadFileInvalid)) << qPrintable(b.text);
+                for (int k = 0; k < rows; ++k) {
+                    if (written[k]) {
+                        ASSERT_EQ(frame->m_strDownloadRaw[k], g_strAllRaw[k])
+                            << qPrintable(ParamCell(table, k, PCOL_CODE)) << " shown as " << qPrintable(g_strAllDisplay[k]);
+                    }
+                }
+            }
+        }
+    }
+    ResetCatalogueTables();
+}
+
+// A refusal quotes a few short pieces of the file, never a whole field.
+TEST_F(ParamFileTest, RefusalsQuoteShortCutFields)
+{
+    QList<ParamFileLine> lines = linesWith({{"P01.02", QString(100000, QLatin1Char('9'))}});
+    lines[3].code = QString(50000, QLatin1Char('P'));
+    ASSERT_FALSE(download(fileOf(lines)));
+    const RecordedBox* box = boxStartingWith(texts().m_strMsgDownloadFileInvalid);
+    ASSERT_NE(box, nullptr);
+    EXPECT_LT(box->text.size(), 600);
+    EXPECT_TRUE(box->text.contains(QStringLiteral("9999…"))) << qPrintable(box->text);
+}
+
+TEST_F(ParamFileTest, OfflineOpenRefusesWhatIsNoFullParameterFileAndChangesNothing)
+{
+    const QList<ParamFileLine> good = frame()->CollectFileLines();
+    struct Case { const char* what; QString path; QString reason; };
+    const Case cases[] = {
+        {"empty", fileOfBytes("", "empty.txt"), texts().m_strMsgFileNoParams},
+        {"a CR only", fileOfBytes("\r", "cr.txt"), texts().m_strMsgFileNoParams},
+        {"lines without values", fileOfBytes(QByteArray("just text\r\n").repeated(505), "prose.txt"),
+         texts().m_strMsgFileNoParams},
+        {"short", fileOf(good.mid(0, 300), "short.txt"), texts().m_strMsgFileLineCount.arg(300).arg(505)},
+        {"one line short", fileOf(good.mid(0, 504), "short1.txt"), texts().m_strMsgFileLineCount.arg(504).arg(505)},
+        {"too large", fileOfBytes(QByteArray(ParamTextFile::MAX_FILE_BYTES + 1, '\n'), "large.txt"),
+         texts().m_strMsgFileTooLarge.arg(1024).arg(2000)},
+        {"a directory", shell->dir.path(), texts().m_strMsgFileUnreadable},
+        {"missing", shell->dir.filePath("missing.txt"), texts().m_strMsgFileMissing},
+    };
+    // What an earlier file left: every value shows "7".
+    for (int k = 0; k < ALL_TABLE_ROWS; ++k)
+        frame()->m_strFileValues[k] = g_strAllDisplay[k] = QStringLiteral("7");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        openOffline(c.path);
+        ASSERT_EQ(shell->ui.boxes().size(), 1);
+        EXPECT_TRUE(shell->ui.boxes()[0].text.contains(c.reason)) << qPrintable(shell->ui.boxes()[0].text);
+        EXPECT_EQ(shell->ui.boxes()[0].caption, texts().m_strCapWarning);
+        for (int k = 0; k < ALL_TABLE_ROWS; ++k) {
+            ASSERT_EQ(g_strAllDisplay[k], QStringLiteral("7")) << k;
+            ASSERT_EQ(frame()->m_strFileValues[k], QStringLiteral("7")) << k;
+        }
+    }
+}
+
+TEST_F(ParamFileTest, OfflineOpenTakesNothingFromAnEarlierFile)
+{
+    // File A has five lines more than the version's rows; file B has none.
+    const QString b = fileOf(linesWith({{"P15.24", "5.11"}, {"P15.25", "40.00"}}), "b.txt");
+    const QString c = fileOf(linesWith({{"P15.24", "15.20"}, {"P15.25", "50.0"}}), "c.txt");
+    QList<ParamFileLine> a = linesWith({{"P01.02", "40.00"}});
+    for (int k = 0; k < 5; ++k)
+        a.append(ParamFileLine{QStringLiteral("P99.%1").arg(k), QStringLiteral("1"), QString(), QString()});
+    openOffline(fileOf(a, "a.txt"));
+    ASSERT_NE(boxStartingWith(texts().m_strMsgOfflineOpenOk), nullptr);
+    EXPECT_EQ(frame()->m_strFileValues[507], QStringLiteral("1"));
+
+    // The drive last showed the sleep threshold in percent (P15.24 on an
+    // analogue input); file B names the running frequency.
+    g_strAllRaw[seq("P15.24")] = QStringLiteral("1520");
+    g_strAllRaw[seq("P15.25")] = QStringLiteral("500");
+    openOffline(b);
+    ASSERT_NE(boxStartingWith(texts().m_strMsgOfflineOpenOk), nullptr);
+    for (int k = 505; k < ALL_TABLE_ROWS; ++k)
+        ASSERT_EQ(frame()->m_strFileValues[k], QString()) << k;
+    EXPECT_EQ(g_strDisplay_P01[1], QStringLiteral("50.00"));
+    EXPECT_EQ(g_strDisplay_P15[23], QStringLiteral("40.00"));
+    EXPECT_EQ(g_strRaw_P15[22], QStringLiteral("511"));
+    EXPECT_EQ(g_strRaw_P15[23], QStringLiteral("4000"));
+
+    // Back in percent: the raw values follow the file, so do the display
+    // text and the form the edit dialog offers.
+    openOffline(c);
+    EXPECT_EQ(g_strDisplay_P15[23], QStringLiteral("50.0"));
+    EXPECT_EQ(g_strRaw_P15[23], QStringLiteral("500"));
+}
