@@ -482,10 +482,15 @@ void CFormViewControl::OnTimer(int id)
 
 // ---------------------------------------------------------------- commands
 
-bool CFormViewControl::CheckOnline()
+bool CFormViewControl::IsOnline() const
 {
     const MainFrameState* f = views::Frame();
-    if (f && f->m_bOnline == 1 && views::Engine())
+    return f && f->m_bOnline == 1 && views::Engine();
+}
+
+bool CFormViewControl::CheckOnline()
+{
+    if (IsOnline())
         return true;
     const UiTextTable& t = views::Texts();
     ShowMessageBox(t.m_strMsgNotOnline, t.m_strCapWarning, MB_OK | MB_ICONWARNING);
@@ -676,6 +681,8 @@ void CFormViewControl::PostSetFreq(int raw, bool fromSpin)
     const UiTextTable& t = views::Texts();
     if (raw < rawMin || raw > rawMax) {
         const bool low = raw < rawMin;
+        if (fromSpin)
+            m_spinFreq->Release();
         ShowMessageBox((low ? t.m_strMsgMinIs : t.m_strMsgMaxIs) + (low ? minText : maxText), t.m_strCapInfo,
                        MB_OK | MB_ICONINFORMATION);
         // The spin stops at the limit it passed; a typed value beyond a
@@ -694,8 +701,11 @@ void CFormViewControl::PostSetFreq(int raw, bool fromSpin)
 void CFormViewControl::OnDeltaposSpinFreq(int delta)
 {
     m_editSetFreq->setFocus();
-    if (!CheckOnline())
+    if (!IsOnline()) {
+        m_spinFreq->Release();
+        CheckOnline();
         return;
+    }
     UpdateData(true);
     int scale = 0;
     int rawMin = 0;

@@ -496,6 +496,7 @@ void CFormViewMonitor::OnDeltaposSpinSpan(int delta)
             span -= 0.1;
         } else {
             span = 0.1;
+            m_spinSpan->Release();
             ShowMessageBox(t.m_strMsgMinIs + QStringLiteral("0.1"), t.m_strCapInfo, MB_OK | MB_ICONINFORMATION);
         }
     } else if (delta < 0) {
@@ -503,6 +504,7 @@ void CFormViewMonitor::OnDeltaposSpinSpan(int delta)
             span += 0.1;
         } else {
             span = 10.0;
+            m_spinSpan->Release();
             ShowMessageBox(t.m_strMsgMaxIs + QStringLiteral("10.0"), t.m_strCapInfo, MB_OK | MB_ICONINFORMATION);
         }
     }

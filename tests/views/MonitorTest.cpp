@@ -11,6 +11,7 @@
 #include <QChart>
 
 #include "ChartControl.h"
+#include "HeldArrow.h"
 #include "MyCtrlList.h"
 #include "SpinButton.h"
 #include "PageFixture.h"
@@ -264,6 +265,26 @@ TEST_F(MonitorTest, SpanControlsKeepTheSpanBetweenATenthAndTenSeconds)
     // Letters and a second point cannot be typed.
     typeSpan("1a.5.");
     EXPECT_EQ(page->m_editSpan->text(), QStringLiteral("1.5"));
+}
+
+TEST_F(MonitorTest, AnArrowHeldAtTheSpanLimitShowsOneBox)
+{
+    struct Held
+    {
+        const char* span;
+        QToolButton* arrow;
+        QString box;
+    };
+    for (const Held& h : {Held{"10.0", page->m_spinSpan->UpButton(), app().m_strMsgMaxIs + QStringLiteral("10.0")},
+                          Held{"0.1", page->m_spinSpan->DownButton(), app().m_strMsgMinIs + QStringLiteral("0.1")}}) {
+        SCOPED_TRACE(h.span);
+        page->m_editSpan->setText(QString::fromLatin1(h.span));
+        const QList<RecordedBox> boxes = HoldArrow(h.arrow, shell->ui);
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_EQ(boxes[0].text, h.box);
+        EXPECT_EQ(page->m_editSpan->text(), QString::fromLatin1(h.span));
+        EXPECT_FALSE(h.arrow->isDown());
+    }
 }
 
 TEST_F(MonitorTest, UntickedCurvesHideAndTickedOnesComeBackInTheirColour)
