@@ -67,6 +67,8 @@ public:
     void UpdateCommandUI();
     // When no page is open: the four top-level menu texts again.
     void RestoreMenuTexts();
+    // The window title: the program's name and the active page's title.
+    void OnUpdateFrameTitle();
 
     void OnTimer(int id);
 

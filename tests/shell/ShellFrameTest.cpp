@@ -116,6 +116,36 @@ TEST(ShellFrame, TreeClicksOpenPagesOnceAndTabsFollow)
     EXPECT_EQ(frame->menuBar()->actions().at(0)->text(), QStringLiteral("File(&F)"));
 }
 
+TEST(ShellFrame, TheWindowTitleNamesTheActivePageOnce)
+{
+    ShellFixture shell;
+    ASSERT_TRUE(shell.start());
+    CMainFrame* frame = shell.frame();
+    CMyCtrlTree* tree = shell.app->m_pPageTree;
+    frame->show();
+    auto expectNamed = [frame](const QString& page, const char* what) {
+        QCoreApplication::processEvents();
+        const QString title = frame->windowTitle();
+        EXPECT_TRUE(title.startsWith(QLatin1String("LUMSAR - "))) << what << ": " << qPrintable(title);
+        EXPECT_EQ(title.count(page), 1) << what << ": " << qPrintable(title);
+    };
+    expectNamed(QStringLiteral("Group 0:Shortcut menu"), "at start");
+    tree->OpenPage(3);
+    expectNamed(QStringLiteral("Group 3:Start & Stop"), "a second page");
+    EXPECT_FALSE(frame->windowTitle().contains(QLatin1String("Group 0")));
+    tree->OpenPage(0);
+    expectNamed(QStringLiteral("Group 0:Shortcut menu"), "back to the first");
+    frame->MdiArea()->activeSubWindow()->showNormal();
+    expectNamed(QStringLiteral("Group 0:Shortcut menu"), "in a frame of its own");
+    frame->MdiArea()->activeSubWindow()->showMaximized();
+    expectNamed(QStringLiteral("Group 0:Shortcut menu"), "maximised again");
+    tree->ClosePage(0);
+    expectNamed(QStringLiteral("Group 3:Start & Stop"), "the first closed");
+    tree->ClosePage(3);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("LUMSAR"));
+}
+
 TEST(ShellFrame, ARootLabelOrAnExpandButtonOpensNothing)
 {
     ShellFixture shell;
