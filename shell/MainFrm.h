@@ -127,6 +127,10 @@ public:
     CMyBarStatus& m_wndStatusBar;
     TimerSet m_timers;
 
+    // The bars have no right-click menu: the toolbar and the status bar are
+    // shown and hidden from the View menu, the tree and tab bars stay.
+    QMenu* createPopupMenu() override { return nullptr; }
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 

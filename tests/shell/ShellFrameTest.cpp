@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QTest>
+#include <QToolBar>
 #include <QWheelEvent>
 #include <functional>
 
@@ -213,6 +216,39 @@ TEST(ShellFrame, TabsShowPageTitlesAsTheyAreAndAlwaysSelectThePageInFront)
         QCoreApplication::processEvents();
         EXPECT_EQ(selectedPage(tabs), step.page) << step.what;
         EXPECT_EQ(activePage(frame), step.page) << step.what;
+    }
+}
+
+TEST(ShellFrame, ARightClickOverTheBarsShowsNoMenu)
+{
+    ShellFixture shell;
+    ASSERT_TRUE(shell.start());
+    CMainFrame* frame = shell.frame();
+    frame->show();
+    QCoreApplication::processEvents();
+    QWidget* toolButton = frame->ToolBar()->widgetForAction(frame->Command(ID_DRIVE_ONLINE));
+    const struct
+    {
+        const char* what;
+        QWidget* widget;
+        QPoint at;
+    } places[] = {
+        {"the toolbar beside its buttons", frame->ToolBar(), QPoint(frame->ToolBar()->width() - 5, 10)},
+        {"a toolbar button", toolButton, QPoint(5, 5)},
+        {"the tree bar's title", &frame->m_wndTreeBar, QPoint(20, 5)},
+        {"the tree", shell.app->m_pPageTree->viewport(), QPoint(5, 300)},
+        {"the tab bar's title", &frame->m_wndTabBar, QPoint(20, 5)},
+        {"beside the tabs", &frame->m_wndTabCtrl, QPoint(frame->m_wndTabCtrl.width() - 5, 5)},
+    };
+    for (const auto& place : places) {
+        ASSERT_NE(place.widget, nullptr) << place.what;
+        QContextMenuEvent event(QContextMenuEvent::Mouse, place.at, place.widget->mapToGlobal(place.at));
+        QCoreApplication::sendEvent(place.widget, &event);
+        QCoreApplication::processEvents();
+        QWidget* popup = QApplication::activePopupWidget();
+        EXPECT_EQ(popup, nullptr) << place.what;
+        if (popup)
+            popup->close();
     }
 }
 
