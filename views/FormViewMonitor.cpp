@@ -231,6 +231,8 @@ void CFormViewMonitor::CreateChannelControls()
         m_editSwatch[i]->setFrame(false);
         m_editSwatch[i]->setReadOnly(true);
         m_editSwatch[i]->setFocusPolicy(Qt::NoFocus);
+        // The channel number shows first; the dashes run off the right end.
+        m_editSwatch[i]->setCursorPosition(0);
         m_editSwatch[i]->show();
         ShowSwatchColour(i);
         connect(m_btnChoose[i], &QPushButton::clicked, this, [this, i] { OnBtnChannel(i); });

@@ -306,6 +306,32 @@ TEST_F(MonitorTest, UntickedCurvesHideAndTickedOnesComeBackInTheirColour)
     EXPECT_EQ(curve(1).GetColor(), page->m_crCurve[1]);
 }
 
+TEST_F(MonitorTest, EachColourSwatchShowsItsChannelNumber)
+{
+    // Where the swatch's text begins, from the left edge of its field: the
+    // caret's place less the width of the text before it.
+    auto textStart = [](QLineEdit* swatch) {
+        swatch->grab();  // laid out and scrolled as when it is drawn
+        const QRect caret = swatch->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        return caret.center().x() -
+               swatch->fontMetrics().horizontalAdvance(swatch->text().left(swatch->cursorPosition()));
+    };
+    for (int width : {0, 1400, 700}) {
+        if (width) {
+            frame()->resize(width, 700);
+            QCoreApplication::processEvents();
+        }
+        for (int i = 0; i < MONITOR_SLOTS; ++i) {
+            QLineEdit* swatch = page->m_editSwatch[i];
+            SCOPED_TRACE(width);
+            EXPECT_TRUE(swatch->text().startsWith(QString::number(i + 1) + QLatin1Char('-'))) << i;
+            // The number is in view, not scrolled off to the left.
+            EXPECT_GE(textStart(swatch), 0) << i;
+            EXPECT_LT(swatch->fontMetrics().horizontalAdvance(QString::number(i + 1)), swatch->width()) << i;
+        }
+    }
+}
+
 TEST_F(MonitorTest, ACurveTakesTheColourChosenForIt)
 {
     page->OnStart();
