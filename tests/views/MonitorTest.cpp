@@ -96,6 +96,25 @@ TEST_F(MonitorTest, StartsWithTheDefaultChannelsAndNothingRecording)
     EXPECT_EQ(engine->m_bMonitorOn, 0);
 }
 
+TEST_F(MonitorTest, TheChannelListIsInViewAndItsColumnsFollowTheWindowSize)
+{
+    frame()->show();
+    CMyCtrlList* list = page->m_list;
+    // Name, range and value keep their widths while there is room, and
+    // share the room there is when there is less.
+    const int full = list->columnWidth(0) + list->columnWidth(1) + list->columnWidth(2) + 320 + 320 + 250;
+    for (int width : {0, 1800, 1100, 1400, 1100}) {
+        SCOPED_TRACE(width);
+        if (width)
+            frame()->resize(width, 760);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(WhollyInView(list));
+        const int end = list->columnViewportPosition(5) + list->columnWidth(5);
+        EXPECT_LE(end, list->viewport()->width());
+        EXPECT_GE(end, std::min(full, list->viewport()->width()) - 3);
+    }
+}
+
 TEST_F(MonitorTest, PercentagesFollowTheFullScaleRules)
 {
     struct Case
