@@ -122,11 +122,14 @@ void CFormViewControl::BuildForm()
     m_grpTerminal = new QGroupBox(m_form);
     m_grpConsole = new QGroupBox(m_form);
     m_grpState = new QGroupBox(m_form);
+    // The three are as high as the page, up to the template's height, and
+    // stand at its top.
     for (QGroupBox* g : {m_grpTerminal, m_grpConsole, m_grpState}) {
         g->setMaximumHeight(du.py(342));
-        g->setSizePolicy(g == m_grpState ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Expanding);
+        g->setSizePolicy(g == m_grpState ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Preferred);
     }
     auto* columns = new QHBoxLayout(m_form);
+    columns->setAlignment(Qt::AlignTop);
     columns->setContentsMargins(du.px(4), du.py(7), du.px(4), du.py(7));
     columns->setSpacing(du.px(6));
     columns->addWidget(m_grpTerminal);
