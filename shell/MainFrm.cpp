@@ -39,14 +39,27 @@ CMainFrame::CMainFrame()
     setCentralWidget(m_mdiArea);
     m_viewManager.SetTabCtrl(&m_wndTabCtrl);
     connect(&m_timers, &TimerSet::timeout, this, &CMainFrame::OnTimer);
-    // The selected tab follows the active page; the caption shows its title.
+    // The selected tab follows the active page; the caption names it.
     connect(m_mdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
         auto* frame = qobject_cast<CChildFrame*>(window);
         if (frame && m_wndTabCtrl.count() >= 2)
             m_viewManager.ActivateView(true, frame->GetActiveView());
-        const QString page = frame && frame->GetActiveDocument() ? frame->GetActiveDocument()->GetTitle() : QString();
-        setWindowTitle(page.isEmpty() ? QStringLiteral("LUMSAR") : QStringLiteral("LUMSAR - ") + page);
+        if (frame)
+            connect(frame, &QMdiSubWindow::windowStateChanged, this, &CMainFrame::OnUpdateFrameTitle,
+                    Qt::UniqueConnection);
+        OnUpdateFrameTitle();
     });
+}
+
+void CMainFrame::OnUpdateFrameTitle()
+{
+    // A maximised page puts its own caption into the window's title
+    // ("LUMSAR - [page]"); a page in a frame of its own has its title added
+    // here. Either way the page is named once.
+    auto* frame = qobject_cast<CChildFrame*>(m_mdiArea->activeSubWindow());
+    const bool named = frame && !frame->isMaximized() && frame->GetActiveDocument();
+    setWindowTitle(named ? QStringLiteral("LUMSAR - ") + frame->GetActiveDocument()->GetTitle()
+                         : QStringLiteral("LUMSAR"));
 }
 
 CMainFrame::~CMainFrame()

@@ -67,6 +67,8 @@ public:
     void UpdateCommandUI();
     // When no page is open: the four top-level menu texts again.
     void RestoreMenuTexts();
+    // The window title: the program's name and the active page's title.
+    void OnUpdateFrameTitle();
 
     void OnTimer(int id);
 
@@ -124,6 +126,10 @@ public:
     QString m_strDownloadValues[2000];
     CMyBarStatus& m_wndStatusBar;
     TimerSet m_timers;
+
+    // The bars have no right-click menu: the toolbar and the status bar are
+    // shown and hidden from the View menu, the tree and tab bars stay.
+    QMenu* createPopupMenu() override { return nullptr; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;

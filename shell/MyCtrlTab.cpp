@@ -2,6 +2,7 @@
 
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QSignalBlocker>
 
 #include "ChildFrm.h"
 #include "Korvex.h"
@@ -17,8 +18,10 @@ CMyCtrlTab::CMyCtrlTab(QWidget* parent)
     setObjectName(QStringLiteral("tabs"));
     setExpanding(false);
     setDocumentMode(true);
-    // Only a user's click activates a page; tabs selected by code do not.
-    connect(this, &QTabBar::tabBarClicked, this, &CMyCtrlTab::OnSelChange);
+    // Whatever the user selects a tab with (a click, the mouse wheel, the
+    // arrow keys) brings its page to the front; tabs selected by code follow
+    // the active page and signal nothing.
+    connect(this, &QTabBar::currentChanged, this, &CMyCtrlTab::OnSelChange);
 }
 
 int CMyCtrlTab::GetPageCode(const QString& title)
@@ -33,9 +36,17 @@ int CMyCtrlTab::GetPageCode(const QString& title)
 
 int CMyCtrlTab::AddPageTab(const QString& title, CView* view)
 {
-    const int index = addTab(title);
+    const QSignalBlocker fromCode(this);
+    // A title is shown as it is: an "&" in it is no mnemonic.
+    const int index = addTab(QString(title).replace(QLatin1Char('&'), QLatin1String("&&")));
     setTabData(index, QVariant::fromValue(static_cast<void*>(view)));
     return index;
+}
+
+void CMyCtrlTab::SelectPageTab(int index)
+{
+    const QSignalBlocker fromCode(this);
+    setCurrentIndex(index);
 }
 
 int CMyCtrlTab::FindPageTab(CView* view) const
@@ -49,6 +60,7 @@ int CMyCtrlTab::FindPageTab(CView* view) const
 void CMyCtrlTab::RemovePageTab(CView* view)
 {
     const int index = FindPageTab(view);
+    const QSignalBlocker fromCode(this);
     if (index >= 0)
         removeTab(index);
 }
@@ -79,7 +91,7 @@ void CMyCtrlTab::contextMenuEvent(QContextMenuEvent* event)
     const int index = tabAt(event->pos());
     if (index < 0)
         return;
-    setCurrentIndex(index);
+    SelectPageTab(index);
     OnSelChange(index);
     CKorvexApp* app = AfxGetKorvexApp();
     QMenu menu(this);

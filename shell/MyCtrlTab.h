@@ -1,6 +1,7 @@
 #pragma once
-// The tab strip: one tab per open page; a click brings the page to the front,
-// the right-click menu closes one page or all of them.
+// The tab strip: one tab per open page, named by the page's title; selecting
+// a tab brings its page to the front, the right-click menu closes one page or
+// all of them.
 #include <QTabBar>
 
 class CView;
@@ -15,6 +16,8 @@ public:
     static int GetPageCode(const QString& title);
 
     int AddPageTab(const QString& title, CView* view);
+    // Selects a tab from code: its page is the active one already.
+    void SelectPageTab(int index);
     void RemovePageTab(CView* view);
     int FindPageTab(CView* view) const;
     CView* TabView(int index) const;

@@ -11,10 +11,8 @@ void CViewManager::AddView(const QString& title, CView* view)
         return;
     m_arrViews.append(view);
     m_arrTitles.append(title);
-    if (m_pTabCtrl) {
-        const int index = m_pTabCtrl->AddPageTab(title, view);
-        m_pTabCtrl->setCurrentIndex(index);
-    }
+    if (m_pTabCtrl)
+        m_pTabCtrl->SelectPageTab(m_pTabCtrl->AddPageTab(title, view));
 }
 
 void CViewManager::RemoveView(CView* view)
@@ -36,5 +34,5 @@ void CViewManager::ActivateView(bool activate, CView* view)
         return;
     const int index = m_pTabCtrl->FindPageTab(view);
     if (index >= 0)
-        m_pTabCtrl->setCurrentIndex(index);
+        m_pTabCtrl->SelectPageTab(index);
 }

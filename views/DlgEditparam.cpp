@@ -6,7 +6,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QToolButton>
 #include <cmath>
 
 #include "CatalogueModel.h"
@@ -15,6 +14,7 @@
 #include "GPulicClass.h"
 #include "Korvex.h"
 #include "KorvexView.h"
+#include "SpinButton.h"
 #include "UserInteraction.h"
 #include "ViewContext.h"
 
@@ -48,49 +48,6 @@ constexpr int OPTION_MAX_LIMIT = 255;
 
 } // namespace
 
-// ---------------------------------------------------------------- spin arrows
-
-CSpinArrows::CSpinArrows(QWidget* parent)
-    : QWidget(parent)
-    , m_up(new QToolButton(this))
-    , m_down(new QToolButton(this))
-{
-    setFocusPolicy(Qt::StrongFocus);
-    for (QToolButton* b : {m_up, m_down}) {
-        b->setAutoRepeat(true);
-        b->setFocusPolicy(Qt::NoFocus);
-    }
-    m_up->setArrowType(Qt::UpArrow);
-    m_down->setArrowType(Qt::DownArrow);
-    m_up->setObjectName(QStringLiteral("spinUp"));
-    m_down->setObjectName(QStringLiteral("spinDown"));
-    connect(m_up, &QToolButton::clicked, this, [this] { emit DeltaPos(-1); });
-    connect(m_down, &QToolButton::clicked, this, [this] { emit DeltaPos(1); });
-}
-
-void CSpinArrows::Release()
-{
-    m_up->setDown(false);
-    m_down->setDown(false);
-}
-
-void CSpinArrows::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Up)
-        emit DeltaPos(-1);
-    else if (event->key() == Qt::Key_Down)
-        emit DeltaPos(1);
-    else
-        QWidget::keyPressEvent(event);
-}
-
-void CSpinArrows::resizeEvent(QResizeEvent*)
-{
-    const int half = height() / 2;
-    m_up->setGeometry(0, 0, width(), half);
-    m_down->setGeometry(0, half, width(), height() - half);
-}
-
 // ---------------------------------------------------------------- dialog
 
 CDlgEditparam::CDlgEditparam(QWidget* parent)
@@ -122,7 +79,7 @@ CDlgEditparam::CDlgEditparam(QWidget* parent)
     m_lblName->setAlignment(Qt::AlignCenter);
     m_lblName->setWordWrap(true);
     m_editValue = edit("value", du.rect(124, 43, 146, 14));
-    m_spinValue = new CSpinArrows(this);
+    m_spinValue = new CSpinButton(this);
     m_spinValue->setObjectName(QStringLiteral("spin"));
     m_spinValue->setGeometry(du.rect(270, 43, 9, 14));
     m_comboOptions = new QComboBox(this);
@@ -145,7 +102,7 @@ CDlgEditparam::CDlgEditparam(QWidget* parent)
     connect(m_btnOk, &QPushButton::clicked, this, &CDlgEditparam::OnBtnOk);
     connect(m_btnApply, &QPushButton::clicked, this, &CDlgEditparam::OnBtnApply);
     connect(m_btnCancel, &QPushButton::clicked, this, &CDlgEditparam::OnBtnCancel);
-    connect(m_spinValue, &CSpinArrows::DeltaPos, this, &CDlgEditparam::OnDeltaposSpinValue);
+    connect(m_spinValue, &CSpinButton::DeltaPos, this, &CDlgEditparam::OnDeltaposSpinValue);
     m_editValue->installEventFilter(this);
 }
 

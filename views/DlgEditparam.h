@@ -14,8 +14,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QToolButton;
-class CSpinArrows;
+class CSpinButton;
 
 class CDlgEditparam : public QDialog
 {
@@ -93,7 +92,7 @@ public:
     QLineEdit* m_editDefault;   // 1004
     QLabel* m_lblName;          // 1009
     QLineEdit* m_editValue;     // 1007
-    CSpinArrows* m_spinValue;   // 1006
+    CSpinButton* m_spinValue;   // 1006
     QComboBox* m_comboOptions;  // 1008
 
 protected:
@@ -107,28 +106,4 @@ private:
     bool IsSigned() const;
 
     bool m_bInitialised = false;
-};
-
-// The up-down arrows beside the value field (no buddy; up and down arrow
-// keys step too). Up reports a position change of -1, down of +1.
-class CSpinArrows : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit CSpinArrows(QWidget* parent = nullptr);
-    QToolButton* UpButton() const { return m_up; }
-    QToolButton* DownButton() const { return m_down; }
-    // Lets go of a held arrow (before a box comes up).
-    void Release();
-
-signals:
-    void DeltaPos(int iDelta);
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
-    QToolButton* m_up;
-    QToolButton* m_down;
 };

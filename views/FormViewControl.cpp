@@ -1,6 +1,7 @@
 #include "FormViewControl.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -35,6 +36,11 @@ const char* const DEFAULT_SLOT_CODES[CONTROL_SLOTS] = {
     "P05.11", "P01.14", "P05.14", "P05.12", "P05.13", "P05.10", "P00.09", "P00.10", "P01.02", "P01.03",
     "P05.15", "P05.16", "P07.22", "P00.21", "P00.22", "P10.13", "P15.19", "P15.20", "P15.21", "P15.22",
 };
+
+// Widths of the watched list's number, code and value columns; the name
+// column (2) takes what is left, but no less than its minimum.
+constexpr int SLOT_COLUMN_WIDTHS[4] = {45, 85, 0, 77};
+constexpr int SLOT_NAME_MIN_WIDTH = 40;
 
 const char* const TERMINAL_NAMES[12] = {"AI1", "AI2", "AO1", "DI1", "DI2", "DI3",
                                         "DI4", "DI5", "DI6", "DI7", "DO1", "DO2"};
@@ -110,21 +116,25 @@ void CFormViewControl::BuildForm()
     m_scroll->setWidget(m_form);
     const DialogUnits du(m_form);
 
-    // Three columns: terminals and console keep the size of their template,
-    // the drive state (the watched list) takes the rest of the width.
+    // Three columns: terminals and console as wide as what they hold, the
+    // drive state (the watched list) takes the rest of the width. The page
+    // scrolls only when even the list's narrowest form does not fit.
     m_grpTerminal = new QGroupBox(m_form);
-    m_grpTerminal->setFixedSize(du.px(117), du.py(342));
     m_grpConsole = new QGroupBox(m_form);
-    m_grpConsole->setFixedSize(du.px(209), du.py(342));
     m_grpState = new QGroupBox(m_form);
-    m_grpState->setMinimumSize(du.px(150), du.py(342));
-    m_grpState->setMaximumHeight(du.py(342));
+    // The three are as high as the page, up to the template's height, and
+    // stand at its top.
+    for (QGroupBox* g : {m_grpTerminal, m_grpConsole, m_grpState}) {
+        g->setMaximumHeight(du.py(342));
+        g->setSizePolicy(g == m_grpState ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Preferred);
+    }
     auto* columns = new QHBoxLayout(m_form);
+    columns->setAlignment(Qt::AlignTop);
     columns->setContentsMargins(du.px(4), du.py(7), du.px(4), du.py(7));
     columns->setSpacing(du.px(6));
-    columns->addWidget(m_grpTerminal, 0, Qt::AlignTop);
-    columns->addWidget(m_grpConsole, 0, Qt::AlignTop);
-    columns->addWidget(m_grpState, 1, Qt::AlignTop);
+    columns->addWidget(m_grpTerminal);
+    columns->addWidget(m_grpConsole);
+    columns->addWidget(m_grpState, 1);
     // The terminal column is drawn in forest green, the console in blue.
     m_grpTerminal->setStyleSheet(QStringLiteral(
         "QGroupBox { border: 1px solid rgb(34,139,34); margin-top: 1ex; }"
@@ -133,69 +143,93 @@ void CFormViewControl::BuildForm()
         "QGroupBox { border: 1px solid rgb(0,0,255); margin-top: 1ex; }"
         "QGroupBox::title { color: rgb(0,0,255); subcontrol-origin: margin; left: 8px; }"));
 
-    // Positions in the template's dialog units, inside a group whose
-    // top-left corner stands at (gx, gy).
-    auto at = [&du](QWidget* w, int gx, int gy, int x, int y, int width, int height) {
-        w->setGeometry(du.rect(x - gx, y - gy, width, height));
+    // Sizes in the template's dialog units.
+    auto sized = [&du](QWidget* w, int width, int height) {
+        w->setFixedSize(du.px(width), du.py(height));
         return w;
     };
     QWidget* term = m_grpTerminal;
     QWidget* cons = m_grpConsole;
 
-    // Terminal column: the two relays with their lamps, then the terminals.
+    // Terminal column: the two relays with their lamps, then the terminals,
+    // spread over the column's height (each row grows, its controls stay
+    // in its middle).
+    const Qt::Alignment middle = Qt::AlignVCenter;
+    auto* terminals = new QGridLayout(term);
+    terminals->setContentsMargins(du.px(4), du.py(14), du.px(4), du.py(6));
+    terminals->setHorizontalSpacing(du.px(3));
     const char* const relayNames[4] = {"RL1", "RL2", "RL3", "RL4"};
     for (int r = 0; r < 2; ++r) {
-        const int y = 24 + r * 26;
-        at(labelButton(QString::fromLatin1(relayNames[2 * r]), term), 6, 7, 10, y, 20, 12);
+        terminals->addWidget(sized(labelButton(QString::fromLatin1(relayNames[2 * r]), term), 20, 12), r, 0, middle);
         QLabel* lamp = new QLabel(term);
-        at(lamp, 6, 7, 31, y - 3, 18, 18);
+        sized(lamp, 18, 18);
         lamp->setAlignment(Qt::AlignCenter);
         (r == 0 ? m_iconRelay1 : m_iconRelay2) = lamp;
-        at(labelButton(QString::fromLatin1(relayNames[2 * r + 1]), term), 6, 7, 50, y, 20, 12);
+        terminals->addWidget(lamp, r, 1, Qt::AlignCenter);
+        terminals->addWidget(sized(labelButton(QString::fromLatin1(relayNames[2 * r + 1]), term), 20, 12), r, 2,
+                             middle);
         m_editRelay[r] = stateEdit(term);
-        at(m_editRelay[r], 6, 7, 76, y - 1, 40, 14);
+        terminals->addWidget(sized(m_editRelay[r], 32, 14), r, 3, middle);
     }
+    terminals->setRowMinimumHeight(2, du.py(8));
     for (int k = 0; k < 12; ++k) {
-        const int y = 82 + k * 22;
-        at(labelButton(QString::fromLatin1(TERMINAL_NAMES[k]), term), 6, 7, 10, y, 24, 12);
-        at(new QLabel(QStringLiteral("-------"), term), 6, 7, 38, y, 34, 12);
+        const int row = 3 + k;
+        terminals->addWidget(sized(labelButton(QString::fromLatin1(TERMINAL_NAMES[k]), term), 24, 12), row, 0,
+                             middle);
+        terminals->addWidget(new QLabel(QStringLiteral("-------"), term), row, 1, 1, 2, middle);
         m_editTerminal[k] = stateEdit(term);
-        at(m_editTerminal[k], 6, 7, 76, y - 1, 40, 14);
+        terminals->addWidget(sized(m_editTerminal[k], 32, 14), row, 3, middle);
     }
+    for (int row = 0; row < 15; ++row)
+        terminals->setRowStretch(row, row == 2 ? 0 : 1);
 
-    // Console.
+    // Console: Enable and Disable, the frequencies and the fault, then the
+    // drive buttons in two rows.
+    auto* console = new QVBoxLayout(cons);
+    console->setContentsMargins(du.px(6), du.py(14), du.px(6), du.py(6));
     m_btnEnable = new QPushButton(cons);
-    at(m_btnEnable, 134, 7, 146, 26, 66, 18);
     auto* connector = new QLabel(cons);
-    at(connector, 134, 7, 224, 27, 16, 16);
     connector->setAlignment(Qt::AlignCenter);
     connector->setPixmap(QIcon(QStringLiteral(":/icon/279")).pixmap(QSize(32, 32)));
     m_btnDisable = new QPushButton(cons);
-    at(m_btnDisable, 134, 7, 264, 26, 66, 18);
+    auto* enableRow = new QHBoxLayout;
+    enableRow->addWidget(m_btnEnable);
+    enableRow->addStretch(1);
+    enableRow->addWidget(connector);
+    enableRow->addStretch(1);
+    enableRow->addWidget(m_btnDisable);
+    console->addLayout(enableRow);
+    console->addStretch(2);
 
+    auto* values = new QGridLayout;
+    values->setHorizontalSpacing(du.px(4));
+    values->setVerticalSpacing(du.py(10));
     m_lblOutFreq = new QLabel(cons);
-    at(m_lblOutFreq, 134, 7, 146, 72, 70, 10);
     m_editOutFreq = stateEdit(cons);
-    at(m_editOutFreq, 134, 7, 220, 70, 80, 14);
     m_lblSetFreq = new QLabel(cons);
-    at(m_lblSetFreq, 134, 7, 146, 98, 70, 10);
     m_editSetFreq = new QLineEdit(cons);
     m_editSetFreq->setObjectName(QStringLiteral("setFreq"));
-    at(m_editSetFreq, 134, 7, 220, 96, 80, 14);
     // Pasted text is held to the form of a number too.
     m_editSetFreq->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]*\\.?[0-9]*")), m_editSetFreq));
     m_spinFreq = new CSpinButton(cons);
-    at(m_spinFreq, 134, 7, 301, 96, 10, 14);
     m_lblFaultLamp = new QLabel(cons);
-    at(m_lblFaultLamp, 134, 7, 146, 126, 70, 10);
     m_iconFault = new QLabel(cons);
-    at(m_iconFault, 134, 7, 220, 120, 22, 22);
     m_iconFault->setAlignment(Qt::AlignCenter);
     m_lblFaultCode = new QLabel(cons);
-    at(m_lblFaultCode, 134, 7, 146, 154, 70, 10);
     m_editFaultCode = stateEdit(cons);
-    at(m_editFaultCode, 134, 7, 220, 152, 80, 14);
+    values->addWidget(m_lblOutFreq, 0, 0);
+    values->addWidget(sized(m_editOutFreq, 50, 14), 0, 1);
+    values->addWidget(m_lblSetFreq, 1, 0);
+    values->addWidget(sized(m_editSetFreq, 50, 14), 1, 1);
+    values->addWidget(sized(m_spinFreq, 10, 14), 1, 2);
+    values->addWidget(m_lblFaultLamp, 2, 0);
+    values->addWidget(sized(m_iconFault, 22, 22), 2, 1, Qt::AlignLeft);
+    values->addWidget(m_lblFaultCode, 3, 0);
+    values->addWidget(sized(m_editFaultCode, 50, 14), 3, 1);
+    values->setColumnStretch(3, 1);
+    console->addLayout(values);
+    console->addStretch(3);
 
     m_btnForward = new QPushButton(cons);
     m_btnReverse = new QPushButton(cons);
@@ -204,8 +238,15 @@ void CFormViewControl::BuildForm()
     m_btnCoastStop = new QPushButton(cons);
     m_btnFaultReset = new QPushButton(cons);
     QPushButton* rows[6] = {m_btnForward, m_btnReverse, m_btnJog, m_btnStop, m_btnCoastStop, m_btnFaultReset};
-    for (int i = 0; i < 6; ++i)
-        at(rows[i], 134, 7, 146 + (i % 3) * 64, 214 + (i / 3) * 36, 58, 24);
+    auto* drive = new QGridLayout;
+    drive->setHorizontalSpacing(du.px(5));
+    drive->setVerticalSpacing(du.py(10));
+    for (int i = 0; i < 6; ++i) {
+        rows[i]->setFixedHeight(du.py(24));
+        drive->addWidget(rows[i], i / 3, i % 3);
+    }
+    console->addLayout(drive);
+    console->addStretch(4);
     m_btnEnable->setObjectName(QStringLiteral("enable"));
     m_btnDisable->setObjectName(QStringLiteral("disable"));
     m_btnForward->setObjectName(QStringLiteral("forward"));
@@ -221,7 +262,8 @@ void CFormViewControl::BuildForm()
     auto* state = new QVBoxLayout(m_grpState);
     state->setContentsMargins(du.px(3), du.py(12), du.px(3), du.py(5));
     state->addWidget(m_list);
-    m_list->installEventFilter(this);
+    // The columns follow the room the list has.
+    m_list->viewport()->installEventFilter(this);
 
     connect(m_btnEnable, &QPushButton::clicked, this, &CFormViewControl::OnBtnEnable);
     connect(m_btnDisable, &QPushButton::clicked, this, &CFormViewControl::OnBtnDisable);
@@ -249,8 +291,13 @@ void CFormViewControl::InitSlotList()
     QHeaderView* header = m_list->horizontalHeader();
     header->setSectionResizeMode(QHeaderView::Fixed);
     header->setStretchLastSection(false);
+    const int rowHeight = fontMetrics().height() + 8;
     m_list->verticalHeader()->setMinimumSectionSize(1);
-    m_list->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
+    m_list->verticalHeader()->setDefaultSectionSize(rowHeight);
+    // Never so small that a row or a column is out of view.
+    const int frame = 2 * m_list->frameWidth();
+    m_list->setMinimumSize(SLOT_COLUMN_WIDTHS[0] + SLOT_COLUMN_WIDTHS[1] + SLOT_NAME_MIN_WIDTH + SLOT_COLUMN_WIDTHS[3] + frame,
+                           header->sizeHint().height() + CONTROL_SLOTS * rowHeight + frame);
     FitSlotColumns();
     for (int i = 0; i < CONTROL_SLOTS; ++i)
         m_list->SetItemText(i, 0, crt::format("%d", i + 1));
@@ -260,10 +307,10 @@ void CFormViewControl::FitSlotColumns()
 {
     // Number, code and value keep their widths; the name takes what the
     // list has left, so the value column is always in view.
-    const int name = qMax(40, m_list->viewport()->width() - 45 - 85 - 77);
-    const int widths[4] = {45, 85, name, 77};
+    const int others = SLOT_COLUMN_WIDTHS[0] + SLOT_COLUMN_WIDTHS[1] + SLOT_COLUMN_WIDTHS[3];
     for (int c = 0; c < 4; ++c)
-        m_list->setColumnWidth(c, widths[c]);
+        m_list->setColumnWidth(c, c == 2 ? qMax(SLOT_NAME_MIN_WIDTH, m_list->viewport()->width() - others)
+                                         : SLOT_COLUMN_WIDTHS[c]);
 }
 
 void CFormViewControl::CreateSlotButtons()
@@ -482,10 +529,15 @@ void CFormViewControl::OnTimer(int id)
 
 // ---------------------------------------------------------------- commands
 
-bool CFormViewControl::CheckOnline()
+bool CFormViewControl::IsOnline() const
 {
     const MainFrameState* f = views::Frame();
-    if (f && f->m_bOnline == 1 && views::Engine())
+    return f && f->m_bOnline == 1 && views::Engine();
+}
+
+bool CFormViewControl::CheckOnline()
+{
+    if (IsOnline())
         return true;
     const UiTextTable& t = views::Texts();
     ShowMessageBox(t.m_strMsgNotOnline, t.m_strCapWarning, MB_OK | MB_ICONWARNING);
@@ -676,6 +728,8 @@ void CFormViewControl::PostSetFreq(int raw, bool fromSpin)
     const UiTextTable& t = views::Texts();
     if (raw < rawMin || raw > rawMax) {
         const bool low = raw < rawMin;
+        if (fromSpin)
+            m_spinFreq->Release();
         ShowMessageBox((low ? t.m_strMsgMinIs : t.m_strMsgMaxIs) + (low ? minText : maxText), t.m_strCapInfo,
                        MB_OK | MB_ICONINFORMATION);
         // The spin stops at the limit it passed; a typed value beyond a
@@ -694,8 +748,11 @@ void CFormViewControl::PostSetFreq(int raw, bool fromSpin)
 void CFormViewControl::OnDeltaposSpinFreq(int delta)
 {
     m_editSetFreq->setFocus();
-    if (!CheckOnline())
+    if (!IsOnline()) {
+        m_spinFreq->Release();
+        CheckOnline();
         return;
+    }
     UpdateData(true);
     int scale = 0;
     int rawMin = 0;
@@ -836,7 +893,7 @@ bool CFormViewControl::eventFilter(QObject* watched, QEvent* event)
         }
         return false;
     }
-    if (watched == m_list && event->type() == QEvent::Resize && m_btnSlot[0]) {
+    if (watched == m_list->viewport() && event->type() == QEvent::Resize && m_btnSlot[0]) {
         FitSlotColumns();
         PlaceSlotButtons();
         return false;

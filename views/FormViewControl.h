@@ -152,6 +152,7 @@ private:
     // The press of the jog button ends, for whatever reason: the drive is
     // told to stop.
     void EndJog();
+    bool IsOnline() const;
     // Offline: the box and false.
     bool CheckOnline();
     // The set frequency's row of the speed set in use: scale, limits.

@@ -108,48 +108,59 @@ void CFormViewMonitor::BuildForm()
         m_chart->Series(i).SetColor(design[i]);
     }
 
-    // The settings column, laid out in the template's dialog units from its
-    // top-left corner (526, 7).
+    // The settings column: the wave settings take the height the buttons
+    // leave. Inside the span box the controls keep the template's places, in
+    // its dialog units from the box's top-left corner (531, 26).
     auto* side = new QWidget(m_form);
-    side->setFixedSize(du.px(76), du.py(290));
-    auto at = [&du](QWidget* w, int x, int y, int width, int height) {
-        w->setGeometry(du.rect(x - 526, y - 7, width, height));
-    };
+    side->setFixedWidth(du.px(76));
     m_grpWave = new QGroupBox(side);
-    at(m_grpWave, 528, 7, 72, 224);
     m_grpWave->setAlignment(Qt::AlignHCenter);
-    m_grpSpan = new QGroupBox(side);
-    at(m_grpSpan, 531, 26, 67, 51);
-    m_slider = new QSlider(Qt::Horizontal, side);
+    m_grpSpan = new QGroupBox(m_grpWave);
+    m_grpSpan->setFixedSize(du.px(67), du.py(51));
+    auto at = [&du](QWidget* w, int x, int y, int width, int height) {
+        w->setGeometry(du.rect(x - 531, y - 26, width, height));
+    };
+    m_slider = new QSlider(Qt::Horizontal, m_grpSpan);
     m_slider->setObjectName(QStringLiteral("span"));
     at(m_slider, 535, 38, 61, 15);
     m_slider->setTickPosition(QSlider::NoTicks);
-    m_editSpan = new QLineEdit(side);
+    m_editSpan = new QLineEdit(m_grpSpan);
     m_editSpan->setObjectName(QStringLiteral("spanEdit"));
     at(m_editSpan, 539, 54, 44, 14);
     m_editSpan->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*\\.?[0-9]*")), m_editSpan));
-    m_spinSpan = new CSpinButton(side);
+    m_spinSpan = new CSpinButton(m_grpSpan);
     at(m_spinSpan, 585, 53, 10, 14);
+    auto* wave = new QVBoxLayout(m_grpWave);
+    wave->setContentsMargins(du.px(2), du.py(12), du.px(1), du.py(4));
+    wave->addWidget(m_grpSpan);
+    wave->addStretch(1);
     m_btnStart = new QPushButton(side);
     m_btnStart->setObjectName(QStringLiteral("start"));
-    at(m_btnStart, 533, 243, 62, 14);
     m_btnStop = new QPushButton(side);
     m_btnStop->setObjectName(QStringLiteral("stop"));
-    at(m_btnStop, 533, 260, 62, 14);
     m_btnClear = new QPushButton(side);
     m_btnClear->setObjectName(QStringLiteral("clear"));
-    at(m_btnClear, 533, 277, 62, 14);
+    auto* column = new QVBoxLayout(side);
+    column->setContentsMargins(du.px(2), 0, du.px(2), 0);
+    column->setSpacing(du.py(3));
+    column->addWidget(m_grpWave, 1);
+    column->addSpacing(du.py(9));
+    for (QPushButton* b : {m_btnStart, m_btnStop, m_btnClear}) {
+        b->setFixedHeight(du.py(14));
+        column->addWidget(b);
+    }
 
     m_list = new CMyCtrlList(m_form);
     m_list->setObjectName(QStringLiteral("channelList"));
     m_list->setMinimumWidth(du.px(400));
-    m_list->installEventFilter(this);
+    // The columns follow the room the list has.
+    m_list->viewport()->installEventFilter(this);
 
     auto* grid = new QGridLayout(m_form);
     grid->setContentsMargins(du.px(2), du.py(4), du.px(2), du.py(4));
     grid->addWidget(m_chart, 0, 0);
-    grid->addWidget(side, 0, 1, Qt::AlignTop);
+    grid->addWidget(side, 0, 1);
     grid->addWidget(m_list, 1, 0, 1, 2);
     grid->setRowStretch(0, 1);
     grid->setColumnStretch(0, 1);
@@ -231,6 +242,8 @@ void CFormViewMonitor::CreateChannelControls()
         m_editSwatch[i]->setFrame(false);
         m_editSwatch[i]->setReadOnly(true);
         m_editSwatch[i]->setFocusPolicy(Qt::NoFocus);
+        // The channel number shows first; the dashes run off the right end.
+        m_editSwatch[i]->setCursorPosition(0);
         m_editSwatch[i]->show();
         ShowSwatchColour(i);
         connect(m_btnChoose[i], &QPushButton::clicked, this, [this, i] { OnBtnChannel(i); });
@@ -496,6 +509,7 @@ void CFormViewMonitor::OnDeltaposSpinSpan(int delta)
             span -= 0.1;
         } else {
             span = 0.1;
+            m_spinSpan->Release();
             ShowMessageBox(t.m_strMsgMinIs + QStringLiteral("0.1"), t.m_strCapInfo, MB_OK | MB_ICONINFORMATION);
         }
     } else if (delta < 0) {
@@ -503,6 +517,7 @@ void CFormViewMonitor::OnDeltaposSpinSpan(int delta)
             span += 0.1;
         } else {
             span = 10.0;
+            m_spinSpan->Release();
             ShowMessageBox(t.m_strMsgMaxIs + QStringLiteral("10.0"), t.m_strCapInfo, MB_OK | MB_ICONINFORMATION);
         }
     }
@@ -636,7 +651,7 @@ void CFormViewMonitor::RefreshSlots()
 
 bool CFormViewMonitor::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_list && event->type() == QEvent::Resize && m_btnChoose[0]) {
+    if (watched == m_list->viewport() && event->type() == QEvent::Resize && m_btnChoose[0]) {
         FitChannelColumns();
         PlaceChannelControls();
         return false;

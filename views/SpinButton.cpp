@@ -1,5 +1,6 @@
 #include "SpinButton.h"
 
+#include <QKeyEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -8,6 +9,7 @@ CSpinButton::CSpinButton(QWidget* parent)
     , m_up(new QToolButton(this))
     , m_down(new QToolButton(this))
 {
+    setFocusPolicy(Qt::StrongFocus);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -18,6 +20,25 @@ CSpinButton::CSpinButton(QWidget* parent)
         b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         layout->addWidget(b);
     }
+    m_up->setObjectName(QStringLiteral("spinUp"));
+    m_down->setObjectName(QStringLiteral("spinDown"));
     connect(m_up, &QToolButton::clicked, this, [this] { Q_EMIT DeltaPos(-1); });
     connect(m_down, &QToolButton::clicked, this, [this] { Q_EMIT DeltaPos(1); });
+}
+
+void CSpinButton::Release()
+{
+    // A button that is no longer down stops its repeat timer.
+    m_up->setDown(false);
+    m_down->setDown(false);
+}
+
+void CSpinButton::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Up)
+        Q_EMIT DeltaPos(-1);
+    else if (event->key() == Qt::Key_Down)
+        Q_EMIT DeltaPos(1);
+    else
+        QWidget::keyPressEvent(event);
 }

@@ -33,6 +33,8 @@ TEST(Screenshot, MainWindowInBothLanguages)
         ASSERT_TRUE(shell.start());
         shell.frame()->resize(1200, 800);
         shell.frame()->show();
+        shell.app->m_pPageTree->OpenPage(3);  // a title with an "&" on its tab
+        shell.app->m_pPageTree->OpenPage(0);
         settle();
         const QString tag = language == "English" ? QStringLiteral("en") : QStringLiteral("zh");
         shell.frame()->grab().save(QDir(out).filePath("main_" + tag + ".png"));

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QTest>
+#include <QToolBar>
+#include <QWheelEvent>
+#include <functional>
 
 #include "ChildFrm.h"
 #include "MyCtrlTab.h"
@@ -25,12 +30,39 @@ void clickNode(CMyCtrlTree* tree, int pageCode)
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, rect.topLeft() + QPoint(4, rect.height() / 2));
 }
 
+// The text a tab shows: an "&" marks the next character as a mnemonic and
+// is not drawn ("&&" draws one "&").
+QString shownText(const QString& text)
+{
+    QString out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('&') && i + 1 < text.size())
+            ++i;
+        out += text[i];
+    }
+    return out;
+}
+
 QStringList tabTexts(const CMyCtrlTab& tabs)
 {
     QStringList out;
     for (int i = 0; i < tabs.count(); ++i)
-        out << tabs.tabText(i);
+        out << shownText(tabs.tabText(i));
     return out;
+}
+
+// The page in front, by its page code; -1 for none.
+int activePage(CMainFrame* frame)
+{
+    auto* active = qobject_cast<CChildFrame*>(frame->MdiArea()->activeSubWindow());
+    return active ? active->GetActiveDocument()->GetPageCode() : -1;
+}
+
+// The page of the selected tab, by its page code; -1 for none.
+int selectedPage(const CMyCtrlTab& tabs)
+{
+    CView* view = tabs.currentIndex() >= 0 ? tabs.TabView(tabs.currentIndex()) : nullptr;
+    return view ? view->GetDocument()->GetPageCode() : -1;
 }
 
 } // namespace
@@ -114,6 +146,110 @@ TEST(ShellFrame, TreeClicksOpenPagesOnceAndTabsFollow)
     EXPECT_EQ(frame->m_wndTabCtrl.count(), 0);
     EXPECT_FALSE(tree->AnyPageOpen());
     EXPECT_EQ(frame->menuBar()->actions().at(0)->text(), QStringLiteral("File(&F)"));
+}
+
+TEST(ShellFrame, TheWindowTitleNamesTheActivePageOnce)
+{
+    ShellFixture shell;
+    ASSERT_TRUE(shell.start());
+    CMainFrame* frame = shell.frame();
+    CMyCtrlTree* tree = shell.app->m_pPageTree;
+    frame->show();
+    auto expectNamed = [frame](const QString& page, const char* what) {
+        QCoreApplication::processEvents();
+        const QString title = frame->windowTitle();
+        EXPECT_TRUE(title.startsWith(QLatin1String("LUMSAR - "))) << what << ": " << qPrintable(title);
+        EXPECT_EQ(title.count(page), 1) << what << ": " << qPrintable(title);
+    };
+    expectNamed(QStringLiteral("Group 0:Shortcut menu"), "at start");
+    tree->OpenPage(3);
+    expectNamed(QStringLiteral("Group 3:Start & Stop"), "a second page");
+    EXPECT_FALSE(frame->windowTitle().contains(QLatin1String("Group 0")));
+    tree->OpenPage(0);
+    expectNamed(QStringLiteral("Group 0:Shortcut menu"), "back to the first");
+    frame->MdiArea()->activeSubWindow()->showNormal();
+    expectNamed(QStringLiteral("Group 0:Shortcut menu"), "in a frame of its own");
+    frame->MdiArea()->activeSubWindow()->showMaximized();
+    expectNamed(QStringLiteral("Group 0:Shortcut menu"), "maximised again");
+    tree->ClosePage(0);
+    expectNamed(QStringLiteral("Group 3:Start & Stop"), "the first closed");
+    tree->ClosePage(3);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("LUMSAR"));
+}
+
+TEST(ShellFrame, TabsShowPageTitlesAsTheyAreAndAlwaysSelectThePageInFront)
+{
+    ShellFixture shell;
+    ASSERT_TRUE(shell.start());
+    CMainFrame* frame = shell.frame();
+    CMyCtrlTab& tabs = frame->m_wndTabCtrl;
+    frame->show();
+    for (int code : {3, 5, 7})
+        shell.app->m_pPageTree->OpenPage(code);
+    EXPECT_EQ(tabTexts(tabs), (QStringList{"Group 0:Shortcut menu", "Group 3:Start & Stop",
+                                           "Group 5:Keypad & Display", "Group 7:Vector"}));
+    ASSERT_EQ(activePage(frame), 7);
+
+    const QPoint over = tabs.tabRect(1).center();
+    auto wheel = [&](int delta) {
+        QWheelEvent event(over, tabs.mapToGlobal(over), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(&tabs, &event);
+    };
+    struct Step
+    {
+        const char* what;
+        std::function<void()> act;
+        int page;
+    };
+    const Step steps[] = {
+        {"wheel up", [&] { wheel(120); }, 5},
+        {"wheel up again", [&] { wheel(120); }, 3},
+        {"wheel down", [&] { wheel(-120); }, 5},
+        {"left arrow", [&] { QTest::keyClick(&tabs, Qt::Key_Left); }, 3},
+        {"right arrow", [&] { QTest::keyClick(&tabs, Qt::Key_Right); }, 5},
+        {"a click", [&] { QTest::mouseClick(&tabs, Qt::LeftButton, {}, tabs.tabRect(0).center()); }, 0},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(selectedPage(tabs), step.page) << step.what;
+        EXPECT_EQ(activePage(frame), step.page) << step.what;
+    }
+}
+
+TEST(ShellFrame, ARightClickOverTheBarsShowsNoMenu)
+{
+    ShellFixture shell;
+    ASSERT_TRUE(shell.start());
+    CMainFrame* frame = shell.frame();
+    frame->show();
+    QCoreApplication::processEvents();
+    QWidget* toolButton = frame->ToolBar()->widgetForAction(frame->Command(ID_DRIVE_ONLINE));
+    const struct
+    {
+        const char* what;
+        QWidget* widget;
+        QPoint at;
+    } places[] = {
+        {"the toolbar beside its buttons", frame->ToolBar(), QPoint(frame->ToolBar()->width() - 5, 10)},
+        {"a toolbar button", toolButton, QPoint(5, 5)},
+        {"the tree bar's title", &frame->m_wndTreeBar, QPoint(20, 5)},
+        {"the tree", shell.app->m_pPageTree->viewport(), QPoint(5, 300)},
+        {"the tab bar's title", &frame->m_wndTabBar, QPoint(20, 5)},
+        {"beside the tabs", &frame->m_wndTabCtrl, QPoint(frame->m_wndTabCtrl.width() - 5, 5)},
+    };
+    for (const auto& place : places) {
+        ASSERT_NE(place.widget, nullptr) << place.what;
+        QContextMenuEvent event(QContextMenuEvent::Mouse, place.at, place.widget->mapToGlobal(place.at));
+        QCoreApplication::sendEvent(place.widget, &event);
+        QCoreApplication::processEvents();
+        QWidget* popup = QApplication::activePopupWidget();
+        EXPECT_EQ(popup, nullptr) << place.what;
+        if (popup)
+            popup->close();
+    }
 }
 
 TEST(ShellFrame, ARootLabelOrAnExpandButtonOpensNothing)

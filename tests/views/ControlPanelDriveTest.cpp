@@ -6,6 +6,7 @@
 #include <QToolButton>
 
 #include "ChildFrm.h"
+#include "HeldArrow.h"
 #include "SpinButton.h"
 #include "PageFixture.h"
 
@@ -393,6 +394,28 @@ TEST_F(ControlPanelDriveTest, SetFrequencyIsScaledLimitedAndWrittenOnlyWhenChang
     EXPECT_EQ(boxTexts(), QStringList{app().m_strMsgMaxIs + QStringLiteral("300.00")});
     ASSERT_TRUE(waitLastSetFreq(30000, from));
     EXPECT_EQ(page->m_editSetFreq->text(), QStringLiteral("300.00"));
+}
+
+TEST_F(ControlPanelDriveTest, AnArrowHeldAtTheLimitOrOfflineShowsOneBox)
+{
+    enablePanel();
+    typeSetFreq(QStringLiteral("300"));
+    ASSERT_TRUE(waitLastSetFreq(30000, 0));
+    int from = requestCount();
+    QList<RecordedBox> boxes = HoldArrow(page->m_spinFreq->UpButton(), shell->ui);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0].text, app().m_strMsgMaxIs + QStringLiteral("300.00"));
+    EXPECT_EQ(page->m_editSetFreq->text(), QStringLiteral("300.00"));
+    ASSERT_TRUE(waitLastSetFreq(30000, from));
+    for (int v : singleWrites(REG_SET_FREQ, from))
+        EXPECT_EQ(v, 30000);
+
+    frame()->OnDriveOffline();
+    from = requestCount();
+    boxes = HoldArrow(page->m_spinFreq->DownButton(), shell->ui);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0].text, app().m_strMsgNotOnline);
+    EXPECT_EQ(engine->WaitingRequestCount(), 0);
 }
 
 TEST_F(ControlPanelDriveTest, TheHighSpeedSetWritesTenthsOfAHertzUpTo1500)

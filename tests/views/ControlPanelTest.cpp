@@ -65,6 +65,41 @@ TEST_F(ControlPanelTest, AFreshPageOffersOnlyEnableAndShowsTheDefaultWatchList)
     }
 }
 
+// The page at the size the program opens with, in each language.
+class ControlPanelFit : public PageTest, public ::testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(ControlPanelFit, TheWatchedListIsInViewAndItsColumnsFollowTheWindowSize)
+{
+    startShell(false, GetParam());
+    frame()->show();
+    CFormViewControl* page = openControl();
+    ASSERT_NE(page, nullptr);
+    CMyCtrlList* list = page->m_list;
+    auto expectFitted = [&](const char* when) {
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(WhollyInView(list)) << when;
+        // Every row shows, and the columns fill the list: the name column
+        // takes what the others leave.
+        EXPECT_LE(list->visualRect(list->model()->index(19, 3)).bottom(), list->viewport()->height()) << when;
+        EXPECT_EQ(list->columnViewportPosition(3) + list->columnWidth(3), list->viewport()->width()) << when;
+        for (int i = 0; i < 20; ++i)
+            EXPECT_TRUE(list->visualRect(list->model()->index(i, 1)).contains(page->m_btnSlot[i]->geometry().center()))
+                << when << " " << i;
+    };
+    expectFitted("at the size the window opens with");
+    frame()->resize(1600, 1000);
+    expectFitted("wider");
+    frame()->resize(1100, 760);
+    expectFitted("narrower again");
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, ControlPanelFit, ::testing::Values("English", "中文"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param) == "English" ? std::string("en") : std::string("zh");
+                         });
+
 TEST_F(ControlPanelTest, EnableOfflineOnlyWarns)
 {
     CFormViewControl* page = openControl();

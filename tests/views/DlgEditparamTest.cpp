@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QToolButton>
 
+#include "HeldArrow.h"
+#include "SpinButton.h"
 #include "ViewsFixture.h"
 
 namespace {
@@ -362,6 +364,34 @@ TEST_F(EditOffline, TheSpinStepsByOneUnitAndStopsAtTheLimits)
     }));
     EXPECT_EQ(values, QStringList{QStringLiteral("0.00")});
     EXPECT_EQ(shell.boxTexts(), QStringList{shell.app->m_strMsgMinIs + QStringLiteral("0.00")});
+}
+
+TEST_F(EditOffline, AnArrowHeldAtALimitShowsOneBox)
+{
+    CListViewMenu* page = shell.open(1);
+    struct Held
+    {
+        const char* raw;
+        bool up;
+        const char* shown;
+        QString box;
+    };
+    for (const Held& h : {Held{"30000", true, "300.00", shell.app->m_strMsgMaxIs + QStringLiteral("300.00")},
+                          Held{"0", false, "0.00", shell.app->m_strMsgMinIs + QStringLiteral("0.00")}}) {
+        SCOPED_TRACE(h.shown);
+        g_strRaw_P01[1] = QString::fromLatin1(h.raw);
+        QList<RecordedBox> boxes;
+        QString shown;
+        ASSERT_TRUE(shell.editRow(page, 1, [&](CDlgEditparam* dlg) {
+            CSpinButton* spin = dlg->m_spinValue;
+            boxes = HoldArrow(h.up ? spin->UpButton() : spin->DownButton(), shell.ui);
+            shown = dlg->m_editValue->text();
+            dlg->OnBtnCancel();
+        }));
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_EQ(boxes[0].text, h.box);
+        EXPECT_EQ(shown, QString::fromLatin1(h.shown));
+    }
 }
 
 TEST_F(EditOffline, ApplyStoresAndKeepsTheDialogOpenCancelStoresNothing)

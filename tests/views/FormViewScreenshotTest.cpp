@@ -1,7 +1,8 @@
 // Pictures of the control panel and the monitor for a person to look at:
 // set KORVEX_SCREENSHOT_DIR and run under a real display (xvfb-run). The
-// pages run against the simulated drive: the panel enabled and the drive
-// running forward, the monitor recording for a few seconds.
+// pages run against the simulated drive in the window's first size (the
+// panel also in a wider one): the panel enabled and the drive running
+// forward, the monitor recording for a few seconds.
 #include <QDir>
 #include <QElapsedTimer>
 
@@ -19,8 +20,7 @@ protected:
         if (out.isEmpty())
             GTEST_SKIP() << "set KORVEX_SCREENSHOT_DIR to take the pictures";
         startShell(true, GetParam());
-        frame()->resize(1280, 1000);
-        frame()->show();
+        frame()->show();  // at the size the program opens with
         tag = QByteArray(GetParam()) == "English" ? QStringLiteral("en") : QStringLiteral("zh");
     }
     void save(const QString& name)
@@ -53,6 +53,9 @@ TEST_P(PageScreenshot, ControlPanelAndMonitor)
     ASSERT_TRUE(spinUntil([&] { return !control->m_btnForward->isEnabled(); }, 5000));
     spinFor(1200);
     save(QStringLiteral("control_%1.png").arg(tag));
+    frame()->resize(1600, 1000);
+    save(QStringLiteral("control_wide_%1.png").arg(tag));
+    frame()->resize(1100, 760);
 
     CFormViewMonitor* monitor = openMonitor();
     ASSERT_NE(monitor, nullptr);

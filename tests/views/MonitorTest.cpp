@@ -11,6 +11,7 @@
 #include <QChart>
 
 #include "ChartControl.h"
+#include "HeldArrow.h"
 #include "MyCtrlList.h"
 #include "SpinButton.h"
 #include "PageFixture.h"
@@ -93,6 +94,25 @@ TEST_F(MonitorTest, StartsWithTheDefaultChannelsAndNothingRecording)
     EXPECT_FALSE(page->IsRecording());
     EXPECT_EQ(page->m_grpWave->title(), app().m_strMonitorText[0]);
     EXPECT_EQ(engine->m_bMonitorOn, 0);
+}
+
+TEST_F(MonitorTest, TheChannelListIsInViewAndItsColumnsFollowTheWindowSize)
+{
+    frame()->show();
+    CMyCtrlList* list = page->m_list;
+    // Name, range and value keep their widths while there is room, and
+    // share the room there is when there is less.
+    const int full = list->columnWidth(0) + list->columnWidth(1) + list->columnWidth(2) + 320 + 320 + 250;
+    for (int width : {0, 1800, 1100, 1400, 1100}) {
+        SCOPED_TRACE(width);
+        if (width)
+            frame()->resize(width, 760);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(WhollyInView(list));
+        const int end = list->columnViewportPosition(5) + list->columnWidth(5);
+        EXPECT_LE(end, list->viewport()->width());
+        EXPECT_GE(end, std::min(full, list->viewport()->width()) - 3);
+    }
 }
 
 TEST_F(MonitorTest, PercentagesFollowTheFullScaleRules)
@@ -266,6 +286,26 @@ TEST_F(MonitorTest, SpanControlsKeepTheSpanBetweenATenthAndTenSeconds)
     EXPECT_EQ(page->m_editSpan->text(), QStringLiteral("1.5"));
 }
 
+TEST_F(MonitorTest, AnArrowHeldAtTheSpanLimitShowsOneBox)
+{
+    struct Held
+    {
+        const char* span;
+        QToolButton* arrow;
+        QString box;
+    };
+    for (const Held& h : {Held{"10.0", page->m_spinSpan->UpButton(), app().m_strMsgMaxIs + QStringLiteral("10.0")},
+                          Held{"0.1", page->m_spinSpan->DownButton(), app().m_strMsgMinIs + QStringLiteral("0.1")}}) {
+        SCOPED_TRACE(h.span);
+        page->m_editSpan->setText(QString::fromLatin1(h.span));
+        const QList<RecordedBox> boxes = HoldArrow(h.arrow, shell->ui);
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_EQ(boxes[0].text, h.box);
+        EXPECT_EQ(page->m_editSpan->text(), QString::fromLatin1(h.span));
+        EXPECT_FALSE(h.arrow->isDown());
+    }
+}
+
 TEST_F(MonitorTest, UntickedCurvesHideAndTickedOnesComeBackInTheirColour)
 {
     page->OnStart();
@@ -283,6 +323,32 @@ TEST_F(MonitorTest, UntickedCurvesHideAndTickedOnesComeBackInTheirColour)
     plotAt(page->now + 100);
     EXPECT_TRUE(curve(1).GetActive());
     EXPECT_EQ(curve(1).GetColor(), page->m_crCurve[1]);
+}
+
+TEST_F(MonitorTest, EachColourSwatchShowsItsChannelNumber)
+{
+    // Where the swatch's text begins, from the left edge of its field: the
+    // caret's place less the width of the text before it.
+    auto textStart = [](QLineEdit* swatch) {
+        swatch->grab();  // laid out and scrolled as when it is drawn
+        const QRect caret = swatch->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        return caret.center().x() -
+               swatch->fontMetrics().horizontalAdvance(swatch->text().left(swatch->cursorPosition()));
+    };
+    for (int width : {0, 1400, 700}) {
+        if (width) {
+            frame()->resize(width, 700);
+            QCoreApplication::processEvents();
+        }
+        for (int i = 0; i < MONITOR_SLOTS; ++i) {
+            QLineEdit* swatch = page->m_editSwatch[i];
+            SCOPED_TRACE(width);
+            EXPECT_TRUE(swatch->text().startsWith(QString::number(i + 1) + QLatin1Char('-'))) << i;
+            // The number is in view, not scrolled off to the left.
+            EXPECT_GE(textStart(swatch), 0) << i;
+            EXPECT_LT(swatch->fontMetrics().horizontalAdvance(QString::number(i + 1)), swatch->width()) << i;
+        }
+    }
 }
 
 TEST_F(MonitorTest, ACurveTakesTheColourChosenForIt)

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <vector>
 
@@ -62,6 +63,17 @@ inline void ClickParameter(CDlgSelectParamnum* dlg, int group, int row)
     const QRect r = dlg->m_tree->visualItemRect(item);
     QTest::mouseClick(dlg->m_tree->viewport(), Qt::LeftButton, Qt::NoModifier,
                       r.topLeft() + QPoint(12, r.height() / 2));
+}
+
+// Whether a widget of a page lies wholly in the part of the page in view,
+// so that nothing of it needs scrolling to.
+inline bool WhollyInView(QWidget* w)
+{
+    QWidget* p = w->parentWidget();
+    while (p && !qobject_cast<QScrollArea*>(p))
+        p = p->parentWidget();
+    auto* area = qobject_cast<QScrollArea*>(p);
+    return area && area->viewport()->rect().contains(QRect(w->mapTo(area->viewport(), QPoint(0, 0)), w->size()));
 }
 
 class PageTest : public ::testing::Test
