@@ -52,7 +52,8 @@ CMainFrame::CMainFrame()
 CMainFrame::~CMainFrame()
 {
     m_timers.disconnect(this);
-    // Pages go before the bars they have tabs in.
+    // Pages go before the bars they have tabs in and before the engine they
+    // read.
     for (QMdiSubWindow* window : m_mdiArea->subWindowList())
         delete window;
     CKorvexApp* app = AfxGetKorvexApp();
@@ -70,14 +71,25 @@ void CMainFrame::PreCreateWindow()
 {
     setWindowTitle(QStringLiteral("LUMSAR"));
     CKorvexApp* app = AfxGetKorvexApp();
-    const int node = ReadNodeAddress(app ? app->SaveIniPath() : QStringLiteral("Save.ini"));
-    // A hand-edited file may hold an address no drive can have.
-    m_nNodeAddress = IsValidNodeAddress(node) ? node : 1;
+    // A hand-edited file may hold an address no drive can have: node 1 is
+    // used then, and the user is told once the texts of the language are
+    // loaded (OnCreate).
+    m_replacedSettings.clear();
+    m_nNodeAddress = ReadNodeAddress(app ? app->SaveIniPath() : QStringLiteral("Save.ini"), &m_replacedSettings);
+}
+
+void CMainFrame::ReportReplacedSettings(const QList<ReplacedSetting>& replaced)
+{
+    CKorvexApp* app = AfxGetKorvexApp();
+    if (!app || replaced.isEmpty())
+        return;
+    ShowMessageBox(ReplacedSettingsMessage(replaced, app->SaveIniPath(), app->m_strLanguage), app->m_strCapWarning,
+                   MB_OK | MB_ICONWARNING);
 }
 
 void CMainFrame::LoadUiTexts()
 {
-    if (CKorvexApp* app = AfxGetKorvexApp())
+    if (CKorvexApp* app = AfxGetKorvexApp()) {
         app->UiTextTable::LoadUiTexts(app->m_strLanguage);
 }
 
@@ -202,6 +214,7 @@ int CMainFrame::OnCreate()
 
 void CMainFrame::CreateEngine()
 {
+    ReportReplacedSettings(m_replacedSettings);
     // The engine lives as long as the frame; it loads the catalogue of the
     // chosen user version when it is created.
     auto* engine = new CKorvexView(this, this);

@@ -7,6 +7,7 @@
 #include <QMainWindow>
 
 #include "EngineHost.h"
+#include "CommSettings.h"
 #include "MyBarStatus.h"
 #include "MyBarTab.h"
 #include "MyBarTree.h"
@@ -133,6 +134,9 @@ private:
     void BuildMenusAndToolbar();
     void OnClose(QCloseEvent* event);
     void OnStatusTick();
+    // Names each setting of Save.ini that could not be used, with the value
+    // used instead.
+    void ReportReplacedSettings(const QList<ReplacedSetting>& replaced);
     void OnLinkSupervision(CKorvexView* engine);
     void ShowDriveFaultBox(CKorvexView* engine);
     void ClosePort();
@@ -157,3 +161,4 @@ private:
     bool m_bQuitting = false;
     int m_nCloseSaveTicks = 0;
 };
+    QList<ReplacedSetting> m_replacedSettings;  // by PreCreateWindow, reported by OnCreate
