@@ -94,6 +94,8 @@ void CMainFrame::LoadUiTexts()
 }
 
 QAction* CMainFrame::AddCommand(QMenu* menu, int id, const QString& resourceText)
+        app->m_qtTranslations.Install(app->m_strLanguage);
+    }
 {
     QAction* action = menu->addAction(resourceText);
     action->setData(id);
@@ -212,9 +214,9 @@ int CMainFrame::OnCreate()
     return 0;
 }
 
+    ReportReplacedSettings(m_replacedSettings);
 void CMainFrame::CreateEngine()
 {
-    ReportReplacedSettings(m_replacedSettings);
     // The engine lives as long as the frame; it loads the catalogue of the
     // chosen user version when it is created.
     auto* engine = new CKorvexView(this, this);
