@@ -56,6 +56,9 @@ CMainFrame::~CMainFrame()
     // read.
     for (QMdiSubWindow* window : m_mdiArea->subWindowList())
         delete window;
+    // The engine calls into this frame, its host, until it is gone: it goes
+    // while the frame is still whole.
+    m_engine.reset();
     CKorvexApp* app = AfxGetKorvexApp();
     if (app && app->m_pMainFrame == this)
         app->m_pMainFrame = nullptr;
@@ -91,11 +94,11 @@ void CMainFrame::LoadUiTexts()
 {
     if (CKorvexApp* app = AfxGetKorvexApp()) {
         app->UiTextTable::LoadUiTexts(app->m_strLanguage);
+        app->m_qtTranslations.Install(app->m_strLanguage);
+    }
 }
 
 QAction* CMainFrame::AddCommand(QMenu* menu, int id, const QString& resourceText)
-        app->m_qtTranslations.Install(app->m_strLanguage);
-    }
 {
     QAction* action = menu->addAction(resourceText);
     action->setData(id);
@@ -211,17 +214,17 @@ int CMainFrame::OnCreate()
     RestoreMenuTexts();
     UpdateCommandUI();
     resize(1100, 760);
+    ReportReplacedSettings(m_replacedSettings);
     return 0;
 }
 
-    ReportReplacedSettings(m_replacedSettings);
 void CMainFrame::CreateEngine()
 {
     // The engine lives as long as the frame; it loads the catalogue of the
     // chosen user version when it is created.
-    auto* engine = new CKorvexView(this, this);
-    engine->OnInitialUpdate();
-    engine->OnCreate();
+    m_engine = std::make_unique<CKorvexView>(this);
+    m_engine->OnInitialUpdate();
+    m_engine->OnCreate();
 }
 
 CKorvexView* CMainFrame::Engine() const

@@ -5,9 +5,10 @@
 // the timers that supervise the link; the drive and file commands.
 #include <QHash>
 #include <QMainWindow>
+#include <memory>
 
-#include "EngineHost.h"
 #include "CommSettings.h"
+#include "EngineHost.h"
 #include "MyBarStatus.h"
 #include "MyBarTab.h"
 #include "MyBarTree.h"
@@ -133,10 +134,10 @@ private:
     QAction* AddCommand(QMenu* menu, int id, const QString& resourceText);
     void BuildMenusAndToolbar();
     void OnClose(QCloseEvent* event);
-    void OnStatusTick();
     // Names each setting of Save.ini that could not be used, with the value
     // used instead.
     void ReportReplacedSettings(const QList<ReplacedSetting>& replaced);
+    void OnStatusTick();
     void OnLinkSupervision(CKorvexView* engine);
     void ShowDriveFaultBox(CKorvexView* engine);
     void ClosePort();
@@ -154,11 +155,12 @@ private:
     void ConvertDownloadValues();
     void DistributeFileValues();
 
+    std::unique_ptr<CKorvexView> m_engine;  // destroyed first of all (see the destructor)
     QMdiArea* m_mdiArea;
     QToolBar* m_wndToolBar = nullptr;
     QList<QMenu*> m_menus;
     QHash<int, QAction*> m_commands;
     bool m_bQuitting = false;
+    QList<ReplacedSetting> m_replacedSettings;  // by PreCreateWindow, reported by OnCreate
     int m_nCloseSaveTicks = 0;
 };
-    QList<ReplacedSetting> m_replacedSettings;  // by PreCreateWindow, reported by OnCreate
