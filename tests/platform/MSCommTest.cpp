@@ -6,6 +6,7 @@
 #include <QSerialPort>
 #include <QTimer>
 #include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
@@ -189,6 +190,52 @@ TEST(MSComm, BytesKeepArrivingWhileAHandlerRunsAModalLoop)
     ASSERT_TRUE(waitFor([&] { return got.contains('B') && depth == 0; }));
     EXPECT_EQ(got, QByteArray("AB"));
     EXPECT_EQ(maxDepth, 2) << "the second byte was handled inside the first handler's loop";
+}
+
+TEST(MSComm, BytesKeepArrivingWhileABoxRaisedFromAReplyIsUp)
+{
+    // A box raised from a reply shows from a queued call. A byte that came
+    // in while the reply was being handled reaches the handler while the box
+    // is up, not only after it has closed.
+    Pty pty;
+    CMSComm comm;
+    comm.SetPortName(pty.slavePath);
+    comm.SetRThreshold(1);
+    ASSERT_TRUE(comm.SetPortOpen(true));
+
+    // The next byte is on the line as soon as the port has read the first.
+    bool sent = false;
+    QObject::connect(comm.port(), &QSerialPort::readyRead, [&] {
+        if (sent)
+            return;
+        sent = true;
+        pty.write("B");
+        pollfd waiting{comm.port()->handle(), POLLIN, 0};
+        ::poll(&waiting, 1, 1000);
+    });
+    QByteArray got;
+    QByteArray seenInBox;
+    QObject::connect(&comm, &CMSComm::OnComm, [&] {
+        got += comm.GetInput();
+        if (!got.startsWith('A') || !seenInBox.isEmpty())
+            return;
+        seenInBox = "?";
+        QMetaObject::invokeMethod(
+            &comm,
+            [&] {
+                QEventLoop box;
+                QTimer poll;
+                QObject::connect(&poll, &QTimer::timeout, [&] { if (got.contains('B')) box.quit(); });
+                poll.start(5);
+                QTimer::singleShot(1000, &box, &QEventLoop::quit);
+                box.exec();
+                seenInBox = got;
+            },
+            Qt::QueuedConnection);
+    });
+    pty.write("A");
+    ASSERT_TRUE(waitFor([&] { return seenInBox.size() > 1 || seenInBox == "A"; }, 3000));
+    EXPECT_EQ(seenInBox, QByteArray("AB"));
 }
 
 TEST(MSComm, ALostLineClosesThePortAndSaysSo)
