@@ -64,6 +64,20 @@ bool waitFor(const std::function<bool()>& done, int ms = 2000)
     return done();
 }
 
+// A nested event loop, as a message box runs, until done() or ms have passed.
+void runModalUntil(const std::function<bool()>& done, int ms)
+{
+    QEventLoop box;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (done())
+            box.quit();
+    });
+    poll.start(5);
+    QTimer::singleShot(ms, &box, &QEventLoop::quit);
+    box.exec();
+}
+
 } // namespace
 
 TEST(MSComm, ParsesSettingsTextsStrictly)
@@ -176,13 +190,8 @@ TEST(MSComm, BytesKeepArrivingWhileAHandlerRunsAModalLoop)
         got += in;
         if (in.startsWith('A')) {
             // as a message box would: a nested loop until the second part is in
-            QEventLoop loop;
             QTimer::singleShot(0, [&] { pty.write("B"); });
-            QTimer poll;
-            QObject::connect(&poll, &QTimer::timeout, [&] { if (got.contains('B')) loop.quit(); });
-            poll.start(5);
-            QTimer::singleShot(2000, &loop, &QEventLoop::quit);
-            loop.exec();
+            runModalUntil([&] { return got.contains('B'); }, 2000);
         }
         --depth;
     });
@@ -214,27 +223,25 @@ TEST(MSComm, BytesKeepArrivingWhileABoxRaisedFromAReplyIsUp)
         ::poll(&waiting, 1, 1000);
     });
     QByteArray got;
+    bool boxRaised = false;
+    bool boxClosed = false;
     QByteArray seenInBox;
     QObject::connect(&comm, &CMSComm::OnComm, [&] {
         got += comm.GetInput();
-        if (!got.startsWith('A') || !seenInBox.isEmpty())
+        if (boxRaised)
             return;
-        seenInBox = "?";
+        boxRaised = true;
         QMetaObject::invokeMethod(
             &comm,
             [&] {
-                QEventLoop box;
-                QTimer poll;
-                QObject::connect(&poll, &QTimer::timeout, [&] { if (got.contains('B')) box.quit(); });
-                poll.start(5);
-                QTimer::singleShot(1000, &box, &QEventLoop::quit);
-                box.exec();
+                runModalUntil([&] { return got.contains('B'); }, 1000);
                 seenInBox = got;
+                boxClosed = true;
             },
             Qt::QueuedConnection);
     });
     pty.write("A");
-    ASSERT_TRUE(waitFor([&] { return seenInBox.size() > 1 || seenInBox == "A"; }, 3000));
+    ASSERT_TRUE(waitFor([&] { return boxClosed; }, 3000));
     EXPECT_EQ(seenInBox, QByteArray("AB"));
 }
 
