@@ -229,7 +229,8 @@ TEST(ShellFrame, SettingsThatCannotBeUsedAreNamedWithTheValueUsed)
         // The port keys are read at every online command, before the port
         // is looked for.
         ShellFixture shell;
-        writeSaveIni(shell, "nodeaddress=12\r\nport=0\r\nbaudrate=42\r\nstopbits=1\r\n");
+        // (A device that does not exist: no real port is touched.)
+        writeSaveIni(shell, "nodeaddress=12\r\nport=0\r\nportname=/dev/ttyKORVEXNONE\r\nbaudrate=42\r\nstopbits=1\r\n");
         ASSERT_TRUE(shell.start());
         EXPECT_EQ(shell.frame()->m_nNodeAddress, 12);
         EXPECT_TRUE(shell.ui.boxes().isEmpty());
