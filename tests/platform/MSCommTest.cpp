@@ -173,14 +173,22 @@ TEST(MSComm, SendsFramesAndReportsReceivedBytes)
     EXPECT_FALSE(comm.GetPortOpen());
 }
 
-TEST(MSComm, BytesKeepArrivingWhileAHandlerRunsAModalLoop)
+// The control open on a pseudo-terminal with a receive event per byte.
+class MSCommReceiving : public ::testing::Test
 {
+protected:
+    void SetUp() override
+    {
+        comm.SetPortName(pty.slavePath);
+        comm.SetRThreshold(1);
+        ASSERT_TRUE(comm.SetPortOpen(true));
+    }
     Pty pty;
     CMSComm comm;
-    comm.SetPortName(pty.slavePath);
-    comm.SetRThreshold(1);
-    ASSERT_TRUE(comm.SetPortOpen(true));
+};
 
+TEST_F(MSCommReceiving, BytesKeepArrivingWhileAHandlerRunsAModalLoop)
+{
     QByteArray got;
     int depth = 0, maxDepth = 0;
     QObject::connect(&comm, &CMSComm::OnComm, [&] {
@@ -201,17 +209,11 @@ TEST(MSComm, BytesKeepArrivingWhileAHandlerRunsAModalLoop)
     EXPECT_EQ(maxDepth, 2) << "the second byte was handled inside the first handler's loop";
 }
 
-TEST(MSComm, BytesKeepArrivingWhileABoxRaisedFromAReplyIsUp)
+TEST_F(MSCommReceiving, BytesKeepArrivingWhileABoxRaisedFromAReplyIsUp)
 {
     // A box raised from a reply shows from a queued call. A byte that came
     // in while the reply was being handled reaches the handler while the box
     // is up, not only after it has closed.
-    Pty pty;
-    CMSComm comm;
-    comm.SetPortName(pty.slavePath);
-    comm.SetRThreshold(1);
-    ASSERT_TRUE(comm.SetPortOpen(true));
-
     // The next byte is on the line as soon as the port has read the first.
     bool sent = false;
     QObject::connect(comm.port(), &QSerialPort::readyRead, [&] {
