@@ -2,6 +2,8 @@
 #include <QApplication>
 #include <QMainWindow>
 
+#include "Profile.h"
+#include "QtTranslations.h"
 #include "QtUserInteraction.h"
 
 int main(int argc, char* argv[])
@@ -10,6 +12,11 @@ int main(int argc, char* argv[])
     QtUserInteraction ui;
     UserInteraction::install(&ui);
     UserInteraction::setApplicationName(QStringLiteral("Lumsar_600"));
+    // Qt's own texts in the language the launcher chose.
+    QtTranslations qtTexts;
+    qtTexts.Install(Profile::GetPrivateProfileString(QStringLiteral("choose version"),
+                                                     QStringLiteral("language selection"), QString(),
+                                                     QStringLiteral("choose.ini"), 9));
     QMainWindow frame;
     frame.setWindowTitle(QStringLiteral("Lumsar_600"));
     frame.resize(1024, 700);

@@ -1,8 +1,11 @@
 #include "CommSettings.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include "Crt.h"
+#include "EngineMessages.h"
 #include "MSComm.h"
 #include "Profile.h"
 
@@ -15,34 +18,70 @@ QString section()
     return QLatin1String(SAVE_INI_SECTION);
 }
 
-int readInt(const QString& key, int def, const QString& fileName)
+// The Modbus node addresses a drive may have, and the highest COM number a
+// typed port may have.
+constexpr int MIN_NODE_ADDRESS = 1;
+constexpr int MAX_NODE_ADDRESS = 247;
+constexpr int MAX_COM_NUMBER = 256;
+
+int readInt(const QString& key, int def, int minimum, int maximum, const QString& fileName,
+            QList<ReplacedSetting>* replaced)
 {
-    return Profile::GetPrivateProfileInt(section(), key, def, fileName);
+    const Profile::StoredInt stored = Profile::ReadPrivateProfileInt(section(), key, fileName);
+    if (stored.status == Profile::StoredInt::Missing)
+        return def;
+    if (stored.status == Profile::StoredInt::Number && stored.value >= minimum && stored.value <= maximum)
+        return stored.value;
+    if (replaced)
+        replaced->append(ReplacedSetting{key, stored.text, minimum, maximum, def});
+    return def;
 }
 
 } // namespace
 
-SavedCommSettings ReadCommSettings(const QString& fileName)
+SavedCommSettings ReadCommSettings(const QString& fileName, QList<ReplacedSetting>* replaced)
 {
     SavedCommSettings s;
-    s.nNodeAddress = readInt(QStringLiteral("nodeaddress"), 1, fileName);
-    s.nPort = readInt(QStringLiteral("port"), 3, fileName);
-    s.strPortPath = Profile::GetPrivateProfileString(section(), QStringLiteral("portname"), QString(), fileName, 255);
-    s.nBaudRate = readInt(QStringLiteral("baudrate"), 3, fileName);
-    s.nParity = readInt(QStringLiteral("paritybits"), 2, fileName);
-    s.nDataBits = readInt(QStringLiteral("databits"), 0, fileName);
-    s.nStopBits = readInt(QStringLiteral("stopbits"), 0, fileName);
+    s.nNodeAddress = ReadNodeAddress(fileName, replaced);
+    ReadPortSettings(s, fileName, replaced);
     return s;
 }
 
-int ReadNodeAddress(const QString& fileName)
+int ReadNodeAddress(const QString& fileName, QList<ReplacedSetting>* replaced)
 {
-    return readInt(QStringLiteral("nodeaddress"), 1, fileName);
+    return readInt(QStringLiteral("nodeaddress"), 1, MIN_NODE_ADDRESS, MAX_NODE_ADDRESS, fileName, replaced);
+}
+
+void ReadPortSettings(SavedCommSettings& s, const QString& fileName, QList<ReplacedSetting>* replaced)
+{
+    s.nPort = readInt(QStringLiteral("port"), 3, 1, MAX_COM_NUMBER, fileName, replaced);
+    s.strPortPath = Profile::GetPrivateProfileString(section(), QStringLiteral("portname"), QString(), fileName, 255);
+    s.nBaudRate = readInt(QStringLiteral("baudrate"), 3, 0, 9, fileName, replaced);
+    s.nParity = readInt(QStringLiteral("paritybits"), 2, 0, 2, fileName, replaced);
+    s.nDataBits = readInt(QStringLiteral("databits"), 0, 0, 2, fileName, replaced);
+    s.nStopBits = readInt(QStringLiteral("stopbits"), 0, 0, 1, fileName, replaced);
+}
+
+QString ReplacedSettingsMessage(const QList<ReplacedSetting>& replaced, const QString& fileName,
+                                const QString& language)
+{
+    QString text = EngineMessage(MSG_SETTINGS_REPLACED, language)
+                       .arg(QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath()));
+    for (const ReplacedSetting& r : replaced) {
+        // A hand-edited value may be any length: the box shows its start.
+        const QString stored = r.stored.size() > 24 ? r.stored.left(24) + QStringLiteral("…") : r.stored;
+        // One pass over the template: the stored text is never read for
+        // place markers.
+        text += QStringLiteral("\n") + EngineMessage(MSG_SETTING_REPLACED_LINE, language)
+                                            .arg(r.key, stored, QString::number(r.nMinimum),
+                                                 QString::number(r.nMaximum), QString::number(r.nUsed));
+    }
+    return text;
 }
 
 bool IsValidNodeAddress(int nNodeAddress)
 {
-    return nNodeAddress >= 1 && nNodeAddress <= 247;
+    return nNodeAddress >= MIN_NODE_ADDRESS && nNodeAddress <= MAX_NODE_ADDRESS;
 }
 
 bool WriteNodeAddress(int nNodeAddress, QString* error, const QString& fileName)
@@ -104,7 +143,7 @@ bool ParsePortText(const QString& text, int* nPort, QString* portPath)
     const QRegularExpressionMatch m = com.match(t);
     if (m.hasMatch()) {
         const int n = m.captured(1).toInt();
-        if (n > 256)
+        if (n > MAX_COM_NUMBER)
             return false;
         *nPort = n;
         portPath->clear();
@@ -115,7 +154,9 @@ bool ParsePortText(const QString& text, int* nPort, QString* portPath)
         *portPath = t;
         static const QRegularExpression ttyS(QStringLiteral("^/dev/ttyS([0-9]{1,3})$"));
         const QRegularExpressionMatch s = ttyS.match(t);
-        if (s.hasMatch())
+        // The device path is what opens; the COM number is kept only where
+        // one exists.
+        if (s.hasMatch() && s.captured(1).toInt() + 1 <= MAX_COM_NUMBER)
             *nPort = s.captured(1).toInt() + 1;
         return true;
     }

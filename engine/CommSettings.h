@@ -3,6 +3,7 @@
 // "Save Modbus COM Settings"), and their turn into the serial control's
 // settings text. Files written by the Windows program read unchanged; on
 // this platform a port may also be named by its device path ("portname").
+#include <QList>
 #include <QString>
 
 class CMSComm;
@@ -23,10 +24,32 @@ struct SavedCommSettings
     int nStopBits = 0;     // "stopbits": 0 is 2, 1 is 1
 };
 
-// Every key with its default where it is missing.
-SavedCommSettings ReadCommSettings(const QString& fileName = QLatin1String(SAVE_INI_FILE));
-int ReadNodeAddress(const QString& fileName = QLatin1String(SAVE_INI_FILE));
+// A stored value that is not a number or lies outside its key's range: the
+// reader uses the key's default instead and lists what it replaced.
+struct ReplacedSetting
+{
+    QString key;       // "nodeaddress" ...
+    QString stored;    // the text in the file
+    int nMinimum = 0;  // the key's range
+    int nMaximum = 0;
+    int nUsed = 0;     // the default used instead
+};
+
+// Every key; a missing key takes its default, and so does a value that
+// cannot be used, which is then added to *replaced.
+SavedCommSettings ReadCommSettings(const QString& fileName = QLatin1String(SAVE_INI_FILE),
+                                   QList<ReplacedSetting>* replaced = nullptr);
+// "nodeaddress" alone (read when the main window is created).
+int ReadNodeAddress(const QString& fileName = QLatin1String(SAVE_INI_FILE),
+                    QList<ReplacedSetting>* replaced = nullptr);
+// "port", "portname", "baudrate", "paritybits", "databits", "stopbits" into
+// settings (read at every online command); the node address is left as it is.
+void ReadPortSettings(SavedCommSettings& settings, const QString& fileName = QLatin1String(SAVE_INI_FILE),
+                      QList<ReplacedSetting>* replaced = nullptr);
 bool IsValidNodeAddress(int nNodeAddress);
+// The text of a box that names each replaced setting and the value used.
+QString ReplacedSettingsMessage(const QList<ReplacedSetting>& replaced, const QString& fileName,
+                                const QString& language);
 
 // Writers; false with the reason in *error when the file cannot be written.
 bool WriteNodeAddress(int nNodeAddress, QString* error, const QString& fileName = QLatin1String(SAVE_INI_FILE));

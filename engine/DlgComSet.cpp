@@ -1,5 +1,7 @@
 #include "DlgComSet.h"
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -115,7 +117,11 @@ bool CDlgComSet::OnInitDialog()
     for (const SerialPortInfo& p : ports)
         m_cboPort->addItem(p.strDevicePath + QStringLiteral("  ") + p.strDescription, p.strDevicePath);
 
-    m_stored = ReadCommSettings(m_strSettingsFile);
+    QList<ReplacedSetting> replaced;
+    m_stored = ReadCommSettings(m_strSettingsFile, &replaced);
+    const bool nodeReplaced = std::any_of(replaced.cbegin(), replaced.cend(), [](const ReplacedSetting& r) {
+        return r.key == QLatin1String("nodeaddress");
+    });
     m_nNodeAddress = m_stored.nNodeAddress;
     m_nPort = m_stored.nPort;
     m_strPortPath = m_stored.strPortPath;
@@ -124,8 +130,9 @@ bool CDlgComSet::OnInitDialog()
     m_nDataBits = m_stored.nDataBits;
     m_nStopBits = m_stored.nStopBits;
 
-    // A node address outside 1 to 247 selects nothing: OK refuses it.
-    m_cboNodeAddress->setCurrentIndex(IsValidNodeAddress(m_nNodeAddress) ? m_nNodeAddress - 1 : -1);
+    // A stored node address that cannot be used selects nothing: OK refuses
+    // it until one is chosen.
+    m_cboNodeAddress->setCurrentIndex(!nodeReplaced && IsValidNodeAddress(m_nNodeAddress) ? m_nNodeAddress - 1 : -1);
     const QString wanted = PortDevicePath(m_nPort, m_strPortPath);
     const int item = m_cboPort->findData(wanted);
     if (item >= 0) {

@@ -21,6 +21,12 @@ QString EngineMessage(EngineMessageId id, const QString& language)
     case MSG_ENTER_INTEGER_RANGE:
         return chinese ? QStringLiteral("请输入%1到%2之间的整数。")
                        : QStringLiteral("Please enter an integer between %1 and %2.");
+    case MSG_SETTINGS_REPLACED:
+        return chinese ? QStringLiteral("设置文件 %1 中有无效的值，已改用默认值：")
+                       : QStringLiteral("The settings file %1 holds values that cannot be used; the defaults are used instead:");
+    case MSG_SETTING_REPLACED_LINE:
+        return chinese ? QStringLiteral("%1=%2 不是%3到%4之间的整数，改用 %5")
+                       : QStringLiteral("%1=%2 is not an integer from %3 to %4: %5 is used");
     }
     return QString();
 }

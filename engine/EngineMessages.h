@@ -9,6 +9,8 @@ enum EngineMessageId : int {
     MSG_PORT_NAME_INVALID,    // a typed port is neither COMn nor a device path
     MSG_ENTER_INTEGER,        // a dialog entry is not an integer
     MSG_ENTER_INTEGER_RANGE,  // ... or outside its range: "%1" and "%2" are the bounds
+    MSG_SETTINGS_REPLACED,    // settings file %1 holds values that cannot be used; one line per value follows
+    MSG_SETTING_REPLACED_LINE,  // key %1, stored text %2, range %3 to %4, value used %5
 };
 
 // The text for a language of choose.ini ("中文" and "Chinese" choose Chinese,

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Crt.h"
+#include "QtTranslations.h"
 
 #include "CatalogueData.h"
 #include "CatalogueTables.h"
@@ -23,7 +24,7 @@ QString Unescape(const char* text)
 
 bool UiTextTable::IsChinese(const QString& language)
 {
-    return language == QStringLiteral("中文") || language == QLatin1String("Chinese");
+    return QtTranslations::IsChinese(language);
 }
 
 QString* UiTextTable::Slot(const char* member, int index)

@@ -3,11 +3,16 @@
 #include <QFileInfo>
 #include <QSerialPort>
 #include <QStringList>
+#include <QTimer>
 
 CMSComm::CMSComm(QObject* parent)
     : QObject(parent)
     , m_port(new QSerialPort(this))
+    , m_receiveTimer(new QTimer(this))
 {
+    m_receiveTimer->setSingleShot(true);
+    m_receiveTimer->setInterval(0);
+    connect(m_receiveTimer, &QTimer::timeout, this, [this] { deliver(comEvReceive); });
     connect(m_port, &QSerialPort::readyRead, this, &CMSComm::onReadyRead);
     connect(m_port, &QSerialPort::errorOccurred, this, &CMSComm::onError);
 }
@@ -197,10 +202,8 @@ void CMSComm::onReadyRead()
     if (bytes.isEmpty())
         return;
     m_in += bytes;
-    if (m_rThreshold > 0 && m_in.size() >= m_rThreshold && !m_receivePosted) {
-        m_receivePosted = true;
-        QMetaObject::invokeMethod(this, [this] { deliver(comEvReceive); }, Qt::QueuedConnection);
-    }
+    if (m_rThreshold > 0 && m_in.size() >= m_rThreshold && !m_receiveTimer->isActive())
+        m_receiveTimer->start();
 }
 
 void CMSComm::onError()
@@ -222,7 +225,6 @@ void CMSComm::onError()
 void CMSComm::deliver(short event)
 {
     if (event == comEvReceive) {
-        m_receivePosted = false;
         if (m_in.isEmpty())
             return;  // already taken by an earlier handler
     }

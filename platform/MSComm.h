@@ -11,6 +11,7 @@
 #include <QString>
 
 class QSerialPort;
+class QTimer;
 
 class CMSComm : public QObject
 {
@@ -100,7 +101,11 @@ private:
     short m_rThreshold = 0;
     short m_inputLen = 0;
     short m_commEvent = 0;
-    bool m_receivePosted = false;
+    // The receive event is raised from a zero-time timer, not a posted
+    // call: a timer also fires inside a modal loop that a posted call queued
+    // ahead of it has opened (a box raised from a reply), so bytes keep
+    // reaching the handler while the box is up.
+    QTimer* m_receiveTimer;
     QByteArray m_in;
     OpenError m_lastErrorKind = OpenError::None;
     QString m_lastError;

@@ -5,6 +5,7 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <limits>
 
 namespace {
 
@@ -120,6 +121,52 @@ int findKey(const ProfileText& p, int header, const QString& key, int* end)
     return found;
 }
 
+// The integer at the start of a value: blanks, an optional sign, then
+// decimal digits or 0x and hex digits.
+struct LeadingInt
+{
+    int value = 0;        // 0 without digits
+    int digits = 0;       // digits read
+    qsizetype end = 0;    // index after the last character read
+    bool inRange = true;  // the number fits an int
+};
+
+LeadingInt parseLeadingInt(const QString& text)
+{
+    LeadingInt n;
+    qsizetype i = 0;
+    while (i < text.size() && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t')))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-'))) {
+        negative = text[i] == QLatin1Char('-');
+        ++i;
+    }
+    int base = 10;
+    if (i + 2 < text.size() && text[i] == QLatin1Char('0') && (text[i + 1] == QLatin1Char('x') || text[i + 1] == QLatin1Char('X'))
+        && QStringLiteral("0123456789abcdefABCDEF").contains(text[i + 2])) {
+        base = 16;
+        i += 2;
+    }
+    // The magnitude stops growing once it is past any int: the rest of the
+    // digits are still read, the number is out of range.
+    constexpr qint64 limit = qint64(1) << 32;
+    qint64 magnitude = 0;
+    for (; i < text.size(); ++i) {
+        const int digit = QStringLiteral("0123456789abcdef").indexOf(text[i].toLower());
+        if (digit < 0 || digit >= base)
+            break;
+        ++n.digits;
+        if (magnitude < limit)
+            magnitude = magnitude * base + digit;
+    }
+    n.end = i;
+    const qint64 v = negative ? -magnitude : magnitude;
+    n.inRange = v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max();
+    n.value = n.inRange ? static_cast<int>(v) : 0;
+    return n;
+}
+
 } // namespace
 
 QString Profile::GetPrivateProfileString(const QString& section, const QString& key,
@@ -154,37 +201,26 @@ int Profile::GetPrivateProfileInt(const QString& section, const QString& key, in
     const QString value = GetPrivateProfileString(section, key, QString(), fileName);
     if (value.isEmpty())
         return defaultValue;
-    const QByteArray s = value.toLatin1();
-    const char* c = s.constData();
-    while (*c == ' ' || *c == '\t')
-        ++c;
-    bool negative = false;
-    if (*c == '+' || *c == '-') {
-        negative = (*c == '-');
-        ++c;
+    const LeadingInt n = parseLeadingInt(value);
+    return n.inRange ? n.value : defaultValue;
+}
+
+Profile::StoredInt Profile::ReadPrivateProfileInt(const QString& section, const QString& key, const QString& fileName)
+{
+    StoredInt stored;
+    stored.text = GetPrivateProfileString(section, key, QString(), fileName);
+    if (stored.text.isEmpty())
+        return stored;
+    const LeadingInt n = parseLeadingInt(stored.text);
+    if (n.digits == 0 || n.end != stored.text.size())
+        stored.status = StoredInt::NotANumber;
+    else if (!n.inRange)
+        stored.status = StoredInt::OutOfRange;
+    else {
+        stored.status = StoredInt::Number;
+        stored.value = n.value;
     }
-    int base = 10;
-    if (c[0] == '0' && (c[1] == 'x' || c[1] == 'X')) {
-        base = 16;
-        c += 2;
-    }
-    unsigned long long v = 0;
-    for (;; ++c) {
-        int digit;
-        if (*c >= '0' && *c <= '9')
-            digit = *c - '0';
-        else if (base == 16 && *c >= 'a' && *c <= 'f')
-            digit = *c - 'a' + 10;
-        else if (base == 16 && *c >= 'A' && *c <= 'F')
-            digit = *c - 'A' + 10;
-        else
-            break;
-        v = v * base + digit;
-        if (v > 0xFFFFFFFFull)
-            v &= 0xFFFFFFFFull;  // 32-bit wrap as the Windows reader does
-    }
-    const auto u = static_cast<quint32>(v);
-    return negative ? -static_cast<int>(u) : static_cast<int>(u);
+    return stored;
 }
 
 bool Profile::WritePrivateProfileString(const QString& section, const QString& key,

@@ -18,9 +18,22 @@ public:
                                            int maxChars = 65535);
 
     // The leading integer of the value (optional sign, decimal or 0x hex);
-    // defaultValue when the key is missing or its value is empty.
+    // defaultValue when the key is missing or its value is empty, and when
+    // the number lies outside the range of int (it is never wrapped).
     static int GetPrivateProfileInt(const QString& section, const QString& key, int defaultValue,
                                     const QString& fileName);
+
+    // An integer setting as it is stored, for readers that tell the user
+    // about a value they cannot use: the whole value must be one integer
+    // (optional sign, decimal or 0x hex) within the range of int.
+    struct StoredInt
+    {
+        enum Status { Missing, Number, NotANumber, OutOfRange };
+        Status status = Missing;  // Missing: no key, or an empty value
+        int value = 0;            // the number when status is Number
+        QString text;             // the stored text
+    };
+    static StoredInt ReadPrivateProfileInt(const QString& section, const QString& key, const QString& fileName);
 
     // Sets key in section, creating file, section or key as needed.
     // Returns false (with a reason in *error) when the file cannot be written;

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "EngineHost.h"
+#include "QtTranslations.h"
 #include "UiTextTable.h"
 
 class CChildFrame;
@@ -56,6 +57,8 @@ public:
     CMultiDocTemplate* m_pBlockTemplate[19] = {};
     CMultiDocTemplate* m_pMonitorTemplate = nullptr;
     CMultiDocTemplate* m_pControlTemplate = nullptr;
+    // Qt's own texts in the chosen language (loaded with the UI texts).
+    QtTranslations m_qtTranslations;
 private:
     CView* MakeView(int pageCode, CPageDoc* document);
 

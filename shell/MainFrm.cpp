@@ -65,9 +65,13 @@ void CMainFrame::OnUpdateFrameTitle()
 CMainFrame::~CMainFrame()
 {
     m_timers.disconnect(this);
-    // Pages go before the bars they have tabs in.
+    // Pages go before the bars they have tabs in and before the engine they
+    // read.
     for (QMdiSubWindow* window : m_mdiArea->subWindowList())
         delete window;
+    // The engine calls into this frame, its host, until it is gone: it goes
+    // while the frame is still whole.
+    m_engine.reset();
     CKorvexApp* app = AfxGetKorvexApp();
     if (app && app->m_pMainFrame == this)
         app->m_pMainFrame = nullptr;
@@ -83,15 +87,28 @@ void CMainFrame::PreCreateWindow()
 {
     setWindowTitle(QStringLiteral("LUMSAR"));
     CKorvexApp* app = AfxGetKorvexApp();
-    const int node = ReadNodeAddress(app ? app->SaveIniPath() : QStringLiteral("Save.ini"));
-    // A hand-edited file may hold an address no drive can have.
-    m_nNodeAddress = IsValidNodeAddress(node) ? node : 1;
+    // A hand-edited file may hold an address no drive can have: node 1 is
+    // used then, and the user is told once the texts of the language are
+    // loaded (OnCreate).
+    m_replacedSettings.clear();
+    m_nNodeAddress = ReadNodeAddress(app ? app->SaveIniPath() : QStringLiteral("Save.ini"), &m_replacedSettings);
+}
+
+void CMainFrame::ReportReplacedSettings(const QList<ReplacedSetting>& replaced)
+{
+    CKorvexApp* app = AfxGetKorvexApp();
+    if (!app || replaced.isEmpty())
+        return;
+    ShowMessageBox(ReplacedSettingsMessage(replaced, app->SaveIniPath(), app->m_strLanguage), app->m_strCapWarning,
+                   MB_OK | MB_ICONWARNING);
 }
 
 void CMainFrame::LoadUiTexts()
 {
-    if (CKorvexApp* app = AfxGetKorvexApp())
+    if (CKorvexApp* app = AfxGetKorvexApp()) {
         app->UiTextTable::LoadUiTexts(app->m_strLanguage);
+        app->m_qtTranslations.Install(app->m_strLanguage);
+    }
 }
 
 QAction* CMainFrame::AddCommand(QMenu* menu, int id, const QString& resourceText)
@@ -210,6 +227,7 @@ int CMainFrame::OnCreate()
     RestoreMenuTexts();
     UpdateCommandUI();
     resize(1100, 760);
+    ReportReplacedSettings(m_replacedSettings);
     return 0;
 }
 
@@ -217,9 +235,9 @@ void CMainFrame::CreateEngine()
 {
     // The engine lives as long as the frame; it loads the catalogue of the
     // chosen user version when it is created.
-    auto* engine = new CKorvexView(this, this);
-    engine->OnInitialUpdate();
-    engine->OnCreate();
+    m_engine = std::make_unique<CKorvexView>(this);
+    m_engine->OnInitialUpdate();
+    m_engine->OnCreate();
 }
 
 CKorvexView* CMainFrame::Engine() const

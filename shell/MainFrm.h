@@ -5,7 +5,9 @@
 // the timers that supervise the link; the drive and file commands.
 #include <QHash>
 #include <QMainWindow>
+#include <memory>
 
+#include "CommSettings.h"
 #include "EngineHost.h"
 #include "MyBarStatus.h"
 #include "MyBarTab.h"
@@ -138,6 +140,9 @@ private:
     QAction* AddCommand(QMenu* menu, int id, const QString& resourceText);
     void BuildMenusAndToolbar();
     void OnClose(QCloseEvent* event);
+    // Names each setting of Save.ini that could not be used, with the value
+    // used instead.
+    void ReportReplacedSettings(const QList<ReplacedSetting>& replaced);
     void OnStatusTick();
     void OnLinkSupervision(CKorvexView* engine);
     void ShowDriveFaultBox(CKorvexView* engine);
@@ -159,10 +164,12 @@ private:
     void ConvertDownloadValues();
     void DistributeFileValues();
 
+    std::unique_ptr<CKorvexView> m_engine;  // destroyed first of all (see the destructor)
     QMdiArea* m_mdiArea;
     QToolBar* m_wndToolBar = nullptr;
     QList<QMenu*> m_menus;
     QHash<int, QAction*> m_commands;
     bool m_bQuitting = false;
+    QList<ReplacedSetting> m_replacedSettings;  // by PreCreateWindow, reported by OnCreate
     int m_nCloseSaveTicks = 0;
 };

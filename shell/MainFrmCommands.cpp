@@ -35,7 +35,13 @@ void CMainFrame::OnDriveOnline()
     m_bPasswordAsked = 0;
     m_bOnline = 0;
 
-    const SavedCommSettings saved = ReadCommSettings(app->SaveIniPath());
+    // The port keys are read again at every online command; the node
+    // address is the frame's.
+    SavedCommSettings saved;
+    saved.nNodeAddress = m_nNodeAddress;
+    QList<ReplacedSetting> replaced;
+    ReadPortSettings(saved, app->SaveIniPath(), &replaced);
+    ReportReplacedSettings(replaced);
     CommSettings settings;
     GetCommSettings(saved.nPort, saved.nBaudRate, saved.nParity, saved.nDataBits, saved.nStopBits, settings);
 

@@ -91,6 +91,77 @@ TEST(CommSettingsFile, AFailedWriteIsReported)
     EXPECT_FALSE(error.isEmpty());
 }
 
+TEST(CommSettingsFile, UnusableValuesAreReplacedByTheDefaultAndListed)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Save.ini"));
+    const struct
+    {
+        const char* line;
+        const char* key;  // the key replaced, or nullptr
+        int used;
+    } cases[] = {
+        {"nodeaddress=4294967298", "nodeaddress", 1},  // never wrapped to node 2
+        {"nodeaddress=-2147483648", "nodeaddress", 1},
+        {"nodeaddress=0", "nodeaddress", 1},
+        {"nodeaddress=248", "nodeaddress", 1},
+        {"nodeaddress=5x", "nodeaddress", 1},
+        {"nodeaddress=247", nullptr, 247},
+        {"nodeaddress=", nullptr, 1},  // empty: missing, the default without a word
+        {"port=0", "port", 3},
+        {"port=257", "port", 3},
+        {"port=COM4", "port", 3},
+        {"port=256", nullptr, 256},
+        {"baudrate=10", "baudrate", 3},
+        {"baudrate=-1", "baudrate", 3},
+        {"baudrate=9", nullptr, 9},
+        {"paritybits=3", "paritybits", 2},
+        {"databits=3", "databits", 0},
+        {"databits=2", nullptr, 2},
+        {"stopbits=2", "stopbits", 0},
+        {"stopbits=one", "stopbits", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray("[Save Modbus COM Settings]\r\n") + c.line + "\r\n");
+        f.close();
+        QList<ReplacedSetting> replaced;
+        const SavedCommSettings s = ReadCommSettings(file, &replaced);
+        const QString key = QString::fromLatin1(c.line).section(QLatin1Char('='), 0, 0);
+        const int values[] = {s.nNodeAddress, s.nPort, s.nBaudRate, s.nParity, s.nDataBits, s.nStopBits};
+        const QStringList keys = {"nodeaddress", "port", "baudrate", "paritybits", "databits", "stopbits"};
+        EXPECT_EQ(values[keys.indexOf(key)], c.used);
+        if (!c.key) {
+            EXPECT_TRUE(replaced.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(replaced.size(), 1);
+        EXPECT_EQ(replaced[0].key, QLatin1String(c.key));
+        EXPECT_EQ(replaced[0].stored, QString::fromLatin1(c.line).section(QLatin1Char('='), 1));
+        EXPECT_EQ(replaced[0].nUsed, c.used);
+    }
+}
+
+TEST(CommSettingsFile, TheMessageNamesEachReplacedKeyAndTheValueUsed)
+{
+    const QList<ReplacedSetting> replaced = {
+        {QStringLiteral("nodeaddress"), QStringLiteral("4294967298"), 1, 247, 1},
+        // Place markers in the file's text are shown as they stand.
+        {QStringLiteral("baudrate"), QStringLiteral("%1%3") + QString(40, QLatin1Char('7')), 0, 9, 3},
+    };
+    const QString english = ReplacedSettingsMessage(replaced, QStringLiteral("/tmp/work/Save.ini"), QStringLiteral("English"));
+    EXPECT_TRUE(english.contains(QLatin1String("/tmp/work/Save.ini"))) << qPrintable(english);
+    EXPECT_TRUE(english.contains(QLatin1String("nodeaddress=4294967298 is not an integer from 1 to 247: 1 is used")))
+        << qPrintable(english);
+    EXPECT_TRUE(english.contains(QLatin1String("baudrate=%1%3777"))) << qPrintable(english);
+    EXPECT_TRUE(english.contains(QLatin1String("from 0 to 9: 3 is used"))) << qPrintable(english);
+    EXPECT_FALSE(english.contains(QString(30, QLatin1Char('7')))) << "a long value is cut";
+    const QString chinese = ReplacedSettingsMessage(replaced, QStringLiteral("/tmp/work/Save.ini"), QStringLiteral("中文"));
+    EXPECT_TRUE(chinese.contains(QStringLiteral("nodeaddress=4294967298 不是1到247之间的整数，改用 1"))) << qPrintable(chinese);
+}
+
 TEST(CommSettingsFile, IndexesOutsideTheListsTakeTheDefaults)
 {
     CommSettings c;
@@ -118,6 +189,8 @@ TEST(CommSettingsFile, TypedPortsAreParsedStrictly)
         {"COM 3", false, 0, ""},
         {"/dev/ttyUSB0", true, 0, "/dev/ttyUSB0"},
         {"/dev/ttyS4", true, 5, "/dev/ttyS4"},
+        {"/dev/ttyS255", true, 256, "/dev/ttyS255"},
+        {"/dev/ttyS256", true, 0, "/dev/ttyS256"},  // no COM number: the stored one stays
         {"/dev/serial/by-id/usb-FTDI_FT232R-if00-port0", true, 0, "/dev/serial/by-id/usb-FTDI_FT232R-if00-port0"},
         {"/dev/../etc/passwd", false, 0, ""},
         {"ttyUSB0", false, 0, ""},

@@ -35,6 +35,11 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(text);
     }
+    QByteArray fileText() const
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
     QTemporaryDir dir;
     QString file;
     ScriptedUserInteraction ui;
@@ -106,6 +111,16 @@ TEST_F(Dialogs, CommSettingsOnlineStoreOnlyTheNodeAddress)
     EXPECT_EQ(s.nPort, 4);
 }
 
+TEST_F(Dialogs, CommSettingsSelectNoNodeForAStoredAddressThatCannotBeUsed)
+{
+    for (const char* stored : {"300", "0", "4294967298", "-2147483648", "abc"}) {
+        SCOPED_TRACE(stored);
+        writeFile(QByteArray("[Save Modbus COM Settings]\r\nnodeaddress=") + stored + "\r\n");
+        CDlgComSet dlg(file);
+        EXPECT_EQ(dlg.m_cboNodeAddress->currentIndex(), -1);
+    }
+}
+
 TEST_F(Dialogs, CommSettingsRefuseBadEntriesAndCancelWritesNothing)
 {
     writeFile("[Save Modbus COM Settings]\r\nnodeaddress=300\r\nbaudrate=42\r\n");
@@ -117,7 +132,7 @@ TEST_F(Dialogs, CommSettingsRefuseBadEntriesAndCancelWritesNothing)
         EXPECT_NE(dlg.result(), QDialog::Accepted);
         ASSERT_EQ(ui.boxes().size(), 1);
         EXPECT_TRUE(ui.boxes()[0].text.contains(QStringLiteral("247")));
-        EXPECT_EQ(ReadCommSettings(file).nNodeAddress, 300);
+        EXPECT_TRUE(fileText().contains("nodeaddress=300"));  // nothing written
         EXPECT_EQ(host.frame.m_nNodeAddress, 1);
 
         ui.clear();
@@ -127,7 +142,7 @@ TEST_F(Dialogs, CommSettingsRefuseBadEntriesAndCancelWritesNothing)
         dlg.OnBtnOk();
         EXPECT_NE(dlg.result(), QDialog::Accepted);
         ASSERT_EQ(ui.boxes().size(), 1);
-        EXPECT_EQ(ReadCommSettings(file).nNodeAddress, 300);
+        EXPECT_TRUE(fileText().contains("nodeaddress=300"));  // nothing written
 
         dlg.m_cboPort->setEditText(QStringLiteral("COM12"));
         dlg.OnBtnOk();

@@ -67,12 +67,16 @@ T* Child(QWidget* parent, const char* name)
 template <typename T>
 void WhenModal(std::function<void(T*)> action)
 {
+    // The queued calls own the attempt; the attempt itself only refers to
+    // itself weakly, so it is freed once no call is queued any more.
     auto attempt = std::make_shared<std::function<void(int)>>();
-    *attempt = [action, attempt](int left) {
+    std::weak_ptr<std::function<void(int)>> self = attempt;
+    *attempt = [action, self](int left) {
         T* dlg = qobject_cast<T*>(QApplication::activeModalWidget());
         if (!dlg) {
             if (left > 0)
-                QMetaObject::invokeMethod(qApp, [attempt, left] { (*attempt)(left - 1); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    qApp, [again = self.lock(), left] { (*again)(left - 1); }, Qt::QueuedConnection);
             else
                 ADD_FAILURE() << "no modal " << T::staticMetaObject.className() << " opened";
             return;

@@ -6,6 +6,7 @@
 #include <QSerialPort>
 #include <QTimer>
 #include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
@@ -61,6 +62,20 @@ bool waitFor(const std::function<bool()>& done, int ms = 2000)
     while (!done() && t.elapsed() < ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return done();
+}
+
+// A nested event loop, as a message box runs, until done() or ms have passed.
+void runModalUntil(const std::function<bool()>& done, int ms)
+{
+    QEventLoop box;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (done())
+            box.quit();
+    });
+    poll.start(5);
+    QTimer::singleShot(ms, &box, &QEventLoop::quit);
+    box.exec();
 }
 
 } // namespace
@@ -158,14 +173,22 @@ TEST(MSComm, SendsFramesAndReportsReceivedBytes)
     EXPECT_FALSE(comm.GetPortOpen());
 }
 
-TEST(MSComm, BytesKeepArrivingWhileAHandlerRunsAModalLoop)
+// The control open on a pseudo-terminal with a receive event per byte.
+class MSCommReceiving : public ::testing::Test
 {
+protected:
+    void SetUp() override
+    {
+        comm.SetPortName(pty.slavePath);
+        comm.SetRThreshold(1);
+        ASSERT_TRUE(comm.SetPortOpen(true));
+    }
     Pty pty;
     CMSComm comm;
-    comm.SetPortName(pty.slavePath);
-    comm.SetRThreshold(1);
-    ASSERT_TRUE(comm.SetPortOpen(true));
+};
 
+TEST_F(MSCommReceiving, BytesKeepArrivingWhileAHandlerRunsAModalLoop)
+{
     QByteArray got;
     int depth = 0, maxDepth = 0;
     QObject::connect(&comm, &CMSComm::OnComm, [&] {
@@ -175,13 +198,8 @@ TEST(MSComm, BytesKeepArrivingWhileAHandlerRunsAModalLoop)
         got += in;
         if (in.startsWith('A')) {
             // as a message box would: a nested loop until the second part is in
-            QEventLoop loop;
             QTimer::singleShot(0, [&] { pty.write("B"); });
-            QTimer poll;
-            QObject::connect(&poll, &QTimer::timeout, [&] { if (got.contains('B')) loop.quit(); });
-            poll.start(5);
-            QTimer::singleShot(2000, &loop, &QEventLoop::quit);
-            loop.exec();
+            runModalUntil([&] { return got.contains('B'); }, 2000);
         }
         --depth;
     });
@@ -189,6 +207,44 @@ TEST(MSComm, BytesKeepArrivingWhileAHandlerRunsAModalLoop)
     ASSERT_TRUE(waitFor([&] { return got.contains('B') && depth == 0; }));
     EXPECT_EQ(got, QByteArray("AB"));
     EXPECT_EQ(maxDepth, 2) << "the second byte was handled inside the first handler's loop";
+}
+
+TEST_F(MSCommReceiving, BytesKeepArrivingWhileABoxRaisedFromAReplyIsUp)
+{
+    // A box raised from a reply shows from a queued call. A byte that came
+    // in while the reply was being handled reaches the handler while the box
+    // is up, not only after it has closed.
+    // The next byte is on the line as soon as the port has read the first.
+    bool sent = false;
+    QObject::connect(comm.port(), &QSerialPort::readyRead, [&] {
+        if (sent)
+            return;
+        sent = true;
+        pty.write("B");
+        pollfd waiting{comm.port()->handle(), POLLIN, 0};
+        ::poll(&waiting, 1, 1000);
+    });
+    QByteArray got;
+    bool boxRaised = false;
+    bool boxClosed = false;
+    QByteArray seenInBox;
+    QObject::connect(&comm, &CMSComm::OnComm, [&] {
+        got += comm.GetInput();
+        if (boxRaised)
+            return;
+        boxRaised = true;
+        QMetaObject::invokeMethod(
+            &comm,
+            [&] {
+                runModalUntil([&] { return got.contains('B'); }, 1000);
+                seenInBox = got;
+                boxClosed = true;
+            },
+            Qt::QueuedConnection);
+    });
+    pty.write("A");
+    ASSERT_TRUE(waitFor([&] { return boxClosed; }, 3000));
+    EXPECT_EQ(seenInBox, QByteArray("AB"));
 }
 
 TEST(MSComm, ALostLineClosesThePortAndSaysSo)

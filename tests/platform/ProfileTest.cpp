@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QStringEncoder>
 #include <QTemporaryDir>
+#include <climits>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -77,6 +78,47 @@ TEST_F(ProfileFile, ReadsIntegersAsTheWindowsReaderDoes)
     EXPECT_EQ(Profile::GetPrivateProfileInt("s", "c", 1, file), 0);
     EXPECT_EQ(Profile::GetPrivateProfileInt("s", "d", 1, file), 42);
     EXPECT_EQ(Profile::GetPrivateProfileInt("s", "e", 1, file), 7);
+}
+
+TEST_F(ProfileFile, IntegersOutsideTheRangeOfIntAreNeverWrapped)
+{
+    using S = Profile::StoredInt;
+    const struct
+    {
+        const char* stored;
+        S::Status status;
+        int value;     // when a number
+        int lenient;   // GetPrivateProfileInt with default 9
+    } cases[] = {
+        {"-2147483648", S::Number, INT_MIN, INT_MIN},
+        {"2147483647", S::Number, INT_MAX, INT_MAX},
+        {"0x7FFFFFFF", S::Number, INT_MAX, INT_MAX},
+        {" +42 ", S::Number, 42, 42},
+        {"2147483648", S::OutOfRange, 0, 9},
+        {"-2147483649", S::OutOfRange, 0, 9},
+        {"4294967298", S::OutOfRange, 0, 9},  // not node 2
+        {"0x100000001", S::OutOfRange, 0, 9},
+        {"99999999999999999999999999", S::OutOfRange, 0, 9},
+        {"abc", S::NotANumber, 0, 0},
+        {"5x", S::NotANumber, 0, 5},
+        {"7.9", S::NotANumber, 0, 7},
+        {"-", S::NotANumber, 0, 0},
+        {"0x", S::NotANumber, 0, 0},
+        {"", S::Missing, 0, 9},
+    };
+    const QString file = path();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        writeAll(file, QByteArray("[s]\r\nk=") + c.stored + "\r\n");
+        const S read = Profile::ReadPrivateProfileInt("s", "k", file);
+        EXPECT_EQ(read.status, c.status);
+        if (c.status == S::Number) {
+            EXPECT_EQ(read.value, c.value);
+        }
+        EXPECT_EQ(read.text, QString::fromLatin1(c.stored).trimmed());
+        EXPECT_EQ(Profile::GetPrivateProfileInt("s", "k", 9, file), c.lenient);
+    }
+    EXPECT_EQ(Profile::ReadPrivateProfileInt("s", "other", file).status, S::Missing);
 }
 
 TEST_F(ProfileFile, ReadsGbkAndUtf8Values)

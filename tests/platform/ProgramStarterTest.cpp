@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include "ProgramStarter.h"
 
@@ -15,7 +16,9 @@ TEST(ProgramStarter, StartsTheProgramBesideInTheCurrentDirectory)
     {
         QFile f(script);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("#!/bin/sh\npwd > started.txt\n");
+        // The file exists, empty, a moment before the line is in it, as it
+        // may on a busy machine.
+        f.write("#!/bin/sh\nexec > started.txt\nsleep 0.3\npwd\n");
     }
     QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     ProgramStarter::SetProgramDirectory(programs.path());
@@ -24,13 +27,20 @@ TEST(ProgramStarter, StartsTheProgramBesideInTheCurrentDirectory)
     QString error;
     EXPECT_TRUE(ProgramStarter::StartBeside("Lumsar_610", &error)) << qPrintable(error);
     QDir::setCurrent(previous);
+    // The shell creates the file before pwd writes into it: wait for the
+    // whole line, not only for the file.
+    QByteArray written;
     QElapsedTimer t;
     t.start();
-    while (!QFile::exists(work.filePath("started.txt")) && t.elapsed() < 3000)
+    while (!written.endsWith('\n') && t.elapsed() < 10000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QFile out(work.filePath("started.txt"));
-    ASSERT_TRUE(out.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QDir(QString::fromLocal8Bit(out.readAll().trimmed())).canonicalPath(),
+        QThread::msleep(10);
+        QFile out(work.filePath("started.txt"));
+        if (out.open(QIODevice::ReadOnly))
+            written = out.readAll();
+    }
+    ASSERT_TRUE(written.endsWith('\n')) << "the started program wrote: " << written.constData();
+    EXPECT_EQ(QDir(QString::fromLocal8Bit(written.trimmed())).canonicalPath(),
               QDir(work.path()).canonicalPath());
     ProgramStarter::SetProgramDirectory(QString());
 }

@@ -2,7 +2,10 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDialogButtonBox>
+#include <QFile>
 #include <QMdiArea>
+#include <QPushButton>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QTest>
@@ -308,4 +311,73 @@ TEST(ShellFrame, DriveCommandsOfflineSayTheyNeedTheLink)
         EXPECT_EQ(box.caption, shell.app->m_strCapWarning);
     }
     EXPECT_TRUE(shell.ui.fileRequests().isEmpty());
+}
+
+TEST(ShellFrame, QtsOwnTextsFollowTheChosenLanguage)
+{
+    const struct
+    {
+        const char* language;
+        const char* cancel;
+        const char* ok;
+    } cases[] = {
+        {"中文", "取消", "确定"},
+        {"Chinese", "取消", "确定"},
+        {"English", "Cancel", "OK"},
+        {"英文", "Cancel", "OK"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        {
+            ShellFixture shell(c.language);
+            ASSERT_TRUE(shell.start());
+            // The buttons every message box and dialog of Qt shows.
+            QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+            EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text(), QString::fromUtf8(c.cancel));
+            EXPECT_EQ(buttons.button(QDialogButtonBox::Ok)->text(), QString::fromUtf8(c.ok));
+        }
+        // Gone with the program.
+        QDialogButtonBox after(QDialogButtonBox::Cancel);
+        EXPECT_EQ(after.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Cancel"));
+    }
+}
+
+TEST(ShellFrame, SettingsThatCannotBeUsedAreNamedWithTheValueUsed)
+{
+    const auto writeSaveIni = [](ShellFixture& shell, const QByteArray& lines) {
+        QFile save(shell.dir.filePath("Save.ini"));
+        ASSERT_TRUE(save.open(QIODevice::WriteOnly));
+        save.write("[Save Modbus COM Settings]\r\n" + lines);
+    };
+    {
+        // The node address is read when the window is created.
+        ShellFixture shell;
+        writeSaveIni(shell, "nodeaddress=4294967298\r\n");
+        ASSERT_TRUE(shell.start());
+        EXPECT_EQ(shell.frame()->m_nNodeAddress, 1);  // not wrapped to node 2
+        ASSERT_EQ(shell.ui.boxes().size(), 1);
+        EXPECT_TRUE(shell.ui.boxes()[0].text.contains(QLatin1String("nodeaddress=4294967298 is not an integer from 1 "
+                                                                    "to 247: 1 is used")))
+            << qPrintable(shell.ui.boxes()[0].text);
+        EXPECT_EQ(shell.ui.boxes()[0].caption, shell.app->m_strCapWarning);
+    }
+    {
+        // The port keys are read at every online command, before the port
+        // is looked for.
+        ShellFixture shell;
+        // (A device that does not exist: no real port is touched.)
+        writeSaveIni(shell, "nodeaddress=12\r\nport=0\r\nportname=/dev/ttyKORVEXNONE\r\nbaudrate=42\r\nstopbits=1\r\n");
+        ASSERT_TRUE(shell.start());
+        EXPECT_EQ(shell.frame()->m_nNodeAddress, 12);
+        EXPECT_TRUE(shell.ui.boxes().isEmpty());
+        shell.ui.setHandler([](const RecordedBox&) { return int(IDNO); });
+        shell.frame()->OnDriveOnline();
+        ASSERT_GE(shell.ui.boxes().size(), 1);
+        const QString text = shell.ui.boxes()[0].text;
+        EXPECT_TRUE(text.contains(QLatin1String("port=0 is not an integer from 1 to 256: 3 is used"))) << qPrintable(text);
+        EXPECT_TRUE(text.contains(QLatin1String("baudrate=42 is not an integer from 0 to 9: 3 is used"))) << qPrintable(text);
+        EXPECT_FALSE(text.contains(QLatin1String("stopbits"))) << qPrintable(text);
+        EXPECT_FALSE(text.contains(QLatin1String("nodeaddress"))) << qPrintable(text);
+        shell.frame()->OnDriveOffline();
+    }
 }
