@@ -10,6 +10,7 @@
 // the application object through EngineHost and the user through the
 // message-box service, so it runs headless.
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -209,8 +210,13 @@ private:
 
     MainFrameState& frame() const { return m_pHost->Frame(); }
 
-    // Wire layer: one request frame at a time, sent after the quiet delay,
-    // its reply checked and the frame sent again after a reply time-out.
+    // Wire layer: one request frame at a time, sent once the line has been
+    // quiet for the hold time, its reply checked and the frame sent again
+    // after a reply time-out. A reply is credited only to the frame it
+    // answers: after a time-out the line is held for as long again (every
+    // byte restarts the hold), and a frame sent more than once holds the
+    // line after its reply, until the replies to its other sends have passed
+    // or can no longer be expected. Nothing else goes out meanwhile.
     void sendFrame(const QByteArray& frame, int nExpectedFunction, int nExpectedLength);
     void onSendDue();
     void onReplyTimeout();
@@ -219,6 +225,13 @@ private:
     void refuseFrame();
     void replyComplete(bool bException);
     int replyTimeoutMs() const;
+    // A byte no reply takes: the line is not quiet, and it may belong to a
+    // late reply to the frame last sent.
+    void onLineByte(BYTE b);
+    // The replies to every send of the frame last sent have come.
+    void allRepliesSeen();
+    // The drive has stopped answering: the chain ends here.
+    void giveUpLink();
 
     void dispatchReply();
     void onIdentifyReply();
@@ -248,11 +261,27 @@ private:
     QByteArray m_frame;          // request frame scheduled or awaiting its reply
     int m_nExpectedFunction = 0;
     int m_nExpectedLength = 0;
-    int m_nAttempt = 0;
+    int m_nAttempt = 0;          // sends of m_frame so far, less one
     bool m_bAwaitingReply = false;
     bool m_bDiscarding = false;
+    bool m_bGiveUpWhenQuiet = false;  // the last send timed out: no more sends
     PreciseSingleShot m_sendTimer;  // the quiet line before a send
     QTimer m_replyTimer;
+    QElapsedTimer m_clock;          // the wire layer's time, in ms
+    qint64 m_nQuietUntilMs = 0;     // nothing is sent before this
+    int m_nHoldMs = SEND_DELAY_MS;  // quiet the line needs after a byte no reply took
+    // The frame last put on the line: what its replies look like, when it
+    // went out, and how many of its sends have had no reply yet.
+    BYTE m_byLineNode = 0;
+    int m_nLineFunction = 0;
+    int m_nLineLength = 0;
+    qint64 m_nFirstSendMs = 0;
+    qint64 m_nLastSendMs = 0;
+    int m_nUnanswered = 0;
+    // A late reply to it, assembled while the line is held.
+    BYTE m_byLateBuf[RX_BUFFER_SIZE] = {};
+    int m_nLateLen = 0;
+    bool m_bLateBad = false;     // bytes that are no such reply came: the hold runs its full time
 
     QList<EngineRequest> m_requests;  // waiting requests, oldest first
     EngineRequest m_current;          // the request in progress
