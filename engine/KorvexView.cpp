@@ -118,6 +118,7 @@ bool CKorvexView::StartCommunication()
         return false;
     }
     cancelWire();
+    dropWaitingRequests();
     abandonSequence();
     ++m_nChainGeneration;
     m_nRxLen = 0;
@@ -137,6 +138,7 @@ bool CKorvexView::StartCommunication()
 void CKorvexView::OnLinkDown()
 {
     cancelWire();
+    dropWaitingRequests();
     abandonSequence();
     ++m_nChainGeneration;
     m_linkPhase = LINK_IDLE;
@@ -190,8 +192,7 @@ void CKorvexView::onSendDue()
     }
     if (!m_comm.GetPortOpen() || !m_comm.SetOutput(m_frame)) {
         // The port was closed meanwhile: nothing can be sent.
-        cancelWire();
-        abandonSequence();
+        giveUpLink();
         return;
     }
     // The frame goes on the line now, not at the next turn of the event loop.
@@ -276,6 +277,7 @@ void CKorvexView::giveUpLink()
     // The drive does not answer: the chain stops here and the main frame's
     // link supervision reports the loss.
     cancelWire();
+    dropWaitingRequests();
     abandonSequence();
     ++m_nChainGeneration;
 }
@@ -431,6 +433,7 @@ void CKorvexView::onIdentifyReply()
     // Not a drive of this edition: it is never polled or written.
     frame().m_bOnline = 0;
     m_linkPhase = LINK_REFUSED;
+    dropWaitingRequests();
     m_nSeqState = 0;
     showReplyBox(m_pHost->Texts().m_strMsgDriveMismatch, QString(), MB_OK, false, nullptr);
 }
@@ -441,6 +444,7 @@ void CKorvexView::onExceptionReply()
         // A drive that refuses the identification read is not one of ours.
         frame().m_bOnline = 0;
         m_linkPhase = LINK_REFUSED;
+        dropWaitingRequests();
         m_nSeqState = 0;
         showReplyBox(m_pHost->Texts().m_strMsgDriveMismatch, QString(), MB_OK, false, nullptr);
         return;

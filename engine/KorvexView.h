@@ -111,7 +111,9 @@ public:
     // ---- Posting requests ----
     // A request waits its turn behind the one in progress and starts after
     // the next complete read reply. A stop or coast stop goes before every
-    // waiting request and cancels waiting run and jog commands.
+    // waiting request and cancels waiting run and jog commands. When the
+    // link ends (offline, lost, the drive refused) or starts anew, every
+    // waiting request is dropped except the stops.
     void PostWriteParam(int nRegister, int nScale, int nValue);
     void PostLoadDefault();
     void PostControlWord(ControlCommand command);
@@ -241,6 +243,9 @@ private:
     void continuePolling(int nNextRegister, int nNextCount, bool bMonitorCycleEnd);
 
     void postRequest(EngineRequest request, bool bPriority);
+    // Drops every waiting request but the stops; a stop cut off in progress
+    // waits again, first.
+    void dropWaitingRequests();
     void startNextRequest();
     void setCommandFlags(int nCommand);
     void clearCommandFlags();

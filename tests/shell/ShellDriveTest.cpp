@@ -121,6 +121,35 @@ TEST_F(ShellDriveTest, GoesOnlineShowsLiveValuesAndReportsALostLink)
     EXPECT_TRUE(frame()->Command(ID_DRIVE_ONLINE)->isEnabled());
 }
 
+TEST_F(ShellDriveTest, WhatWaitsWhenTheLinkIsLostIsNotCarriedOutAfterReconnecting)
+{
+    goOnline();
+    // The drive falls silent; the engine keeps trying for longer than the
+    // link supervision waits, so the link-loss box ends the link.
+    engine->m_nReplyMarginMs = 3000;
+    drive->setPersistentFault(SimulatedDrive::Fault::silence());
+    spinFor(100);
+    // A value changed and Forward pressed meanwhile.
+    engine->PostWriteParam(102, 100, 5000);
+    engine->PostControlWord(CMD_FORWARD);
+    ASSERT_TRUE(spinUntil([&] { return sawBox(shell->app->m_strMsgReconnect); }, 4000));
+    EXPECT_EQ(engine->WaitingRequestCount(), 0);
+
+    // The drive answers again and the user goes online: polling, nothing else.
+    drive->clearFaults();
+    engine->m_nReplyMarginMs = 500;
+    spinFor(200);
+    const int from = drive->requestCount();
+    frame()->OnDriveOnline();
+    ASSERT_TRUE(spinUntil([&] { return drive->requestCount() >= from + 36; }, 8000));
+    const std::vector<SimulatedDrive::Frame> sent = drive->requests();
+    for (int i = 0; i < 36; ++i) {
+        const RegisterBlock& b = engine->m_readBlocks[i % 34];
+        ASSERT_EQ(sent[from + i].bytes, ModbusFrame::readRequest(1, b.nRegister, b.nCount)) << "frame " << i;
+    }
+    EXPECT_EQ(drive->registerValue(102), 4000);
+}
+
 TEST_F(ShellDriveTest, UploadWaitsForACompletePollCycle)
 {
     drive->setPersistentFault(SimulatedDrive::Fault::silence());
