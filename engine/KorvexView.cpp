@@ -315,6 +315,10 @@ void CKorvexView::replyComplete(bool bException)
 {
     m_replyTimer.stop();
     m_bAwaitingReply = false;
+    // A whole, sound reply from our drive: the link is up (whether the
+    // drive is one of ours, the identification decides).
+    if (m_linkPhase == LINK_ACTIVE)
+        frame().m_bOnline = 1;
     if (--m_nUnanswered > 0) {
         // The frame went out more than once and this reply may answer any of
         // those sends: the others' replies may still come. The line is held
@@ -350,13 +354,10 @@ void CKorvexView::OnComm()
 
 void CKorvexView::OnCommByte(BYTE b)
 {
-    if (++m_nRxByteCount == RX_COUNT_WRAP)
-        m_nRxByteCount = 0;
-    if (m_linkPhase == LINK_IDENTIFYING || m_linkPhase == LINK_ACTIVE)
-        frame().m_bOnline = 1;
-
     // Bytes that no request awaits, or that follow a reply already found
-    // bad, never reach the reply buffer.
+    // bad, never reach the reply buffer. Only the bytes of a reply from our
+    // drive count as signs of the link (the link supervision watches the
+    // count): noise and another node's frames do not.
     if (!m_bAwaitingReply || m_bDiscarding) {
         onLineByte(b);
         return;
@@ -368,14 +369,17 @@ void CKorvexView::OnCommByte(BYTE b)
     m_byRxBuf[m_nRxLen++] = b;
     switch (checkReply(m_byRxBuf, m_nRxLen, m_byLineNode, m_nLineFunction, m_nLineLength)) {
     case ReplyCheck::Incomplete:
+        AdvanceRxByteCount();
         return;
     case ReplyCheck::Bad:
         discardReply();
         return;
     case ReplyCheck::Reply:
+        AdvanceRxByteCount();
         replyComplete(false);
         return;
     case ReplyCheck::Exception:
+        AdvanceRxByteCount();
         replyComplete(true);
         return;
     }

@@ -154,7 +154,7 @@ public:
     int m_nRequest = REQ_NONE;  // the request in progress; post with the Post functions
     CMSComm m_comm;
     int m_nSeqState = 0;
-    int m_nRxByteCount = 0;
+    int m_nRxByteCount = 0;     // bytes of the drive's replies, and keep-alive steps
     int m_nRxByteCountSeen = 10;
     int m_nPollCycles = 0;      // complete poll cycles since the link was started
     int m_nParamValue = 0;      // value of the parameter write in progress

@@ -150,6 +150,29 @@ TEST_F(ShellDriveTest, WhatWaitsWhenTheLinkIsLostIsNotCarriedOutAfterReconnectin
     EXPECT_EQ(drive->registerValue(102), 4000);
 }
 
+TEST_F(ShellDriveTest, RepliesFromAnotherNodeNeverShowOnline)
+{
+    // Every answer on the line comes from node 2, not from the drive we ask.
+    drive->setPersistentFault(SimulatedDrive::Fault::noiseInstead(ModbusFrame::readReply(2, {DRIVE_ID_VALUE})));
+    shell->ui.queueAnswer(IDNO);
+    frame()->OnDriveOnline();
+    bool shownOnline = false;
+    spinUntil(
+        [&] {
+            shownOnline |= frame()->m_bOnline == 1 ||
+                           frame()->m_wndStatusBar.GetPaneText(CMyBarStatus::PaneLink) == shell->app->m_strStateOnline;
+            return sawBox(shell->app->m_strMsgConnectFailed);
+        },
+        4000);
+    EXPECT_GE(drive->replyCount(), 1);
+    EXPECT_FALSE(shownOnline);
+    frame()->m_wndStatusBar.DrawItem();
+    EXPECT_FALSE(frame()->m_wndStatusBar.LampShowsOnline());
+    // Not connected, rather than connected and then lost.
+    EXPECT_TRUE(sawBox(shell->app->m_strMsgConnectFailed));
+    EXPECT_FALSE(sawBox(shell->app->m_strMsgReconnect));
+}
+
 TEST_F(ShellDriveTest, UploadWaitsForACompletePollCycle)
 {
     drive->setPersistentFault(SimulatedDrive::Fault::silence());
