@@ -123,7 +123,7 @@ bool CKorvexView::StartCommunication()
     ++m_nChainGeneration;
     m_nRxLen = 0;
     m_nPollCycles = 0;
-    if (!m_bDriveIdentified) {
+    if (!m_bDriveIdentified || !HasPollList()) {
         m_linkPhase = LINK_IDENTIFYING;
         m_nRequest = REQ_NONE;
         m_nSeqState = SEQ_IDENTIFY;
@@ -501,7 +501,7 @@ void CKorvexView::RestartPolling()
     m_current = EngineRequest();
     m_nMonitorStep = 0;
     // Only an identified drive is polled, and only with a catalogue to poll.
-    if (!m_bDriveIdentified || m_linkPhase != LINK_ACTIVE || m_nReadBlockCount < 2) {
+    if (!m_bDriveIdentified || m_linkPhase != LINK_ACTIVE || !HasPollList()) {
         cancelWire();
         return;
     }

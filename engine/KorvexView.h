@@ -94,7 +94,9 @@ public:
     // ---- Link ----
     // Starts talking to the drive on the open port: identifies it when it
     // has not been identified in this run, otherwise restarts polling.
-    // Refuses (with a message) a node address outside 1 to 247.
+    // With nothing to poll every connect identifies the drive: that read is
+    // all that shows the drive answers. Refuses (with a message) a node
+    // address outside 1 to 247.
     bool StartCommunication();
     // The port was closed or the link declared lost: any sequence in
     // progress is abandoned and nothing more is sent.
@@ -107,6 +109,9 @@ public:
     // cycle that decodes every block from now on.
     void RestartPollCycleCount();
     bool IsDriveIdentified() const { return m_bDriveIdentified; }
+    // The catalogue gives read blocks to poll. Without them (no catalogue
+    // for the user version) the drive is identified and then left quiet.
+    bool HasPollList() const { return m_nReadBlockCount >= 2; }
 
     // ---- Posting requests ----
     // A request waits its turn behind the one in progress and starts after

@@ -19,24 +19,32 @@
 
 namespace {
 
+// Node 1, the drive's pseudo-terminal, 115200 (index 9), none, 8, 1 stop bit.
+void writeSaveIni(const ShellFixture& shell, const SimulatedDrive& drive)
+{
+    QFile save(shell.dir.filePath("Save.ini"));
+    ASSERT_TRUE(save.open(QIODevice::WriteOnly));
+    save.write("[Save Modbus COM Settings]\r\nnodeaddress=1\r\nport=1\r\nportname=" + drive.portPath().toUtf8() +
+               "\r\nbaudrate=9\r\nparitybits=2\r\ndatabits=0\r\nstopbits=1\r\n");
+}
+
+SimulatedDrive::Options at115200()
+{
+    SimulatedDrive::Options options;
+    options.settings = QStringLiteral("115200,N,8,1");
+    return options;
+}
+
 class ShellDriveTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         ResetCatalogueTables();
-        SimulatedDrive::Options options;
-        options.settings = QStringLiteral("115200,N,8,1");
-        drive = std::make_unique<SimulatedDrive>(options);
+        drive = std::make_unique<SimulatedDrive>(at115200());
         ASSERT_TRUE(drive->isRunning()) << qPrintable(drive->errorString());
         shell = std::make_unique<ShellFixture>();
-        // node 1, the drive's pseudo-terminal, 115200 (index 9), none, 8, 1 stop bit
-        QFile save(shell->dir.filePath("Save.ini"));
-        ASSERT_TRUE(save.open(QIODevice::WriteOnly));
-        save.write("[Save Modbus COM Settings]\r\nnodeaddress=1\r\nport=1\r\nportname=" +
-                   drive->portPath().toUtf8() +
-                   "\r\nbaudrate=9\r\nparitybits=2\r\ndatabits=0\r\nstopbits=1\r\n");
-        save.close();
+        writeSaveIni(*shell, *drive);
         ASSERT_TRUE(shell->start());
         engine = shell->app->m_pKorvexView;
         ASSERT_NE(engine, nullptr);
@@ -413,4 +421,50 @@ TEST_F(ShellDriveTest, ClosingOnlineAsksToSaveInTheDrive)
     shell->ui.queueAnswer(IDNO);
     EXPECT_TRUE(frame()->close());
     EXPECT_FALSE(engine->m_comm.GetPortOpen());
+}
+
+// Without a catalogue there is nothing to poll: the drive answers the
+// identification and then stays quiet, which is no lost link.
+TEST(ShellWithoutCatalogue, GoingOnlineRaisesNoLinkLossBox)
+{
+    const struct
+    {
+        const char* what;
+        QByteArray version;
+        bool chooseIni;
+    } cases[] = {{"no choose.ini", "V2.09", false}, {"a user version without catalogue", "V9.99", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetCatalogueTables();
+        SimulatedDrive drive(at115200());
+        ASSERT_TRUE(drive.isRunning()) << qPrintable(drive.errorString());
+        drive.setRegister(REG_DRIVE_ID, DRIVE_ID_VALUE);
+        ShellFixture shell("English", c.version);
+        if (!c.chooseIni) {
+            ASSERT_TRUE(QFile::remove(shell.dir.filePath("choose.ini")));
+        }
+        writeSaveIni(shell, drive);
+        ASSERT_TRUE(shell.start());
+        CKorvexView* engine = shell.app->m_pKorvexView;
+        ASSERT_NE(engine, nullptr);
+        ASSERT_EQ(engine->m_nReadBlockCount, 0);
+
+        shell.frame()->OnDriveOnline();
+        spinFor(3500);  // three ticks of the link supervision
+        EXPECT_EQ(drive.requestCount(), 1);  // the identification
+        EXPECT_EQ(shell.frame()->m_bOnline, 1);
+        // Nothing is reported (with no choose.ini every text is empty, so
+        // any box at all would be a blank one).
+        EXPECT_TRUE(shell.ui.boxes().isEmpty());
+
+        // Going offline and online again is as quiet: the drive is
+        // identified again, as that read is all that shows it answers.
+        shell.frame()->OnDriveOffline();
+        shell.frame()->OnDriveOnline();
+        spinFor(2500);
+        EXPECT_EQ(drive.requestCount(), 2);
+        EXPECT_EQ(shell.frame()->m_bOnline, 1);
+        EXPECT_TRUE(shell.ui.boxes().isEmpty());
+        ResetCatalogueTables();
+    }
 }
