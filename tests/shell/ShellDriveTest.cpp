@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <QSerialPort>
 #include <QSet>
 
 #include "CatalogueModel.h"
@@ -179,6 +180,43 @@ TEST_F(ShellDriveTest, RepliesFromAnotherNodeNeverShowOnline)
     // Not connected, rather than connected and then lost.
     EXPECT_TRUE(sawBox(shell->app->m_strMsgConnectFailed));
     EXPECT_FALSE(sawBox(shell->app->m_strMsgReconnect));
+}
+
+TEST_F(ShellDriveTest, TheConfiguredPortsOwnFailureIsReported)
+{
+    // The port is listed without being opened; opening it to go online
+    // tells what is wrong with it.
+    auto rewriteSaveIni = [&](const QByteArray& path) {
+        QFile save(shell->dir.filePath("Save.ini"));
+        ASSERT_TRUE(save.open(QIODevice::WriteOnly));
+        save.write("[Save Modbus COM Settings]\r\nnodeaddress=1\r\nport=1\r\nportname=" + path +
+                   "\r\nbaudrate=9\r\nparitybits=2\r\ndatabits=0\r\nstopbits=1\r\n");
+    };
+    // Held by another program.
+    QSerialPort holder;
+    holder.setPortName(drive->portPath());
+    ASSERT_TRUE(holder.open(QIODevice::ReadWrite));
+    shell->ui.queueAnswer(IDNO);
+    frame()->OnDriveOnline();
+    ASSERT_EQ(shell->ui.boxes().size(), 1);
+    EXPECT_TRUE(shell->ui.boxes()[0].text.startsWith(shell->app->m_strMsgPortOpenFailed));
+    EXPECT_TRUE(shell->ui.boxes()[0].text.contains(QLatin1String("in use")))
+        << qPrintable(shell->ui.boxes()[0].text);
+    holder.close();
+
+    // Not there at all: the port is not found.
+    shell->ui.clear();
+    rewriteSaveIni("/dev/ttyUSB97");
+    shell->ui.queueAnswer(IDNO);
+    frame()->OnDriveOnline();
+    ASSERT_EQ(shell->ui.boxes().size(), 1);
+    EXPECT_EQ(shell->ui.boxes()[0].text, shell->app->m_strMsgConnectFailed);
+
+    // Free again: online.
+    spinFor(100);
+    EXPECT_EQ(drive->requestCount(), 0);
+    rewriteSaveIni(drive->portPath().toUtf8());
+    goOnline();
 }
 
 TEST_F(ShellDriveTest, UploadWaitsForACompletePollCycle)
