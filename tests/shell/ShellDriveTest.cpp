@@ -219,6 +219,52 @@ TEST_F(ShellDriveTest, TheConfiguredPortsOwnFailureIsReported)
     goOnline();
 }
 
+TEST_F(ShellDriveTest, ALateDriveLeavesNoWrongValueOnScreen)
+{
+    // Every parameter register holds a value of its own (the user code 0:
+    // no password dialog).
+    const int userCode = RegisterToIndex(1006);
+    auto valueOf = [&](int k) { return k == userCode ? 0 : (k * 131 + 7) & 0x7FFF; };
+    const int rows = GatheredRowCount();
+    for (int k = 0; k < rows; ++k)
+        drive->setRegister(CodeToRegister(ParamCell(g_strAllParamsN, k, PCOL_CODE)), valueOf(k));
+    auto wrongRow = [&] {
+        for (int k = 0; k < rows; ++k) {
+            const int scale = UnitToScale(ParamCell(g_strAllParamsN, k, PCOL_UNIT));
+            if (g_strAllRaw[k] != QString::number(valueOf(k)) ||
+                g_strAllDisplay[k] != FormatByScale(scale, QString::number(valueOf(k))))
+                return k;
+        }
+        return -1;
+    };
+    frame()->OnDriveOnline();
+    ASSERT_TRUE(spinUntil([&] { return engine->m_nPollCycles >= 1; }, 8000));
+    ASSERT_EQ(wrongRow(), -1);
+
+    // The drive now answers in 350 ms, later than the time-out of the
+    // program as shipped.
+    engine->m_nReplyMarginMs = CKorvexView::REPLY_MARGIN_MS;
+    drive->setReplyDelay(std::chrono::milliseconds(350));
+    int wrong = -1;
+    const bool lost = spinUntil(
+        [&] {
+            wrong = wrongRow();
+            return wrong >= 0 || sawBox(shell->app->m_strMsgReconnect);
+        },
+        10000);
+    ASSERT_EQ(wrong, -1) << "row " << wrong;
+    ASSERT_TRUE(lost) << "no link-loss box";
+    spinFor(500);
+    EXPECT_EQ(wrongRow(), -1);
+    // The group tables the pages show from hold the drive's values too.
+    int k = g_nRowCountP00;
+    for (int g = 1; g < GROUP_COUNT; ++g) {
+        for (int r = 0; r < *g_pRowCount[g]; ++r, ++k)
+            ASSERT_EQ(g_pRawTable[g][r], QString::number(valueOf(k))) << "P" << g << " row " << r;
+    }
+    EXPECT_EQ(k, rows);
+}
+
 TEST_F(ShellDriveTest, UploadWaitsForACompletePollCycle)
 {
     drive->setPersistentFault(SimulatedDrive::Fault::silence());
