@@ -254,25 +254,46 @@ TEST(PortList, ListsOnlyTheSystemsSerialDevices)
     }
 }
 
-TEST(PortList, ATypedDevicePathCountsWhenTheDeviceExists)
+// A pseudo-terminal: its slave side stands for a serial device that no
+// list shows.
+struct Pty
 {
-    FakeHost host;
     int master = -1;
     int slave = -1;
     char name[128] = {};
-    ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
-    host.frame.m_bPortFound = 0;
-    RefreshComPortList(3, QString::fromLocal8Bit(name));
-    EXPECT_EQ(host.frame.m_bPortFound, 1);
-    EXPECT_EQ(host.frame.m_strPortName.size(), host.frame.m_nPortNumber.size());
-    // Held by another program: present all the same (opening it to go
-    // online then says it is busy).
-    ASSERT_EQ(::ioctl(slave, TIOCEXCL), 0);
-    host.frame.m_bPortFound = 0;
-    RefreshComPortList(3, QString::fromLocal8Bit(name));
-    EXPECT_EQ(host.frame.m_bPortFound, 1);
-    ::close(slave);
-    ::close(master);
+    bool open() { return openpty(&master, &slave, name, nullptr, nullptr) == 0; }
+    QString path() const { return QString::fromLocal8Bit(name); }
+    void closeSlave()
+    {
+        ::close(slave);
+        slave = -1;
+    }
+    ~Pty()
+    {
+        if (slave >= 0)
+            ::close(slave);
+        if (master >= 0)
+            ::close(master);
+    }
+};
+
+TEST(PortList, ATypedDevicePathCountsWhenTheDeviceExists)
+{
+    FakeHost host;
+    {
+        Pty pty;
+        ASSERT_TRUE(pty.open());
+        host.frame.m_bPortFound = 0;
+        RefreshComPortList(3, pty.path());
+        EXPECT_EQ(host.frame.m_bPortFound, 1);
+        EXPECT_EQ(host.frame.m_strPortName.size(), host.frame.m_nPortNumber.size());
+        // Held by another program: present all the same (opening it to go
+        // online then says it is busy).
+        ASSERT_EQ(::ioctl(pty.slave, TIOCEXCL), 0);
+        host.frame.m_bPortFound = 0;
+        RefreshComPortList(3, pty.path());
+        EXPECT_EQ(host.frame.m_bPortFound, 1);
+    }
 
     host.frame.m_bPortFound = 0;
     RefreshComPortList(3, QStringLiteral("/dev/ttyDOESNOTEXIST"));
@@ -288,12 +309,10 @@ TEST(PortList, ATypedDevicePathCountsWhenTheDeviceExists)
 TEST(PortList, ListingOpensNoDevice)
 {
     FakeHost host;
-    int master = -1;
-    int slave = -1;
-    char name[128] = {};
-    ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
-    ::close(slave);
-    const QString typed = QString::fromLocal8Bit(name);
+    Pty pty;
+    ASSERT_TRUE(pty.open());
+    pty.closeSlave();
+    const QString typed = pty.path();
 
     // Every open of the listed devices and of the typed one is noted.
     const int watcher = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
@@ -316,7 +335,6 @@ TEST(PortList, ListingOpensNoDevice)
     pollfd pfd{watcher, POLLIN, 0};
     EXPECT_EQ(::poll(&pfd, 1, 100), 0) << "a device was opened; watched: " << qPrintable(watched.join(QLatin1Char(' ')));
     ::close(watcher);
-    ::close(master);
 }
 
 } // namespace
