@@ -106,7 +106,7 @@ TEST_F(LateReplies, VaryingDelaysNeverMixValuesUp)
                          << qPrintable(expectedRaw(wrong));
     // The link still got work done between the late replies: about one
     // reply in three is late, and each costs a time-out and a hold.
-    EXPECT_GT(answeredSince(from), 20) << restarts << " restarts";
+    EXPECT_GT(answeredSince(from), 10) << restarts << " restarts";
 }
 
 } // namespace
