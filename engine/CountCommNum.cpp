@@ -2,7 +2,6 @@
 
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSerialPort>
 #include <QSerialPortInfo>
 
 #include "EngineHost.h"
@@ -15,16 +14,6 @@ bool isListedDevice(const QString& portName)
     return re.match(portName).hasMatch();
 }
 
-bool canOpen(const QString& devicePath)
-{
-    QSerialPort port;
-    port.setPortName(devicePath);
-    if (!port.open(QIODevice::ReadWrite))
-        return false;
-    port.close();
-    return true;
-}
-
 QString canonical(const QString& path)
 {
     const QString c = QFileInfo(path).canonicalFilePath();
@@ -33,7 +22,7 @@ QString canonical(const QString& path)
 
 } // namespace
 
-void EnumerateSerialPorts(QList<SerialPortInfo>& ports, BOOL bIgnoreBusy)
+void EnumerateSerialPorts(QList<SerialPortInfo>& ports)
 {
     ports.clear();
     const QList<QSerialPortInfo> infos = QSerialPortInfo::availablePorts();
@@ -44,27 +33,13 @@ void EnumerateSerialPorts(QList<SerialPortInfo>& ports, BOOL bIgnoreBusy)
         p.strDevicePath = info.systemLocation();
         p.strPortName = info.portName();
         const QString description = info.description().trimmed();
-        if (!description.isEmpty())
-            p.strFriendlyName = description + QStringLiteral(" (") + info.portName() + QLatin1Char(')');
+        p.strFriendlyName = description.isEmpty()
+                                ? p.strPortName
+                                : description + QStringLiteral(" (") + info.portName() + QLatin1Char(')');
         p.bUsbDevice = info.hasVendorIdentifier() ? 1 : 0;
-        p.strDescription = description;
+        // Without a description the port is described by its name.
+        p.strDescription = description.isEmpty() ? p.strPortName : description;
         ports.append(p);
-    }
-    for (qsizetype i = 0; i < ports.size();) {
-        SerialPortInfo& p = ports[i];
-        if (bIgnoreBusy && !canOpen(p.strDevicePath)) {
-            ports.removeAt(i);
-            continue;
-        }
-        if (p.strFriendlyName.isEmpty())
-            p.strFriendlyName = p.strPortName;
-        if (p.strDescription.isEmpty()) {
-            p.strDescription = p.strFriendlyName;
-            const qsizetype open = p.strDescription.indexOf(QLatin1String(" ("));
-            if (open > 0 && p.strDescription.indexOf(QLatin1Char(')')) == p.strDescription.size() - 1)
-                p.strDescription.truncate(open);
-        }
-        ++i;
     }
 }
 
@@ -95,7 +70,7 @@ int PortNumberOf(const SerialPortInfo& port)
 void RefreshComPortList(int nConfiguredPort, const QString& configuredPath)
 {
     QList<SerialPortInfo> ports;
-    EnumerateSerialPorts(ports, 1);
+    EnumerateSerialPorts(ports);
     EngineHost* host = EngineHost::Instance();
     if (!host)
         return;
@@ -114,7 +89,7 @@ void RefreshComPortList(int nConfiguredPort, const QString& configuredPath)
         }
     }
     // A typed device path that no list shows (a pseudo-terminal, an unusual
-    // adapter) is present when it can be opened.
-    if (!wanted.isEmpty() && !listed && canOpen(configuredPath))
+    // adapter) is present when the device exists.
+    if (!wanted.isEmpty() && !listed && QFileInfo::exists(configuredPath))
         frame.m_bPortFound = 1;
 }

@@ -1,8 +1,10 @@
 #pragma once
-// The serial ports of the computer: which exist and are free, with their
-// names and descriptions, and whether the configured port is among them.
-// On this platform the list holds the system's serial devices (ttyS*,
-// ttyUSB*, ttyACM*).
+// The serial ports of the computer, with their names and descriptions, and
+// whether the configured port is among them. On this platform the list
+// holds the system's serial devices (ttyS*, ttyUSB*, ttyACM*). Listing
+// opens no port: opening a device raises its modem lines (DTR, RTS), which
+// resets or disturbs what hangs on it. Whether the configured port is free
+// shows when it is opened to go online.
 #include <QList>
 #include <QString>
 
@@ -17,9 +19,8 @@ struct SerialPortInfo
     QString strDescription;   // "FT232R USB UART", or derived from the friendly name
 };
 
-// Fills ports with the serial ports of the computer; with bIgnoreBusy every
-// port that cannot be opened now (held by another program) is left out.
-void EnumerateSerialPorts(QList<SerialPortInfo>& ports, BOOL bIgnoreBusy);
+// Fills ports with the serial ports of the computer.
+void EnumerateSerialPorts(QList<SerialPortInfo>& ports);
 
 // The COM number of a port: COM n by its name or a friendly name ending in
 // "(COMn)", ttyS<k> as COM k+1; -1 when the port has none.
@@ -28,6 +29,6 @@ int PortNumberOf(const SerialPortInfo& port);
 // Records the present ports in the main frame's port lists and sets
 // m_bPortFound when the configured port is among them: the port named by
 // configuredPath when that is not empty (a typed path that no list shows
-// counts when it can be opened), else the one numbered nConfiguredPort.
-// Never clears the flag. The caller closes its own port first.
+// counts when the device exists), else the one numbered nConfiguredPort.
+// Never clears the flag.
 void RefreshComPortList(int nConfiguredPort, const QString& configuredPath = QString());

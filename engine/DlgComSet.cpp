@@ -112,7 +112,7 @@ bool CDlgComSet::OnInitDialog()
 
     // The present serial devices, busy ones included (our own port may be open).
     QList<SerialPortInfo> ports;
-    EnumerateSerialPorts(ports, 0);
+    EnumerateSerialPorts(ports);
     m_cboPort->clear();
     for (const SerialPortInfo& p : ports)
         m_cboPort->addItem(p.strDevicePath + QStringLiteral("  ") + p.strDescription, p.strDevicePath);

@@ -49,7 +49,7 @@ struct AppSettings
 // The main frame's state that the engine, the pages and the dialogs share.
 struct MainFrameState
 {
-    BOOL m_bOnline = 0;             // link state; every received byte sets it
+    BOOL m_bOnline = 0;             // link state; a sound reply from the drive sets it
     BOOL m_bPromptClosed = 0;       // 0 while a box raised from a drive reply is open
     BOOL m_bReqSaveParams = 0;      // control-word command in progress: store parameters
     BOOL m_bReqApply = 0;           // ... apply changed parameters (engine only)

@@ -4,6 +4,7 @@
 #include "KorvexView.h"
 
 #include <QPointer>
+#include <algorithm>
 #include <QSerialPort>
 #include <cmath>
 
@@ -24,6 +25,37 @@ bool isDownloadState(int state)
 bool isMonitorState(int state)
 {
     return state >= SEQ_MONITOR_CH1 && state <= SEQ_MONITOR_CH4;
+}
+
+enum class ReplyCheck { Incomplete, Reply, Exception, Bad };
+
+// What the first len bytes of buf make of the reply to a request of the
+// given node and function whose reply has length bytes: more to come, the
+// reply, the drive's refusal, or no such reply. A reply must carry its
+// node, its function (or the function's exception code), the byte count of
+// a read and a sound CRC.
+ReplyCheck checkReply(const BYTE* buf, int len, BYTE node, int function, int length)
+{
+    if (buf[0] != node)
+        return ReplyCheck::Bad;
+    if (len < 2)
+        return ReplyCheck::Incomplete;
+    auto crcOk = [&] {
+        const unsigned short crc = CKorvexView::Crc16(buf, len - 2, 0xFFFF);
+        return buf[len - 2] == (crc >> 8) && buf[len - 1] == (crc & 0xFF);
+    };
+    if (buf[1] == (function | FC_EXCEPTION)) {
+        if (len < 5)
+            return ReplyCheck::Incomplete;
+        return crcOk() ? ReplyCheck::Exception : ReplyCheck::Bad;
+    }
+    if (buf[1] != function)
+        return ReplyCheck::Bad;
+    if (function == FC_READ_HOLDING_REGISTERS && len >= 3 && buf[2] != length - 5)
+        return ReplyCheck::Bad;
+    if (len < length)
+        return ReplyCheck::Incomplete;
+    return crcOk() ? ReplyCheck::Reply : ReplyCheck::Bad;
 }
 
 } // namespace
@@ -50,6 +82,7 @@ CKorvexView::CKorvexView(EngineHost* host, QObject* parent)
     std::fill(g_strAllParamsH, g_strAllParamsH + filled, QString());
     SetGatheredRowCount(0);
 
+    m_clock.start();
     m_replyTimer.setSingleShot(true);
     m_replyTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_sendTimer, &PreciseSingleShot::timeout, this, &CKorvexView::onSendDue);
@@ -85,11 +118,12 @@ bool CKorvexView::StartCommunication()
         return false;
     }
     cancelWire();
+    dropWaitingRequests();
     abandonSequence();
     ++m_nChainGeneration;
     m_nRxLen = 0;
     m_nPollCycles = 0;
-    if (!m_bDriveIdentified) {
+    if (!m_bDriveIdentified || !HasPollList()) {
         m_linkPhase = LINK_IDENTIFYING;
         m_nRequest = REQ_NONE;
         m_nSeqState = SEQ_IDENTIFY;
@@ -104,6 +138,7 @@ bool CKorvexView::StartCommunication()
 void CKorvexView::OnLinkDown()
 {
     cancelWire();
+    dropWaitingRequests();
     abandonSequence();
     ++m_nChainGeneration;
     m_linkPhase = LINK_IDLE;
@@ -131,27 +166,53 @@ void CKorvexView::sendFrame(const QByteArray& frameBytes, int nExpectedFunction,
     m_replyTimer.stop();
     m_bAwaitingReply = false;
     m_bDiscarding = false;
+    m_bGiveUpWhenQuiet = false;
     m_frame = frameBytes;
     m_nExpectedFunction = nExpectedFunction;
     m_nExpectedLength = nExpectedLength;
     m_nAttempt = 0;
-    m_sendTimer.start(SEND_DELAY_MS);
+    // The quiet delay, or what is left of a hold after a late reply.
+    m_sendTimer.start(static_cast<int>(qMax<qint64>(SEND_DELAY_MS, m_nQuietUntilMs - m_clock.elapsed())));
 }
 
 void CKorvexView::onSendDue()
 {
     if (m_frame.isEmpty())
         return;
+    // Bytes that no reply took arrived meanwhile: the line must be quiet
+    // for the whole hold after the last of them.
+    const qint64 now = m_clock.elapsed();
+    if (now < m_nQuietUntilMs) {
+        m_sendTimer.start(static_cast<int>(m_nQuietUntilMs - now));
+        return;
+    }
+    if (m_bGiveUpWhenQuiet) {
+        giveUpLink();
+        return;
+    }
     if (!m_comm.GetPortOpen() || !m_comm.SetOutput(m_frame)) {
         // The port was closed meanwhile: nothing can be sent.
-        cancelWire();
-        abandonSequence();
+        giveUpLink();
         return;
     }
     // The frame goes on the line now, not at the next turn of the event loop.
     if (QSerialPort* port = m_comm.port())
         port->flush();
+    if (m_nAttempt == 0) {
+        // Replies to an earlier frame that never came within its hold are
+        // no longer expected.
+        m_nFirstSendMs = now;
+        m_nUnanswered = 0;
+    }
+    m_nLastSendMs = now;
+    ++m_nUnanswered;
+    m_byLineNode = static_cast<BYTE>(m_frame.at(0));
+    m_nLineFunction = m_nExpectedFunction;
+    m_nLineLength = m_nExpectedLength;
+    m_nHoldMs = SEND_DELAY_MS;
     m_nRxLen = 0;
+    m_nLateLen = 0;
+    m_bLateBad = false;
     m_bDiscarding = false;
     m_bAwaitingReply = true;
     m_replyTimer.start(replyTimeoutMs());
@@ -162,13 +223,61 @@ void CKorvexView::onReplyTimeout()
     if (!m_bAwaitingReply)
         return;
     m_bAwaitingReply = false;
-    if (++m_nAttempt < REPLY_ATTEMPTS) {
-        m_sendTimer.start(SEND_DELAY_MS);
+    // The reply may still come, late. It is let pass: the line is held,
+    // discarding what arrives, until that reply has come or the line has
+    // been quiet for as long as a reply may take; only then does the frame
+    // go out again. What has come of it so far is followed on.
+    m_nLateLen = m_bDiscarding ? 0 : m_nRxLen;
+    std::copy(m_byRxBuf, m_byRxBuf + m_nLateLen, m_byLateBuf);
+    m_bLateBad = m_bDiscarding;
+    m_nHoldMs = replyTimeoutMs();
+    m_nQuietUntilMs = qMax(m_nQuietUntilMs, m_clock.elapsed() + m_nHoldMs);
+    if (++m_nAttempt >= REPLY_ATTEMPTS)
+        m_bGiveUpWhenQuiet = true;
+    m_sendTimer.start(m_nHoldMs);
+}
+
+void CKorvexView::onLineByte(BYTE b)
+{
+    m_nQuietUntilMs = qMax(m_nQuietUntilMs, m_clock.elapsed() + m_nHoldMs);
+    if (m_nUnanswered <= 0 || m_bLateBad)
+        return;
+    if (m_nLateLen >= RX_BUFFER_SIZE) {
+        m_bLateBad = true;
         return;
     }
+    m_byLateBuf[m_nLateLen++] = b;
+    switch (checkReply(m_byLateBuf, m_nLateLen, m_byLineNode, m_nLineFunction, m_nLineLength)) {
+    case ReplyCheck::Incomplete:
+        return;
+    case ReplyCheck::Bad:
+        m_bLateBad = true;
+        return;
+    case ReplyCheck::Reply:
+    case ReplyCheck::Exception:
+        // A late reply, dropped.
+        m_nLateLen = 0;
+        if (--m_nUnanswered == 0)
+            allRepliesSeen();
+        return;
+    }
+}
+
+void CKorvexView::allRepliesSeen()
+{
+    // Nothing more is expected: the line only needs its quiet delay.
+    m_nHoldMs = SEND_DELAY_MS;
+    m_nQuietUntilMs = m_clock.elapsed() + SEND_DELAY_MS;
+    if (m_sendTimer.isActive())
+        m_sendTimer.start(SEND_DELAY_MS);
+}
+
+void CKorvexView::giveUpLink()
+{
     // The drive does not answer: the chain stops here and the main frame's
     // link supervision reports the loss.
     cancelWire();
+    dropWaitingRequests();
     abandonSequence();
     ++m_nChainGeneration;
 }
@@ -179,6 +288,7 @@ void CKorvexView::cancelWire()
     m_replyTimer.stop();
     m_bAwaitingReply = false;
     m_bDiscarding = false;
+    m_bGiveUpWhenQuiet = false;
     m_frame.clear();
 }
 
@@ -205,6 +315,19 @@ void CKorvexView::replyComplete(bool bException)
 {
     m_replyTimer.stop();
     m_bAwaitingReply = false;
+    // A whole, sound reply from our drive: the link is up (whether the
+    // drive is one of ours, the identification decides).
+    if (m_linkPhase == LINK_ACTIVE)
+        frame().m_bOnline = 1;
+    if (--m_nUnanswered > 0) {
+        // The frame went out more than once and this reply may answer any of
+        // those sends: the others' replies may still come. The line is held
+        // until they have passed, or until they can no longer be expected
+        // (they follow this one about as far apart as the sends were),
+        // before anything else is sent.
+        m_nHoldMs = replyTimeoutMs();
+        m_nQuietUntilMs = m_clock.elapsed() + (m_nLastSendMs - m_nFirstSendMs) + m_nHoldMs;
+    }
     if (bException)
         onExceptionReply();
     else
@@ -219,9 +342,7 @@ void CKorvexView::OnComm()
     if (event == CMSComm::comEventLineLost) {
         // The device went away: nothing more can be sent; the link
         // supervision finds the silence.
-        cancelWire();
-        abandonSequence();
-        ++m_nChainGeneration;
+        giveUpLink();
         return;
     }
     if (event != CMSComm::comEvReceive)
@@ -233,55 +354,35 @@ void CKorvexView::OnComm()
 
 void CKorvexView::OnCommByte(BYTE b)
 {
-    if (++m_nRxByteCount == RX_COUNT_WRAP)
-        m_nRxByteCount = 0;
-    if (m_linkPhase == LINK_IDENTIFYING || m_linkPhase == LINK_ACTIVE)
-        frame().m_bOnline = 1;
-
     // Bytes that no request awaits, or that follow a reply already found
-    // bad, never reach the reply buffer.
-    if (!m_bAwaitingReply || m_bDiscarding)
+    // bad, never reach the reply buffer. Only the bytes of a reply from our
+    // drive count as signs of the link (the link supervision watches the
+    // count): noise and another node's frames do not.
+    if (!m_bAwaitingReply || m_bDiscarding) {
+        onLineByte(b);
         return;
+    }
     if (m_nRxLen >= RX_BUFFER_SIZE) {
         discardReply();
         return;
     }
     m_byRxBuf[m_nRxLen++] = b;
-
-    if (m_byRxBuf[0] != static_cast<BYTE>(m_frame.at(0))) {
+    switch (checkReply(m_byRxBuf, m_nRxLen, m_byLineNode, m_nLineFunction, m_nLineLength)) {
+    case ReplyCheck::Incomplete:
+        AdvanceRxByteCount();
+        return;
+    case ReplyCheck::Bad:
         discardReply();
         return;
-    }
-    if (m_nRxLen < 2)
-        return;
-    const int function = m_byRxBuf[1];
-    auto crcOk = [this] {
-        const unsigned short crc = Crc16(m_byRxBuf, m_nRxLen - 2, 0xFFFF);
-        return m_byRxBuf[m_nRxLen - 2] == (crc >> 8) && m_byRxBuf[m_nRxLen - 1] == (crc & 0xFF);
-    };
-    if (function == (m_nExpectedFunction | FC_EXCEPTION)) {
-        if (m_nRxLen < 5)
-            return;
-        if (crcOk())
-            replyComplete(true);
-        else
-            discardReply();
-        return;
-    }
-    if (function != m_nExpectedFunction) {
-        discardReply();
-        return;
-    }
-    if (function == FC_READ_HOLDING_REGISTERS && m_nRxLen >= 3 && m_byRxBuf[2] != m_nExpectedLength - 5) {
-        discardReply();
-        return;
-    }
-    if (m_nRxLen < m_nExpectedLength)
-        return;
-    if (crcOk())
+    case ReplyCheck::Reply:
+        AdvanceRxByteCount();
         replyComplete(false);
-    else
-        discardReply();
+        return;
+    case ReplyCheck::Exception:
+        AdvanceRxByteCount();
+        replyComplete(true);
+        return;
+    }
 }
 
 int CKorvexView::ClassifySeqState(int nState)
@@ -336,6 +437,7 @@ void CKorvexView::onIdentifyReply()
     // Not a drive of this edition: it is never polled or written.
     frame().m_bOnline = 0;
     m_linkPhase = LINK_REFUSED;
+    dropWaitingRequests();
     m_nSeqState = 0;
     showReplyBox(m_pHost->Texts().m_strMsgDriveMismatch, QString(), MB_OK, false, nullptr);
 }
@@ -346,6 +448,7 @@ void CKorvexView::onExceptionReply()
         // A drive that refuses the identification read is not one of ours.
         frame().m_bOnline = 0;
         m_linkPhase = LINK_REFUSED;
+        dropWaitingRequests();
         m_nSeqState = 0;
         showReplyBox(m_pHost->Texts().m_strMsgDriveMismatch, QString(), MB_OK, false, nullptr);
         return;
@@ -398,7 +501,7 @@ void CKorvexView::RestartPolling()
     m_current = EngineRequest();
     m_nMonitorStep = 0;
     // Only an identified drive is polled, and only with a catalogue to poll.
-    if (!m_bDriveIdentified || m_linkPhase != LINK_ACTIVE || m_nReadBlockCount < 2) {
+    if (!m_bDriveIdentified || m_linkPhase != LINK_ACTIVE || !HasPollList()) {
         cancelWire();
         return;
     }

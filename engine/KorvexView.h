@@ -10,6 +10,7 @@
 // the application object through EngineHost and the user through the
 // message-box service, so it runs headless.
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -93,7 +94,9 @@ public:
     // ---- Link ----
     // Starts talking to the drive on the open port: identifies it when it
     // has not been identified in this run, otherwise restarts polling.
-    // Refuses (with a message) a node address outside 1 to 247.
+    // With nothing to poll every connect identifies the drive: that read is
+    // all that shows the drive answers. Refuses (with a message) a node
+    // address outside 1 to 247.
     bool StartCommunication();
     // The port was closed or the link declared lost: any sequence in
     // progress is abandoned and nothing more is sent.
@@ -106,11 +109,16 @@ public:
     // cycle that decodes every block from now on.
     void RestartPollCycleCount();
     bool IsDriveIdentified() const { return m_bDriveIdentified; }
+    // The catalogue gives read blocks to poll. Without them (no catalogue
+    // for the user version) the drive is identified and then left quiet.
+    bool HasPollList() const { return m_nReadBlockCount >= 2; }
 
     // ---- Posting requests ----
     // A request waits its turn behind the one in progress and starts after
     // the next complete read reply. A stop or coast stop goes before every
-    // waiting request and cancels waiting run and jog commands.
+    // waiting request and cancels waiting run and jog commands. When the
+    // link ends (offline, lost, the drive refused) or starts anew, every
+    // waiting request is dropped except the stops.
     void PostWriteParam(int nRegister, int nScale, int nValue);
     void PostLoadDefault();
     void PostControlWord(ControlCommand command);
@@ -151,7 +159,7 @@ public:
     int m_nRequest = REQ_NONE;  // the request in progress; post with the Post functions
     CMSComm m_comm;
     int m_nSeqState = 0;
-    int m_nRxByteCount = 0;
+    int m_nRxByteCount = 0;     // bytes of the drive's replies, and keep-alive steps
     int m_nRxByteCountSeen = 10;
     int m_nPollCycles = 0;      // complete poll cycles since the link was started
     int m_nParamValue = 0;      // value of the parameter write in progress
@@ -209,8 +217,13 @@ private:
 
     MainFrameState& frame() const { return m_pHost->Frame(); }
 
-    // Wire layer: one request frame at a time, sent after the quiet delay,
-    // its reply checked and the frame sent again after a reply time-out.
+    // Wire layer: one request frame at a time, sent once the line has been
+    // quiet for the hold time, its reply checked and the frame sent again
+    // after a reply time-out. A reply is credited only to the frame it
+    // answers: after a time-out the line is held for as long again (every
+    // byte restarts the hold), and a frame sent more than once holds the
+    // line after its reply, until the replies to its other sends have passed
+    // or can no longer be expected. Nothing else goes out meanwhile.
     void sendFrame(const QByteArray& frame, int nExpectedFunction, int nExpectedLength);
     void onSendDue();
     void onReplyTimeout();
@@ -219,6 +232,13 @@ private:
     void refuseFrame();
     void replyComplete(bool bException);
     int replyTimeoutMs() const;
+    // A byte no reply takes: the line is not quiet, and it may belong to a
+    // late reply to the frame last sent.
+    void onLineByte(BYTE b);
+    // The replies to every send of the frame last sent have come.
+    void allRepliesSeen();
+    // The drive has stopped answering: the chain ends here.
+    void giveUpLink();
 
     void dispatchReply();
     void onIdentifyReply();
@@ -228,6 +248,9 @@ private:
     void continuePolling(int nNextRegister, int nNextCount, bool bMonitorCycleEnd);
 
     void postRequest(EngineRequest request, bool bPriority);
+    // Drops every waiting request but the stops; a stop cut off in progress
+    // waits again, first.
+    void dropWaitingRequests();
     void startNextRequest();
     void setCommandFlags(int nCommand);
     void clearCommandFlags();
@@ -248,11 +271,27 @@ private:
     QByteArray m_frame;          // request frame scheduled or awaiting its reply
     int m_nExpectedFunction = 0;
     int m_nExpectedLength = 0;
-    int m_nAttempt = 0;
+    int m_nAttempt = 0;          // sends of m_frame so far, less one
     bool m_bAwaitingReply = false;
     bool m_bDiscarding = false;
+    bool m_bGiveUpWhenQuiet = false;  // the last send timed out: no more sends
     PreciseSingleShot m_sendTimer;  // the quiet line before a send
     QTimer m_replyTimer;
+    QElapsedTimer m_clock;          // the wire layer's time, in ms
+    qint64 m_nQuietUntilMs = 0;     // nothing is sent before this
+    int m_nHoldMs = SEND_DELAY_MS;  // quiet the line needs after a byte no reply took
+    // The frame last put on the line: what its replies look like, when it
+    // went out, and how many of its sends have had no reply yet.
+    BYTE m_byLineNode = 0;
+    int m_nLineFunction = 0;
+    int m_nLineLength = 0;
+    qint64 m_nFirstSendMs = 0;
+    qint64 m_nLastSendMs = 0;
+    int m_nUnanswered = 0;
+    // A late reply to it, assembled while the line is held.
+    BYTE m_byLateBuf[RX_BUFFER_SIZE] = {};
+    int m_nLateLen = 0;
+    bool m_bLateBad = false;     // bytes that are no such reply came: the hold runs its full time
 
     QList<EngineRequest> m_requests;  // waiting requests, oldest first
     EngineRequest m_current;          // the request in progress

@@ -1,5 +1,7 @@
 // The engine's request sequences: posting, starting after a read reply,
 // the handling of each reply, and the request frames.
+#include <algorithm>
+
 #include "Crt.h"
 #include "GPulicClass.h"
 #include "KorvexView.h"
@@ -167,6 +169,29 @@ void CKorvexView::postRequest(EngineRequest request, bool bPriority)
         return;
     }
     m_requests.append(std::move(request));
+}
+
+void CKorvexView::dropWaitingRequests()
+{
+    // Nothing posted for a link that has ended is carried out on the next
+    // one, minutes later and maybe on another drive; only the user's stop
+    // still goes out, first thing. A stop the drive has not seen through
+    // yet is kept too: a stop sequence in progress, or a jog being stopped.
+    EngineRequest cut;
+    if (m_nRequest != REQ_NONE && isStopRequest(m_current)) {
+        cut = m_current;
+    } else if (m_nRequest == REQ_CONTROL_WORD && m_current.nCommand == CMD_JOG && frame().m_bReqStop == 1) {
+        cut.nCode = REQ_CONTROL_WORD;
+        cut.nCommand = CMD_STOP;
+    }
+    m_requests.removeIf([](const EngineRequest& r) { return !isStopRequest(r); });
+    if (cut.nCode != REQ_NONE) {
+        const bool waiting = std::any_of(m_requests.cbegin(), m_requests.cend(), [&](const EngineRequest& r) {
+            return r.nCode == cut.nCode && r.nValue == cut.nValue && r.nCommand == cut.nCommand;
+        });
+        if (!waiting)
+            m_requests.prepend(cut);
+    }
 }
 
 // ---------------------------------------------------------------- starting

@@ -422,6 +422,10 @@ void CMainFrame::OnLinkSupervision(CKorvexView* engine)
         ShowDriveFaultBox(engine);
         return;
     }
+    // With nothing to poll the drive is quiet once identified: that is no
+    // lost link, and nothing is reported.
+    if (!engine->HasPollList())
+        return;
     if (m_bLinkLostShown == 1)
         return;
     m_bLinkLostShown = 1;

@@ -188,6 +188,8 @@ struct SimulatedDrive::Impl
     bool forcedPersistent = false;
     std::deque<Fault> queuedFaults;
     Fault persistentFault;
+    std::vector<Clock::duration> replyDelays;
+    size_t nextDelay = 0;
     std::vector<Frame> log;
     QString portPath;
     bool lineIsOpen = false;
@@ -236,6 +238,7 @@ struct SimulatedDrive::Impl
     void passRequest(const QByteArray& bytes, Clock::time_point sent);
     void passReply(const QByteArray& bytes, Clock::time_point sent, Clock::time_point now);
     Fault takeFault();
+    Clock::duration takeDelay();
 
     void serverLoop();
     void answer(const uint8_t* query, int length);
@@ -516,9 +519,20 @@ SimulatedDrive::Fault SimulatedDrive::Impl::takeFault()
     return persistentFault;
 }
 
+Clock::duration SimulatedDrive::Impl::takeDelay()
+{
+    std::lock_guard lock(mutex);
+    if (replyDelays.empty())
+        return Clock::duration::zero();
+    const Clock::duration delay = replyDelays[nextDelay % replyDelays.size()];
+    nextDelay = (nextDelay + 1) % replyDelays.size();
+    return delay;
+}
+
 void SimulatedDrive::Impl::passReply(const QByteArray& bytes, Clock::time_point sent, Clock::time_point now)
 {
     const Fault fault = takeFault();
+    const Clock::duration delay = takeDelay();
     QByteArray out = bytes;
     switch (fault.kind) {
     case FaultKind::None:
@@ -558,7 +572,7 @@ void SimulatedDrive::Impl::passReply(const QByteArray& bytes, Clock::time_point 
     if (out.isEmpty())
         complete(frame, now);
     else
-        schedule(toMaster, out, sent, frame, false);
+        schedule(toMaster, out, sent + delay, frame, false);
 }
 
 // ---------------------------------------------------------------- server
@@ -771,6 +785,18 @@ void SimulatedDrive::clearFaults()
     std::lock_guard lock(d->mutex);
     d->queuedFaults.clear();
     d->persistentFault = Fault();
+}
+
+void SimulatedDrive::setReplyDelay(Clock::duration delay)
+{
+    setReplyDelays({delay});
+}
+
+void SimulatedDrive::setReplyDelays(const std::vector<Clock::duration>& delays)
+{
+    std::lock_guard lock(d->mutex);
+    d->replyDelays = delays;
+    d->nextDelay = 0;
 }
 
 void SimulatedDrive::closeLine()

@@ -126,6 +126,14 @@ public:
     void setPersistentFault(const Fault& fault);
     void clearFaults();
 
+    // --- a drive slow to answer
+    // Each reply goes on the line this much later than the drive made it.
+    // With several delays the replies take them in turn, over and over; an
+    // empty list answers at once again. Replies still leave in the order the
+    // requests came, each after the one before it.
+    void setReplyDelay(Clock::duration delay);
+    void setReplyDelays(const std::vector<Clock::duration>& delays);
+
     // Closes the master's side of the line now (the master sees the line go
     // away). restoreLine() opens a new line and returns its path (portPath()).
     void closeLine();

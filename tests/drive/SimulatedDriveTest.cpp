@@ -358,6 +358,50 @@ TEST(SimulatedDrive, FaultsLastAsLongAsAsked)
     EXPECT_EQ(drive.replyCount(), 5);
 }
 
+TEST(SimulatedDrive, RepliesComeAsLateAsAskedAndInOrder)
+{
+    SimulatedDrive drive;
+    ASSERT_TRUE(drive.isRunning()) << qPrintable(drive.errorString());
+    drive.setRegisters(101, kSeven);
+    Master master;
+    ASSERT_TRUE(master.open(drive.portPath()));
+    const QByteArray first = ModbusFrame::readRequest(1, 101, 1);
+    const QByteArray second = ModbusFrame::readRequest(1, 102, 2);
+    const QByteArray firstReply = ModbusFrame::readReply(1, {kSeven[0]});
+    const QByteArray secondReply = ModbusFrame::readReply(1, {kSeven[1], kSeven[2]});
+    // Latency from the request's last byte at the drive to the reply's last
+    // byte at the master, in ms.
+    auto latency = [&](size_t i) {
+        const auto frames = drive.frames();
+        return toMs(frames[2 * i + 1].delivered - frames[2 * i].delivered);
+    };
+
+    // The delays are taken in turn.
+    drive.setReplyDelays({150ms, 0ms});
+    EXPECT_EQ(master.transact(first, 7), firstReply);
+    EXPECT_EQ(master.transact(first, 7), firstReply);
+    ASSERT_EQ(drive.frames().size(), 4u);
+    EXPECT_GE(latency(0), 150.0);
+    EXPECT_LT(latency(1), 100.0);
+
+    // A second request sent while the first reply is held back: the drive
+    // answers it after the first, never before.
+    drive.clearLog();
+    drive.setReplyDelays({200ms, 0ms});
+    master.rx.clear();
+    master.comm.SetOutput(first);
+    spinFor(30);
+    master.comm.SetOutput(second);
+    ASSERT_TRUE(spinUntil([&] { return master.rx.size() >= 16; }, 2000));
+    EXPECT_EQ(master.rx, firstReply + secondReply);
+
+    // No delays: prompt replies again.
+    drive.clearLog();
+    drive.setReplyDelays({});
+    EXPECT_EQ(master.transact(first, 7), firstReply);
+    EXPECT_LT(latency(0), 100.0);
+}
+
 TEST(SimulatedDrive, AClosedLineIsSeenByTheMasterAndCanBeRestored)
 {
     SimulatedDrive drive;

@@ -5,7 +5,10 @@
 #include <QFile>
 #include <QSerialPortInfo>
 #include <QTemporaryDir>
+#include <poll.h>
 #include <pty.h>
+#include <sys/inotify.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include "CommSettings.h"
@@ -239,7 +242,7 @@ TEST(PortList, PortNumbersAreReadStrictly)
 TEST(PortList, ListsOnlyTheSystemsSerialDevices)
 {
     QList<SerialPortInfo> ports;
-    EnumerateSerialPorts(ports, 0);
+    EnumerateSerialPorts(ports);
     for (const SerialPortInfo& p : ports) {
         EXPECT_TRUE(p.strPortName.startsWith(QLatin1String("ttyS")) ||
                     p.strPortName.startsWith(QLatin1String("ttyUSB")) ||
@@ -251,19 +254,46 @@ TEST(PortList, ListsOnlyTheSystemsSerialDevices)
     }
 }
 
-TEST(PortList, ATypedDevicePathCountsWhenItCanBeOpened)
+// A pseudo-terminal: its slave side stands for a serial device that no
+// list shows.
+struct Pty
 {
-    FakeHost host;
     int master = -1;
     int slave = -1;
     char name[128] = {};
-    ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
-    ::close(slave);
-    host.frame.m_bPortFound = 0;
-    RefreshComPortList(3, QString::fromLocal8Bit(name));
-    EXPECT_EQ(host.frame.m_bPortFound, 1);
-    EXPECT_EQ(host.frame.m_strPortName.size(), host.frame.m_nPortNumber.size());
-    ::close(master);
+    bool open() { return openpty(&master, &slave, name, nullptr, nullptr) == 0; }
+    QString path() const { return QString::fromLocal8Bit(name); }
+    void closeSlave()
+    {
+        ::close(slave);
+        slave = -1;
+    }
+    ~Pty()
+    {
+        if (slave >= 0)
+            ::close(slave);
+        if (master >= 0)
+            ::close(master);
+    }
+};
+
+TEST(PortList, ATypedDevicePathCountsWhenTheDeviceExists)
+{
+    FakeHost host;
+    {
+        Pty pty;
+        ASSERT_TRUE(pty.open());
+        host.frame.m_bPortFound = 0;
+        RefreshComPortList(3, pty.path());
+        EXPECT_EQ(host.frame.m_bPortFound, 1);
+        EXPECT_EQ(host.frame.m_strPortName.size(), host.frame.m_nPortNumber.size());
+        // Held by another program: present all the same (opening it to go
+        // online then says it is busy).
+        ASSERT_EQ(::ioctl(pty.slave, TIOCEXCL), 0);
+        host.frame.m_bPortFound = 0;
+        RefreshComPortList(3, pty.path());
+        EXPECT_EQ(host.frame.m_bPortFound, 1);
+    }
 
     host.frame.m_bPortFound = 0;
     RefreshComPortList(3, QStringLiteral("/dev/ttyDOESNOTEXIST"));
@@ -272,6 +302,39 @@ TEST(PortList, ATypedDevicePathCountsWhenItCanBeOpened)
     host.frame.m_bPortFound = 1;
     RefreshComPortList(250);
     EXPECT_EQ(host.frame.m_bPortFound, 1);
+}
+
+// Opening a serial device raises its modem lines, which resets or disturbs
+// what hangs on it: finding the ports must open none of them.
+TEST(PortList, ListingOpensNoDevice)
+{
+    FakeHost host;
+    Pty pty;
+    ASSERT_TRUE(pty.open());
+    pty.closeSlave();
+    const QString typed = pty.path();
+
+    // Every open of the listed devices and of the typed one is noted.
+    const int watcher = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watcher, 0);
+    QList<SerialPortInfo> ports;
+    EnumerateSerialPorts(ports);
+    QStringList watched{typed};
+    for (const SerialPortInfo& p : ports)
+        watched << p.strDevicePath;
+    for (const QString& path : watched)
+        inotify_add_watch(watcher, path.toLocal8Bit().constData(), IN_OPEN);
+
+    EnumerateSerialPorts(ports);
+    RefreshComPortList(1);
+    RefreshComPortList(3, typed);
+    for (const SerialPortInfo& p : ports)
+        RefreshComPortList(PortNumberOf(p), p.strDevicePath);
+    EXPECT_EQ(host.frame.m_bPortFound, 1);
+
+    pollfd pfd{watcher, POLLIN, 0};
+    EXPECT_EQ(::poll(&pfd, 1, 100), 0) << "a device was opened; watched: " << qPrintable(watched.join(QLatin1Char(' ')));
+    ::close(watcher);
 }
 
 } // namespace

@@ -94,17 +94,50 @@ TEST_F(Link, BytesAreHandledWhileAReplyBoxIsUp)
     // The box of a refused identification: the bytes behind the reply are
     // taken before the box shows, and the box does not hold up the handler.
     int countInBox = -1;
+    qsizetype waitingInBox = -1;
     ui.setHandler([&](const RecordedBox&) {
         spinFor(100);
         countInBox = engine->m_nRxByteCount;
+        waitingInBox = engine->m_comm.GetInBufferCount();
         return IDOK;
     });
     drive->setRegister(REG_DRIVE_ID, 36);
     drive->queueFault(SimulatedDrive::Fault::extraBytes(QByteArray::fromHex("010203")));
     ASSERT_TRUE(engine->StartCommunication());
     ASSERT_TRUE(spinUntil([&] { return countInBox >= 0; }));
-    EXPECT_EQ(countInBox, 10);  // the 7 bytes of the reply and the 3 behind it
+    EXPECT_EQ(countInBox, 7);  // the bytes of the reply; the 3 behind it are no reply's
+    EXPECT_EQ(waitingInBox, 0);
     EXPECT_EQ(host.frame.m_bOnline, 0);
+}
+
+TEST_F(Link, OnlyRepliesFromOurNodeShowTheLinkAlive)
+{
+    // Another node answers in the drive's place: sound frames, but not ours.
+    const QByteArray foreign = ModbusFrame::readReply(2, {DRIVE_ID_VALUE});
+    drive->setPersistentFault(SimulatedDrive::Fault::noiseInstead(foreign));
+    ASSERT_TRUE(engine->StartCommunication());
+    bool online = false;
+    spinUntil([&] { return (online |= host.frame.m_bOnline == 1); }, 800);
+    EXPECT_FALSE(online);
+    EXPECT_EQ(engine->m_nRxByteCount, 0);
+    ASSERT_GE(drive->replyCount(), 1);
+
+    // Our drive: online, and its replies move the count.
+    drive->clearFaults();
+    ASSERT_TRUE(spinUntil([&] { return drive->requestCount() >= CKorvexView::REPLY_ATTEMPTS; }, 6000));
+    spinFor(1200);  // the engine has given up by now
+    ASSERT_TRUE(engine->StartCommunication());
+    ASSERT_TRUE(spinUntil([&] { return host.frame.m_bOnline == 1 && engine->m_nPollCycles >= 1; }, 5000));
+    EXPECT_GT(engine->m_nRxByteCount, 0);
+
+    // The other node again, while polling: the count stands still.
+    drive->setPersistentFault(SimulatedDrive::Fault::noiseInstead(foreign));
+    spinFor(100);
+    const int count = engine->m_nRxByteCount;
+    const int replies = drive->replyCount();
+    spinFor(1500);  // a time-out and a hold: the read goes out again
+    EXPECT_GT(drive->replyCount(), replies);
+    EXPECT_EQ(engine->m_nRxByteCount, count);
 }
 
 TEST_F(Link, LaterConnectsRestartPollingWithoutIdentifying)

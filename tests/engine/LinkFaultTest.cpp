@@ -271,7 +271,9 @@ TEST_F(Faults, ASilentDriveIsLeftToTheLinkSupervision)
     ASSERT_TRUE(waitState(reg));
     const int at = logEnd();
     drive->setPersistentFault(SimulatedDrive::Fault::silence());
-    spinFor(1200);
+    // Each send gets its time-out and a hold as long again before the next.
+    ASSERT_TRUE(waitRequests(at + CKorvexView::REPLY_ATTEMPTS, 6000));
+    spinFor(1500);
     EXPECT_EQ(logEnd(), at + CKorvexView::REPLY_ATTEMPTS);
     EXPECT_TRUE(sequenceAt(at, {readBlock(5), readBlock(5), readBlock(5)}));
     // The counter stands still for a whole second: the main frame's status
@@ -289,7 +291,7 @@ TEST_F(Faults, ADownloadToASilentDriveStopsItsKeepAlive)
     engine->PostDownload();
     ASSERT_TRUE(spinUntil([&] { return engine->m_nWriteBlockIndex == 3; }));
     drive->setPersistentFault(SimulatedDrive::Fault::silence());
-    ASSERT_TRUE(spinUntil([&] { return host.frame.m_bDownloading == 0; }, 3000));
+    ASSERT_TRUE(spinUntil([&] { return host.frame.m_bDownloading == 0; }, 6000));
     EXPECT_EQ(engine->m_nWriteBlockIndex, 1);
     spinFor(600);  // the keep-alive timer has stopped by now
     EXPECT_FALSE(host.timers.IsTimerRunning(TIMER_DOWNLOAD_KEEPALIVE));

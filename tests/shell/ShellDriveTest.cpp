@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <QSerialPort>
 #include <QSet>
 
 #include "CatalogueModel.h"
@@ -19,24 +20,32 @@
 
 namespace {
 
+// Node 1, the drive's pseudo-terminal, 115200 (index 9), none, 8, 1 stop bit.
+void writeSaveIni(const ShellFixture& shell, const SimulatedDrive& drive)
+{
+    QFile save(shell.dir.filePath("Save.ini"));
+    ASSERT_TRUE(save.open(QIODevice::WriteOnly));
+    save.write("[Save Modbus COM Settings]\r\nnodeaddress=1\r\nport=1\r\nportname=" + drive.portPath().toUtf8() +
+               "\r\nbaudrate=9\r\nparitybits=2\r\ndatabits=0\r\nstopbits=1\r\n");
+}
+
+SimulatedDrive::Options at115200()
+{
+    SimulatedDrive::Options options;
+    options.settings = QStringLiteral("115200,N,8,1");
+    return options;
+}
+
 class ShellDriveTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         ResetCatalogueTables();
-        SimulatedDrive::Options options;
-        options.settings = QStringLiteral("115200,N,8,1");
-        drive = std::make_unique<SimulatedDrive>(options);
+        drive = std::make_unique<SimulatedDrive>(at115200());
         ASSERT_TRUE(drive->isRunning()) << qPrintable(drive->errorString());
         shell = std::make_unique<ShellFixture>();
-        // node 1, the drive's pseudo-terminal, 115200 (index 9), none, 8, 1 stop bit
-        QFile save(shell->dir.filePath("Save.ini"));
-        ASSERT_TRUE(save.open(QIODevice::WriteOnly));
-        save.write("[Save Modbus COM Settings]\r\nnodeaddress=1\r\nport=1\r\nportname=" +
-                   drive->portPath().toUtf8() +
-                   "\r\nbaudrate=9\r\nparitybits=2\r\ndatabits=0\r\nstopbits=1\r\n");
-        save.close();
+        writeSaveIni(*shell, *drive);
         ASSERT_TRUE(shell->start());
         engine = shell->app->m_pKorvexView;
         ASSERT_NE(engine, nullptr);
@@ -119,6 +128,141 @@ TEST_F(ShellDriveTest, GoesOnlineShowsLiveValuesAndReportsALostLink)
     EXPECT_EQ(frame()->m_bOnline, 0);
     frame()->UpdateCommandUI();
     EXPECT_TRUE(frame()->Command(ID_DRIVE_ONLINE)->isEnabled());
+}
+
+TEST_F(ShellDriveTest, WhatWaitsWhenTheLinkIsLostIsNotCarriedOutAfterReconnecting)
+{
+    goOnline();
+    // The drive falls silent; the engine keeps trying for longer than the
+    // link supervision waits, so the link-loss box ends the link.
+    engine->m_nReplyMarginMs = 3000;
+    drive->setPersistentFault(SimulatedDrive::Fault::silence());
+    spinFor(100);
+    // A value changed and Forward pressed meanwhile.
+    engine->PostWriteParam(102, 100, 5000);
+    engine->PostControlWord(CMD_FORWARD);
+    ASSERT_TRUE(spinUntil([&] { return sawBox(shell->app->m_strMsgReconnect); }, 4000));
+    EXPECT_EQ(engine->WaitingRequestCount(), 0);
+
+    // The drive answers again and the user goes online: polling, nothing else.
+    drive->clearFaults();
+    engine->m_nReplyMarginMs = 500;
+    spinFor(200);
+    const int from = drive->requestCount();
+    frame()->OnDriveOnline();
+    ASSERT_TRUE(spinUntil([&] { return drive->requestCount() >= from + 36; }, 8000));
+    const std::vector<SimulatedDrive::Frame> sent = drive->requests();
+    for (int i = 0; i < 36; ++i) {
+        const RegisterBlock& b = engine->m_readBlocks[i % 34];
+        ASSERT_EQ(sent[from + i].bytes, ModbusFrame::readRequest(1, b.nRegister, b.nCount)) << "frame " << i;
+    }
+    EXPECT_EQ(drive->registerValue(102), 4000);
+}
+
+TEST_F(ShellDriveTest, RepliesFromAnotherNodeNeverShowOnline)
+{
+    // Every answer on the line comes from node 2, not from the drive we ask.
+    drive->setPersistentFault(SimulatedDrive::Fault::noiseInstead(ModbusFrame::readReply(2, {DRIVE_ID_VALUE})));
+    shell->ui.queueAnswer(IDNO);
+    frame()->OnDriveOnline();
+    bool shownOnline = false;
+    spinUntil(
+        [&] {
+            shownOnline |= frame()->m_bOnline == 1 ||
+                           frame()->m_wndStatusBar.GetPaneText(CMyBarStatus::PaneLink) == shell->app->m_strStateOnline;
+            return sawBox(shell->app->m_strMsgConnectFailed);
+        },
+        4000);
+    EXPECT_GE(drive->replyCount(), 1);
+    EXPECT_FALSE(shownOnline);
+    frame()->m_wndStatusBar.DrawItem();
+    EXPECT_FALSE(frame()->m_wndStatusBar.LampShowsOnline());
+    // Not connected, rather than connected and then lost.
+    EXPECT_TRUE(sawBox(shell->app->m_strMsgConnectFailed));
+    EXPECT_FALSE(sawBox(shell->app->m_strMsgReconnect));
+}
+
+TEST_F(ShellDriveTest, TheConfiguredPortsOwnFailureIsReported)
+{
+    // The port is listed without being opened; opening it to go online
+    // tells what is wrong with it.
+    auto rewriteSaveIni = [&](const QByteArray& path) {
+        QFile save(shell->dir.filePath("Save.ini"));
+        ASSERT_TRUE(save.open(QIODevice::WriteOnly));
+        save.write("[Save Modbus COM Settings]\r\nnodeaddress=1\r\nport=1\r\nportname=" + path +
+                   "\r\nbaudrate=9\r\nparitybits=2\r\ndatabits=0\r\nstopbits=1\r\n");
+    };
+    // Held by another program.
+    QSerialPort holder;
+    holder.setPortName(drive->portPath());
+    ASSERT_TRUE(holder.open(QIODevice::ReadWrite));
+    shell->ui.queueAnswer(IDNO);
+    frame()->OnDriveOnline();
+    ASSERT_EQ(shell->ui.boxes().size(), 1);
+    EXPECT_TRUE(shell->ui.boxes()[0].text.startsWith(shell->app->m_strMsgPortOpenFailed));
+    EXPECT_TRUE(shell->ui.boxes()[0].text.contains(QLatin1String("in use")))
+        << qPrintable(shell->ui.boxes()[0].text);
+    holder.close();
+
+    // Not there at all: the port is not found.
+    shell->ui.clear();
+    rewriteSaveIni("/dev/ttyUSB97");
+    shell->ui.queueAnswer(IDNO);
+    frame()->OnDriveOnline();
+    ASSERT_EQ(shell->ui.boxes().size(), 1);
+    EXPECT_EQ(shell->ui.boxes()[0].text, shell->app->m_strMsgConnectFailed);
+
+    // Free again: online.
+    spinFor(100);
+    EXPECT_EQ(drive->requestCount(), 0);
+    rewriteSaveIni(drive->portPath().toUtf8());
+    goOnline();
+}
+
+TEST_F(ShellDriveTest, ALateDriveLeavesNoWrongValueOnScreen)
+{
+    // Every parameter register holds a value of its own (the user code 0:
+    // no password dialog).
+    const int userCode = RegisterToIndex(1006);
+    auto valueOf = [&](int k) { return k == userCode ? 0 : (k * 131 + 7) & 0x7FFF; };
+    const int rows = GatheredRowCount();
+    for (int k = 0; k < rows; ++k)
+        drive->setRegister(CodeToRegister(ParamCell(g_strAllParamsN, k, PCOL_CODE)), valueOf(k));
+    auto wrongRow = [&] {
+        for (int k = 0; k < rows; ++k) {
+            const int scale = UnitToScale(ParamCell(g_strAllParamsN, k, PCOL_UNIT));
+            if (g_strAllRaw[k] != QString::number(valueOf(k)) ||
+                g_strAllDisplay[k] != FormatByScale(scale, QString::number(valueOf(k))))
+                return k;
+        }
+        return -1;
+    };
+    frame()->OnDriveOnline();
+    ASSERT_TRUE(spinUntil([&] { return engine->m_nPollCycles >= 1; }, 8000));
+    ASSERT_EQ(wrongRow(), -1);
+
+    // The drive now answers in 350 ms, later than the time-out of the
+    // program as shipped.
+    engine->m_nReplyMarginMs = CKorvexView::REPLY_MARGIN_MS;
+    drive->setReplyDelay(std::chrono::milliseconds(350));
+    int wrong = -1;
+    const bool lost = spinUntil(
+        [&] {
+            wrong = wrongRow();
+            return wrong >= 0 || sawBox(shell->app->m_strMsgReconnect);
+        },
+        10000);
+    ASSERT_EQ(wrong, -1) << "row " << wrong;
+    ASSERT_TRUE(lost) << "no link-loss box";
+    spinFor(500);
+    EXPECT_EQ(wrongRow(), -1);
+    // The group tables the pages show from hold the drive's values too.
+    int k = g_nRowCountP00;
+    for (int g = 1; g < GROUP_COUNT; ++g) {
+        for (int r = 0; r < *g_pRowCount[g]; ++r, ++k)
+            ASSERT_EQ(g_pRawTable[g][r], QString::number(valueOf(k))) << "P" << g << " row " << r;
+    }
+    EXPECT_EQ(k, rows);
 }
 
 TEST_F(ShellDriveTest, UploadWaitsForACompletePollCycle)
@@ -361,4 +505,50 @@ TEST_F(ShellDriveTest, ClosingOnlineAsksToSaveInTheDrive)
     shell->ui.queueAnswer(IDNO);
     EXPECT_TRUE(frame()->close());
     EXPECT_FALSE(engine->m_comm.GetPortOpen());
+}
+
+// Without a catalogue there is nothing to poll: the drive answers the
+// identification and then stays quiet, which is no lost link.
+TEST(ShellWithoutCatalogue, GoingOnlineRaisesNoLinkLossBox)
+{
+    const struct
+    {
+        const char* what;
+        QByteArray version;
+        bool chooseIni;
+    } cases[] = {{"no choose.ini", "V2.09", false}, {"a user version without catalogue", "V9.99", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetCatalogueTables();
+        SimulatedDrive drive(at115200());
+        ASSERT_TRUE(drive.isRunning()) << qPrintable(drive.errorString());
+        drive.setRegister(REG_DRIVE_ID, DRIVE_ID_VALUE);
+        ShellFixture shell("English", c.version);
+        if (!c.chooseIni) {
+            ASSERT_TRUE(QFile::remove(shell.dir.filePath("choose.ini")));
+        }
+        writeSaveIni(shell, drive);
+        ASSERT_TRUE(shell.start());
+        CKorvexView* engine = shell.app->m_pKorvexView;
+        ASSERT_NE(engine, nullptr);
+        ASSERT_EQ(engine->m_nReadBlockCount, 0);
+
+        shell.frame()->OnDriveOnline();
+        spinFor(3500);  // three ticks of the link supervision
+        EXPECT_EQ(drive.requestCount(), 1);  // the identification
+        EXPECT_EQ(shell.frame()->m_bOnline, 1);
+        // Nothing is reported (with no choose.ini every text is empty, so
+        // any box at all would be a blank one).
+        EXPECT_TRUE(shell.ui.boxes().isEmpty());
+
+        // Going offline and online again is as quiet: the drive is
+        // identified again, as that read is all that shows it answers.
+        shell.frame()->OnDriveOffline();
+        shell.frame()->OnDriveOnline();
+        spinFor(2500);
+        EXPECT_EQ(drive.requestCount(), 2);
+        EXPECT_EQ(shell.frame()->m_bOnline, 1);
+        EXPECT_TRUE(shell.ui.boxes().isEmpty());
+        ResetCatalogueTables();
+    }
 }

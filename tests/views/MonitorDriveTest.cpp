@@ -77,6 +77,50 @@ TEST_F(MonitorDriveTest, RecordingReadsTheChannelsBetweenPollBlocksAndPlotsTheir
     EXPECT_EQ(page->m_list->GetItemText(1, 5), QStringLiteral("30.00"));
 }
 
+TEST_F(MonitorDriveTest, ALateDriveNeverPlotsAnotherChannelsValue)
+{
+    // Four channels with four different percentages.
+    drive->setRegister(514, 99);  // P05.14: 9.9 A of 3 x 11.0 A
+    const double expected[4] = {50, 25, 540.0 / 830 * 100, 30};
+    const QString shown[4] = {QStringLiteral("20.00"), QStringLiteral("10.00"), QStringLiteral("540"),
+                              QStringLiteral("9.9")};
+    QTest::mouseClick(page->m_btnStart, Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return std::abs(lastY(3) - expected[3]) < 1e-9; }, 5000));
+    // The points from here on.
+    long first[4];
+    for (int i = 0; i < 4; ++i)
+        first[i] = page->m_chart->Series(i).Count();
+    auto wrongPoint = [&]() -> QString {
+        for (int i = 0; i < 4; ++i) {
+            CChartSeries& s = page->m_chart->Series(i);
+            for (long p = first[i]; p < s.Count(); ++p)
+                if (std::abs(s.Point(p).y() - expected[i]) > 1e-9)
+                    return QStringLiteral("channel %1 point %2: %3").arg(i).arg(p).arg(s.Point(p).y());
+        }
+        return QString();
+    };
+
+    // The drive now answers in 350 ms, later than the time-out of the
+    // program as shipped: the link is lost, and no channel ever shows
+    // another one's value, neither before the link-loss box nor after it.
+    engine->m_nReplyMarginMs = CKorvexView::REPLY_MARGIN_MS;
+    drive->setReplyDelay(std::chrono::milliseconds(350));
+    QString wrong;
+    const bool lost = spinUntil(
+        [&] {
+            wrong = wrongPoint();
+            return !wrong.isEmpty() || boxTexts().contains(app().m_strMsgReconnect);
+        },
+        10000);
+    EXPECT_TRUE(wrong.isEmpty()) << qPrintable(wrong);
+    ASSERT_TRUE(lost) << "no link-loss box";
+    spinFor(500);
+    EXPECT_GT(page->m_chart->Series(3).Count(), first[3]);
+    EXPECT_TRUE(wrongPoint().isEmpty()) << qPrintable(wrongPoint());
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(page->m_list->GetItemText(i, 5), shown[i]) << i;
+}
+
 TEST_F(MonitorDriveTest, StopEndsTheChannelReadsAndPollingGoesOn)
 {
     QTest::mouseClick(page->m_btnStart, Qt::LeftButton);

@@ -1,0 +1,112 @@
+// A drive that answers late. A reply that comes after its request's
+// time-out is let pass, never taken for the reply of the request sent after
+// it: whatever the delays, every value in the tables is its own register's.
+#include "LinkFixture.h"
+
+#include <QElapsedTimer>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class LateReplies : public LinkTest
+{
+protected:
+    // One complete cycle with prompt replies, then the monitor on: between
+    // every two poll blocks four reads of one register each, requests of the
+    // same length one after the other.
+    void SetUp() override
+    {
+        LinkTest::SetUp();
+        goOnline();
+        ASSERT_TRUE(waitRequests(36));
+        ASSERT_EQ(wrongRow(), -1);
+        const int rows[4] = {25, 140, 301, 470};
+        for (int i = 0; i < 4; ++i) {
+            engine->m_nMonitorRegister[i] = registerOf(rows[i]);
+            engine->m_nMonitorSeq[i] = rows[i];
+        }
+        engine->m_bMonitorOn = 1;
+        // The time-out of the program as shipped: about 250 ms at 115200 baud.
+        engine->m_nReplyMarginMs = CKorvexView::REPLY_MARGIN_MS;
+    }
+
+    // The first row whose raw or display value is not its own register's, or -1.
+    int wrongRow() const
+    {
+        for (int k = 0; k < 505; ++k) {
+            const int scale = UnitToScale(ParamCell(g_strAllParamsN, k, PCOL_UNIT));
+            if (g_strAllRaw[k] != expectedRaw(k) || g_strAllDisplay[k] != FormatByScale(scale, expectedRaw(k)))
+                return k;
+        }
+        return -1;
+    }
+
+    // Runs the link for ms milliseconds and looks at the tables after every
+    // event. When the engine has given up (nothing sent for 1.5 s), it is
+    // started again, as the user goes online again after the link-loss box.
+    // Returns the first wrong row seen, or -1.
+    int watch(int ms)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        qint64 lastSend = 0;
+        int sent = drive->requestCount();
+        int wrong = -1;
+        spinUntil(
+            [&] {
+                if (drive->requestCount() != sent) {
+                    sent = drive->requestCount();
+                    lastSend = clock.elapsed();
+                } else if (clock.elapsed() - lastSend > 1500) {
+                    ++restarts;
+                    engine->StartCommunication();
+                    lastSend = clock.elapsed();
+                }
+                wrong = wrongRow();
+                return wrong >= 0;
+            },
+            ms);
+        return wrong;
+    }
+
+    int restarts = 0;
+    // Requests that were followed by another: the reply was taken (or the
+    // engine gave up on it). A resend repeats its request.
+    int answeredSince(int from) const
+    {
+        const std::vector<QByteArray> r = requests();
+        int n = 0;
+        for (size_t i = static_cast<size_t>(from) + 1; i < r.size(); ++i)
+            n += r[i] != r[i - 1];
+        return n;
+    }
+};
+
+TEST_F(LateReplies, AConstantDelayLongerThanTheTimeOutNeverMixesValuesUp)
+{
+    drive->setReplyDelay(350ms);
+    const int wrong = watch(6000);
+    EXPECT_EQ(wrong, -1) << "row " << wrong << " holds " << qPrintable(g_strAllRaw[wrong]) << " instead of "
+                         << qPrintable(expectedRaw(wrong));
+    // No reply came in time: the engine gave up on the link each time.
+    EXPECT_GE(restarts, 1);
+}
+
+TEST_F(LateReplies, VaryingDelaysNeverMixValuesUp)
+{
+    // Mostly prompt, now and then later than the time-out, some far later.
+    // A late reply followed by a prompter one is the hard case: the first
+    // comes while the resend awaits its reply, the second after that.
+    drive->setReplyDelays({10ms, 350ms, 200ms, 10ms, 20ms, 300ms, 150ms, 10ms, 700ms, 20ms, 10ms, 420ms, 250ms,
+                           30ms, 10ms, 1000ms, 20ms});
+    const int from = drive->requestCount();
+    const int wrong = watch(10000);
+    EXPECT_EQ(wrong, -1) << "row " << wrong << " holds " << qPrintable(g_strAllRaw[wrong]) << " instead of "
+                         << qPrintable(expectedRaw(wrong));
+    // The link still got work done between the late replies: about one
+    // reply in three is late, and each costs a time-out and a hold.
+    EXPECT_GT(answeredSince(from), 10) << restarts << " restarts";
+}
+
+} // namespace
