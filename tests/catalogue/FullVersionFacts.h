@@ -172,6 +172,16 @@ struct FullVersionFacts
     std::optional<AgainstV209> againstV209;
 };
 
+// Outside their switched rows P08Alt differs from P08 in the English names of
+// the rows P08.20 to P08.23 (and one English range), P09Alt from P09 in the
+// run cells it replaces by one run across the group.
+inline const std::set<CellDiff> kP08AltEnglishCells = {{"P08.20", PCOL_NAME_EN}, {"P08.21", PCOL_NAME_EN},
+                                                       {"P08.22", PCOL_NAME_EN}, {"P08.22", PCOL_RANGE_EN},
+                                                       {"P08.23", PCOL_NAME_EN}};
+inline const std::set<CellDiff> kP09AltRunCells = {{"P09.01", PCOL_READ_BLOCK}, {"P09.01", PCOL_WRITE_BLOCK},
+                                                   {"P09.27", PCOL_READ_BLOCK}, {"P09.27", PCOL_WRITE_BLOCK},
+                                                   {"P09.38", PCOL_READ_BLOCK}, {"P09.40", PCOL_READ_BLOCK}};
+
 FullVersionFacts V107Facts();
 FullVersionFacts V200Facts();
 FullVersionFacts V203Facts();

@@ -88,9 +88,7 @@ FullVersionFacts catcheck::V200Facts()
     f.shortcutOwnCells = {{"P00.16", PCOL_MIN}, {"P00.22", PCOL_UNIT}};
 
     f.altOtherCells[kNormal]["P08Alt"] = {{"P08.20", PCOL_NAME_EN}, {"P08.21", PCOL_NAME_EN}};
-    f.altOtherCells[kNormal]["P09Alt"] = {{"P09.01", PCOL_READ_BLOCK}, {"P09.01", PCOL_WRITE_BLOCK},
-                                          {"P09.27", PCOL_READ_BLOCK}, {"P09.27", PCOL_WRITE_BLOCK},
-                                          {"P09.38", PCOL_READ_BLOCK}, {"P09.40", PCOL_READ_BLOCK}};
+    f.altOtherCells[kNormal]["P09Alt"] = kP09AltRunCells;
     f.altOtherCells[kHigh] = f.altOtherCells[kNormal];
 
     // In P15 to P17 the rows that name another parameter are exactly the

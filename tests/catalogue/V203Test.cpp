@@ -148,18 +148,12 @@ FullVersionFacts catcheck::V203Facts()
     f.shortcutOfP0001 = "P00.01(P10.06)";
     f.shortcutOwnCells = {{"P00.22", PCOL_UNIT}};
 
-    const std::set<CellDiff> p08AltNames = {{"P08.20", PCOL_NAME_EN}, {"P08.21", PCOL_NAME_EN},
-                                            {"P08.22", PCOL_NAME_EN}, {"P08.22", PCOL_RANGE_EN},
-                                            {"P08.23", PCOL_NAME_EN}};
-    const std::set<CellDiff> p09AltRuns = {{"P09.01", PCOL_READ_BLOCK}, {"P09.01", PCOL_WRITE_BLOCK},
-                                           {"P09.27", PCOL_READ_BLOCK}, {"P09.27", PCOL_WRITE_BLOCK},
-                                           {"P09.38", PCOL_READ_BLOCK}, {"P09.40", PCOL_READ_BLOCK}};
-    f.altOtherCells[kNormal]["P08Alt"] = p08AltNames;
+    f.altOtherCells[kNormal]["P08Alt"] = kP08AltEnglishCells;
     f.altOtherCells[kNormal]["P08Alt"].insert({"P08.12", PCOL_DEFAULT_TEXT});
-    f.altOtherCells[kNormal]["P09Alt"] = p09AltRuns;
+    f.altOtherCells[kNormal]["P09Alt"] = kP09AltRunCells;
     f.altOtherCells[kNormal]["P09Alt"].insert({"P09.43", PCOL_WRITE_BLOCK});
-    f.altOtherCells[kHigh]["P08Alt"] = p08AltNames;
-    f.altOtherCells[kHigh]["P09Alt"] = p09AltRuns;
+    f.altOtherCells[kHigh]["P08Alt"] = kP08AltEnglishCells;
+    f.altOtherCells[kHigh]["P09Alt"] = kP09AltRunCells;
 
     // P15.01-03, P15.15, P15.24, P15.28, seven in P16, thirteen in P17 (with
     // P02.28 and P05.01, 28 address rows in each set).

@@ -84,18 +84,13 @@ FullVersionFacts catcheck::V207Facts()
     f.shortcutOfP0001 = "P00.01(P05.02)";
     f.shortcutOwnCells = {{"P00.22", PCOL_UNIT}};
 
-    const std::set<CellDiff> p08AltNames = {{"P08.20", PCOL_NAME_EN}, {"P08.21", PCOL_NAME_EN},
-                                            {"P08.22", PCOL_NAME_EN}, {"P08.22", PCOL_RANGE_EN},
-                                            {"P08.23", PCOL_NAME_EN}};
-    const std::set<CellDiff> p09AltRuns = {{"P09.01", PCOL_READ_BLOCK}, {"P09.01", PCOL_WRITE_BLOCK},
-                                           {"P09.27", PCOL_READ_BLOCK}, {"P09.27", PCOL_WRITE_BLOCK},
-                                           {"P09.38", PCOL_READ_BLOCK}, {"P09.40", PCOL_READ_BLOCK},
-                                           {"P09.43", PCOL_WRITE_BLOCK}};
-    f.altOtherCells[kNormal]["P08Alt"] = p08AltNames;
+    f.altOtherCells[kNormal]["P08Alt"] = kP08AltEnglishCells;
     f.altOtherCells[kNormal]["P08Alt"].insert({"P08.12", PCOL_DEFAULT_TEXT});  // the blank default text
-    f.altOtherCells[kNormal]["P09Alt"] = p09AltRuns;
-    f.altOtherCells[kHigh]["P08Alt"] = p08AltNames;
-    f.altOtherCells[kHigh]["P09Alt"] = p09AltRuns;
+    f.altOtherCells[kNormal]["P09Alt"] = kP09AltRunCells;
+    f.altOtherCells[kHigh]["P08Alt"] = kP08AltEnglishCells;
+    f.altOtherCells[kHigh]["P09Alt"] = kP09AltRunCells;
+    for (int s : {kNormal, kHigh})
+        f.altOtherCells[s]["P09Alt"].insert({"P09.43", PCOL_WRITE_BLOCK});  // the blank write cell
 
     f.addressRows = Join({GroupCodes(15, {1, 2, 3, 15, 24, 28}), GroupCodes(16, {1, 3, 7, 8, 10, 14, 19}),
                           GroupCodes(17, {1, 5, 6, 10, 11, 12, 17, 18, 19, 24, 25, 26, 31})});
