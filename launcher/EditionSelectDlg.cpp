@@ -62,7 +62,7 @@ CEditionSelectDlg::CEditionSelectDlg(QWidget* parent)
 {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
-    const DialogUnits du(font());
+    const DialogUnits du(this);
     setFixedSize(du.size(321, 358));
 
     m_banner = new QLabel(this);
@@ -73,8 +73,8 @@ CEditionSelectDlg::CEditionSelectDlg(QWidget* parent)
     auto makeCombo = [&](const char* name, int x, int y, int width) {
         auto* box = new QComboBox(this);
         box->setObjectName(QLatin1String(name));
-        box->setGeometry(du.x(x), du.y(y), du.x(width),
-                         qMax(box->sizeHint().height(), du.y(13)));
+        box->setGeometry(du.px(x), du.py(y), du.px(width),
+                         qMax(box->sizeHint().height(), du.py(13)));
         return box;
     };
     m_cbLanguage = makeCombo("language", 112, 210, 156);
@@ -86,13 +86,13 @@ CEditionSelectDlg::CEditionSelectDlg(QWidget* parent)
     m_edMachineModel = new QLineEdit(this);
     m_edMachineModel->setObjectName(QStringLiteral("machineModel"));
     m_edMachineModel->setReadOnly(true);
-    const int editHeight = qMax(m_edMachineModel->sizeHint().height(), du.y(14));
-    m_edMachineModel->setGeometry(du.x(112), du.y(305), du.x(133), editHeight);
+    const int editHeight = qMax(m_edMachineModel->sizeHint().height(), du.py(14));
+    m_edMachineModel->setGeometry(du.px(112), du.py(305), du.px(133), editHeight);
 
     m_btnMachineModel = new QPushButton(QStringLiteral("..."), this);
     m_btnMachineModel->setObjectName(QStringLiteral("machineModelButton"));
     m_btnMachineModel->setAutoDefault(false);
-    m_btnMachineModel->setGeometry(du.x(251), du.y(305), du.x(17), editHeight);
+    m_btnMachineModel->setGeometry(du.px(251), du.py(305), du.px(17), editHeight);
 
     // Labels stand right-aligned, level with the control beside them.
     const QWidget* rowControls[4] = {m_cbLanguage, m_cbProduct, m_cbUserVersion, m_edMachineModel};
@@ -100,7 +100,7 @@ CEditionSelectDlg::CEditionSelectDlg(QWidget* parent)
         m_labels[i] = new QLabel(this);
         m_labels[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         const QRect row = rowControls[i]->geometry();
-        m_labels[i]->setGeometry(du.x(13), row.top(), du.x(94), row.height());
+        m_labels[i]->setGeometry(du.px(13), row.top(), du.px(94), row.height());
     }
 
     m_btnOK = new QPushButton(QStringLiteral("OK"), this);
@@ -109,9 +109,9 @@ CEditionSelectDlg::CEditionSelectDlg(QWidget* parent)
     m_btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
     m_btnCancel->setObjectName(QStringLiteral("cancel"));
     m_btnCancel->setAutoDefault(false);
-    const int buttonHeight = qMax(m_btnOK->sizeHint().height(), du.y(18));
-    m_btnOK->setGeometry(du.x(81), du.y(333), du.x(54), buttonHeight);
-    m_btnCancel->setGeometry(du.x(178), du.y(333), du.x(54), buttonHeight);
+    const int buttonHeight = qMax(m_btnOK->sizeHint().height(), du.py(18));
+    m_btnOK->setGeometry(du.px(81), du.py(333), du.px(54), buttonHeight);
+    m_btnCancel->setGeometry(du.px(178), du.py(333), du.px(54), buttonHeight);
 
     connect(m_cbLanguage, &QComboBox::activated, this, [this] { OnSelChangeLanguage(); });
     connect(m_cbProduct, &QComboBox::activated, this, [this] { OnSelChangeProduct(); });

@@ -13,7 +13,7 @@ CLauncherAboutDlg::CLauncherAboutDlg(QWidget* parent)
 {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
-    const DialogUnits du(font());
+    const DialogUnits du(this);
     setFixedSize(du.size(379, 56));
 
     auto* icon = new QLabel(this);
@@ -31,7 +31,7 @@ CLauncherAboutDlg::CLauncherAboutDlg(QWidget* parent)
     m_btnOK = new QPushButton(this);
     m_btnOK->setObjectName(QStringLiteral("ok"));
     m_btnOK->setDefault(true);
-    m_btnOK->setGeometry(du.x(322), du.y(7), du.x(50), qMax(m_btnOK->sizeHint().height(), du.y(14)));
+    m_btnOK->setGeometry(du.px(322), du.py(7), du.px(50), qMax(m_btnOK->sizeHint().height(), du.py(14)));
     connect(m_btnOK, &QPushButton::clicked, this, &QDialog::accept);
 
     OnInitDialog();

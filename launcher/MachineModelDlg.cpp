@@ -19,7 +19,7 @@ CMachineModelDlg::CMachineModelDlg(QWidget* parent)
 {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
-    const DialogUnits du(font());
+    const DialogUnits du(this);
     setFixedSize(du.size(244, 197));
 
     m_list = new QTableWidget(this);
@@ -32,9 +32,9 @@ CMachineModelDlg::CMachineModelDlg(QWidget* parent)
     m_btnCancel = new QPushButton(this);
     m_btnCancel->setObjectName(QStringLiteral("cancel"));
     m_btnCancel->setAutoDefault(false);
-    const int buttonHeight = qMax(m_btnOK->sizeHint().height(), du.y(14));
-    m_btnOK->setGeometry(du.x(39), du.y(176), du.x(50), buttonHeight);
-    m_btnCancel->setGeometry(du.x(114), du.y(176), du.x(50), buttonHeight);
+    const int buttonHeight = qMax(m_btnOK->sizeHint().height(), du.py(14));
+    m_btnOK->setGeometry(du.px(39), du.py(176), du.px(50), buttonHeight);
+    m_btnCancel->setGeometry(du.px(114), du.py(176), du.px(50), buttonHeight);
 
     connect(m_btnOK, &QPushButton::clicked, this, [this] { OnOK(); });
     connect(m_btnCancel, &QPushButton::clicked, this, &QDialog::reject);

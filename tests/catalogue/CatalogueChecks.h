@@ -109,6 +109,22 @@ inline bool IsNonNegativeInt(const std::string& s)
     return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos && (s == "0" || s[0] != '0');
 }
 
+// Digits after the decimal point of a number's leading part ("100.0%" has 1).
+inline int Decimals(const std::string& number)
+{
+    const size_t dot = number.find('.');
+    if (dot == std::string::npos)
+        return 0;
+    const size_t end = number.find_first_not_of("0123456789", dot + 1);
+    return static_cast<int>((end == std::string::npos ? number.size() : end) - dot - 1);
+}
+
+// Decimals of the step a unit begins with ("0.01Hz" has 2, "1V" none).
+inline int StepDecimals(const std::string& unit)
+{
+    return Decimals(unit.substr(0, unit.find_first_not_of("0123456789.")));
+}
+
 namespace detail {
 
 // Collects problems; converts to a failed AssertionResult when there is one.
@@ -195,7 +211,9 @@ inline ::testing::AssertionResult SameKeys(const ConstTable& a, const ConstTable
 
 // PCOL_CODE_EN repeats the code; the spare columns are empty; PCOL_SHORTCUT is
 // empty unless shortcuts is set (the shortcut group), where it must be filled.
-inline ::testing::AssertionResult FixedColumns(const ConstTable& t, bool shortcuts = false)
+// A row listed in strayShortcuts holds exactly the listed shortcut text instead.
+inline ::testing::AssertionResult FixedColumns(const ConstTable& t, bool shortcuts = false,
+                                               const std::map<std::string, std::string>& strayShortcuts = {})
 {
     detail::Problems p("FixedColumns");
     for (int r = 0; r < t.rows; ++r) {
@@ -204,9 +222,14 @@ inline ::testing::AssertionResult FixedColumns(const ConstTable& t, bool shortcu
         for (int c : {PCOL_SPARE11, PCOL_SPARE14, PCOL_SPARE18})
             if (!Cell(t, r, c).empty())
                 p.add() << Code(t, r) << ": spare column " << c << " holds '" << Cell(t, r, c) << "'";
-        if (Cell(t, r, PCOL_SHORTCUT).empty() == shortcuts)
+        const auto stray = strayShortcuts.find(Code(t, r));
+        if (stray != strayShortcuts.end() ? Cell(t, r, PCOL_SHORTCUT) != stray->second
+                                          : Cell(t, r, PCOL_SHORTCUT).empty() == shortcuts)
             p.add() << Code(t, r) << ": shortcut '" << Cell(t, r, PCOL_SHORTCUT) << "'";
     }
+    for (const auto& stray : strayShortcuts)
+        if (RowOf(t, stray.first) < 0)
+            p.add() << stray.first << ": listed but not in the table";
     return p;
 }
 
@@ -417,12 +440,13 @@ struct RunRules
     std::set<std::string> actualInRun;    // "Actual" rows that a run may still span
     bool acrossGaps = false;              // a run may run across absent codes
     std::set<std::string> blankCells;     // rows whose cell holds blanks only and opens no run
+    std::set<std::string> outside;        // rows that no run covers
 };
 
 // The runs of a block column cover every row (with skipActual: every row that
-// is not "Actual", no "Actual" row but those of actualInRun) exactly once; each
-// run's cell is a positive decimal, its rows have consecutive codes and no row
-// inside a run opens another.
+// is not "Actual", no "Actual" row but those of actualInRun; never the rows
+// listed as outside) exactly once; each run's cell is a positive decimal, its
+// rows have consecutive codes and no row inside a run opens another.
 inline ::testing::AssertionResult RunsCover(const ConstTable& t, int column, const RunRules& rules = {})
 {
     detail::Problems p(column == PCOL_READ_BLOCK ? "ReadRuns" : "WriteRuns");
@@ -458,10 +482,14 @@ inline ::testing::AssertionResult RunsCover(const ConstTable& t, int column, con
     for (const std::string& c : rules.blankCells)
         if (RowOf(t, c) < 0 || Cell(t, RowOf(t, c), column).empty())
             p.add() << c << ": listed as blank but the cell is empty or the row is missing";
+    for (const std::string& c : rules.outside)
+        if (RowOf(t, c) < 0)
+            p.add() << c << ": listed as outside the runs but not in the table";
     for (int r = 0; r < t.rows; ++r) {
         const std::string code = Code(t, r);
         const bool actual = Cell(t, r, PCOL_CHANGE_MODE) == "Actual";
-        const int want = (rules.skipActual && actual && !rules.actualInRun.count(code)) ? 0 : 1;
+        const bool skipped = (rules.skipActual && actual && !rules.actualInRun.count(code)) || rules.outside.count(code);
+        const int want = skipped ? 0 : 1;
         if (covered[r] != want)
             p.add() << code << (actual ? " (Actual)" : "") << ": covered " << covered[r] << " time(s), expected "
                     << want;
@@ -494,6 +522,30 @@ struct CellDiff
 
 inline std::ostream& operator<<(std::ostream& os, const CellDiff& d) { return os << d.code << "/" << d.column; }
 
+// PCOL_DEFAULT, PCOL_MIN and PCOL_MAX carry as many decimals as the step of
+// PCOL_UNIT; the cells listed in otherDecimals carry another number instead.
+inline ::testing::AssertionResult DecimalsOfTheStep(const ConstTable& t, const std::set<CellDiff>& otherDecimals = {})
+{
+    detail::Problems p("DecimalsOfTheStep");
+    std::set<CellDiff> seen;
+    for (int r = 0; r < t.rows; ++r) {
+        const int step = StepDecimals(Cell(t, r, PCOL_UNIT));
+        for (int c : {PCOL_DEFAULT, PCOL_MIN, PCOL_MAX}) {
+            const CellDiff cell{Code(t, r), c};
+            const bool listed = otherDecimals.count(cell) > 0;
+            if (listed)
+                seen.insert(cell);
+            if ((Decimals(Cell(t, r, c)) != step) != listed)
+                p.add() << cell << " '" << Cell(t, r, c) << "' for the unit '" << Cell(t, r, PCOL_UNIT) << "'"
+                        << (listed ? ", listed as another number of decimals" : "");
+        }
+    }
+    for (const CellDiff& c : otherDecimals)
+        if (!seen.count(c))
+            p.add() << c << ": listed but not in the table";
+    return p;
+}
+
 // Every cell in which b differs from a (tables of the same shape), row by row.
 inline std::vector<CellDiff> Differences(const ConstTable& a, const ConstTable& b)
 {
@@ -505,13 +557,107 @@ inline std::vector<CellDiff> Differences(const ConstTable& a, const ConstTable& 
     return out;
 }
 
-// The codes of the rows in which b differs from a.
-inline std::set<std::string> DifferingRows(const ConstTable& a, const ConstTable& b)
+// Every cell in which t differs from the row of the same code in base, leaving
+// out PCOL_INDEX and PCOL_SEQ (which follow the row's place). Rows of t that
+// base lacks count with all their cells.
+inline std::vector<CellDiff> DifferencesByCode(const ConstTable& base, const ConstTable& t)
+{
+    std::vector<CellDiff> out;
+    for (int r = 0; r < t.rows; ++r) {
+        const std::string code = Code(t, r);
+        const int b = RowOf(base, code);
+        for (int c = 0; c < PCOL_COUNT; ++c) {
+            if (c == PCOL_INDEX || c == PCOL_SEQ)
+                continue;
+            if (b < 0 || Cell(base, b, c) != Cell(t, r, c))
+                out.push_back({code, c});
+        }
+    }
+    return out;
+}
+
+inline std::set<std::string> RowsOf(const std::vector<CellDiff>& diffs)
 {
     std::set<std::string> out;
-    for (const CellDiff& d : Differences(a, b))
+    for (const CellDiff& d : diffs)
         out.insert(d.code);
     return out;
+}
+
+// The option numbers of a list "0:..;1:..;": -1 for an item without a leading
+// number. Empty when the text holds no ';'.
+inline std::vector<int> OptionNumbers(const std::string& text)
+{
+    std::vector<int> out;
+    if (text.find(';') == std::string::npos)
+        return out;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find(';', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string item = text.substr(start, end - start);
+        start = end + 1;
+        if (item.empty())
+            continue;
+        size_t i = item.find_first_not_of(' ');
+        const size_t digits = i;
+        while (i < item.size() && item[i] >= '0' && item[i] <= '9')
+            ++i;
+        const size_t colon = item.find_first_not_of(' ', i);
+        const bool numbered = i > digits && colon != std::string::npos && item[colon] == ':';
+        out.push_back(numbered ? crt::atoi(item.c_str() + digits) : -1);
+    }
+    return out;
+}
+
+// The number after the last "~" of a range text ("0~3" gives 3), or -1.
+// Trailing blanks are ignored.
+inline int RangeTop(const std::string& range)
+{
+    const size_t tilde = range.rfind('~');
+    if (tilde == std::string::npos)
+        return -1;
+    std::string top = range.substr(tilde + 1);
+    while (!top.empty() && top.back() == ' ')  // "0~1 " ends at 1 too
+        top.pop_back();
+    return IsNonNegativeInt(top) ? crt::atoi(top.c_str()) : -1;
+}
+
+// Every description that holds an option list, in either language, numbers its
+// options 0, 1, 2 ... on a unit "1" row whose limits are 0 and the last option
+// and whose range text of the same language ends at the last option. Cells
+// listed in `exceptions` (code and description column) are left out and must
+// break the rule.
+inline ::testing::AssertionResult OptionListsAgree(const ConstTable& t, const std::set<CellDiff>& exceptions = {})
+{
+    detail::Problems p("OptionListsAgree");
+    for (int r = 0; r < t.rows; ++r) {
+        const std::string code = Code(t, r);
+        for (int c : {PCOL_DESCRIPTION, PCOL_DESCRIPTION_EN}) {
+            const std::vector<int> options = OptionNumbers(Cell(t, r, c));
+            if (options.empty())
+                continue;
+            bool ok = Cell(t, r, PCOL_UNIT) == "1" && Cell(t, r, PCOL_MIN) == "0";
+            for (size_t i = 0; i < options.size(); ++i)
+                ok = ok && options[i] == static_cast<int>(i);
+            const int last = static_cast<int>(options.size()) - 1;
+            ok = ok && Cell(t, r, PCOL_MAX) == std::to_string(last);
+            ok = ok && RangeTop(Cell(t, r, c == PCOL_DESCRIPTION ? PCOL_RANGE : PCOL_RANGE_EN)) == last;
+            const bool excepted = exceptions.count({code, c}) > 0;
+            if (!ok && !excepted)
+                p.add() << code << " column " << c << ": options '" << Cell(t, r, c) << "' against unit '"
+                        << Cell(t, r, PCOL_UNIT) << "', limits " << Cell(t, r, PCOL_MIN) << ".."
+                        << Cell(t, r, PCOL_MAX) << ", range '"
+                        << Cell(t, r, c == PCOL_DESCRIPTION ? PCOL_RANGE : PCOL_RANGE_EN) << "'";
+            if (ok && excepted)
+                p.add() << code << " column " << c << ": listed as an exception but agrees";
+        }
+    }
+    for (const CellDiff& e : exceptions)
+        if (RowOf(t, e.code) < 0 || OptionNumbers(Cell(t, RowOf(t, e.code), e.column)).empty())
+            p.add() << e << ": listed as an exception but holds no option list";
+    return p;
 }
 
 // A shortcut text of the form P00.nn(Pgg.mm) whose own code is `code`; the

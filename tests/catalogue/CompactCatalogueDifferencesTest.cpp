@@ -65,14 +65,6 @@ std::vector<CellDiff> Diff(const ConstTable& a, const ConstTable& b)
     return out;
 }
 
-std::set<std::string> RowsOf(const std::vector<CellDiff>& diffs)
-{
-    std::set<std::string> out;
-    for (const CellDiff& d : diffs)
-        out.insert(d.code);
-    return out;
-}
-
 std::set<int> ColumnsOf(const std::vector<CellDiff>& diffs)
 {
     std::set<int> out;

@@ -94,24 +94,6 @@ std::set<std::string> CodesOf(const ConstTable& t)
     return out;
 }
 
-int StepDecimals(const std::string& unit)
-{
-    const size_t end = unit.find_first_not_of("0123456789.");
-    const std::string step = unit.substr(0, end);
-    const size_t dot = step.find('.');
-    return dot == std::string::npos ? 0 : static_cast<int>(step.size() - dot - 1);
-}
-
-// Digits after the decimal point of a number's leading part ("100.0%" has 1).
-int Decimals(const std::string& number)
-{
-    const size_t dot = number.find('.');
-    if (dot == std::string::npos)
-        return 0;
-    const size_t end = number.find_first_not_of("0123456789", dot + 1);
-    return static_cast<int>((end == std::string::npos ? number.size() : end) - dot - 1);
-}
-
 int Scale(const std::string& unit)
 {
     return static_cast<int>(std::pow(10, StepDecimals(unit)));

@@ -63,14 +63,6 @@ const ModelParam& Param(const std::string& code)
     return kParams[0];
 }
 
-int Decimals(const std::string& number)
-{
-    const size_t dot = number.find('.');
-    return dot == std::string::npos ? 0 : static_cast<int>(number.size() - dot - 1);
-}
-
-int StepDecimals(const std::string& unit) { return Decimals(unit.substr(0, unit.find_first_not_of("0123456789."))); }
-
 const char* const kVersionTexts[] = {"V2.04", "V2.03", "V2.02"};
 
 } // namespace

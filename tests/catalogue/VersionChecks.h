@@ -1,7 +1,8 @@
 #pragma once
-// Checks over one whole user version of the full edition's catalogue, as the
-// registry hands it out (FullCatalogueVersion), and over its relation to
-// another version that it is stated against. They build on CatalogueChecks.h.
+// Helpers over one whole user version of the full edition's catalogue, as the
+// registry hands it out (FullCatalogueVersion): its kinds of tables, the
+// registers the engine looks up, the poll and download lists and the rules by
+// which the high-speed set restates the normal one. They build on CatalogueChecks.h.
 #include "CatalogueChecks.h"
 
 #include <cstring>
@@ -15,6 +16,11 @@ namespace catcheck {
 // The 22 parameter tables of a speed set: kinds 0 to 18 are the groups P00 to
 // P18, 19 to 21 the alternative tables of P08, P09 and P15.
 constexpr int kParamKinds = 22;
+
+// Kinds of the alternative tables in TableOf order.
+constexpr int kKindP08Alt = 19;
+constexpr int kKindP09Alt = 20;
+constexpr int kKindP15Alt = 21;
 
 inline int GroupOfKind(int kind)
 {
@@ -78,46 +84,6 @@ inline BlockTotals Blocks(const FullCatalogueSet& set, int column)
     return b;
 }
 
-// How a table differs from the table of the same kind that it is stated
-// against: the cells that differ outside PCOL_SEQ (on the rows both have),
-// the rows whose PCOL_SEQ is not the reference's minus seqShift, and the
-// reference's codes that the table lacks.
-struct AgainstReference
-{
-    std::vector<CellDiff> cells;
-    std::vector<std::string> seqProblems;
-    std::vector<std::string> missingCodes;
-};
-
-inline AgainstReference CompareWithReference(const ConstTable& ref, const ConstTable& t, int seqShift)
-{
-    AgainstReference out;
-    int r = 0;
-    for (int rr = 0; rr < ref.rows; ++rr) {
-        if (r >= t.rows || Code(t, r) != Code(ref, rr)) {
-            out.missingCodes.push_back(Code(ref, rr));
-            continue;
-        }
-        // PCOL_INDEX is the row in either table, PCOL_SEQ shifted by seqShift.
-        for (int c = 0; c < PCOL_COUNT; ++c) {
-            if (c == PCOL_SEQ) {
-                const std::string mine = Cell(t, r, c), theirs = Cell(ref, rr, c);
-                if (!IsDecimal(mine) || crt::atoi(mine.c_str()) != crt::atoi(theirs.c_str()) - seqShift)
-                    out.seqProblems.push_back(Code(t, r) + ": seq '" + mine + "' against '" + theirs + "'");
-            } else if (c == PCOL_INDEX) {
-                if (Cell(t, r, c) != std::to_string(r))
-                    out.cells.push_back({Code(t, r), c});
-            } else if (std::strcmp(ref.cell(rr, c), t.cell(r, c)) != 0) {
-                out.cells.push_back({Code(t, r), c});
-            }
-        }
-        ++r;
-    }
-    for (; r < t.rows; ++r)
-        out.seqProblems.push_back(Code(t, r) + ": row the reference lacks");
-    return out;
-}
-
 // The high-speed text of a frequency cell: "300.00" becomes "1500.0" and
 // every other number with two decimals drops the last one; parameter codes
 // ("P01.02") stay as they are.
@@ -149,6 +115,17 @@ inline std::string HighSpeedText(const std::string& normal)
     return out;
 }
 
+// A default or limit of a 0.01 Hz row as the high-speed set writes it in
+// steps of 0.1 Hz: +-300 Hz become +-1500.0, a number with two decimals drops
+// the last one, any other number stays as it is.
+inline std::string HighSpeedNumber(const std::string& normal)
+{
+    const double value = crt::atof(normal.c_str());
+    if (IsDecimal(normal) && (value == 300.0 || value == -300.0))
+        return value > 0 ? "1500.0" : "-1500.0";
+    return Decimals(normal) == 2 ? normal.substr(0, normal.size() - 1) : normal;
+}
+
 // A high-speed cell restates its normal-speed twin of a 0.01 Hz row by the
 // step rule (the unit column "0.01Hz" -> "0.1Hz").
 inline bool FollowsStepRule(int column, const std::string& normal, const std::string& high)
@@ -156,50 +133,6 @@ inline bool FollowsStepRule(int column, const std::string& normal, const std::st
     if (column == PCOL_UNIT)
         return normal == "0.01Hz" && high == "0.1Hz";
     return HighSpeedText(normal) == high;
-}
-
-// Option lists (unit "1" and a ';' in the description, either language):
-// items "0:" ... "n:" numbered without gaps, n being PCOL_MAX. Rows listed in
-// exceptions (code and column) are left out and must break the rule.
-inline ::testing::AssertionResult OptionLists(const ConstTable& t, const std::set<CellDiff>& exceptions = {})
-{
-    detail::Problems p("OptionLists");
-    std::set<CellDiff> broken;
-    for (int r = 0; r < t.rows; ++r) {
-        if (Cell(t, r, PCOL_UNIT) != "1")
-            continue;
-        for (int c : {PCOL_DESCRIPTION, PCOL_DESCRIPTION_EN}) {
-            const std::string d = Cell(t, r, c);
-            if (d.find(';') == std::string::npos)
-                continue;
-            int expected = 0;
-            bool ok = true;
-            for (size_t start = 0; start < d.size();) {
-                const size_t end = d.find(';', start);
-                const std::string item = d.substr(start, end == std::string::npos ? std::string::npos : end - start);
-                start = end == std::string::npos ? d.size() : end + 1;
-                if (item.empty())
-                    continue;
-                const size_t b = item.find_first_not_of(' ');
-                const size_t colon = item.find(':');
-                if (b == std::string::npos || colon == std::string::npos ||
-                    item.substr(b, colon - b) != std::to_string(expected))
-                    ok = false;
-                ++expected;
-            }
-            if (expected - 1 != crt::atoi(Cell(t, r, PCOL_MAX).c_str()) || !IsNonNegativeInt(Cell(t, r, PCOL_MAX)))
-                ok = false;
-            if (!ok)
-                broken.insert({Code(t, r), c});
-        }
-    }
-    for (const CellDiff& d : broken)
-        if (!exceptions.count(d))
-            p.add() << d << ": option list does not run from 0 to PCOL_MAX";
-    for (const CellDiff& d : exceptions)
-        if (!broken.count(d))
-            p.add() << d << ": listed as an exception but follows the rule";
-    return p;
 }
 
 } // namespace catcheck
