@@ -1,8 +1,8 @@
 #pragma once
 // The engine's host for benchmarks: V2.09 in English, no pages, timers that
 // never run.
-#include "EngineHost.h"
-#include "UiTextTable.h"
+#include "engine/EngineHost.h"
+#include "engine/UiTextTable.h"
 
 class BenchHost : public EngineHost
 {

@@ -7,11 +7,11 @@
 #include <map>
 #include <string>
 
-#include "CatalogueModel.h"
-#include "EngineHost.h"
-#include "KorvexView.h"
-#include "UiTextTable.h"
-#include "BenchHost.h"
+#include "engine/CatalogueModel.h"
+#include "engine/EngineHost.h"
+#include "engine/KorvexView.h"
+#include "engine/UiTextTable.h"
+#include "bench/BenchHost.h"
 
 namespace {
 

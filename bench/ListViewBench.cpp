@@ -10,13 +10,13 @@
 #include <memory>
 #include <string>
 
-#include "CatalogueModel.h"
-#include "EngineHost.h"
-#include "KorvexView.h"
-#include "ListViewMenu.h"
-#include "PageDoc.h"
-#include "UiTextTable.h"
-#include "BenchHost.h"
+#include "engine/CatalogueModel.h"
+#include "engine/EngineHost.h"
+#include "engine/KorvexView.h"
+#include "views/ListViewMenu.h"
+#include "shell/PageDoc.h"
+#include "engine/UiTextTable.h"
+#include "bench/BenchHost.h"
 
 namespace {
 

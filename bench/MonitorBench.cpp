@@ -12,9 +12,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "ChartControl.h"
-#include "FormViewMonitor.h"
-#include "PageDoc.h"
+#include "platform/ChartControl.h"
+#include "views/FormViewMonitor.h"
+#include "shell/PageDoc.h"
 
 namespace {
 

@@ -9,14 +9,14 @@
 #include <chrono>
 #include <cstdio>
 
-#include "CatalogueModel.h"
-#include "EngineHost.h"
-#include "GPulicClass.h"
-#include "KorvexView.h"
-#include "SimulatedDrive.h"
-#include "SpinUntil.h"
-#include "UiTextTable.h"
-#include "BenchHost.h"
+#include "engine/CatalogueModel.h"
+#include "engine/EngineHost.h"
+#include "engine/GPulicClass.h"
+#include "engine/KorvexView.h"
+#include "tests/drive/SimulatedDrive.h"
+#include "tests/drive/SpinUntil.h"
+#include "engine/UiTextTable.h"
+#include "bench/BenchHost.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
-#include "Korvex.h"
-#include "UserInteraction.h"
+#include "shell/Korvex.h"
+#include "platform/UserInteraction.h"
 
 namespace {
 

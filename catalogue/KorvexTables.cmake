@@ -1,10 +1,12 @@
 # korvex_add_tables(<target> HEADER <name.h> FILES <file.tsv>...)
 # Generates the constant arrays of the given data files into a static library
 # <target>; <name.h> declares them. The generated sources live in the build
-# tree only.
+# tree only, under gen/ beside the source folder's path, so they are
+# included as "<folder>/<name.h>" like every header of the project.
 function(korvex_add_tables target)
   cmake_parse_arguments(T "" "HEADER" "FILES" ${ARGN})
-  set(out_dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_gen)
+  file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  set(out_dir ${CMAKE_BINARY_DIR}/gen/${rel})
   set(out_cpp ${out_dir}/${target}.cpp)
   set(out_h ${out_dir}/${T_HEADER})
   add_custom_command(
@@ -15,5 +17,5 @@ function(korvex_add_tables target)
     COMMENT "Generating the tables of ${target}"
     VERBATIM)
   add_library(${target} STATIC ${out_cpp} ${out_h})
-  target_include_directories(${target} PUBLIC ${out_dir})
+  target_include_directories(${target} PUBLIC ${CMAKE_BINARY_DIR}/gen)
 endfunction()

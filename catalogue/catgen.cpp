@@ -155,7 +155,7 @@ int registry(const fs::path& outCpp, const std::vector<fs::path>& dirs)
 {
     std::ostringstream cpp;
     cpp << "// Generated from the catalogue folders; do not edit.\n"
-           "#include \"CatalogueTables.h\"\n#include \"CatalogueData.h\"\n\n#include <cstring>\n\n"
+           "#include \"catalogue/CatalogueTables.h\"\n#include \"catalogue/CatalogueData.h\"\n\n#include <cstring>\n\n"
            "namespace {\n\nconst FullCatalogueVersion g_versions[] = {\n";
     for (const fs::path& dir : dirs) {
         const std::string part = dir.filename().string();
@@ -197,7 +197,7 @@ int compactRegistry(const fs::path& outCpp, const std::vector<fs::path>& dirs)
     static const char* const kGroups[] = {"P01", "P02", "P03", "P04", "P05", "P07"};
     std::ostringstream cpp;
     cpp << "// Generated from the compact catalogue folders; do not edit.\n"
-           "#include \"CatalogueTables.h\"\n#include \"CompactCatalogueData.h\"\n\n#include <cstring>\n\n"
+           "#include \"catalogue/CatalogueTables.h\"\n#include \"catalogue/CompactCatalogueData.h\"\n\n#include <cstring>\n\n"
            "namespace {\n\nconst CompactCatalogueVersion g_compactVersions[] = {\n";
     for (const fs::path& dir : dirs) {
         const std::string part = dir.filename().string();

@@ -2,9 +2,9 @@
 #include <QApplication>
 #include <QMainWindow>
 
-#include "Profile.h"
-#include "QtTranslations.h"
-#include "QtUserInteraction.h"
+#include "platform/Profile.h"
+#include "platform/QtTranslations.h"
+#include "platform/QtUserInteraction.h"
 
 int main(int argc, char* argv[])
 {

@@ -1,4 +1,4 @@
-#include "CatalogueModel.h"
+#include "engine/CatalogueModel.h"
 
 #include <algorithm>
 

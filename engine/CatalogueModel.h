@@ -7,7 +7,7 @@
 // column c is element r * PARAM_COLUMNS + c.
 #include <QString>
 
-#include "EngineTypes.h"
+#include "engine/EngineTypes.h"
 
 // Columns of a parameter row.
 enum ParamColumn : int {

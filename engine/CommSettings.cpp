@@ -1,13 +1,13 @@
-#include "CommSettings.h"
+#include "engine/CommSettings.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 
-#include "Crt.h"
-#include "EngineMessages.h"
-#include "MSComm.h"
-#include "Profile.h"
+#include "platform/Crt.h"
+#include "engine/EngineMessages.h"
+#include "platform/MSComm.h"
+#include "platform/Profile.h"
 
 const int BAUD_RATES[10] = {300, 600, 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
 

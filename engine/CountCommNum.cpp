@@ -1,10 +1,10 @@
-#include "CountCommNum.h"
+#include "engine/CountCommNum.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSerialPortInfo>
 
-#include "EngineHost.h"
+#include "engine/EngineHost.h"
 
 namespace {
 

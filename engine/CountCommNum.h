@@ -8,7 +8,7 @@
 #include <QList>
 #include <QString>
 
-#include "EngineTypes.h"
+#include "engine/EngineTypes.h"
 
 struct SerialPortInfo
 {

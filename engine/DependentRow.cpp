@@ -1,6 +1,6 @@
-#include "DependentRow.h"
+#include "engine/DependentRow.h"
 
-#include "CatalogueModel.h"
+#include "engine/CatalogueModel.h"
 
 namespace {
 

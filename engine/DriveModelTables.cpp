@@ -1,5 +1,5 @@
-#include "CatalogueData_models.h"
-#include "KorvexView.h"
+#include "catalogue/CatalogueData_models.h"
+#include "engine/KorvexView.h"
 
 #define MODEL_TABLE(name) ConstTable{name, name##_rows, name##_columns}
 

@@ -1,4 +1,4 @@
-#include "EngineHost.h"
+#include "engine/EngineHost.h"
 
 namespace {
 EngineHost* g_host = nullptr;

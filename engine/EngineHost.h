@@ -7,8 +7,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "CatalogueModel.h"
-#include "EngineTypes.h"
+#include "engine/CatalogueModel.h"
+#include "engine/EngineTypes.h"
 
 class CKorvexView;
 class UiTextTable;

@@ -1,6 +1,6 @@
-#include "EngineMessages.h"
+#include "engine/EngineMessages.h"
 
-#include "UiTextTable.h"
+#include "engine/UiTextTable.h"
 
 QString EngineMessage(EngineMessageId id, const QString& language)
 {

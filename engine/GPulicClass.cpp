@@ -1,12 +1,12 @@
-#include "GPulicClass.h"
+#include "engine/GPulicClass.h"
 
 #include <cmath>
 #include <cstring>
 
-#include "CatalogueModel.h"
-#include "Crt.h"
-#include "EngineHost.h"
-#include "KorvexView.h"
+#include "engine/CatalogueModel.h"
+#include "platform/Crt.h"
+#include "engine/EngineHost.h"
+#include "engine/KorvexView.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // parameter slot of the monitor or the control panel with its full scale.
 #include <QString>
 
-#include "EngineTypes.h"
+#include "engine/EngineTypes.h"
 
 // "P01.02" -> 102: the last five characters read as a number, times 100.
 int CodeToRegister(const QString& code);

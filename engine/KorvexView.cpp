@@ -1,18 +1,18 @@
 // The engine's link to the drive: the wire layer (one request at a time,
 // sent after the quiet delay, its reply checked, sent again after a reply
 // time-out), the byte handler, identification and the poll chain.
-#include "KorvexView.h"
+#include "engine/KorvexView.h"
 
 #include <QPointer>
 #include <algorithm>
 #include <QSerialPort>
 #include <cmath>
 
-#include "Crt.h"
-#include "EngineMessages.h"
-#include "GPulicClass.h"
-#include "UiTextTable.h"
-#include "UserInteraction.h"
+#include "platform/Crt.h"
+#include "engine/EngineMessages.h"
+#include "engine/GPulicClass.h"
+#include "engine/UiTextTable.h"
+#include "platform/UserInteraction.h"
 
 namespace {
 

@@ -17,12 +17,12 @@
 #include <QTimer>
 #include <functional>
 
-#include "CatalogueModel.h"
-#include "CatalogueTables.h"
-#include "EngineHost.h"
-#include "EngineTypes.h"
-#include "MSComm.h"
-#include "PreciseSingleShot.h"
+#include "engine/CatalogueModel.h"
+#include "catalogue/CatalogueTables.h"
+#include "engine/EngineHost.h"
+#include "engine/EngineTypes.h"
+#include "platform/MSComm.h"
+#include "engine/PreciseSingleShot.h"
 
 // The 13 model-dependent parameter tables, in the order the loader applies them.
 struct DriveModelTables

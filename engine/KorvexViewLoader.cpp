@@ -3,10 +3,10 @@
 #include <QHash>
 #include <cstring>
 
-#include "Crt.h"
-#include "DependentRow.h"
-#include "GPulicClass.h"
-#include "KorvexView.h"
+#include "platform/Crt.h"
+#include "engine/DependentRow.h"
+#include "engine/GPulicClass.h"
+#include "engine/KorvexView.h"
 
 namespace {
 

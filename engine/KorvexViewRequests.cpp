@@ -2,11 +2,11 @@
 // the handling of each reply, and the request frames.
 #include <algorithm>
 
-#include "Crt.h"
-#include "GPulicClass.h"
-#include "KorvexView.h"
-#include "UiTextTable.h"
-#include "UserInteraction.h"
+#include "platform/Crt.h"
+#include "engine/GPulicClass.h"
+#include "engine/KorvexView.h"
+#include "engine/UiTextTable.h"
+#include "platform/UserInteraction.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "PreciseSingleShot.h"
+#include "engine/PreciseSingleShot.h"
 
 #include <QSocketNotifier>
 #include <QTimer>

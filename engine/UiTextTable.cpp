@@ -1,13 +1,13 @@
-#include "UiTextTable.h"
+#include "engine/UiTextTable.h"
 
 #include <cstring>
 
-#include "Crt.h"
-#include "QtTranslations.h"
+#include "platform/Crt.h"
+#include "platform/QtTranslations.h"
 
-#include "CatalogueData.h"
-#include "CatalogueTables.h"
-#include "UiTextsData.h"
+#include "catalogue/CatalogueData.h"
+#include "catalogue/CatalogueTables.h"
+#include "engine/UiTextsData.h"
 
 namespace {
 

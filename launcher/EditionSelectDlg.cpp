@@ -1,4 +1,4 @@
-#include "EditionSelectDlg.h"
+#include "launcher/EditionSelectDlg.h"
 
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -11,17 +11,17 @@
 #include <QScreen>
 #include <QTimer>
 
-#include "Crt.h"
-#include "DialogUnits.h"
-#include "LauncherAboutDlg.h"
-#include "LauncherApp.h"
-#include "LauncherModelTable.h"
-#include "LauncherResource.h"
-#include "MachineModelDlg.h"
-#include "Profile.h"
-#include "ProgramStarter.h"
-#include "SplashDlg.h"
-#include "UserInteraction.h"
+#include "platform/Crt.h"
+#include "platform/DialogUnits.h"
+#include "launcher/LauncherAboutDlg.h"
+#include "launcher/LauncherApp.h"
+#include "launcher/LauncherModelTable.h"
+#include "launcher/LauncherResource.h"
+#include "launcher/MachineModelDlg.h"
+#include "platform/Profile.h"
+#include "platform/ProgramStarter.h"
+#include "launcher/SplashDlg.h"
+#include "platform/UserInteraction.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "LauncherAboutDlg.h"
+#include "launcher/LauncherAboutDlg.h"
 
 #include <QLabel>
 #include <QPushButton>
 
-#include "DialogUnits.h"
-#include "EditionSelectDlg.h"
-#include "LauncherApp.h"
-#include "LauncherResource.h"
+#include "platform/DialogUnits.h"
+#include "launcher/EditionSelectDlg.h"
+#include "launcher/LauncherApp.h"
+#include "launcher/LauncherResource.h"
 
 CLauncherAboutDlg::CLauncherAboutDlg(QWidget* parent)
     : QDialog(parent)

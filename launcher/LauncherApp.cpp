@@ -1,6 +1,6 @@
-#include "LauncherApp.h"
+#include "launcher/LauncherApp.h"
 
-#include "EditionSelectDlg.h"
+#include "launcher/EditionSelectDlg.h"
 
 namespace {
 CLauncherApp* g_app = nullptr;

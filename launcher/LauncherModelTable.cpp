@@ -1,6 +1,6 @@
-#include "LauncherModelTable.h"
+#include "launcher/LauncherModelTable.h"
 
-#include "LauncherModelTables.h"
+#include "launcher/LauncherModelTables.h"
 
 static_assert(g_strLauncherModels610_columns == LauncherModelTable::COLUMNS);
 static_assert(g_strLauncherModels600_columns == LauncherModelTable::COLUMNS);

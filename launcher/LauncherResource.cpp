@@ -1,4 +1,4 @@
-#include "LauncherResource.h"
+#include "launcher/LauncherResource.h"
 
 // The pictures are compiled into this library; make sure they are registered
 // (outside any namespace, as the resource initialiser is a global function).

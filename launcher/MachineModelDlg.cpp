@@ -1,13 +1,13 @@
-#include "MachineModelDlg.h"
+#include "launcher/MachineModelDlg.h"
 
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTableWidget>
 
-#include "DialogUnits.h"
-#include "EditionSelectDlg.h"
-#include "LauncherApp.h"
-#include "LauncherModelTable.h"
+#include "platform/DialogUnits.h"
+#include "launcher/EditionSelectDlg.h"
+#include "launcher/LauncherApp.h"
+#include "launcher/LauncherModelTable.h"
 
 namespace {
 // Column widths of the list, pixels.

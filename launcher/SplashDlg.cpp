@@ -1,8 +1,8 @@
-#include "SplashDlg.h"
+#include "launcher/SplashDlg.h"
 
 #include <QLabel>
 
-#include "LauncherResource.h"
+#include "launcher/LauncherResource.h"
 
 CSplashDlg::CSplashDlg(QWidget* parent)
     : QDialog(parent, Qt::SplashScreen | Qt::FramelessWindowHint)

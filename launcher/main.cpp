@@ -2,9 +2,9 @@
 // records them in choose.ini and starts the matching edition.
 #include <QApplication>
 
-#include "LauncherApp.h"
-#include "LauncherResource.h"
-#include "QtUserInteraction.h"
+#include "launcher/LauncherApp.h"
+#include "launcher/LauncherResource.h"
+#include "platform/QtUserInteraction.h"
 
 int main(int argc, char* argv[])
 {

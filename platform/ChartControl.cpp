@@ -1,4 +1,4 @@
-#include "ChartControl.h"
+#include "platform/ChartControl.h"
 
 #include <QChart>
 #include <QChartView>

@@ -1,4 +1,4 @@
-#include "Crt.h"
+#include "platform/Crt.h"
 
 #include <cerrno>
 #include <climits>

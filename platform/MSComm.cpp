@@ -1,4 +1,4 @@
-#include "MSComm.h"
+#include "platform/MSComm.h"
 
 #include <QFileInfo>
 #include <QSerialPort>

@@ -1,4 +1,4 @@
-#include "QtUserInteraction.h"
+#include "platform/QtUserInteraction.h"
 
 #include <QApplication>
 #include <QFileDialog>

@@ -1,7 +1,7 @@
 #pragma once
 // The programs' message boxes and file dialogs: Qt's modal dialogs, parented
 // to the active window.
-#include "UserInteraction.h"
+#include "platform/UserInteraction.h"
 
 class QtUserInteraction : public UserInteraction
 {

@@ -1,4 +1,4 @@
-#include "SizingControlBar.h"
+#include "platform/SizingControlBar.h"
 
 CSizingControlBar::CSizingControlBar(QWidget* parent)
     : QDockWidget(parent)

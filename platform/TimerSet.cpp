@@ -1,4 +1,4 @@
-#include "TimerSet.h"
+#include "platform/TimerSet.h"
 
 #include <QTimer>
 

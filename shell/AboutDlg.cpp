@@ -1,11 +1,11 @@
-#include "AboutDlg.h"
+#include "shell/AboutDlg.h"
 
 #include <QGridLayout>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
 
-#include "Korvex.h"
+#include "shell/Korvex.h"
 
 CAboutDlg::CAboutDlg(QWidget* parent)
     : QDialog(parent)

@@ -1,13 +1,13 @@
-#include "ChildFrm.h"
+#include "shell/ChildFrm.h"
 
 #include <QCloseEvent>
 #include <QMdiArea>
 
-#include "Korvex.h"
-#include "MainFrm.h"
-#include "MyCtrlTree.h"
-#include "PageDoc.h"
-#include "View.h"
+#include "shell/Korvex.h"
+#include "shell/MainFrm.h"
+#include "shell/MyCtrlTree.h"
+#include "shell/PageDoc.h"
+#include "shell/View.h"
 
 CChildFrame::CChildFrame(std::unique_ptr<CPageDoc> document, CView* view)
     : m_document(std::move(document))

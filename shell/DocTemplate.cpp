@@ -1,10 +1,10 @@
-#include "DocTemplate.h"
+#include "shell/DocTemplate.h"
 
 #include <QMdiArea>
 
-#include "ChildFrm.h"
-#include "PageDoc.h"
-#include "View.h"
+#include "shell/ChildFrm.h"
+#include "shell/PageDoc.h"
+#include "shell/View.h"
 
 CMultiDocTemplate::CMultiDocTemplate(DocFactory makeDocument, ViewFactory makeView)
     : m_makeDocument(std::move(makeDocument))

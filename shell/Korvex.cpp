@@ -1,20 +1,20 @@
-#include "Korvex.h"
+#include "shell/Korvex.h"
 
 #include <QDir>
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "AboutDlg.h"
-#include "ChildFrm.h"
-#include "DocTemplate.h"
-#include "MainFrm.h"
-#include "MyCtrlTree.h"
-#include "PageCode.h"
-#include "PageDoc.h"
-#include "ScrollViewBlock.h"
-#include "TimerSet.h"
-#include "UserInteraction.h"
-#include "View.h"
+#include "shell/AboutDlg.h"
+#include "shell/ChildFrm.h"
+#include "shell/DocTemplate.h"
+#include "shell/MainFrm.h"
+#include "shell/MyCtrlTree.h"
+#include "shell/PageCode.h"
+#include "shell/PageDoc.h"
+#include "shell/ScrollViewBlock.h"
+#include "platform/TimerSet.h"
+#include "platform/UserInteraction.h"
+#include "shell/View.h"
 
 namespace {
 

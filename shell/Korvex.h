@@ -7,9 +7,9 @@
 #include <functional>
 #include <memory>
 
-#include "EngineHost.h"
-#include "QtTranslations.h"
-#include "UiTextTable.h"
+#include "engine/EngineHost.h"
+#include "platform/QtTranslations.h"
+#include "engine/UiTextTable.h"
 
 class CChildFrame;
 class CMainFrame;

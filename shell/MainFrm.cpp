@@ -1,4 +1,4 @@
-#include "MainFrm.h"
+#include "shell/MainFrm.h"
 
 #include <QCloseEvent>
 #include <QDateTime>
@@ -8,16 +8,16 @@
 #include <QMenuBar>
 #include <QToolBar>
 
-#include "ChildFrm.h"
-#include "Crt.h"
-#include "DlgPassword.h"
-#include "Korvex.h"
-#include "KorvexView.h"
-#include "PageDoc.h"
-#include "CommSettings.h"
-#include "Profile.h"
-#include "UserInteraction.h"
-#include "View.h"
+#include "shell/ChildFrm.h"
+#include "platform/Crt.h"
+#include "dialogs/DlgPassword.h"
+#include "shell/Korvex.h"
+#include "engine/KorvexView.h"
+#include "shell/PageDoc.h"
+#include "engine/CommSettings.h"
+#include "platform/Profile.h"
+#include "platform/UserInteraction.h"
+#include "shell/View.h"
 
 namespace {
 // Ticks of TIMER_CLOSE_SAVE (100 ms) to wait for the drive's save acknowledgement.

@@ -7,14 +7,14 @@
 #include <QMainWindow>
 #include <memory>
 
-#include "CommSettings.h"
-#include "EngineHost.h"
-#include "MyBarStatus.h"
-#include "MyBarTab.h"
-#include "MyBarTree.h"
-#include "MyCtrlTab.h"
-#include "TimerSet.h"
-#include "ViewManager.h"
+#include "engine/CommSettings.h"
+#include "engine/EngineHost.h"
+#include "shell/MyBarStatus.h"
+#include "shell/MyBarTab.h"
+#include "shell/MyBarTree.h"
+#include "shell/MyCtrlTab.h"
+#include "platform/TimerSet.h"
+#include "shell/ViewManager.h"
 
 class CKorvexView;
 class QAction;

@@ -2,17 +2,17 @@
 // settings, fault reset, saving in the drive, the serial settings, the test
 // write and the high-speed switch. Commands never send frames: they post
 // requests that the engine starts after its next complete poll reply.
-#include "MainFrm.h"
+#include "shell/MainFrm.h"
 
 #include <QAction>
 
-#include "CommSettings.h"
-#include "CountCommNum.h"
-#include "DlgComSet.h"
-#include "DlgTest.h"
-#include "Korvex.h"
-#include "KorvexView.h"
-#include "UserInteraction.h"
+#include "engine/CommSettings.h"
+#include "engine/CountCommNum.h"
+#include "dialogs/DlgComSet.h"
+#include "dialogs/DlgTest.h"
+#include "shell/Korvex.h"
+#include "engine/KorvexView.h"
+#include "platform/UserInteraction.h"
 
 bool CMainFrame::RunCommSettingsDialog()
 {

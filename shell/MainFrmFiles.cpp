@@ -2,20 +2,20 @@
 // write the value tables to a text file; download (online) writes a file's
 // values into the drive, offline open into the value tables. Line k of a
 // file belongs to the parameter with running number k.
-#include "MainFrm.h"
+#include "shell/MainFrm.h"
 
 #include <algorithm>
 #include <cmath>
 #include <optional>
 
-#include "CatalogueModel.h"
-#include "Crt.h"
-#include "DependentRow.h"
-#include "GPulicClass.h"
-#include "Korvex.h"
-#include "KorvexView.h"
-#include "ParamTextFile.h"
-#include "UserInteraction.h"
+#include "engine/CatalogueModel.h"
+#include "platform/Crt.h"
+#include "engine/DependentRow.h"
+#include "engine/GPulicClass.h"
+#include "shell/Korvex.h"
+#include "engine/KorvexView.h"
+#include "shell/ParamTextFile.h"
+#include "platform/UserInteraction.h"
 
 namespace {
 

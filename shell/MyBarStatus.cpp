@@ -1,10 +1,10 @@
-#include "MyBarStatus.h"
+#include "shell/MyBarStatus.h"
 
 #include <QPainter>
 #include <QPixmap>
 
-#include "Korvex.h"
-#include "MainFrm.h"
+#include "shell/Korvex.h"
+#include "shell/MainFrm.h"
 
 namespace {
 

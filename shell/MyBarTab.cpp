@@ -1,6 +1,6 @@
-#include "MyBarTab.h"
+#include "shell/MyBarTab.h"
 
-#include "MyCtrlTab.h"
+#include "shell/MyCtrlTab.h"
 
 CMyBarTab::CMyBarTab(QWidget* parent)
     : CSizingControlBar(parent)

@@ -1,6 +1,6 @@
 #pragma once
 // The docking bar that holds the tab strip.
-#include "SizingControlBar.h"
+#include "platform/SizingControlBar.h"
 
 class CMyCtrlTab;
 

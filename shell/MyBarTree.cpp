@@ -1,4 +1,4 @@
-#include "MyBarTree.h"
+#include "shell/MyBarTree.h"
 
 CMyBarTree::CMyBarTree(QWidget* parent)
     : CSizingControlBar(parent)

@@ -1,8 +1,8 @@
 #pragma once
 // The docking bar that holds the navigation tree.
-#include "SizingControlBar.h"
+#include "platform/SizingControlBar.h"
 
-#include "MyCtrlTree.h"
+#include "shell/MyCtrlTree.h"
 
 class CMyBarTree : public CSizingControlBar
 {

@@ -1,4 +1,4 @@
-#include "MyCtrlList.h"
+#include "shell/MyCtrlList.h"
 
 #include <QHeaderView>
 

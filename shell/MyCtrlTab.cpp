@@ -1,16 +1,16 @@
-#include "MyCtrlTab.h"
+#include "shell/MyCtrlTab.h"
 
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QSignalBlocker>
 
-#include "ChildFrm.h"
-#include "Korvex.h"
-#include "MainFrm.h"
-#include "MyCtrlTree.h"
-#include "PageCode.h"
-#include "PageDoc.h"
-#include "View.h"
+#include "shell/ChildFrm.h"
+#include "shell/Korvex.h"
+#include "shell/MainFrm.h"
+#include "shell/MyCtrlTree.h"
+#include "shell/PageCode.h"
+#include "shell/PageDoc.h"
+#include "shell/View.h"
 
 CMyCtrlTab::CMyCtrlTab(QWidget* parent)
     : QTabBar(parent)

@@ -1,14 +1,14 @@
-#include "MyCtrlTree.h"
+#include "shell/MyCtrlTree.h"
 
 #include <QMdiArea>
 #include <QMouseEvent>
 
-#include "ChildFrm.h"
-#include "DocTemplate.h"
-#include "Korvex.h"
-#include "MainFrm.h"
-#include "PageCode.h"
-#include "View.h"
+#include "shell/ChildFrm.h"
+#include "shell/DocTemplate.h"
+#include "shell/Korvex.h"
+#include "shell/MainFrm.h"
+#include "shell/PageCode.h"
+#include "shell/View.h"
 
 namespace {
 constexpr int kPageRole = Qt::UserRole + 1;

@@ -1,6 +1,6 @@
-#include "PageCode.h"
+#include "shell/PageCode.h"
 
-#include "UiTextTable.h"
+#include "engine/UiTextTable.h"
 
 const QList<int>& BlockGroups()
 {

@@ -5,7 +5,7 @@
 #include <QList>
 #include <QString>
 
-#include "EngineTypes.h"  // PageCode
+#include "engine/EngineTypes.h"  // PageCode
 
 class UiTextTable;
 

@@ -1,7 +1,7 @@
-#include "PageDoc.h"
+#include "shell/PageDoc.h"
 
-#include "Korvex.h"
-#include "PageCode.h"
+#include "shell/Korvex.h"
+#include "shell/PageCode.h"
 
 CPageDoc::CPageDoc(int pageCode)
     : m_nPageCode(pageCode)

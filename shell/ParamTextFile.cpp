@@ -1,4 +1,4 @@
-#include "ParamTextFile.h"
+#include "shell/ParamTextFile.h"
 
 #include <QFile>
 #include <QFileInfo>

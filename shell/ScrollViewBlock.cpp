@@ -1,12 +1,12 @@
-#include "ScrollViewBlock.h"
+#include "shell/ScrollViewBlock.h"
 
 #include <QFont>
 #include <QPainter>
 #include <QPixmap>
 #include <QVBoxLayout>
 
-#include "Korvex.h"
-#include "UiTextTable.h"
+#include "shell/Korvex.h"
+#include "engine/UiTextTable.h"
 
 namespace {
 

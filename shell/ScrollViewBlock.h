@@ -3,7 +3,7 @@
 // with its caption in the gap under it, in the language of the interface.
 #include <QScrollArea>
 
-#include "View.h"
+#include "shell/View.h"
 
 struct BlockPicture
 {

@@ -1,8 +1,8 @@
-#include "View.h"
+#include "shell/View.h"
 
-#include "Korvex.h"
-#include "MainFrm.h"
-#include "PageDoc.h"
+#include "shell/Korvex.h"
+#include "shell/MainFrm.h"
+#include "shell/PageDoc.h"
 
 CView::CView(CPageDoc* document, QWidget* parent)
     : QWidget(parent)

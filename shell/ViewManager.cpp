@@ -1,8 +1,8 @@
-#include "ViewManager.h"
+#include "shell/ViewManager.h"
 
-#include "Korvex.h"
-#include "MainFrm.h"
-#include "MyCtrlTab.h"
+#include "shell/Korvex.h"
+#include "shell/MainFrm.h"
+#include "shell/MyCtrlTab.h"
 
 void CViewManager::AddView(const QString& title, CView* view)
 {

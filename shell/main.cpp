@@ -1,9 +1,9 @@
 // Lumsar_610: the full edition.
 #include <QApplication>
 
-#include "Korvex.h"
-#include "QtUserInteraction.h"
-#include "ViewPages.h"
+#include "shell/Korvex.h"
+#include "platform/QtUserInteraction.h"
+#include "views/ViewPages.h"
 
 int main(int argc, char* argv[])
 {

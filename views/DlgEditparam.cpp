@@ -1,4 +1,4 @@
-#include "DlgEditparam.h"
+#include "views/DlgEditparam.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -8,15 +8,15 @@
 #include <QRegularExpression>
 #include <cmath>
 
-#include "CatalogueModel.h"
-#include "Crt.h"
-#include "DialogUnits.h"
-#include "GPulicClass.h"
-#include "Korvex.h"
-#include "KorvexView.h"
-#include "SpinButton.h"
-#include "UserInteraction.h"
-#include "ViewContext.h"
+#include "engine/CatalogueModel.h"
+#include "platform/Crt.h"
+#include "platform/DialogUnits.h"
+#include "engine/GPulicClass.h"
+#include "shell/Korvex.h"
+#include "engine/KorvexView.h"
+#include "views/SpinButton.h"
+#include "platform/UserInteraction.h"
+#include "views/ViewContext.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "EngineTypes.h"
+#include "engine/EngineTypes.h"
 
 class QComboBox;
 class QLabel;

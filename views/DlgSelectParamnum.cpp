@@ -1,4 +1,4 @@
-#include "DlgSelectParamnum.h"
+#include "views/DlgSelectParamnum.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -6,15 +6,15 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
-#include "CatalogueModel.h"
-#include "DialogUnits.h"
-#include "GPulicClass.h"
-#include "Korvex.h"
-#include "PageCode.h"
-#include "UserInteraction.h"
-#include "View.h"
-#include "ViewContext.h"
-#include "WatchSlotPage.h"
+#include "engine/CatalogueModel.h"
+#include "platform/DialogUnits.h"
+#include "engine/GPulicClass.h"
+#include "shell/Korvex.h"
+#include "shell/PageCode.h"
+#include "platform/UserInteraction.h"
+#include "shell/View.h"
+#include "views/ViewContext.h"
+#include "views/WatchSlotPage.h"
 
 namespace {
 constexpr int ROW_ROLE = Qt::UserRole;

@@ -7,7 +7,7 @@
 #include <QDialog>
 #include <QString>
 
-#include "EngineTypes.h"
+#include "engine/EngineTypes.h"
 
 class QLabel;
 class QLineEdit;

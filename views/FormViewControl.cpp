@@ -1,4 +1,4 @@
-#include "FormViewControl.h"
+#include "views/FormViewControl.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -14,19 +14,19 @@
 #include <algorithm>
 #include <cmath>
 
-#include "CatalogueModel.h"
-#include "Crt.h"
-#include "DialogUnits.h"
-#include "DlgSelectParamnum.h"
-#include "GPulicClass.h"
-#include "Korvex.h"
-#include "KorvexView.h"
-#include "MainFrm.h"
-#include "MyCtrlList.h"
-#include "SpinButton.h"
-#include "UiTextTable.h"
-#include "UserInteraction.h"
-#include "ViewContext.h"
+#include "engine/CatalogueModel.h"
+#include "platform/Crt.h"
+#include "platform/DialogUnits.h"
+#include "views/DlgSelectParamnum.h"
+#include "engine/GPulicClass.h"
+#include "shell/Korvex.h"
+#include "engine/KorvexView.h"
+#include "shell/MainFrm.h"
+#include "shell/MyCtrlList.h"
+#include "views/SpinButton.h"
+#include "engine/UiTextTable.h"
+#include "platform/UserInteraction.h"
+#include "views/ViewContext.h"
 
 
 namespace {

@@ -14,10 +14,10 @@
 #include <QPointer>
 #include <QString>
 
-#include "EngineHost.h"
-#include "TimerSet.h"
-#include "View.h"
-#include "WatchSlotPage.h"
+#include "engine/EngineHost.h"
+#include "platform/TimerSet.h"
+#include "shell/View.h"
+#include "views/WatchSlotPage.h"
 
 class CKorvexView;
 class CMyCtrlList;

@@ -10,10 +10,10 @@
 #include <QColor>
 #include <QString>
 
-#include "EngineHost.h"
-#include "TimerSet.h"
-#include "View.h"
-#include "WatchSlotPage.h"
+#include "engine/EngineHost.h"
+#include "platform/TimerSet.h"
+#include "shell/View.h"
+#include "views/WatchSlotPage.h"
 
 class CChartControl;
 class CKorvexView;

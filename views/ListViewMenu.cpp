@@ -1,15 +1,15 @@
-#include "ListViewMenu.h"
+#include "views/ListViewMenu.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
-#include "CatalogueModel.h"
-#include "DlgEditparam.h"
-#include "Korvex.h"
-#include "MyCtrlList.h"
-#include "ViewContext.h"
+#include "engine/CatalogueModel.h"
+#include "views/DlgEditparam.h"
+#include "shell/Korvex.h"
+#include "shell/MyCtrlList.h"
+#include "views/ViewContext.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 // P09 and P15, whose edit dialog takes the table a level-control value names.
 #include <QColor>
 
-#include "View.h"
+#include "shell/View.h"
 
 class CMyCtrlList;
 class QString;

@@ -1,4 +1,4 @@
-#include "SpinButton.h"
+#include "views/SpinButton.h"
 
 #include <QKeyEvent>
 #include <QToolButton>

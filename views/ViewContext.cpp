@@ -1,4 +1,4 @@
-#include "ViewContext.h"
+#include "views/ViewContext.h"
 
 namespace views {
 

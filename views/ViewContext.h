@@ -2,8 +2,8 @@
 // What the working views read of the application object, the main frame and
 // the engine: the shell supplies them through the engine host, so pages and
 // dialogs also run against a stand-in host.
-#include "EngineHost.h"
-#include "UiTextTable.h"
+#include "engine/EngineHost.h"
+#include "engine/UiTextTable.h"
 
 class CKorvexView;
 

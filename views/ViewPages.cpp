@@ -1,10 +1,10 @@
-#include "ViewPages.h"
+#include "views/ViewPages.h"
 
-#include "FormViewControl.h"
-#include "FormViewMonitor.h"
-#include "Korvex.h"
-#include "ListViewMenu.h"
-#include "PageCode.h"
+#include "views/FormViewControl.h"
+#include "views/FormViewMonitor.h"
+#include "shell/Korvex.h"
+#include "views/ListViewMenu.h"
+#include "shell/PageCode.h"
 
 void RegisterViewPages(CKorvexApp& app)
 {

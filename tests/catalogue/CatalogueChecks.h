@@ -13,8 +13,8 @@
 // Codes are handled as texts ("P01.02"); column indexes are the ParamRow
 // column numbers below. Nothing here knows a particular version: the expected
 // counts, codes and exceptions come from the calling test.
-#include "CatalogueTables.h"
-#include "Crt.h"
+#include "catalogue/CatalogueTables.h"
+#include "platform/Crt.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // which one user version or speed set differs from the table it is told
 // against, and the rule by which the high-speed set changes the frequency
 // rows. A cell lost or added in a conversion changes one of these counts.
-#include "CatalogueChecks.h"
-#include "CatalogueTables.h"
-#include "CompactCatalogueData.h"
-#include "Crt.h"
+#include "tests/catalogue/CatalogueChecks.h"
+#include "catalogue/CatalogueTables.h"
+#include "catalogue/CompactCatalogueData.h"
+#include "platform/Crt.h"
 
 #include <gtest/gtest.h>
 

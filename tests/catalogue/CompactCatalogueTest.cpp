@@ -4,10 +4,10 @@
 // and write runs, the fixed rows of the model-dependent parameters and the
 // menu tables. The checks catch a faulty conversion of the data files
 // without restating them.
-#include "CatalogueChecks.h"
-#include "CatalogueTables.h"
-#include "CompactCatalogueData.h"
-#include "Crt.h"
+#include "tests/catalogue/CatalogueChecks.h"
+#include "catalogue/CatalogueTables.h"
+#include "catalogue/CompactCatalogueData.h"
+#include "platform/Crt.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 // parameter tables: their shape, the model order they share with the
 // launcher's list, the correspondence between list and tables, and each model
 // row against the catalogue rows that it replaces.
-#include "CatalogueChecks.h"
-#include "CatalogueTables.h"
-#include "CompactCatalogueData.h"
-#include "Crt.h"
-#include "LauncherModelTables.h"
+#include "tests/catalogue/CatalogueChecks.h"
+#include "catalogue/CatalogueTables.h"
+#include "catalogue/CompactCatalogueData.h"
+#include "platform/Crt.h"
+#include "launcher/LauncherModelTables.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 // V<version>Test.cpp states its version's facts in a FullVersionFacts (and
 // keeps the checks that only its own tables need). The facts are counts,
 // codes and the cells where tables differ, never copies of the tables.
-#include "CatalogueData.h"
-#include "VersionChecks.h"
+#include "catalogue/CatalogueData.h"
+#include "tests/catalogue/VersionChecks.h"
 
 #include <array>
 #include <map>

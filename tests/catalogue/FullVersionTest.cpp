@@ -6,7 +6,7 @@
 // figures are each version's FullVersionFacts; a faulty conversion of a data
 // file (a lost, shifted or stray cell, a wrong run, a difference too many or
 // too few) changes one of them.
-#include "FullVersionFacts.h"
+#include "tests/catalogue/FullVersionFacts.h"
 
 #include <gtest/gtest.h>
 

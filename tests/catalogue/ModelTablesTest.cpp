@@ -11,9 +11,9 @@
 #include <set>
 #include <vector>
 
-#include "CatalogueData.h"
-#include "CatalogueTables.h"
-#include "Crt.h"
+#include "catalogue/CatalogueData.h"
+#include "catalogue/CatalogueTables.h"
+#include "platform/Crt.h"
 
 // Failure messages show texts as texts.
 void PrintTo(const QString& s, std::ostream* os)

@@ -3,7 +3,7 @@
 // alternative rows that carry the sequence number of the row after them, its
 // own unit words and scale reference, its English option lists and the fault
 // code, which a V1.07 drive reports in P11.10.
-#include "FullVersionFacts.h"
+#include "tests/catalogue/FullVersionFacts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The V2.00 catalogue, an older edition of V2.09: its facts for the checks of
 // FullVersionTest.cpp (rows it lacks and cells it changes against V2.09
 // included) and the options, limits and texts V2.00 changed.
-#include "FullVersionFacts.h"
+#include "tests/catalogue/FullVersionFacts.h"
 
 #include <gtest/gtest.h>
 

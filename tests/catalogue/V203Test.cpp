@@ -2,7 +2,7 @@
 // group, as the group descriptions state them) and what only V2.03's tables
 // are checked for: descriptions other than the range, the blanks at the edge
 // of a text and a few single cells.
-#include "FullVersionFacts.h"
+#include "tests/catalogue/FullVersionFacts.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // checks of FullVersionTest.cpp are V2.07's) but for the default texts and
 // the high-speed cells V2.07 added. The rows per unit, change mode and scale
 // reference and the texts only V2.04 holds as they are are checked here.
-#include "FullVersionFacts.h"
+#include "tests/catalogue/FullVersionFacts.h"
 
 #include <gtest/gtest.h>
 

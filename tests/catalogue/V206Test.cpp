@@ -2,7 +2,7 @@
 // fewer than V2.09) and the same facts as V2.07 for the checks of
 // FullVersionTest.cpp, but for a few cells of P02 and P12. The choices and
 // limits V2.06 changed are checked here.
-#include "FullVersionFacts.h"
+#include "tests/catalogue/FullVersionFacts.h"
 
 #include <gtest/gtest.h>
 

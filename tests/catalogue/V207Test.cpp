@@ -3,7 +3,7 @@
 // FullVersionTest.cpp (which compare every table with its V2.09 twin) and the
 // cells only V2.07 holds as they are. V2.04 and V2.06 are stated against
 // these facts.
-#include "FullVersionFacts.h"
+#include "tests/catalogue/FullVersionFacts.h"
 
 #include <gtest/gtest.h>
 

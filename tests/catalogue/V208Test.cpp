@@ -2,7 +2,7 @@
 // FullVersionTest.cpp are those of V2.09 but where P10.27 and the shortened
 // runs of P10 make a difference; the cells that tell V2.08 from V2.09 are
 // checked here.
-#include "FullVersionFacts.h"
+#include "tests/catalogue/FullVersionFacts.h"
 
 #include <gtest/gtest.h>
 

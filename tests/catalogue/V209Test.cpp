@@ -1,7 +1,7 @@
 // The V2.09 catalogue: its facts for the checks of FullVersionTest.cpp (V2.09
 // is the version V2.06, V2.07 and V2.08 are stated against) and the cells
 // only V2.09 holds as they are.
-#include "FullVersionFacts.h"
+#include "tests/catalogue/FullVersionFacts.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // registry hands it out (FullCatalogueVersion): its kinds of tables, the
 // registers the engine looks up, the poll and download lists and the rules by
 // which the high-speed set restates the normal one. They build on CatalogueChecks.h.
-#include "CatalogueChecks.h"
+#include "tests/catalogue/CatalogueChecks.h"
 
 #include <cstring>
 #include <map>

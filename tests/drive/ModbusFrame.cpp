@@ -1,4 +1,4 @@
-#include "ModbusFrame.h"
+#include "tests/drive/ModbusFrame.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ModbusFrame.h"
+#include "tests/drive/ModbusFrame.h"
 
 namespace {
 QByteArray hex(const char* text)

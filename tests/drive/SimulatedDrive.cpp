@@ -1,4 +1,4 @@
-#include "SimulatedDrive.h"
+#include "tests/drive/SimulatedDrive.h"
 
 #include <algorithm>
 #include <atomic>
@@ -18,7 +18,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "MSComm.h"
+#include "platform/MSComm.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <QElapsedTimer>
 #include <cstdio>
 
-#include "ModbusFrame.h"
-#include "MSComm.h"
-#include "SimulatedDrive.h"
-#include "SpinUntil.h"
+#include "tests/drive/ModbusFrame.h"
+#include "platform/MSComm.h"
+#include "tests/drive/SimulatedDrive.h"
+#include "tests/drive/SpinUntil.h"
 
 using namespace std::chrono_literals;
 

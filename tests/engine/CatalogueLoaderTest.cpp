@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "CatalogueModel.h"
-#include "Crt.h"
-#include "FakeHost.h"
-#include "GPulicClass.h"
+#include "engine/CatalogueModel.h"
+#include "platform/Crt.h"
+#include "tests/engine/FakeHost.h"
+#include "engine/GPulicClass.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include "CommSettings.h"
-#include "CountCommNum.h"
-#include "FakeHost.h"
+#include "engine/CommSettings.h"
+#include "engine/CountCommNum.h"
+#include "tests/engine/FakeHost.h"
 
 namespace {
 

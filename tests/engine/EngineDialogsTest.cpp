@@ -8,12 +8,12 @@
 #include <QTemporaryDir>
 #include <unistd.h>
 
-#include "CatalogueModel.h"
-#include "DlgComSet.h"
-#include "DlgPassword.h"
-#include "DlgTest.h"
-#include "FakeHost.h"
-#include "ScriptedUserInteraction.h"
+#include "engine/CatalogueModel.h"
+#include "dialogs/DlgComSet.h"
+#include "dialogs/DlgPassword.h"
+#include "dialogs/DlgTest.h"
+#include "tests/engine/FakeHost.h"
+#include "tests/support/ScriptedUserInteraction.h"
 
 namespace {
 

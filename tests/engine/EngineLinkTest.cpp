@@ -1,6 +1,6 @@
 // The engine against the simulated drive: identification and the poll
 // chain, read from the drive's request log frame by frame.
-#include "LinkFixture.h"
+#include "tests/engine/LinkFixture.h"
 
 namespace {
 

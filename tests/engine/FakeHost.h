@@ -4,9 +4,9 @@
 // main frame runs them, and records of the engine's calls.
 #include <QList>
 
-#include "EngineHost.h"
-#include "TimerSet.h"
-#include "UiTextTable.h"
+#include "engine/EngineHost.h"
+#include "platform/TimerSet.h"
+#include "engine/UiTextTable.h"
 
 class FakeHost : public EngineHost
 {
@@ -70,7 +70,7 @@ public:
     ControlSlotTable control;
 };
 
-#include "KorvexView.h"
+#include "engine/KorvexView.h"
 
 inline void FakeHost::advance()
 {

@@ -1,7 +1,7 @@
 // A drive that answers late. A reply that comes after its request's
 // time-out is let pass, never taken for the reply of the request sent after
 // it: whatever the delays, every value in the tables is its own register's.
-#include "LinkFixture.h"
+#include "tests/engine/LinkFixture.h"
 
 #include <QElapsedTimer>
 

@@ -2,7 +2,7 @@
 // stops answering, a refused identification and a new connect drop all of
 // them but the stops. What goes on the line after the next connect is read
 // frame by frame: polling, and a waiting stop first of all.
-#include "LinkFixture.h"
+#include "tests/engine/LinkFixture.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // engine, and every fault the relay injects. No wrong value may reach the
 // value tables, the chain never hangs, and a silent drive leaves the link
 // supervision to report the loss.
-#include "LinkFixture.h"
+#include "tests/engine/LinkFixture.h"
 
 namespace {
 

@@ -7,15 +7,15 @@
 #include <functional>
 #include <vector>
 
-#include "CatalogueModel.h"
-#include "CommSettings.h"
-#include "Crt.h"
-#include "FakeHost.h"
-#include "GPulicClass.h"
-#include "ModbusFrame.h"
-#include "ScriptedUserInteraction.h"
-#include "SimulatedDrive.h"
-#include "SpinUntil.h"
+#include "engine/CatalogueModel.h"
+#include "engine/CommSettings.h"
+#include "platform/Crt.h"
+#include "tests/engine/FakeHost.h"
+#include "engine/GPulicClass.h"
+#include "tests/drive/ModbusFrame.h"
+#include "tests/support/ScriptedUserInteraction.h"
+#include "tests/drive/SimulatedDrive.h"
+#include "tests/drive/SpinUntil.h"
 
 class LinkTest : public ::testing::Test
 {

@@ -1,7 +1,7 @@
 // Each request sequence against the simulated drive, frame by frame: what
 // goes out after the poll reply that starts it, which box it shows, and the
 // return to polling from block 0.
-#include "LinkFixture.h"
+#include "tests/engine/LinkFixture.h"
 
 namespace {
 

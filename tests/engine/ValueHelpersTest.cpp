@@ -2,9 +2,9 @@
 // whole-catalogue look-up, full scales and the watched-parameter slots.
 #include <gtest/gtest.h>
 
-#include "CatalogueModel.h"
-#include "FakeHost.h"
-#include "GPulicClass.h"
+#include "engine/CatalogueModel.h"
+#include "tests/engine/FakeHost.h"
+#include "engine/GPulicClass.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The selection dialog as a user drives it: the lists it offers, the exact
 // choice file an OK writes, the edition it starts and what it reports.
-#include "LauncherTestSupport.h"
+#include "tests/launcher/LauncherTestSupport.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -8,7 +8,7 @@
 #include <QLineEdit>
 #include <unistd.h>
 
-#include "ProgramStarter.h"
+#include "platform/ProgramStarter.h"
 
 namespace {
 

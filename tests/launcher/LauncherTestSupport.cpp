@@ -1,4 +1,4 @@
-#include "LauncherTestSupport.h"
+#include "tests/launcher/LauncherTestSupport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -6,8 +6,8 @@
 #include <QTableWidget>
 #include <QtTest/QTest>
 
-#include "MachineModelDlg.h"
-#include "ProgramStarter.h"
+#include "launcher/MachineModelDlg.h"
+#include "platform/ProgramStarter.h"
 
 void LauncherTest::SetUp()
 {

@@ -15,9 +15,9 @@
 #include <functional>
 #include <memory>
 
-#include "EditionSelectDlg.h"
-#include "LauncherApp.h"
-#include "ScriptedUserInteraction.h"
+#include "launcher/EditionSelectDlg.h"
+#include "launcher/LauncherApp.h"
+#include "tests/support/ScriptedUserInteraction.h"
 
 class LauncherTest : public ::testing::Test
 {

@@ -2,11 +2,11 @@
 // are what the edition, started in the same directory, works with.
 #include <QFileInfo>
 
-#include "CatalogueData.h"
-#include "CatalogueModel.h"
-#include "Korvex.h"
-#include "LauncherTestSupport.h"
-#include "MainFrm.h"
+#include "catalogue/CatalogueData.h"
+#include "engine/CatalogueModel.h"
+#include "shell/Korvex.h"
+#include "tests/launcher/LauncherTestSupport.h"
+#include "shell/MainFrm.h"
 
 TEST_F(LauncherTest, TheFullEditionWorksWithTheLaunchersChoices)
 {

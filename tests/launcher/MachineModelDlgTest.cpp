@@ -1,14 +1,14 @@
 // The drive-model list: the rows each series offers, what OK takes from the
 // selection, and the model tables behind it.
-#include "LauncherTestSupport.h"
+#include "tests/launcher/LauncherTestSupport.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTableWidget>
 
-#include "LauncherModelTable.h"
-#include "LauncherModelTables.h"
-#include "MachineModelDlg.h"
+#include "launcher/LauncherModelTable.h"
+#include "launcher/LauncherModelTables.h"
+#include "launcher/MachineModelDlg.h"
 
 namespace {
 

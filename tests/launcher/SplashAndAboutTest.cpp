@@ -1,13 +1,13 @@
 // The splash before the selection dialog and the about box.
-#include "LauncherTestSupport.h"
+#include "tests/launcher/LauncherTestSupport.h"
 
 #include <QContextMenuEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QTimer>
 
-#include "LauncherAboutDlg.h"
-#include "SplashDlg.h"
+#include "launcher/LauncherAboutDlg.h"
+#include "launcher/SplashDlg.h"
 
 namespace {
 

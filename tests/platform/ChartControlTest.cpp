@@ -5,7 +5,7 @@
 #include <QLineSeries>
 #include <QValueAxis>
 
-#include "ChartControl.h"
+#include "platform/ChartControl.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "Crt.h"
+#include "platform/Crt.h"
 
 namespace {
 

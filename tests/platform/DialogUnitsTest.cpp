@@ -4,7 +4,7 @@
 #include <QFontMetricsF>
 #include <QWidget>
 
-#include "DialogUnits.h"
+#include "platform/DialogUnits.h"
 
 // In the dialog's own font, at any size, four horizontal units make the
 // average width of the letters A-Z and a-z and eight vertical units the

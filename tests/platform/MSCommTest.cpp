@@ -11,7 +11,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "MSComm.h"
+#include "platform/MSComm.h"
 
 namespace {
 

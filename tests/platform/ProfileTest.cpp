@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "Profile.h"
+#include "platform/Profile.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include "ProgramStarter.h"
+#include "platform/ProgramStarter.h"
 
 TEST(ProgramStarter, StartsTheProgramBesideInTheCurrentDirectory)
 {

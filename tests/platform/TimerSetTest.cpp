@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
-#include "TimerSet.h"
+#include "platform/TimerSet.h"
 
 TEST(TimerSet, TimersFireByIdUntilKilled)
 {

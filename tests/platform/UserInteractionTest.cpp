@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "ScriptedUserInteraction.h"
-#include "UserInteraction.h"
+#include "tests/support/ScriptedUserInteraction.h"
+#include "platform/UserInteraction.h"
 
 TEST(UserInteraction, TheScriptedResponderRecordsAndAnswers)
 {

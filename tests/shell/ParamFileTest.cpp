@@ -7,14 +7,14 @@
 #include <QFile>
 #include <cmath>
 
-#include "CatalogueModel.h"
-#include "CatalogueTables.h"
-#include "Crt.h"
-#include "DependentRow.h"
-#include "GPulicClass.h"
-#include "KorvexView.h"
-#include "ParamTextFile.h"
-#include "ShellFixture.h"
+#include "engine/CatalogueModel.h"
+#include "catalogue/CatalogueTables.h"
+#include "platform/Crt.h"
+#include "engine/DependentRow.h"
+#include "engine/GPulicClass.h"
+#include "engine/KorvexView.h"
+#include "shell/ParamTextFile.h"
+#include "tests/shell/ShellFixture.h"
 
 namespace {
 

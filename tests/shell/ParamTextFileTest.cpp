@@ -5,7 +5,7 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 
-#include "ParamTextFile.h"
+#include "shell/ParamTextFile.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

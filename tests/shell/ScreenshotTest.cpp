@@ -7,9 +7,9 @@
 #include <QPixmap>
 #include <QScreen>
 
-#include "MyCtrlTree.h"
-#include "PageCode.h"
-#include "ShellFixture.h"
+#include "shell/MyCtrlTree.h"
+#include "shell/PageCode.h"
+#include "tests/shell/ShellFixture.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "ScrollViewBlock.h"
-#include "UiTextTable.h"
+#include "shell/ScrollViewBlock.h"
+#include "engine/UiTextTable.h"
 
 TEST(ScrollViewBlock, PicturesAndCaptionsStackWithAFiftyPixelGap)
 {

@@ -7,16 +7,16 @@
 #include <QSerialPort>
 #include <QSet>
 
-#include "CatalogueModel.h"
-#include "Crt.h"
-#include "GPulicClass.h"
-#include "KorvexView.h"
-#include "ModbusFrame.h"
-#include "MyBarStatus.h"
-#include "ParamTextFile.h"
-#include "ShellFixture.h"
-#include "SimulatedDrive.h"
-#include "SpinUntil.h"
+#include "engine/CatalogueModel.h"
+#include "platform/Crt.h"
+#include "engine/GPulicClass.h"
+#include "engine/KorvexView.h"
+#include "tests/drive/ModbusFrame.h"
+#include "shell/MyBarStatus.h"
+#include "shell/ParamTextFile.h"
+#include "tests/shell/ShellFixture.h"
+#include "tests/drive/SimulatedDrive.h"
+#include "tests/drive/SpinUntil.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "Korvex.h"
-#include "MainFrm.h"
-#include "ScriptedUserInteraction.h"
+#include "shell/Korvex.h"
+#include "shell/MainFrm.h"
+#include "tests/support/ScriptedUserInteraction.h"
 
 class ShellFixture
 {

@@ -13,13 +13,13 @@
 #include <QWheelEvent>
 #include <functional>
 
-#include "ChildFrm.h"
-#include "MyCtrlTab.h"
-#include "MyCtrlTree.h"
-#include "PageCode.h"
-#include "PageDoc.h"
-#include "ShellFixture.h"
-#include "View.h"
+#include "shell/ChildFrm.h"
+#include "shell/MyCtrlTab.h"
+#include "shell/MyCtrlTree.h"
+#include "shell/PageCode.h"
+#include "shell/PageDoc.h"
+#include "tests/shell/ShellFixture.h"
+#include "shell/View.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "UiTextTable.h"
+#include "engine/UiTextTable.h"
 
 TEST(UiTextTable, TheLanguageTextChoosesTheTexts)
 {

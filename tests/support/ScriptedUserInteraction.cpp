@@ -1,4 +1,4 @@
-#include "ScriptedUserInteraction.h"
+#include "tests/support/ScriptedUserInteraction.h"
 
 ScriptedUserInteraction::ScriptedUserInteraction()
     : m_previous(UserInteraction::install(this))

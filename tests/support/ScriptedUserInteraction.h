@@ -5,7 +5,7 @@
 #include <QString>
 #include <functional>
 
-#include "UserInteraction.h"
+#include "platform/UserInteraction.h"
 
 struct RecordedBox
 {

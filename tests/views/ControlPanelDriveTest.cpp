@@ -5,10 +5,10 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "ChildFrm.h"
-#include "HeldArrow.h"
-#include "SpinButton.h"
-#include "PageFixture.h"
+#include "shell/ChildFrm.h"
+#include "tests/views/HeldArrow.h"
+#include "views/SpinButton.h"
+#include "tests/views/PageFixture.h"
 
 namespace {
 

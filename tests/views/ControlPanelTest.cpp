@@ -5,9 +5,9 @@
 #include <QPushButton>
 #include <QToolButton>
 
-#include "MyCtrlList.h"
-#include "SpinButton.h"
-#include "PageFixture.h"
+#include "shell/MyCtrlList.h"
+#include "views/SpinButton.h"
+#include "tests/views/PageFixture.h"
 
 namespace {
 

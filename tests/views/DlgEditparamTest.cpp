@@ -6,9 +6,9 @@
 #include <QLabel>
 #include <QToolButton>
 
-#include "HeldArrow.h"
-#include "SpinButton.h"
-#include "ViewsFixture.h"
+#include "tests/views/HeldArrow.h"
+#include "views/SpinButton.h"
+#include "tests/views/ViewsFixture.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <QLineEdit>
 #include <QTreeWidget>
 
-#include "DlgSelectParamnum.h"
-#include "PageCode.h"
-#include "View.h"
-#include "ViewsFixture.h"
-#include "WatchSlotPage.h"
+#include "views/DlgSelectParamnum.h"
+#include "shell/PageCode.h"
+#include "shell/View.h"
+#include "tests/views/ViewsFixture.h"
+#include "views/WatchSlotPage.h"
 
 namespace {
 

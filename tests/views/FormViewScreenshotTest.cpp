@@ -6,8 +6,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 
-#include "ChartControl.h"
-#include "PageFixture.h"
+#include "platform/ChartControl.h"
+#include "tests/views/PageFixture.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <QAbstractButton>
 #include <QTest>
 
-#include "ScriptedUserInteraction.h"
-#include "SpinUntil.h"
+#include "tests/support/ScriptedUserInteraction.h"
+#include "tests/drive/SpinUntil.h"
 
 inline QList<RecordedBox> HoldArrow(QAbstractButton* arrow, ScriptedUserInteraction& ui, int ms = 1500)
 {

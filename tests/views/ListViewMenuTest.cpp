@@ -4,7 +4,7 @@
 #include <QHeaderView>
 #include <QImage>
 
-#include "ViewsFixture.h"
+#include "tests/views/ViewsFixture.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The waveform monitor against the simulated drive: the four channels read
 // between poll blocks while it records and plotted as percentages of their
 // full scales; Stop and closing the page leave plain polling running.
-#include "ChartControl.h"
-#include "MyCtrlList.h"
-#include "PageFixture.h"
+#include "platform/ChartControl.h"
+#include "shell/MyCtrlList.h"
+#include "tests/views/PageFixture.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include <QValueAxis>
 #include <QChart>
 
-#include "ChartControl.h"
-#include "HeldArrow.h"
-#include "MyCtrlList.h"
-#include "SpinButton.h"
-#include "PageFixture.h"
+#include "platform/ChartControl.h"
+#include "tests/views/HeldArrow.h"
+#include "shell/MyCtrlList.h"
+#include "views/SpinButton.h"
+#include "tests/views/PageFixture.h"
 
 namespace {
 

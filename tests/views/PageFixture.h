@@ -17,19 +17,19 @@
 #include <QTest>
 #include <vector>
 
-#include "CatalogueModel.h"
-#include "Crt.h"
-#include "DlgSelectParamnum.h"
-#include "FormViewControl.h"
-#include "FormViewMonitor.h"
-#include "GPulicClass.h"
-#include "KorvexView.h"
-#include "ModbusFrame.h"
-#include "MyCtrlTree.h"
-#include "ShellFixture.h"
-#include "SimulatedDrive.h"
-#include "SpinUntil.h"
-#include "ViewPages.h"
+#include "engine/CatalogueModel.h"
+#include "platform/Crt.h"
+#include "views/DlgSelectParamnum.h"
+#include "views/FormViewControl.h"
+#include "views/FormViewMonitor.h"
+#include "engine/GPulicClass.h"
+#include "engine/KorvexView.h"
+#include "tests/drive/ModbusFrame.h"
+#include "shell/MyCtrlTree.h"
+#include "tests/shell/ShellFixture.h"
+#include "tests/drive/SimulatedDrive.h"
+#include "tests/drive/SpinUntil.h"
+#include "views/ViewPages.h"
 
 // Runs fn on the next modal dialog of type T once it shows (from inside its
 // event loop); fn must close it.

@@ -3,9 +3,9 @@
 // polling; refused edits send nothing.
 #include <QComboBox>
 
-#include "ModbusFrame.h"
-#include "SimulatedDrive.h"
-#include "ViewsFixture.h"
+#include "tests/drive/ModbusFrame.h"
+#include "tests/drive/SimulatedDrive.h"
+#include "tests/views/ViewsFixture.h"
 
 namespace {
 

@@ -17,18 +17,18 @@
 #include <functional>
 #include <memory>
 
-#include "CatalogueModel.h"
-#include "Crt.h"
-#include "DlgEditparam.h"
-#include "GPulicClass.h"
-#include "KorvexView.h"
-#include "ListViewMenu.h"
-#include "MyCtrlList.h"
-#include "MyCtrlTree.h"
-#include "PageDoc.h"
-#include "ShellFixture.h"
-#include "SpinUntil.h"
-#include "ViewPages.h"
+#include "engine/CatalogueModel.h"
+#include "platform/Crt.h"
+#include "views/DlgEditparam.h"
+#include "engine/GPulicClass.h"
+#include "engine/KorvexView.h"
+#include "views/ListViewMenu.h"
+#include "shell/MyCtrlList.h"
+#include "shell/MyCtrlTree.h"
+#include "shell/PageDoc.h"
+#include "tests/shell/ShellFixture.h"
+#include "tests/drive/SpinUntil.h"
+#include "views/ViewPages.h"
 
 // Runs fn on the next modal dialog of type T as soon as it shows, from
 // inside the dialog's own event loop. fn must close the dialog.

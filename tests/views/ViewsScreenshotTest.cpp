@@ -3,8 +3,8 @@
 #include <QDir>
 #include <QPixmap>
 
-#include "DlgSelectParamnum.h"
-#include "ViewsFixture.h"
+#include "views/DlgSelectParamnum.h"
+#include "tests/views/ViewsFixture.h"
 
 TEST(Screenshot, GroupPageAndDialogs)
 {

@@ -1,15 +1,15 @@
-#include "DlgPassword.h"
+#include "dialogs/DlgPassword.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "CatalogueModel.h"
-#include "DialogUnits.h"
-#include "EngineHost.h"
-#include "KorvexView.h"
-#include "UiTextTable.h"
-#include "UserInteraction.h"
+#include "engine/CatalogueModel.h"
+#include "platform/DialogUnits.h"
+#include "engine/EngineHost.h"
+#include "engine/KorvexView.h"
+#include "engine/UiTextTable.h"
+#include "platform/UserInteraction.h"
 
 CDlgPassword::CDlgPassword(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)

@@ -1,15 +1,15 @@
-#include "DlgTest.h"
+#include "dialogs/DlgTest.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "DialogUnits.h"
-#include "EngineHost.h"
-#include "EngineMessages.h"
-#include "KorvexView.h"
-#include "UiTextTable.h"
-#include "UserInteraction.h"
+#include "platform/DialogUnits.h"
+#include "engine/EngineHost.h"
+#include "engine/EngineMessages.h"
+#include "engine/KorvexView.h"
+#include "engine/UiTextTable.h"
+#include "platform/UserInteraction.h"
 
 CDlgTest::CDlgTest(QWidget* parent)
     : QDialog(parent)

@@ -5,7 +5,7 @@
 #include <QDialog>
 #include <QString>
 
-#include "CommSettings.h"
+#include "engine/CommSettings.h"
 
 class QComboBox;
 class QGroupBox;

@@ -1,4 +1,4 @@
-#include "DlgComSet.h"
+#include "dialogs/DlgComSet.h"
 
 #include <algorithm>
 
@@ -8,12 +8,12 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "CountCommNum.h"
-#include "DialogUnits.h"
-#include "EngineHost.h"
-#include "EngineMessages.h"
-#include "UiTextTable.h"
-#include "UserInteraction.h"
+#include "engine/CountCommNum.h"
+#include "platform/DialogUnits.h"
+#include "engine/EngineHost.h"
+#include "engine/EngineMessages.h"
+#include "engine/UiTextTable.h"
+#include "platform/UserInteraction.h"
 
 namespace {
 
