@@ -22,7 +22,7 @@ void BM_LoadCatalogue(benchmark::State& state)
     CKorvexView engine(&host);
     for (auto _ : state) {
         engine.LoadCatalogue();
-        benchmark::DoNotOptimize(g_strAllParamsN[0]);
+        benchmark::DoNotOptimize(engine.Tables().allParamsN()[0]);
     }
     if (engine.m_nReadBlockCount != 34)
         state.SkipWithError("V2.09 did not load");
@@ -51,8 +51,9 @@ void BM_DecodeReply(benchmark::State& state)
     engine.m_nRxLen = 2 * n + 5;
     for (auto _ : state) {
         benchmark::DoNotOptimize(CKorvexView::Crc16(engine.m_byRxBuf, 2 * n + 3, 0xFFFF));
-        engine.DecodeValues(n, longest.nSeq, g_strAllRaw, g_strAllDisplay, g_strAllParamsN);
-        benchmark::DoNotOptimize(g_strAllDisplay[longest.nSeq]);
+        ParameterTables& t = engine.Tables();
+        engine.DecodeValues(n, longest.nSeq, t.allRaw(), t.allDisplay(), t.allParamsN());
+        benchmark::DoNotOptimize(t.allDisplay()[longest.nSeq]);
     }
     state.SetLabel(std::to_string(n) + " registers");
 }

@@ -26,9 +26,11 @@ struct LargestPage
 {
     LargestPage()
     {
+        engine.OnInitialUpdate();
         engine.LoadCatalogue();
-        for (int g = 0; g < GROUP_COUNT; ++g)
-            if (*g_pRowCount[g] > *g_pRowCount[group])
+        const ParameterTables& tables = engine.Tables();
+        for (int g : tables.groups())
+            if (tables.rowCount(g) > tables.rowCount(group))
                 group = g;
         page.reset(CreateListViewMenu(group, &document));
         page->resize(1000, 1200);
@@ -47,15 +49,15 @@ void BM_FillListSteady(benchmark::State& state)
     LargestPage p;
     for (auto _ : state)
         p.page->FillList();
-    state.SetLabel("P" + std::to_string(p.group) + ", " + std::to_string(*g_pRowCount[p.group]) + " rows");
+    state.SetLabel("P" + std::to_string(p.group) + ", " + std::to_string(p.engine.Tables().rowCount(p.group)) + " rows");
 }
 BENCHMARK(BM_FillListSteady)->Unit(benchmark::kMicrosecond);
 
 void BM_FillListAllValuesChanged(benchmark::State& state)
 {
     LargestPage p;
-    const int rows = *g_pRowCount[p.group];
-    QString* display = g_pDisplayTable[p.group];
+    const int rows = p.engine.Tables().rowCount(p.group);
+    QString* display = p.engine.Tables().display(p.group);
     const QString values[2] = {QStringLiteral("12.34"), QStringLiteral("56.78")};
     int turn = 0;
     for (auto _ : state) {

@@ -79,7 +79,7 @@ Result runAt(const char* settings, int cycles)
     auto* timing = static_cast<TimingApplication*>(QCoreApplication::instance());
     timing->resetLongest();
     for (int k = 0; k < 505; ++k)
-        drive.setRegister(CodeToRegister(ParamCell(g_strAllParamsN, k, PCOL_CODE)), (k * 977) & 0xFFFF);
+        drive.setRegister(CodeToRegister(ParamCell(engine.Tables().allParamsN(), k, PCOL_CODE)), (k * 977) & 0xFFFF);
     drive.setRegister(REG_DRIVE_ID, DRIVE_ID_VALUE);
     engine.m_comm.SetPortName(drive.portPath());
     engine.m_comm.SetInputMode(1);

@@ -50,7 +50,7 @@ void CDlgPassword::OnBtnOk()
     EngineHost* host = EngineHost::Instance();
     CKorvexView* engine = host ? host->App().m_pKorvexView : nullptr;
     const int index = engine ? engine->m_nIdxUserCode : 0;
-    if (engine && m_strPassword == g_strAllRaw[index]) {
+    if (engine && m_strPassword == engine->Tables().allRaw()[index]) {
         accept();
         return;
     }

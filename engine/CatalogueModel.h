@@ -1,7 +1,7 @@
 #pragma once
-// The parameter catalogue model of the full edition: the row layout every
-// parameter table shares, and the process-wide working, value and
-// whole-catalogue tables that the engine fills and every page reads.
+// The parameter catalogue model: the row layout every parameter table
+// shares, its column codes and the sizes of the tables. The tables the
+// engine fills and the pages read are ParameterTables.
 //
 // Every table of rows is a flat array of texts, row after row: row r,
 // column c is element r * PARAM_COLUMNS + c.
@@ -82,12 +82,12 @@ enum ModelParamColumn : int {
     MPCOL_ROW = 2,
 };
 
-constexpr int GROUP_COUNT = 19;           // P00 .. P18
+constexpr int GROUP_COUNT = 19;           // groups of the full edition, P00 .. P18
 constexpr int WORK_TABLE_ROWS = 100;      // rows of a working table
 constexpr int WORK_TABLE_TEXTS = WORK_TABLE_ROWS * PARAM_COLUMNS;
 constexpr int ALL_TABLE_ROWS = 2000;      // entries of the whole-catalogue tables
 constexpr int ALL_PARAMS_TEXTS = ALL_TABLE_ROWS * PARAM_COLUMNS;
-constexpr int IDENTIFICATION_SLOT = 1000; // entry of g_strAllRaw/g_strAllDisplay that holds the drive id
+constexpr int IDENTIFICATION_SLOT = 1000; // entry of allRaw/allDisplay that holds the drive id
 
 // One entry of the poll read list or the download write list.
 struct RegisterBlock
@@ -99,127 +99,6 @@ struct RegisterBlock
 };
 constexpr int REGISTER_BLOCK_LIST = 100;  // entries of each list
 
-// Working tables: the loaded version's rows of each group, normal (N) and
-// high-speed (H) set, with the alternative tables of P08, P09 and P15.
-extern QString g_strWorkN_P00[WORK_TABLE_TEXTS];
-extern QString g_strWorkN_P01[WORK_TABLE_TEXTS];
-extern QString g_strWorkN_P02[WORK_TABLE_TEXTS];
-extern QString g_strWorkN_P03[WORK_TABLE_TEXTS];
-extern QString g_strWorkN_P04[WORK_TABLE_TEXTS];
-extern QString g_strWorkN_P05[WORK_TABLE_TEXTS];
-extern QString g_strWorkN_P06[WORK_TABLE_TEXTS];
-extern QString g_strWorkN_P07[WORK_TABLE_TEXTS];
-extern QString g_strWorkN_P08[WORK_TABLE_TEXTS];
-extern QString g_strWorkN_P09[WORK_TABLE_TEXTS];
-extern QString g_strWorkN_P10[WORK_TABLE_TEXTS];
-extern QString g_strWorkN_P11[WORK_TABLE_TEXTS];
-extern QString g_strWorkN_P12[WORK_TABLE_TEXTS];
-extern QString g_strWorkN_P13[WORK_TABLE_TEXTS];
-extern QString g_strWorkN_P14[WORK_TABLE_TEXTS];
-extern QString g_strWorkN_P15[WORK_TABLE_TEXTS];
-extern QString g_strWorkN_P16[WORK_TABLE_TEXTS];
-extern QString g_strWorkN_P17[WORK_TABLE_TEXTS];
-extern QString g_strWorkN_P18[WORK_TABLE_TEXTS];
-extern QString g_strWorkN_P08Alt[WORK_TABLE_TEXTS];
-extern QString g_strWorkN_P09Alt[WORK_TABLE_TEXTS];
-extern QString g_strWorkN_P15Alt[WORK_TABLE_TEXTS];
-extern QString g_strWorkH_P00[WORK_TABLE_TEXTS];
-extern QString g_strWorkH_P01[WORK_TABLE_TEXTS];
-extern QString g_strWorkH_P02[WORK_TABLE_TEXTS];
-extern QString g_strWorkH_P03[WORK_TABLE_TEXTS];
-extern QString g_strWorkH_P04[WORK_TABLE_TEXTS];
-extern QString g_strWorkH_P05[WORK_TABLE_TEXTS];
-extern QString g_strWorkH_P06[WORK_TABLE_TEXTS];
-extern QString g_strWorkH_P07[WORK_TABLE_TEXTS];
-extern QString g_strWorkH_P08[WORK_TABLE_TEXTS];
-extern QString g_strWorkH_P09[WORK_TABLE_TEXTS];
-extern QString g_strWorkH_P10[WORK_TABLE_TEXTS];
-extern QString g_strWorkH_P11[WORK_TABLE_TEXTS];
-extern QString g_strWorkH_P12[WORK_TABLE_TEXTS];
-extern QString g_strWorkH_P13[WORK_TABLE_TEXTS];
-extern QString g_strWorkH_P14[WORK_TABLE_TEXTS];
-extern QString g_strWorkH_P15[WORK_TABLE_TEXTS];
-extern QString g_strWorkH_P16[WORK_TABLE_TEXTS];
-extern QString g_strWorkH_P17[WORK_TABLE_TEXTS];
-extern QString g_strWorkH_P18[WORK_TABLE_TEXTS];
-extern QString g_strWorkH_P08Alt[WORK_TABLE_TEXTS];
-extern QString g_strWorkH_P09Alt[WORK_TABLE_TEXTS];
-extern QString g_strWorkH_P15Alt[WORK_TABLE_TEXTS];
-
-// Rows of each group in the loaded user version (0 until loaded).
-extern int g_nRowCountP00;
-extern int g_nRowCountP01;
-extern int g_nRowCountP02;
-extern int g_nRowCountP03;
-extern int g_nRowCountP04;
-extern int g_nRowCountP05;
-extern int g_nRowCountP06;
-extern int g_nRowCountP07;
-extern int g_nRowCountP08;
-extern int g_nRowCountP09;
-extern int g_nRowCountP10;
-extern int g_nRowCountP11;
-extern int g_nRowCountP12;
-extern int g_nRowCountP13;
-extern int g_nRowCountP14;
-extern int g_nRowCountP15;
-extern int g_nRowCountP16;
-extern int g_nRowCountP17;
-extern int g_nRowCountP18;
-
-// Per-group value tables, by row: raw register value ("%d") and display text.
-extern QString g_strRaw_P00[WORK_TABLE_ROWS];
-extern QString g_strRaw_P01[WORK_TABLE_ROWS];
-extern QString g_strRaw_P02[WORK_TABLE_ROWS];
-extern QString g_strRaw_P03[WORK_TABLE_ROWS];
-extern QString g_strRaw_P04[WORK_TABLE_ROWS];
-extern QString g_strRaw_P05[WORK_TABLE_ROWS];
-extern QString g_strRaw_P06[WORK_TABLE_ROWS];
-extern QString g_strRaw_P07[WORK_TABLE_ROWS];
-extern QString g_strRaw_P08[WORK_TABLE_ROWS];
-extern QString g_strRaw_P09[WORK_TABLE_ROWS];
-extern QString g_strRaw_P10[WORK_TABLE_ROWS];
-extern QString g_strRaw_P11[WORK_TABLE_ROWS];
-extern QString g_strRaw_P12[WORK_TABLE_ROWS];
-extern QString g_strRaw_P13[WORK_TABLE_ROWS];
-extern QString g_strRaw_P14[WORK_TABLE_ROWS];
-extern QString g_strRaw_P15[WORK_TABLE_ROWS];
-extern QString g_strRaw_P16[WORK_TABLE_ROWS];
-extern QString g_strRaw_P17[WORK_TABLE_ROWS];
-extern QString g_strRaw_P18[WORK_TABLE_ROWS];
-extern QString g_strDisplay_P00[WORK_TABLE_ROWS];
-extern QString g_strDisplay_P01[WORK_TABLE_ROWS];
-extern QString g_strDisplay_P02[WORK_TABLE_ROWS];
-extern QString g_strDisplay_P03[WORK_TABLE_ROWS];
-extern QString g_strDisplay_P04[WORK_TABLE_ROWS];
-extern QString g_strDisplay_P05[WORK_TABLE_ROWS];
-extern QString g_strDisplay_P06[WORK_TABLE_ROWS];
-extern QString g_strDisplay_P07[WORK_TABLE_ROWS];
-extern QString g_strDisplay_P08[WORK_TABLE_ROWS];
-extern QString g_strDisplay_P09[WORK_TABLE_ROWS];
-extern QString g_strDisplay_P10[WORK_TABLE_ROWS];
-extern QString g_strDisplay_P11[WORK_TABLE_ROWS];
-extern QString g_strDisplay_P12[WORK_TABLE_ROWS];
-extern QString g_strDisplay_P13[WORK_TABLE_ROWS];
-extern QString g_strDisplay_P14[WORK_TABLE_ROWS];
-extern QString g_strDisplay_P15[WORK_TABLE_ROWS];
-extern QString g_strDisplay_P16[WORK_TABLE_ROWS];
-extern QString g_strDisplay_P17[WORK_TABLE_ROWS];
-extern QString g_strDisplay_P18[WORK_TABLE_ROWS];
-
-// Whole-catalogue tables, by PCOL_SEQ.
-extern QString g_strAllRaw[ALL_TABLE_ROWS];
-extern QString g_strAllDisplay[ALL_TABLE_ROWS];
-extern QString g_strAllParamsN[ALL_PARAMS_TEXTS];
-extern QString g_strAllParamsH[ALL_PARAMS_TEXTS];
-
-// The same tables by group number, for code that walks the groups.
-extern QString* const g_pWorkTableN[GROUP_COUNT];
-extern QString* const g_pWorkTableH[GROUP_COUNT];
-extern int* const g_pRowCount[GROUP_COUNT];
-extern QString* const g_pRawTable[GROUP_COUNT];
-extern QString* const g_pDisplayTable[GROUP_COUNT];
-
 // Text of column c of row r of a flat table.
 inline QString& ParamCell(QString* table, int row, int column)
 {
@@ -229,12 +108,3 @@ inline const QString& ParamCell(const QString* table, int row, int column)
 {
     return table[row * PARAM_COLUMNS + column];
 }
-
-// Rows of g_strAllParamsN/H that the last load filled (the loader is their
-// only writer).
-int GatheredRowCount();
-void SetGatheredRowCount(int rows);
-
-// Empties every working, value and whole-catalogue table and sets every row
-// count to 0, as at program start (tests load several catalogues in one run).
-void ResetCatalogueTables();

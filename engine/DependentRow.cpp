@@ -1,6 +1,6 @@
 #include "engine/DependentRow.h"
 
-#include "engine/CatalogueModel.h"
+#include "engine/ParameterTables.h"
 
 namespace {
 
@@ -33,14 +33,9 @@ bool DependentRow::Switches(const QString& selectorRaw) const
     return bAllBut ? !listed : listed;
 }
 
-const QString* DependentRow::SwitchedTable() const
+const QString* DependentRow::SwitchedTable(const ParameterTables& tables) const
 {
-    switch (nGroup) {
-    case 8: return g_strWorkN_P08Alt;
-    case 9: return g_strWorkN_P09Alt;
-    case 15: return g_strWorkN_P15Alt;
-    default: return nullptr;
-    }
+    return tables.workNAlt(nGroup);
 }
 
 std::span<const DependentRow> DependentRows()

@@ -8,6 +8,8 @@
 #include <QString>
 #include <span>
 
+class ParameterTables;
+
 struct DependentRow
 {
     int nGroup;
@@ -21,7 +23,7 @@ struct DependentRow
     bool Switches(const QString& selectorRaw) const;
     // The normal-speed working table whose row describes the switched form
     // (unit, limits, range); the alternative tables have no high-speed use.
-    const QString* SwitchedTable() const;
+    const QString* SwitchedTable(const ParameterTables& tables) const;
 };
 
 // Every dependent row; the rows are the same in every user version.

@@ -7,6 +7,7 @@
 #include "platform/Crt.h"
 #include "engine/EngineHost.h"
 #include "engine/KorvexView.h"
+#include "engine/ParameterTables.h"
 
 namespace {
 
@@ -24,13 +25,10 @@ int truncateToInt(double x)
     return static_cast<int>(x);
 }
 
-// The engine's look-up index, or 0 before an engine exists.
-int engineIndex(int CKorvexView::*member)
+// The display value at a look-up index (empty outside the table).
+QString displayAt(const ParameterTables& tables, int index)
 {
-    EngineHost* host = EngineHost::Instance();
-    if (!host || !host->App().m_pKorvexView)
-        return 0;
-    return host->App().m_pKorvexView->*member;
+    return index >= 0 && index < ALL_TABLE_ROWS ? tables.allDisplay()[index] : QString();
 }
 
 int scaleRefKey(const QString& scaleRef)
@@ -74,14 +72,14 @@ int UnitToScale(const QString& unit)
     return truncateToInt(RoundTo6(1.0 / value));
 }
 
-int RegisterToIndex(int nRegister)
+int RegisterToIndex(const ParameterTables& tables, int nRegister)
 {
-    // Rows behind those the loader filled are empty and carry no register.
-    const int rows = GatheredRowCount() > 0 ? GatheredRowCount() : ALL_TABLE_ROWS;
+    // Rows behind those the loader gathered are empty and carry no register.
+    const QString* all = tables.allParamsN();
     int result = 0;
-    for (int r = 0; r < rows; ++r) {
-        if (CodeToRegister(ParamCell(g_strAllParamsN, r, PCOL_CODE)) == nRegister)
-            result = crt::atoi(ParamCell(g_strAllParamsN, r, PCOL_SEQ));
+    for (int r = 0; r < tables.allRows(); ++r) {
+        if (CodeToRegister(ParamCell(all, r, PCOL_CODE)) == nRegister)
+            result = crt::atoi(ParamCell(all, r, PCOL_SEQ));
     }
     return result;
 }
@@ -110,20 +108,20 @@ double RoundTo6(double x)
     return (x * p - 0.5) / p;
 }
 
-QString FullScaleByMaxFreq(const QString& scaleRef)
+QString FullScaleByMaxFreq(const QString& scaleRef, const ParameterTables& tables, int nIdxMaxFreq)
 {
     const int k = scaleRefKey(scaleRef);
     double value = 0;
     if (k == 10 || k == 11)
-        value = crt::atof(g_strAllDisplay[engineIndex(&CKorvexView::m_nIdxMaxFreq)]);
+        value = crt::atof(displayAt(tables, nIdxMaxFreq));
     return crt::format("%f", value);
 }
 
-QString FullScaleByCurrent(const QString& scaleRef)
+QString FullScaleByCurrent(const QString& scaleRef, const ParameterTables& tables, int nIdxMotorCurrent)
 {
     const int k = scaleRefKey(scaleRef);
     double value = 0;
-    const double current = crt::atof(g_strAllDisplay[engineIndex(&CKorvexView::m_nIdxMotorCurrent)]);
+    const double current = crt::atof(displayAt(tables, nIdxMotorCurrent));
     if (k == 31)
         value = 3 * current;
     else if (k == 32)
@@ -163,35 +161,38 @@ QString FullScaleByVoltage(const QString& scaleRef, const QString& displayValue)
 
 void ResolveWatchSlotInTable(int nSlot, const QString& code, const QString* table, int nTarget)
 {
-    const int seq = RegisterToIndex(CodeToRegister(code));
+    EngineHost* host = EngineHost::Instance();
+    CKorvexView* engine = host ? host->App().m_pKorvexView : nullptr;
+    if (!engine)
+        return;
+    const ParameterTables& tables = engine->Tables();
+    const int seq = RegisterToIndex(tables, CodeToRegister(code));
     if (seq < 0 || seq >= ALL_TABLE_ROWS)
         return;
-    const QString& ref = ParamCell(table, seq, PCOL_SCALE_REF);
+    const QString* row = tables.allRow(table, seq);
+    const QString& value = tables.allDisplay()[seq];
+    const QString& ref = row[PCOL_SCALE_REF];
     QString fullScale;
     if (ref == QLatin1String(SCALE_REF_FREQ) || ref == QLatin1String(SCALE_REF_FREQ_POS))
-        fullScale = FullScaleByMaxFreq(ref);
+        fullScale = FullScaleByMaxFreq(ref, tables, engine->m_nIdxMaxFreq);
     else if (ref == QLatin1String(SCALE_REF_VOLTAGE) || ref == QLatin1String(SCALE_REF_BRAKE_VOLTAGE) ||
              ref == QLatin1String(SCALE_REF_BUS_VOLTAGE))
-        fullScale = FullScaleByVoltage(ref, g_strAllDisplay[seq]);
+        fullScale = FullScaleByVoltage(ref, value);
     else if (ref == QLatin1String(SCALE_REF_CURRENT) || ref == QLatin1String(SCALE_REF_CURRENT_3X) ||
              ref == QLatin1String(SCALE_REF_CURRENT_6X))
-        fullScale = FullScaleByCurrent(ref);
+        fullScale = FullScaleByCurrent(ref, tables, engine->m_nIdxMotorCurrent);
     else
-        fullScale = crt::format("%f", crt::atof(ParamCell(table, seq, PCOL_MAX)) -
-                                          crt::atof(ParamCell(table, seq, PCOL_MIN)));
+        fullScale = crt::format("%f", crt::atof(row[PCOL_MAX]) - crt::atof(row[PCOL_MIN]));
 
-    EngineHost* host = EngineHost::Instance();
-    if (!host)
-        return;
     if (nTarget == SLOT_TARGET_MONITOR) {
         MonitorSlotTable* m = host->MonitorSlots();
         if (!m || nSlot < 0 || nSlot >= MONITOR_SLOTS)
             return;
-        m->m_strChanName[nSlot] = ParamCell(table, seq, PCOL_NAME);
-        m->m_strChanRange[nSlot] = ParamCell(table, seq, PCOL_RANGE);
-        m->m_strChanValue[nSlot] = g_strAllDisplay[seq];
+        m->m_strChanName[nSlot] = row[PCOL_NAME];
+        m->m_strChanRange[nSlot] = row[PCOL_RANGE];
+        m->m_strChanValue[nSlot] = value;
         m->m_strChanFullScale[nSlot] = fullScale;
-        m->m_strChanSeq[nSlot] = ParamCell(table, seq, PCOL_SEQ);
+        m->m_strChanSeq[nSlot] = row[PCOL_SEQ];
         // A full scale of 0 has no percentage: the channel shows 0 %.
         const double full = crt::atof(m->m_strChanFullScale[nSlot]);
         m->m_dChanPercent[nSlot] = full != 0 ? crt::atof(m->m_strChanValue[nSlot]) / full * 100 : 0.0;
@@ -199,22 +200,23 @@ void ResolveWatchSlotInTable(int nSlot, const QString& code, const QString* tabl
         ControlSlotTable* c = host->ControlSlots();
         if (!c || nSlot < 0 || nSlot >= CONTROL_SLOTS)
             return;
-        c->m_strSlotName[nSlot] = ParamCell(table, seq, PCOL_NAME);
-        c->m_strSlotValue[nSlot] = g_strAllDisplay[seq];
-        c->m_strSlotRange[nSlot] = ParamCell(table, seq, PCOL_RANGE);
-        c->m_strSlotSeq[nSlot] = ParamCell(table, seq, PCOL_SEQ);
+        c->m_strSlotName[nSlot] = row[PCOL_NAME];
+        c->m_strSlotValue[nSlot] = value;
+        c->m_strSlotRange[nSlot] = row[PCOL_RANGE];
+        c->m_strSlotSeq[nSlot] = row[PCOL_SEQ];
     }
 }
 
 void ResolveWatchSlot(int nSlot, const QString& code, int nTarget)
 {
     EngineHost* host = EngineHost::Instance();
-    if (!host)
+    CKorvexView* engine = host ? host->App().m_pKorvexView : nullptr;
+    if (!engine)
         return;
     if (nTarget < 0)
         nTarget = host->App().m_nSlotTarget;
     if (host->Frame().m_bHighSpeed == 0)
-        ResolveWatchSlotInTable(nSlot, code, g_strAllParamsN, nTarget);
+        ResolveWatchSlotInTable(nSlot, code, engine->Tables().allParamsN(), nTarget);
     else if (host->Frame().m_bHighSpeed == 1)
-        ResolveWatchSlotInTable(nSlot, code, g_strAllParamsH, nTarget);
+        ResolveWatchSlotInTable(nSlot, code, engine->Tables().allParamsH(), nTarget);
 }

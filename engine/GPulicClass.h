@@ -7,26 +7,30 @@
 
 #include "engine/EngineTypes.h"
 
+class ParameterTables;
+
 // "P01.02" -> 102: the last five characters read as a number, times 100.
 int CodeToRegister(const QString& code);
 // "0.01Hz" -> 100: the reciprocal of the unit's leading step.
 int UnitToScale(const QString& unit);
 // PCOL_SEQ of the row of the normal-speed whole-catalogue table that carries
 // the register (the last such row); 0 when none does.
-int RegisterToIndex(int nRegister);
+int RegisterToIndex(const ParameterTables& tables, int nRegister);
 // Display text of a raw value at a scale of 1, 10, 100 or 1000; "" otherwise.
 QString FormatByScale(int nScale, const QString& raw);
 // x moved half a millionth away from zero, so that a following truncation
 // does not fall one short through floating-point error.
 double RoundTo6(double x);
 
-// Full scale of a monitored value by its scale reference.
-QString FullScaleByMaxFreq(const QString& scaleRef);
-QString FullScaleByCurrent(const QString& scaleRef);
+// Full scale of a monitored value by its scale reference: by the display
+// value of the maximum frequency or of the motor's rated current (their
+// look-up indexes in the tables), or by the parameter's own value.
+QString FullScaleByMaxFreq(const QString& scaleRef, const ParameterTables& tables, int nIdxMaxFreq);
+QString FullScaleByCurrent(const QString& scaleRef, const ParameterTables& tables, int nIdxMotorCurrent);
 QString FullScaleByVoltage(const QString& scaleRef, const QString& displayValue);
 
 // Fills slot nSlot of the monitor or the control panel with the parameter
-// of the code, taking its row from table (g_strAllParamsN or g_strAllParamsH).
+// of the code, taking its row from table (allParamsN or allParamsH).
 void ResolveWatchSlotInTable(int nSlot, const QString& code, const QString* table, int nTarget);
 // The same with the table of the speed set in use; nTarget -1 means the
 // application's slot target.

@@ -68,20 +68,11 @@ bool IsReapplyParam(int nRegister)
     return false;
 }
 
-CKorvexView::CKorvexView(EngineHost* host, QObject* parent)
+CKorvexView::CKorvexView(EngineHost* host, GroupSet groups, QObject* parent)
     : QObject(parent)
     , m_pHost(host)
+    , m_tables(std::move(groups))
 {
-    // The whole-catalogue tables start empty; the loader fills them. Only the
-    // loader writes the row tables, so only rows a previous load filled need
-    // emptying (untouched memory is not written at all).
-    std::fill(std::begin(g_strAllRaw), std::end(g_strAllRaw), QString());
-    std::fill(std::begin(g_strAllDisplay), std::end(g_strAllDisplay), QString());
-    const int filled = GatheredRowCount() * PARAM_COLUMNS;
-    std::fill(g_strAllParamsN, g_strAllParamsN + filled, QString());
-    std::fill(g_strAllParamsH, g_strAllParamsH + filled, QString());
-    SetGatheredRowCount(0);
-
     m_clock.start();
     m_replyTimer.setSingleShot(true);
     m_replyTimer.setTimerType(Qt::PreciseTimer);
@@ -401,13 +392,14 @@ void CKorvexView::dispatchReply()
         onIdentifyReply();
         break;
     case SEQ_POLL: {
-        const QString* table = frame().m_bHighSpeed == 1 ? g_strAllParamsH : g_strAllParamsN;
+        const QString* table = frame().m_bHighSpeed == 1 ? m_tables.allParamsH() : m_tables.allParamsN();
         if (m_nReadBlockCur < 0 || m_nReadBlockCur >= m_nReadBlockCount || m_nReadBlockNext < 0 ||
             m_nReadBlockNext >= m_nReadBlockCount)
             break;
         const RegisterBlock& cur = m_readBlocks[m_nReadBlockCur];
         const RegisterBlock& next = m_readBlocks[m_nReadBlockNext];
-        OnReadReply(cur.nCount, cur.nSeq, g_strAllRaw, g_strAllDisplay, table, next.nRegister, next.nCount);
+        OnReadReply(cur.nCount, cur.nSeq, m_tables.allRaw(), m_tables.allDisplay(), table, next.nRegister,
+                    next.nCount);
         break;
     }
     default:
@@ -425,8 +417,8 @@ void CKorvexView::onIdentifyReply()
         return;
     const int value = m_byRxBuf[3] * 256 + m_byRxBuf[4];
     m_strReplyValue[0] = crt::format("%d", value);
-    g_strAllRaw[IDENTIFICATION_SLOT] = m_strReplyValue[0];
-    g_strAllDisplay[IDENTIFICATION_SLOT] = FormatByScale(1, m_strReplyValue[0]);
+    m_tables.allRaw()[IDENTIFICATION_SLOT] = m_strReplyValue[0];
+    m_tables.allDisplay()[IDENTIFICATION_SLOT] = FormatByScale(1, m_strReplyValue[0]);
     if (value == DRIVE_ID_VALUE) {
         frame().m_bOnline = 1;
         m_bDriveIdentified = true;
@@ -550,8 +542,9 @@ void CKorvexView::DecodeReadReply(int nCount, int nFirstSeq, QString* pRaw, QStr
         }
     }
 
-    // The drive asks for its user code: once per connect.
-    if (g_strRaw_P10[5] != QLatin1String("0") && frame().m_bPasswordAsked == 0) {
+    // The drive asks for its user code (P10.06): once per connect.
+    const QString* p10 = m_tables.raw(10);
+    if (p10 && p10[5] != QLatin1String("0") && frame().m_bPasswordAsked == 0) {
         frame().m_bPasswordAsked = 1;
         callLater([this] { m_pHost->RunPasswordDialog(); });
     }
@@ -565,13 +558,15 @@ void CKorvexView::DecodeValues(int nCount, int nFirstSeq, QString* pRaw, QString
         const int row = nFirstSeq + i;
         if (row < 0 || row >= ALL_TABLE_ROWS)
             continue;
-        if (crt::atof(ParamCell(pTable, row, PCOL_MIN)) < 0.0 && word >= 0x8000)
+        // A row the catalogue does not have is an empty row: unsigned, no scale.
+        const QString* params = m_tables.allRow(pTable, row);
+        if (crt::atof(params[PCOL_MIN]) < 0.0 && word >= 0x8000)
             word -= 0x10000;
         const QString text = crt::format("%d", word);
         if (i < 100)
             m_strReplyValue[i] = text;
         pRaw[row] = text;
-        pDisplay[row] = FormatByScale(UnitToScale(ParamCell(pTable, row, PCOL_UNIT)), text);
+        pDisplay[row] = FormatByScale(UnitToScale(params[PCOL_UNIT]), text);
     }
 }
 
@@ -603,7 +598,7 @@ void CKorvexView::continuePolling(int nNextRegister, int nNextCount, bool bMonit
 void CKorvexView::onMonitorChannelReply()
 {
     const int k = m_nSeqState - SEQ_MONITOR_CH1;
-    const QString* table = frame().m_bHighSpeed == 1 ? g_strAllParamsH : g_strAllParamsN;
+    const QString* table = frame().m_bHighSpeed == 1 ? m_tables.allParamsH() : m_tables.allParamsN();
     int nextRegister;
     int nextCount;
     if (k < 3) {
@@ -615,5 +610,5 @@ void CKorvexView::onMonitorChannelReply()
         nextRegister = m_nMonitorResumeRegister;
         nextCount = m_nMonitorResumeCount;
     }
-    DecodeReadReply(1, m_nMonitorSeq[k], g_strAllRaw, g_strAllDisplay, table, nextRegister, nextCount);
+    DecodeReadReply(1, m_nMonitorSeq[k], m_tables.allRaw(), m_tables.allDisplay(), table, nextRegister, nextCount);
 }

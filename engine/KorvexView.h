@@ -21,6 +21,8 @@
 #include "catalogue/CatalogueTables.h"
 #include "engine/EngineHost.h"
 #include "engine/EngineTypes.h"
+#include "engine/GroupSet.h"
+#include "engine/ParameterTables.h"
 #include "platform/MSComm.h"
 #include "engine/PreciseSingleShot.h"
 
@@ -64,7 +66,8 @@ public:
     static constexpr int REPLY_ATTEMPTS = 3;       // sends of one request before giving up
     static constexpr int REPLY_MARGIN_MS = 250;    // reply time-out beyond the frames' wire time
 
-    explicit CKorvexView(EngineHost* host, QObject* parent = nullptr);
+    // The engine builds its parameter tables for the edition's group set.
+    explicit CKorvexView(EngineHost* host, GroupSet groups = GroupSet::Full(), QObject* parent = nullptr);
     ~CKorvexView() override;
 
     // Creation: connects the serial control and loads the catalogue of the
@@ -72,6 +75,11 @@ public:
     int OnCreate();
     // Makes the engine known to the application object.
     void OnInitialUpdate();
+
+    // The parameter tables the engine fills; pages, dialogs and commands
+    // are handed them.
+    ParameterTables& Tables() { return m_tables; }
+    const ParameterTables& Tables() const { return m_tables; }
 
     // ---- Catalogue loader ----
     // Loads the user version of the application's settings (no tables when
@@ -265,6 +273,7 @@ private:
     void callLater(std::function<void()> fn);
 
     EngineHost* m_pHost;
+    ParameterTables m_tables;
     LinkPhase m_linkPhase = LINK_IDLE;
     bool m_bDriveIdentified = false;
 

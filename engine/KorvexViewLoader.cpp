@@ -1,6 +1,6 @@
 // The catalogue side of the engine: loading a user version into the working
 // tables, and spreading the values to the per-group tables while running.
-#include <QHash>
+#include <algorithm>
 #include <cstring>
 
 #include "platform/Crt.h"
@@ -28,31 +28,10 @@ constexpr ModelRow MODEL_ROWS[13] = {
 constexpr int TERMINAL_REGISTERS[14] = {947, 948, 817, 818, 819, 940, 941,
                                         942, 943, 944, 945, 946, 949, 950};
 
-// The texts of one load: a catalogue text that stands in many cells (the
-// same literal) becomes one shared string.
-class TextCache
+// A catalogue cell as text.
+QString cellText(const char* text)
 {
-public:
-    const QString& text(const char* p)
-    {
-        static const QString empty;
-        if (!p || !*p)
-            return empty;
-        auto it = m_texts.constFind(p);
-        if (it == m_texts.cend())
-            it = m_texts.insert(p, QString::fromUtf8(p));
-        return *it;
-    }
-    void clear() { m_texts = QHash<const char*, QString>(); }
-
-private:
-    QHash<const char*, QString> m_texts;
-};
-TextCache g_textCache;
-
-const QString& cellText(const char* text)
-{
-    return g_textCache.text(text);
+    return text && *text ? QString::fromUtf8(text) : QString();
 }
 
 bool isEnglish(const QString& language)
@@ -77,45 +56,50 @@ void CKorvexView::LoadCatalogue()
 
 void CKorvexView::LoadCatalogueFrom(const FullCatalogueVersion* version, const DriveModelTables& models)
 {
+    ParameterTables& t = m_tables;
     m_nReadBlockCount = 0;
     m_nWriteBlockCount = 0;
+    QList<int> rowCounts;
+    for (int g : t.groups())
+        rowCounts.append(version && g >= 0 && g < GROUP_COUNT ? version->rowCounts[g] : 0);
+    t.allocate(rowCounts);
     if (version) {
-        for (int g = 0; g < GROUP_COUNT; ++g)
-            *g_pRowCount[g] = qBound(0, version->rowCounts[g], WORK_TABLE_ROWS);
         // The alternative tables first, so that the group tables' initial
         // values are those of the normal rows.
-        CopyCatalogueTable(g_strRaw_P08, g_strDisplay_P08, g_strWorkN_P08Alt, g_strWorkH_P08Alt, g_nRowCountP08,
-                           version->normal.p08Alt, version->high.p08Alt);
-        CopyCatalogueTable(g_strRaw_P09, g_strDisplay_P09, g_strWorkN_P09Alt, g_strWorkH_P09Alt, g_nRowCountP09,
-                           version->normal.p09Alt, version->high.p09Alt);
-        if (version->normal.p15Alt.exists())
-            CopyCatalogueTable(g_strRaw_P15, g_strDisplay_P15, g_strWorkN_P15Alt, g_strWorkH_P15Alt,
-                               g_nRowCountP15, version->normal.p15Alt, version->high.p15Alt);
-        for (int g = 0; g < GROUP_COUNT; ++g)
-            CopyCatalogueTable(g_pRawTable[g], g_pDisplayTable[g], g_pWorkTableN[g], g_pWorkTableH[g],
-                               *g_pRowCount[g], version->normal.groups[g], version->high.groups[g]);
+        const struct { int group; const ConstTable& normal; const ConstTable& high; } alternatives[] = {
+            {8, version->normal.p08Alt, version->high.p08Alt},
+            {9, version->normal.p09Alt, version->high.p09Alt},
+            {15, version->normal.p15Alt, version->high.p15Alt},
+        };
+        for (const auto& a : alternatives)
+            if (t.workNAlt(a.group) && a.normal.exists())
+                CopyCatalogueTable(t.raw(a.group), t.display(a.group), t.workNAlt(a.group), t.workHAlt(a.group),
+                                   t.rowCount(a.group), a.normal, a.high);
+        for (int g : t.groups())
+            if (g >= 0 && g < GROUP_COUNT)
+                CopyCatalogueTable(t.raw(g), t.display(g), t.workN(g), t.workH(g), t.rowCount(g),
+                                   version->normal.groups[g], version->high.groups[g]);
     }
     ApplyDriveModel(models);
-    g_textCache.clear();
-    for (int g = 0; g < GROUP_COUNT; ++g)
-        BuildPollLists(*g_pRowCount[g], g_pWorkTableN[g], m_readBlocks, m_writeBlocks);
+    for (int g : t.groups())
+        BuildPollLists(t.rowCount(g), t.workN(g), m_readBlocks, m_writeBlocks);
     IndexShortcuts();
     GatherTables();
 
-    m_nIdxSetFreq = RegisterToIndex(REG_SET_FREQ);
-    m_nIdxOutputFreq = RegisterToIndex(511);
+    m_nIdxSetFreq = RegisterToIndex(t, REG_SET_FREQ);
+    m_nIdxOutputFreq = RegisterToIndex(t, 511);
     m_nIdxFaultCode =
-        RegisterToIndex(m_pHost->App().m_strUserVersion == QLatin1String("V1.07") ? 1110 : 1116);
+        RegisterToIndex(t, m_pHost->App().m_strUserVersion == QLatin1String("V1.07") ? 1110 : 1116);
     for (int i = 0; i < 14; ++i)
-        m_nIdxTerminal[i] = RegisterToIndex(TERMINAL_REGISTERS[i]);
-    m_nIdxDriveHealthy = RegisterToIndex(1201);
-    m_nIdxUserCode = RegisterToIndex(1006);
-    m_nIdxRefSource = RegisterToIndex(REG_REF_SOURCE);
-    m_nIdxControlMode = RegisterToIndex(REG_CONTROL_MODE);
-    m_nIdxRunning = RegisterToIndex(527);
-    m_nIdxMaxFreq = RegisterToIndex(102);
-    m_nIdxMotorCurrent = RegisterToIndex(1307);
-    m_nIdxControlWord = RegisterToIndex(REG_CONTROL_WORD);
+        m_nIdxTerminal[i] = RegisterToIndex(t, TERMINAL_REGISTERS[i]);
+    m_nIdxDriveHealthy = RegisterToIndex(t, 1201);
+    m_nIdxUserCode = RegisterToIndex(t, 1006);
+    m_nIdxRefSource = RegisterToIndex(t, REG_REF_SOURCE);
+    m_nIdxControlMode = RegisterToIndex(t, REG_CONTROL_MODE);
+    m_nIdxRunning = RegisterToIndex(t, 527);
+    m_nIdxMaxFreq = RegisterToIndex(t, 102);
+    m_nIdxMotorCurrent = RegisterToIndex(t, 1307);
+    m_nIdxControlWord = RegisterToIndex(t, REG_CONTROL_WORD);
 }
 
 void CKorvexView::CopyCatalogueTable(QString* raw, QString* display, QString* workN, QString* workH, int rows,
@@ -158,11 +142,14 @@ void CKorvexView::ApplyDriveModel(const DriveModelTables& models)
     const int m = m_pHost->App().m_nMachineModel;
     for (int t = 0; t < 13; ++t) {
         const ConstTable& table = models.tables[t];
-        // A model index the table does not have leaves the catalogue's row.
-        if (!table.exists() || m < 0 || m >= table.rows || table.columns < MPCOL_ROW + PARAM_COLUMNS)
-            continue;
         const ModelRow& pos = MODEL_ROWS[t];
-        for (QString* work : {g_pWorkTableN[pos.nGroup], g_pWorkTableH[pos.nGroup]}) {
+        // A model index the table does not have leaves the catalogue's row.
+        if (!table.exists() || m < 0 || m >= table.rows || table.columns < MPCOL_ROW + PARAM_COLUMNS ||
+            !m_tables.hasGroup(pos.nGroup))
+            continue;
+        // A user version that matched no catalogue still gets the model rows.
+        m_tables.reserveRows(pos.nGroup, pos.nRow + 1);
+        for (QString* work : {m_tables.workN(pos.nGroup), m_tables.workH(pos.nGroup)}) {
             for (int k = 0; k < PARAM_COLUMNS; ++k) {
                 if (k == PCOL_NAME || k == PCOL_INDEX || k == PCOL_SEQ)
                     continue;
@@ -172,12 +159,13 @@ void CKorvexView::ApplyDriveModel(const DriveModelTables& models)
     }
     for (int t = 0; t < 13; ++t) {
         const ConstTable& table = models.tables[t];
-        if (!table.exists() || m < 0 || m >= table.rows || table.columns < MPCOL_ROW + PARAM_COLUMNS)
-            continue;
         const ModelRow& pos = MODEL_ROWS[t];
-        const QString def = ParamCell(g_pWorkTableN[pos.nGroup], pos.nRow, PCOL_DEFAULT);
-        g_pDisplayTable[pos.nGroup][pos.nRow] = def;
-        g_pRawTable[pos.nGroup][pos.nRow] =
+        if (!table.exists() || m < 0 || m >= table.rows || table.columns < MPCOL_ROW + PARAM_COLUMNS ||
+            !m_tables.hasGroup(pos.nGroup))
+            continue;
+        const QString def = ParamCell(m_tables.workN(pos.nGroup), pos.nRow, PCOL_DEFAULT);
+        m_tables.display(pos.nGroup)[pos.nRow] = def;
+        m_tables.raw(pos.nGroup)[pos.nRow] =
             pos.bTimes10 ? crt::format("%d", truncateToInt(RoundTo6(crt::atof(def)) * 10)) : def;
     }
 }
@@ -206,8 +194,10 @@ void CKorvexView::BuildPollLists(int rows, const QString* work, RegisterBlock* r
 
 void CKorvexView::IndexShortcuts()
 {
-    for (int k = 0; k < WORK_TABLE_ROWS; ++k) {
-        const QString& shortcut = ParamCell(g_strWorkN_P00, k, PCOL_SHORTCUT);
+    // Rows behind those the table holds are empty: they name no shortcut.
+    const QString* p00 = m_tables.workN(0);
+    for (int k = 0; k < m_tables.storedRows(0); ++k) {
+        const QString& shortcut = ParamCell(p00, k, PCOL_SHORTCUT);
         if (!shortcut.isEmpty())
             m_nShortcutTarget[k] = CodeToRegister(shortcut.mid(7, 6));
     }
@@ -215,39 +205,43 @@ void CKorvexView::IndexShortcuts()
 
 void CKorvexView::GatherTables()
 {
-    int offset = 0;
-    for (int g = 0; g < GROUP_COUNT; ++g) {
-        const int rows = *g_pRowCount[g];
-        for (int i = 0; i < rows && offset + i < ALL_TABLE_ROWS; ++i) {
+    ParameterTables& t = m_tables;
+    QString* allN = t.allParamsN();
+    QString* allH = t.allParamsH();
+    for (int g : t.groups()) {
+        const QString* workN = t.workN(g);
+        const QString* workH = t.workH(g);
+        const QString* raw = t.raw(g);
+        const QString* display = t.display(g);
+        const int offset = t.firstSeq(g);
+        for (int i = 0; i < t.rowCount(g) && offset + i < t.allRows(); ++i) {
             const int k = offset + i;
-            for (int c = 0; c < PARAM_COLUMNS; ++c) {
-                ParamCell(g_strAllParamsN, k, c) = ParamCell(g_pWorkTableN[g], i, c);
-                ParamCell(g_strAllParamsH, k, c) = ParamCell(g_pWorkTableH[g], i, c);
-            }
-            g_strAllRaw[k] = g_pRawTable[g][i];
-            g_strAllDisplay[k] = g_pDisplayTable[g][i];
+            std::copy_n(workN + i * PARAM_COLUMNS, PARAM_COLUMNS, allN + k * PARAM_COLUMNS);
+            std::copy_n(workH + i * PARAM_COLUMNS, PARAM_COLUMNS, allH + k * PARAM_COLUMNS);
+            t.allRaw()[k] = raw[i];
+            t.allDisplay()[k] = display[i];
         }
-        offset += rows;
     }
-    SetGatheredRowCount(qMax(GatheredRowCount(), qMin(offset, ALL_TABLE_ROWS)));
 }
 
 void CKorvexView::DistributeValues()
 {
-    int offset = 0;
-    for (int g = 0; g < GROUP_COUNT; ++g) {
-        const int rows = *g_pRowCount[g];
-        for (int i = 0; i < rows && offset + i < ALL_TABLE_ROWS; ++i) {
-            g_pRawTable[g][i] = g_strAllRaw[offset + i];
-            g_pDisplayTable[g][i] = g_strAllDisplay[offset + i];
+    ParameterTables& t = m_tables;
+    for (int g : t.groups()) {
+        QString* raw = t.raw(g);
+        QString* display = t.display(g);
+        const int offset = t.firstSeq(g);
+        for (int i = 0; i < t.rowCount(g) && offset + i < t.allRows(); ++i) {
+            raw[i] = t.allRaw()[offset + i];
+            display[i] = t.allDisplay()[offset + i];
         }
-        offset += rows;
     }
 }
 
 void CKorvexView::UpdateDerivedState()
 {
-    const QString& running = g_strAllRaw[m_nIdxRunning];
+    ParameterTables& t = m_tables;
+    const QString& running = t.allRaw()[m_nIdxRunning];
     if (running == QLatin1String("0"))
         m_bDriveRunning = 0;
     else if (running == QLatin1String("1"))
@@ -255,16 +249,18 @@ void CKorvexView::UpdateDerivedState()
 
     // Rows whose selector makes them a parameter address (or, for P15.25, a
     // percentage) show the raw value in that form.
-    for (const DependentRow& d : DependentRows())
-        if (d.Switches(g_pRawTable[d.nGroup][d.nSelectorRow]))
-            g_pDisplayTable[d.nGroup][d.nRow] = FormatByScale(d.nScale, g_pRawTable[d.nGroup][d.nRow]);
+    for (const DependentRow& d : DependentRows()) {
+        const QString* raw = t.raw(d.nGroup);
+        if (raw && d.Switches(raw[d.nSelectorRow]))
+            t.display(d.nGroup)[d.nRow] = FormatByScale(d.nScale, raw[d.nRow]);
+    }
 
-    const QString& healthy = g_strAllDisplay[m_nIdxDriveHealthy];
+    const QString& healthy = t.allDisplay()[m_nIdxDriveHealthy];
     if (healthy == QLatin1String("1")) {
         m_bDriveHealthy = 1;
     } else if (healthy == QLatin1String("0")) {
         m_bDriveHealthy = 0;
-        frame().m_strFaultCode = g_strAllDisplay[m_nIdxFaultCode];
+        frame().m_strFaultCode = t.allDisplay()[m_nIdxFaultCode];
     }
 }
 
@@ -272,7 +268,7 @@ void CKorvexView::RefreshViews()
 {
     DistributeValues();
     UpdateDerivedState();
-    for (int g = 0; g < GROUP_COUNT; ++g)
+    for (int g : m_tables.groups())
         if (m_pHost->IsListOpen(g))
             m_pHost->FillList(g);
 }

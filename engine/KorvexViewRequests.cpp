@@ -332,7 +332,7 @@ void CKorvexView::onSequenceReply()
             f.m_bReqApply = 1;
             m_nRequest = REQ_CONTROL_WORD;
             m_nSeqState = SEQ_CW_CLEAR;
-            m_nControlWord = crt::atoi(g_strAllRaw[m_nIdxControlWord]);
+            m_nControlWord = crt::atoi(m_tables.allRaw()[m_nIdxControlWord]);
             SendControlWord(CW_STOP);
             return;
         }

@@ -142,7 +142,8 @@ void CMainFrame::ShowFaultResetResult()
     m_bFaultResetPending = 0;
     // The drive's present trip decides, read once.
     const int index = engine ? engine->m_nIdxFaultCode : 0;
-    const bool cleared = index >= 0 && index < ALL_TABLE_ROWS && g_strAllDisplay[index] == QLatin1String("0");
+    const bool cleared =
+        engine && index >= 0 && index < ALL_TABLE_ROWS && engine->Tables().allDisplay()[index] == QLatin1String("0");
     ShowMessageBox(cleared ? app->m_strMsgResetOk : app->m_strMsgResetFailed, app->m_strCapInfo,
                    MB_OK | MB_ICONINFORMATION);
     m_bPromptClosed = 1;

@@ -32,23 +32,12 @@ QString Quoted(const QString& field)
     return field.left(QUOTED_FIELD_CHARS) + QChar(0x2026);
 }
 
-int LoadedRowCount()
-{
-    int rows = 0;
-    for (int g = 0; g < GROUP_COUNT; ++g)
-        rows += *g_pRowCount[g];
-    return rows;
-}
-
 // Running number of a row of a group in the loaded version, or -1.
-int RunningNumber(int group, int row)
+int RunningNumber(const ParameterTables& tables, int group, int row)
 {
-    if (row < 0 || row >= *g_pRowCount[group])
+    if (row < 0 || row >= tables.rowCount(group))
         return -1;
-    int offset = 0;
-    for (int g = 0; g < group; ++g)
-        offset += *g_pRowCount[g];
-    return offset + row;
+    return tables.firstSeq(group) + row;
 }
 
 // The form in which a line's value stands in the file: the row that gives
@@ -82,16 +71,17 @@ std::optional<int> RawValue(const QString& text, const LineForm& form)
 // The form of line k: the row of the scale table, or for a row whose form
 // follows a selector, the form that made its display text. The selector's
 // value in the same file decides, read as a number in its own unit.
-LineForm FormOfLine(int k, const QString* table, const QString* values, int valueCount)
+LineForm FormOfLine(const ParameterTables& tables, int k, const QString* table, const QString* values,
+                    int valueCount)
 {
     for (const DependentRow& d : DependentRows()) {
-        if (RunningNumber(d.nGroup, d.nRow) != k)
+        if (RunningNumber(tables, d.nGroup, d.nRow) != k)
             continue;
-        const int selector = RunningNumber(d.nGroup, d.nSelectorRow);
+        const int selector = RunningNumber(tables, d.nGroup, d.nSelectorRow);
         if (selector < 0 || selector >= valueCount)
             break;
         const std::optional<int> raw = RawValue(values[selector], OwnForm(table, selector));
-        const QString* switched = d.SwitchedTable();
+        const QString* switched = d.SwitchedTable(tables);
         if (raw && d.Switches(crt::format("%d", *raw)) && switched &&
             !ParamCell(switched, d.nRow, PCOL_CODE).isEmpty())
             return {switched + d.nRow * PARAM_COLUMNS, d.nScale};
@@ -117,12 +107,16 @@ QList<bool> WrittenRows(const CKorvexView& engine, int rows)
 QList<ParamFileLine> CMainFrame::CollectFileLines() const
 {
     QList<ParamFileLine> lines;
-    for (int g = 0; g < GROUP_COUNT; ++g) {
-        const QString* table = m_bHighSpeed == 1 ? g_pWorkTableH[g] : g_pWorkTableN[g];
-        const int rows = qMin(*g_pRowCount[g], WORK_TABLE_ROWS);
-        for (int r = 0; r < rows; ++r)
-            lines.append(ParamFileLine{ParamCell(table, r, PCOL_CODE), g_pDisplayTable[g][r],
-                                       ParamCell(table, r, PCOL_NAME), ParamCell(table, r, PCOL_RANGE)});
+    const CKorvexView* engine = Engine();
+    if (!engine)
+        return lines;
+    const ParameterTables& tables = engine->Tables();
+    for (int g : tables.groups()) {
+        const QString* table = m_bHighSpeed == 1 ? tables.workH(g) : tables.workN(g);
+        const QString* display = tables.display(g);
+        for (int r = 0; r < tables.rowCount(g); ++r)
+            lines.append(ParamFileLine{ParamCell(table, r, PCOL_CODE), display[r], ParamCell(table, r, PCOL_NAME),
+                                       ParamCell(table, r, PCOL_RANGE)});
     }
     return lines;
 }
@@ -206,7 +200,8 @@ QStringList CMainFrame::CheckOfflineFile(const QList<ParamFileLine>& lines) cons
                                       [](const ParamFileLine& line) { return !line.value.isEmpty(); });
     if (!anyValue)
         return {app->m_strMsgFileNoParams};
-    const int rows = LoadedRowCount();
+    const CKorvexView* engine = Engine();
+    const int rows = engine ? engine->Tables().allRows() : 0;
     if (lines.size() < rows)
         return {app->m_strMsgFileLineCount.arg(lines.size()).arg(rows)};
     return {};
@@ -228,6 +223,10 @@ void CMainFrame::OnFileOpenOffline()
     QList<ParamFileLine> lines;
     if (!ReadParamFile(path, &lines))
         return;
+    CKorvexView* engine = Engine();
+    if (!engine)
+        return;
+    ParameterTables& tables = engine->Tables();
     // A file that does not hold every loaded row changes nothing.
     const QStringList problems = CheckOfflineFile(lines);
     if (!problems.isEmpty()) {
@@ -239,25 +238,24 @@ void CMainFrame::OnFileOpenOffline()
     for (int k = 0; k < ALL_TABLE_ROWS; ++k)
         m_strFileValues[k] = k < lines.size() ? lines[k].value : QString();
     for (int k = 0; k < ALL_TABLE_ROWS; ++k)
-        g_strAllDisplay[k] = m_strFileValues[k];
+        tables.allDisplay()[k] = m_strFileValues[k];
     // The raw values follow the file too, read as a download reads them:
     // the rows whose form follows a selector rebuild their display texts,
     // and the edit dialog picks their form, from these.
-    const QString* table = m_bHighSpeed == 1 ? g_strAllParamsH : g_strAllParamsN;
-    const int rows = LoadedRowCount();
+    const QString* table = m_bHighSpeed == 1 ? tables.allParamsH() : tables.allParamsN();
+    const int rows = tables.allRows();
     for (int k = 0; k < rows; ++k) {
         const std::optional<int> raw =
-            RawValue(m_strFileValues[k], FormOfLine(k, table, m_strFileValues, ALL_TABLE_ROWS));
-        g_strAllRaw[k] = raw ? crt::format("%d", *raw) : QString();
+            RawValue(m_strFileValues[k], FormOfLine(tables, k, table, m_strFileValues, ALL_TABLE_ROWS));
+        tables.allRaw()[k] = raw ? crt::format("%d", *raw) : QString();
     }
     DistributeFileValues();
-    if (CKorvexView* engine = Engine())
-        engine->RefreshViews();
+    engine->RefreshViews();
 
     // Values go by line; say so when the file's codes are not the loaded ones.
     QStringList differ;
     for (int k = 0; k < rows && k < lines.size() && differ.size() < MAX_NAMED_LINES; ++k) {
-        const QString expected = ParamCell(g_strAllParamsN, k, PCOL_CODE);
+        const QString expected = ParamCell(tables.allParamsN(), k, PCOL_CODE);
         const QString code = lines[k].code.trimmed();
         if (code != expected)
             differ << app->m_strMsgFileLineCode.arg(k + 1).arg(Quoted(code), expected);
@@ -273,11 +271,12 @@ void CMainFrame::DistributeFileValues()
     CKorvexView* engine = Engine();
     if (!engine)
         return;
-    for (int i = 0; i < g_nRowCountP00 && i < WORK_TABLE_ROWS; ++i) {
-        const int own = RegisterToIndex(i + 1);
-        const int mirrored = RegisterToIndex(engine->m_nShortcutTarget[i]);
-        g_strAllDisplay[own] = g_strAllDisplay[mirrored];
-        g_strAllRaw[own] = g_strAllRaw[mirrored];
+    ParameterTables& tables = engine->Tables();
+    for (int i = 0; i < tables.rowCount(0) && i < WORK_TABLE_ROWS; ++i) {
+        const int own = RegisterToIndex(tables, i + 1);
+        const int mirrored = RegisterToIndex(tables, engine->m_nShortcutTarget[i]);
+        tables.allDisplay()[own] = tables.allDisplay()[mirrored];
+        tables.allRaw()[own] = tables.allRaw()[mirrored];
     }
 }
 
@@ -285,15 +284,18 @@ QStringList CMainFrame::CheckDownloadFile(const QList<ParamFileLine>& lines) con
 {
     CKorvexApp* app = AfxGetKorvexApp();
     QStringList problems;
-    const int rows = LoadedRowCount();
+    const CKorvexView* engine = Engine();
+    if (!engine)
+        return {app->m_strMsgFileNoParams};
+    const ParameterTables& tables = engine->Tables();
+    const int rows = tables.allRows();
     if (lines.size() != rows)
         problems << app->m_strMsgFileLineCount.arg(lines.size()).arg(rows);
-    const QString* table = m_bHighSpeed == 1 ? g_strAllParamsH : g_strAllParamsN;
+    const QString* table = m_bHighSpeed == 1 ? tables.allParamsH() : tables.allParamsN();
     QList<QString> values;
     for (const ParamFileLine& line : lines)
         values.append(line.value);
-    CKorvexView* engine = Engine();
-    const QList<bool> written = engine ? WrittenRows(*engine, rows) : QList<bool>(rows, true);
+    const QList<bool> written = WrittenRows(*engine, rows);
 
     for (int k = 0; k < rows && k < lines.size() && problems.size() < MAX_NAMED_LINES; ++k) {
         const QString expected = ParamCell(table, k, PCOL_CODE);
@@ -306,7 +308,7 @@ QStringList CMainFrame::CheckDownloadFile(const QList<ParamFileLine>& lines) con
         // nowhere: its value is not looked at.
         if (!written[k])
             continue;
-        const LineForm form = FormOfLine(k, table, values.constData(), values.size());
+        const LineForm form = FormOfLine(tables, k, table, values.constData(), values.size());
         const QString value = Quoted(values[k].trimmed());
         const std::optional<double> number = crt::readNumber(values[k]);
         if (!number) {
@@ -324,19 +326,24 @@ QStringList CMainFrame::CheckDownloadFile(const QList<ParamFileLine>& lines) con
 void CMainFrame::ConvertDownloadValues()
 {
     CKorvexApp* app = AfxGetKorvexApp();
-    const QString* table = g_strAllParamsN;
+    const CKorvexView* engine = Engine();
+    if (!engine)
+        return;
+    const ParameterTables& tables = engine->Tables();
+    const QString* table = tables.allParamsN();
     if (m_bHighSpeed == 1) {
         ShowMessageBox(app->m_strMsgCheckHighModeFile, app->m_strCapInfo, MB_OK | MB_ICONINFORMATION);
-        table = g_strAllParamsH;
+        table = tables.allParamsH();
     }
     // Each value goes back to raw in the form that made its display text;
     // only rows of the loaded version are converted, and a value that is no
     // number (only on a line the download does not write) gives nothing.
-    const int rows = LoadedRowCount();
+    const int rows = tables.allRows();
     for (int k = 0; k < ALL_TABLE_ROWS; ++k) {
         std::optional<int> raw;
         if (k < rows)
-            raw = RawValue(m_strDownloadValues[k], FormOfLine(k, table, m_strDownloadValues, ALL_TABLE_ROWS));
+            raw = RawValue(m_strDownloadValues[k],
+                           FormOfLine(tables, k, table, m_strDownloadValues, ALL_TABLE_ROWS));
         m_strDownloadRaw[k] = raw ? crt::format("%d", *raw) : QString();
     }
 }

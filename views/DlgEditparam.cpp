@@ -366,28 +366,30 @@ void CDlgEditparam::StoreParameterOffline()
 
 void CDlgEditparam::StoreOfflineValue(const QString& strDisplay, const QString& strRaw)
 {
+    CKorvexView* engine = views::Engine();
+    if (!engine)
+        return;
+    ParameterTables& tables = engine->Tables();
     // Only the entry that really carries the register is written.
     auto store = [&](int nRegister) {
-        const int seq = RegisterToIndex(nRegister);
+        const int seq = RegisterToIndex(tables, nRegister);
         if (nRegister <= 0 || seq < 0 || seq >= ALL_TABLE_ROWS ||
-            CodeToRegister(ParamCell(g_strAllParamsN, seq, PCOL_CODE)) != nRegister)
+            CodeToRegister(tables.allCell(tables.allParamsN(), seq, PCOL_CODE)) != nRegister)
             return;
-        g_strAllDisplay[seq] = strDisplay;
-        g_strAllRaw[seq] = strRaw;
+        tables.allDisplay()[seq] = strDisplay;
+        tables.allRaw()[seq] = strRaw;
     };
     store(m_nParamNumber);
-    CKorvexView* engine = views::Engine();
     // P00 row k is register k + 1 and mirrors another parameter: the two
     // change together.
-    for (int k = 0; k < g_nRowCountP00 && k < WORK_TABLE_ROWS; ++k) {
-        const int mirrored = engine ? engine->m_nShortcutTarget[k] : 0;
+    for (int k = 0; k < tables.rowCount(0) && k < WORK_TABLE_ROWS; ++k) {
+        const int mirrored = engine->m_nShortcutTarget[k];
         if (m_nParamNumber == k + 1 || (mirrored > 0 && m_nParamNumber == mirrored)) {
             store(k + 1);
             store(mirrored);
         }
     }
-    if (engine)
-        engine->RefreshViews();
+    engine->RefreshViews();
 }
 
 void CDlgEditparam::FormatScaledValue(int nScale, int nRaw)

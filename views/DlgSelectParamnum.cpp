@@ -10,6 +10,7 @@
 #include "platform/DialogUnits.h"
 #include "engine/GPulicClass.h"
 #include "shell/Korvex.h"
+#include "engine/KorvexView.h"
 #include "shell/PageCode.h"
 #include "platform/UserInteraction.h"
 #include "shell/View.h"
@@ -89,8 +90,11 @@ bool CDlgSelectParamnum::OnInitDialog()
     m_btnCancel->setText(t.m_strSelParamText[6]);
     UpdateData(false);
     m_tree->clear();
-    for (int g = 0; g < GROUP_COUNT; ++g)
-        AddGroupToTree(PageTitle(t, g), *g_pRowCount[g], g_pWorkTableN[g]);
+    if (CKorvexView* engine = views::Engine()) {
+        const ParameterTables& tables = engine->Tables();
+        for (int g : tables.groups())
+            AddGroupToTree(PageTitle(t, g), tables.rowCount(g), tables.workN(g));
+    }
     return true;
 }
 
@@ -140,11 +144,15 @@ void CDlgSelectParamnum::OnClickTree(const QPoint& pos)
         return;
     const QString code = text.left(6);
     // Only the dialog's fields follow the click; the slot changes on OK.
-    const int seq = RegisterToIndex(CodeToRegister(code));
+    CKorvexView* engine = views::Engine();
+    if (!engine)
+        return;
+    const ParameterTables& tables = engine->Tables();
+    const int seq = RegisterToIndex(tables, CodeToRegister(code));
     m_strPickedCode = code;
     m_strCode = code;
-    m_strName = ParamCell(g_strAllParamsN, seq, PCOL_NAME);
-    m_strRange = ParamCell(g_strAllParamsN, seq, PCOL_RANGE);
+    m_strName = tables.allCell(tables.allParamsN(), seq, PCOL_NAME);
+    m_strRange = tables.allCell(tables.allParamsN(), seq, PCOL_RANGE);
     UpdateData(false);
     m_tree->setCurrentItem(item);
     m_bNoSelection = 0;

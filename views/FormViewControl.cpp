@@ -425,10 +425,14 @@ void CFormViewControl::UpdateData(bool bSaveAndValidate)
 
 void CFormViewControl::UpdateSlotValues()
 {
+    CKorvexView* engine = views::Engine();
+    if (!engine)
+        return;
+    const QString* display = engine->Tables().allDisplay();
     for (int i = 0; i < CONTROL_SLOTS; ++i) {
         const int seq = crt::atoi(m_strSlotSeq[i]);
         if (seq >= 0 && seq < ALL_TABLE_ROWS)
-            m_strSlotValue[i] = g_strAllDisplay[seq];
+            m_strSlotValue[i] = display[seq];
     }
 }
 
@@ -447,7 +451,8 @@ void CFormViewControl::UpdateTerminalStates()
     CKorvexView* engine = views::Engine();
     if (!engine)
         return;
-    auto display = [](int seq) { return seq >= 0 && seq < ALL_TABLE_ROWS ? g_strAllDisplay[seq] : QString(); };
+    const QString* values = engine->Tables().allDisplay();
+    auto display = [values](int seq) { return seq >= 0 && seq < ALL_TABLE_ROWS ? values[seq] : QString(); };
     m_strRelay1 = display(engine->m_nIdxTerminal[0]);
     m_strRelay2 = display(engine->m_nIdxTerminal[1]);
     for (int k = 0; k < 12; ++k)
@@ -459,16 +464,17 @@ void CFormViewControl::UpdateDriveStatus()
     CKorvexView* engine = views::Engine();
     if (!engine)
         return;
+    const QString* display = engine->Tables().allDisplay();
     auto valid = [](int seq) { return seq >= 0 && seq < ALL_TABLE_ROWS; };
     if (valid(engine->m_nIdxOutputFreq))
-        m_strOutFreq = g_strAllDisplay[engine->m_nIdxOutputFreq];
+        m_strOutFreq = display[engine->m_nIdxOutputFreq];
     if (m_bEditingFreq == 0 && valid(engine->m_nIdxSetFreq)) {
-        m_strSetFreq = g_strAllDisplay[engine->m_nIdxSetFreq];
-        m_strSetFreqRaw = g_strAllRaw[engine->m_nIdxSetFreq];
+        m_strSetFreq = display[engine->m_nIdxSetFreq];
+        m_strSetFreqRaw = engine->Tables().allRaw()[engine->m_nIdxSetFreq];
     }
     // A trip shows at once, also while the set frequency is being typed.
     if (valid(engine->m_nIdxFaultCode))
-        m_strFaultCode = g_strAllDisplay[engine->m_nIdxFaultCode];
+        m_strFaultCode = display[engine->m_nIdxFaultCode];
 }
 
 void CFormViewControl::SetLamp(QLabel* lamp, int icon)
@@ -563,8 +569,9 @@ void CFormViewControl::OnBtnEnable()
         return;
     }
     // What the drive is set to now is what Disable gives back.
-    const int refSource = wholeNumber(g_strAllDisplay[engine->m_nIdxRefSource]);
-    const int controlMode = wholeNumber(g_strAllDisplay[engine->m_nIdxControlMode]);
+    const QString* display = engine->Tables().allDisplay();
+    const int refSource = wholeNumber(display[engine->m_nIdxRefSource]);
+    const int controlMode = wholeNumber(display[engine->m_nIdxControlMode]);
     engine->PostEnable(refSource, controlMode);
 }
 
@@ -699,15 +706,17 @@ bool CFormViewControl::SetFreqLimits(int* scale, int* rawMin, int* rawMax, QStri
     const MainFrameState* f = views::Frame();
     if (!engine || !f)
         return false;
-    const QString* table = f->m_bHighSpeed == 1 ? g_strAllParamsH : g_strAllParamsN;
+    const ParameterTables& tables = engine->Tables();
+    const QString* table = f->m_bHighSpeed == 1 ? tables.allParamsH() : tables.allParamsN();
     const int seq = engine->m_nIdxSetFreq;
-    if (seq < 0 || seq >= ALL_TABLE_ROWS)
+    if (seq < 0 || seq >= tables.allRows())
         return false;
-    *scale = UnitToScale(ParamCell(table, seq, PCOL_UNIT));
+    const QString* row = tables.allRow(table, seq);
+    *scale = UnitToScale(row[PCOL_UNIT]);
     if (*scale < 1)
         return false;
-    *minText = ParamCell(table, seq, PCOL_MIN);
-    *maxText = ParamCell(table, seq, PCOL_MAX);
+    *minText = row[PCOL_MIN];
+    *maxText = row[PCOL_MAX];
     const double lo = std::trunc(RoundTo6(crt::atof(*minText) * *scale));
     const double hi = std::trunc(RoundTo6(crt::atof(*maxText) * *scale));
     // The register holds 16 bits, signed for this parameter.
@@ -821,10 +830,11 @@ void CFormViewControl::ChooseSlotParameter(int slot)
     ResolveWatchSlot(slot, m_strSlotCode[slot]);
     CDlgSelectParamnum dlg;
     dlg.m_strCode = m_strSlotCode[slot];
-    const int seq = crt::atoi(m_strSlotSeq[slot]);
-    if (seq >= 0 && seq < ALL_TABLE_ROWS) {
-        dlg.m_strName = ParamCell(g_strAllParamsN, seq, PCOL_NAME);
-        dlg.m_strRange = ParamCell(g_strAllParamsN, seq, PCOL_RANGE);
+    if (CKorvexView* engine = views::Engine()) {
+        const ParameterTables& tables = engine->Tables();
+        const int seq = crt::atoi(m_strSlotSeq[slot]);
+        dlg.m_strName = tables.allCell(tables.allParamsN(), seq, PCOL_NAME);
+        dlg.m_strRange = tables.allCell(tables.allParamsN(), seq, PCOL_RANGE);
     }
     // On OK the dialog stores the code, resolves the slot and refreshes the
     // list; Cancel leaves the slot as it was.

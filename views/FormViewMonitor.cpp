@@ -335,11 +335,15 @@ void CFormViewMonitor::UpdateData(bool bSaveAndValidate)
 
 void CFormViewMonitor::UpdateChannelValues()
 {
+    CKorvexView* engine = views::Engine();
+    if (!engine)
+        return;
+    const QString* display = engine->Tables().allDisplay();
     for (int i = 0; i < MONITOR_SLOTS; ++i) {
         const int seq = crt::atoi(m_strChanSeq[i]);
         if (seq < 0 || seq >= ALL_TABLE_ROWS)
             continue;
-        m_strChanValue[i] = g_strAllDisplay[seq];
+        m_strChanValue[i] = display[seq];
         // A full scale of 0 (not known yet, or no rule for the parameter)
         // has no percentage: the channel shows 0 %.
         const double full = crt::atof(m_strChanFullScale[i]);
@@ -619,10 +623,11 @@ void CFormViewMonitor::ChooseChannelParameter(int channel)
     ResolveWatchSlot(channel, m_strChanCode[channel]);
     CDlgSelectParamnum dlg;
     dlg.m_strCode = m_strChanCode[channel];
-    const int seq = crt::atoi(m_strChanSeq[channel]);
-    if (seq >= 0 && seq < ALL_TABLE_ROWS) {
-        dlg.m_strName = ParamCell(g_strAllParamsN, seq, PCOL_NAME);
-        dlg.m_strRange = ParamCell(g_strAllParamsN, seq, PCOL_RANGE);
+    if (CKorvexView* engine = views::Engine()) {
+        const ParameterTables& tables = engine->Tables();
+        const int seq = crt::atoi(m_strChanSeq[channel]);
+        dlg.m_strName = tables.allCell(tables.allParamsN(), seq, PCOL_NAME);
+        dlg.m_strRange = tables.allCell(tables.allParamsN(), seq, PCOL_RANGE);
     }
     // On OK the dialog stores the code, resolves the channel and refreshes
     // the list; Cancel leaves the channel as it was.

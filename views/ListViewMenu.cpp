@@ -6,6 +6,8 @@
 #include <QVBoxLayout>
 
 #include "engine/CatalogueModel.h"
+#include "engine/KorvexView.h"
+#include "engine/ParameterTables.h"
 #include "views/DlgEditparam.h"
 #include "shell/Korvex.h"
 #include "shell/MyCtrlList.h"
@@ -146,40 +148,57 @@ bool CListViewMenu::FollowsSpeedSet(int nGroup, Handler handler)
     return nGroup >= 0 && nGroup < GROUP_COUNT && (SPEED_SET_HANDLERS[nGroup] & handler) != 0;
 }
 
-const QString* CListViewMenu::ChosenTable(int nGroup, Handler handler)
+const QString* CListViewMenu::ChosenTable(const ParameterTables& tables, bool bHighSpeed, int nGroup,
+                                          Handler handler)
 {
-    if (nGroup < 0 || nGroup >= GROUP_COUNT)
+    if (!tables.hasGroup(nGroup))
         return nullptr;
-    if (FollowsSpeedSet(nGroup, handler) && views::IsHighSpeed())
-        return g_pWorkTableH[nGroup];
-    return g_pWorkTableN[nGroup];
+    if (FollowsSpeedSet(nGroup, handler) && bHighSpeed)
+        return tables.workH(nGroup);
+    return tables.workN(nGroup);
 }
 
-const QString* CListViewMenu::EditTable(int nGroup, int nRow)
+const QString* CListViewMenu::EditTable(const ParameterTables& tables, bool bHighSpeed, int nGroup, int nRow)
 {
-    const QString* table = ChosenTable(nGroup, HANDLER_EDIT);
+    if (nRow < 0 || nRow >= tables.storedRows(nGroup))
+        return nullptr;
+    const QString* table = ChosenTable(tables, bHighSpeed, nGroup, HANDLER_EDIT);
+    const QString* raw = tables.raw(nGroup);
     for (const SelectorRow& s : SELECTOR_ROWS) {
         if (s.nGroup != nGroup || s.nRow != nRow)
             continue;
-        const QString& level = g_pRawTable[nGroup][s.nControlRow];
+        const QString& level = raw[s.nControlRow];
         if (level == QLatin1String("0"))
-            table = g_pWorkTableN[nGroup];
+            table = tables.workN(nGroup);
         else if (level == QLatin1String("1"))
-            table = nGroup == 8 ? g_strWorkN_P08Alt : g_strWorkN_P09Alt;
+            table = tables.workNAlt(nGroup);
         else
             return nullptr;
     }
     if (nGroup == 15 && nRow == SLEEP_THRESHOLD_ROW)
-        table = g_strRaw_P15[SLEEP_CHANNEL_ROW] == SLEEP_CHANNEL_RUNNING_FREQ ? g_strWorkN_P15 : g_strWorkN_P15Alt;
+        table = raw[SLEEP_CHANNEL_ROW] == SLEEP_CHANNEL_RUNNING_FREQ ? tables.workN(15) : tables.workNAlt(15);
     // A form the loaded user version does not have opens nothing.
     if (table && ParamCell(table, nRow, PCOL_CODE).isEmpty())
         return nullptr;
     return table;
 }
 
+ParameterTables* CListViewMenu::Tables() const
+{
+    CKorvexView* engine = views::Engine();
+    return engine ? &engine->Tables() : nullptr;
+}
+
+const QString* CListViewMenu::ChosenTable(Handler handler) const
+{
+    const ParameterTables* tables = Tables();
+    return tables ? ChosenTable(*tables, views::IsHighSpeed(), m_nGroup, handler) : nullptr;
+}
+
 int CListViewMenu::RowCount() const
 {
-    return qMin(*g_pRowCount[m_nGroup], m_pList->rowCount());
+    const ParameterTables* tables = Tables();
+    return tables ? qMin(tables->rowCount(m_nGroup), m_pList->rowCount()) : 0;
 }
 
 int CListViewMenu::OnCreate()
@@ -204,8 +223,9 @@ int CListViewMenu::OnCreate()
     for (int c = 0; c < COLUMN_COUNT; ++c)
         list->setColumnWidth(c, COLUMN_WIDTH[c]);
 
-    const QString* table = ChosenTable(m_nGroup, HANDLER_CREATE);
-    const int rows = qBound(0, *g_pRowCount[m_nGroup], WORK_TABLE_ROWS);
+    const QString* table = ChosenTable(HANDLER_CREATE);
+    const ParameterTables* tables = Tables();
+    const int rows = table && tables ? tables->rowCount(m_nGroup) : 0;
     list->setRowCount(rows);
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < COLUMN_COUNT; ++c)
@@ -227,8 +247,11 @@ void CListViewMenu::OnInitialUpdate()
 
 void CListViewMenu::FillList()
 {
-    const QString* table = ChosenTable(m_nGroup, HANDLER_FILL);
-    const QString* display = g_pDisplayTable[m_nGroup];
+    const QString* table = ChosenTable(HANDLER_FILL);
+    const ParameterTables* tables = Tables();
+    if (!table || !tables)
+        return;
+    const QString* display = tables->display(m_nGroup);
     const int rows = RowCount();
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < COLUMN_COUNT; ++c)
@@ -247,20 +270,22 @@ void CListViewMenu::FillList()
 
 bool CListViewMenu::IsRowChanged(int nRow) const
 {
-    if (nRow < 0 || nRow >= WORK_TABLE_ROWS)
+    const ParameterTables* tables = Tables();
+    if (!tables || nRow < 0 || nRow >= tables->storedRows(m_nGroup))
         return false;
-    const QString* table = ChosenTable(m_nGroup, HANDLER_DRAW);
-    return g_pDisplayTable[m_nGroup][nRow] != ParamCell(table, nRow, PCOL_DEFAULT);
+    const QString* table = ChosenTable(HANDLER_DRAW);
+    return tables->display(m_nGroup)[nRow] != ParamCell(table, nRow, PCOL_DEFAULT);
 }
 
 void CListViewMenu::EditRow(int nRow)
 {
-    if (nRow < 0 || nRow >= RowCount())
+    ParameterTables* tables = Tables();
+    if (!tables || nRow < 0 || nRow >= RowCount())
         return;
-    const QString* table = EditTable(m_nGroup, nRow);
+    const QString* table = EditTable(*tables, views::IsHighSpeed(), m_nGroup, nRow);
     if (!table)
         return;
-    CDlgEditparam::EditParameter(table, g_pRawTable[m_nGroup], g_pDisplayTable[m_nGroup], nRow);
+    CDlgEditparam::EditParameter(table, tables->raw(m_nGroup), tables->display(m_nGroup), nRow);
 }
 
 void CListViewMenu::OnDblclk(int nRow)

@@ -12,6 +12,7 @@
 #include "shell/View.h"
 
 class CMyCtrlList;
+class ParameterTables;
 class QString;
 
 class CListViewMenu : public CView
@@ -45,10 +46,10 @@ public:
     // Whether a handler of this group's page takes the high-speed table
     // while the high-speed set is in use.
     static bool FollowsSpeedSet(int nGroup, Handler handler);
-    // The working table a handler of the group uses now.
-    static const QString* ChosenTable(int nGroup, Handler handler);
+    // The working table a handler of the group uses with the speed set in use.
+    static const QString* ChosenTable(const ParameterTables& tables, bool bHighSpeed, int nGroup, Handler handler);
     // The table the edit dialog gets for a row (nullptr: no dialog).
-    static const QString* EditTable(int nGroup, int nRow);
+    static const QString* EditTable(const ParameterTables& tables, bool bHighSpeed, int nGroup, int nRow);
     // Whether the row's current value differs from its default (the text
     // compared as it stands).
     bool IsRowChanged(int nRow) const;
@@ -61,6 +62,9 @@ private:
     void OnDblclk(int nRow);
     void OnKeyDown(int nKey);
     int RowCount() const;
+    // The engine's tables, nullptr before there is an engine.
+    ParameterTables* Tables() const;
+    const QString* ChosenTable(Handler handler) const;
 
     const int m_nGroup;
     CMyCtrlList* m_pList;

@@ -17,9 +17,6 @@ namespace {
 class Loader : public ::testing::Test
 {
 protected:
-    void SetUp() override { ResetCatalogueTables(); }
-    void TearDown() override { ResetCatalogueTables(); }
-
     void load(const char* version, const char* language, int model = 0)
     {
         host.app.m_strUserVersion = QString::fromUtf8(version);
@@ -29,6 +26,8 @@ protected:
         engine->OnInitialUpdate();
         engine->OnCreate();
     }
+    // The tables of the engine loaded last.
+    ParameterTables& tables() { return engine->Tables(); }
     // Row of a group's working table.
     static QString cell(QString* table, int row, int column) { return ParamCell(table, row, column); }
 
@@ -42,47 +41,47 @@ TEST_F(Loader, V209InEnglish)
     const int expected[19] = {24, 29, 33, 28, 55, 32, 12, 15, 23, 45, 27, 16, 19, 19, 22, 30, 22, 46, 8};
     int total = 0;
     for (int g = 0; g < GROUP_COUNT; ++g) {
-        EXPECT_EQ(*g_pRowCount[g], expected[g]) << g;
+        EXPECT_EQ(tables().rowCount(g), expected[g]) << g;
         total += expected[g];
     }
     EXPECT_EQ(total, 505);
 
     // P01.02: English texts, code kept, initial values from the default.
-    EXPECT_EQ(cell(g_strWorkN_P01, 1, PCOL_CODE), QStringLiteral("P01.02"));
-    EXPECT_EQ(cell(g_strWorkN_P01, 1, PCOL_NAME), QStringLiteral("Maximum frequency"));
-    EXPECT_EQ(cell(g_strWorkN_P01, 1, PCOL_NAME), cell(g_strWorkN_P01, 1, PCOL_NAME_EN));
-    EXPECT_EQ(cell(g_strWorkN_P01, 1, PCOL_RANGE), cell(g_strWorkN_P01, 1, PCOL_RANGE_EN));
-    EXPECT_EQ(cell(g_strWorkN_P01, 1, PCOL_DESCRIPTION), cell(g_strWorkN_P01, 1, PCOL_DESCRIPTION_EN));
-    EXPECT_EQ(g_strDisplay_P01[1], QStringLiteral("50.00"));
-    EXPECT_EQ(g_strRaw_P01[1], QStringLiteral("5000"));
+    EXPECT_EQ(cell(tables().workN(1), 1, PCOL_CODE), QStringLiteral("P01.02"));
+    EXPECT_EQ(cell(tables().workN(1), 1, PCOL_NAME), QStringLiteral("Maximum frequency"));
+    EXPECT_EQ(cell(tables().workN(1), 1, PCOL_NAME), cell(tables().workN(1), 1, PCOL_NAME_EN));
+    EXPECT_EQ(cell(tables().workN(1), 1, PCOL_RANGE), cell(tables().workN(1), 1, PCOL_RANGE_EN));
+    EXPECT_EQ(cell(tables().workN(1), 1, PCOL_DESCRIPTION), cell(tables().workN(1), 1, PCOL_DESCRIPTION_EN));
+    EXPECT_EQ(tables().display(1)[1], QStringLiteral("50.00"));
+    EXPECT_EQ(tables().raw(1)[1], QStringLiteral("5000"));
     // The high-speed set scales by its own units.
-    EXPECT_EQ(UnitToScale(cell(g_strWorkH_P01, 1, PCOL_UNIT)), 10);
+    EXPECT_EQ(UnitToScale(cell(tables().workH(1), 1, PCOL_UNIT)), 10);
 
     // Whole-catalogue tables are the groups one after the other, by PCOL_SEQ.
     for (int k = 0; k < 505; ++k) {
-        ASSERT_EQ(crt::atoi(ParamCell(g_strAllParamsN, k, PCOL_SEQ)), k);
-        ASSERT_EQ(ParamCell(g_strAllParamsH, k, PCOL_CODE), ParamCell(g_strAllParamsN, k, PCOL_CODE));
+        ASSERT_EQ(crt::atoi(ParamCell(tables().allParamsN(), k, PCOL_SEQ)), k);
+        ASSERT_EQ(ParamCell(tables().allParamsH(), k, PCOL_CODE), ParamCell(tables().allParamsN(), k, PCOL_CODE));
     }
-    EXPECT_TRUE(ParamCell(g_strAllParamsN, 505, PCOL_CODE).isEmpty());
-    EXPECT_EQ(g_strAllRaw[25], QStringLiteral("5000"));
+    EXPECT_TRUE(tables().allCell(tables().allParamsN(), 505, PCOL_CODE).isEmpty());
+    EXPECT_EQ(tables().allRaw()[25], QStringLiteral("5000"));
 
     // Look-up indexes.
     EXPECT_EQ(engine->m_nIdxMaxFreq, 25);
-    EXPECT_EQ(ParamCell(g_strAllParamsN, engine->m_nIdxSetFreq, PCOL_CODE), QStringLiteral("P04.01"));
-    EXPECT_EQ(ParamCell(g_strAllParamsN, engine->m_nIdxFaultCode, PCOL_CODE), QStringLiteral("P11.16"));
-    EXPECT_EQ(ParamCell(g_strAllParamsN, engine->m_nIdxControlWord, PCOL_CODE), QStringLiteral("P03.27"));
-    EXPECT_EQ(ParamCell(g_strAllParamsN, engine->m_nIdxMotorCurrent, PCOL_CODE), QStringLiteral("P13.07"));
-    EXPECT_EQ(ParamCell(g_strAllParamsN, engine->m_nIdxTerminal[2], PCOL_CODE), QStringLiteral("P08.17"));
-    EXPECT_EQ(ParamCell(g_strAllParamsN, engine->m_nIdxUserCode, PCOL_CODE), QStringLiteral("P10.06"));
+    EXPECT_EQ(ParamCell(tables().allParamsN(), engine->m_nIdxSetFreq, PCOL_CODE), QStringLiteral("P04.01"));
+    EXPECT_EQ(ParamCell(tables().allParamsN(), engine->m_nIdxFaultCode, PCOL_CODE), QStringLiteral("P11.16"));
+    EXPECT_EQ(ParamCell(tables().allParamsN(), engine->m_nIdxControlWord, PCOL_CODE), QStringLiteral("P03.27"));
+    EXPECT_EQ(ParamCell(tables().allParamsN(), engine->m_nIdxMotorCurrent, PCOL_CODE), QStringLiteral("P13.07"));
+    EXPECT_EQ(ParamCell(tables().allParamsN(), engine->m_nIdxTerminal[2], PCOL_CODE), QStringLiteral("P08.17"));
+    EXPECT_EQ(ParamCell(tables().allParamsN(), engine->m_nIdxUserCode, PCOL_CODE), QStringLiteral("P10.06"));
 
     // Shortcuts of P00 mirror the parameter named in brackets.
     for (int k = 0; k < 24; ++k)
-        EXPECT_EQ(engine->m_nShortcutTarget[k], CodeToRegister(cell(g_strWorkN_P00, k, PCOL_SHORTCUT).mid(7, 6)));
+        EXPECT_EQ(engine->m_nShortcutTarget[k], CodeToRegister(cell(tables().workN(0), k, PCOL_SHORTCUT).mid(7, 6)));
     EXPECT_GT(engine->m_nShortcutTarget[1], 100);
 
     // The alternative tables are loaded, P15Alt included.
-    EXPECT_EQ(cell(g_strWorkN_P09Alt, 1, PCOL_UNIT), QStringLiteral("0.01"));
-    EXPECT_FALSE(cell(g_strWorkN_P15Alt, 23, PCOL_CODE).isEmpty());
+    EXPECT_EQ(cell(tables().workNAlt(9), 1, PCOL_UNIT), QStringLiteral("0.01"));
+    EXPECT_FALSE(cell(tables().workNAlt(15), 23, PCOL_CODE).isEmpty());
 }
 
 TEST_F(Loader, V209ReadAndWriteBlocksCoverTheCatalogue)
@@ -99,7 +98,7 @@ TEST_F(Loader, V209ReadAndWriteBlocksCoverTheCatalogue)
     for (int b = 0; b < engine->m_nReadBlockCount; ++b) {
         const RegisterBlock& block = engine->m_readBlocks[b];
         EXPECT_EQ(block.nSeq, seq) << b;
-        EXPECT_EQ(block.nRegister, CodeToRegister(ParamCell(g_strAllParamsN, block.nSeq, PCOL_CODE)));
+        EXPECT_EQ(block.nRegister, CodeToRegister(ParamCell(tables().allParamsN(), block.nSeq, PCOL_CODE)));
         EXPECT_LE(block.nCount, 55);
         seq += block.nCount;
     }
@@ -111,13 +110,13 @@ TEST_F(Loader, V209ReadAndWriteBlocksCoverTheCatalogue)
         EXPECT_LE(block.nSeq + block.nCount, 505) << b;
     }
     // Chinese: the Chinese names stay.
-    EXPECT_NE(cell(g_strWorkN_P01, 1, PCOL_NAME), cell(g_strWorkN_P01, 1, PCOL_NAME_EN));
+    EXPECT_NE(cell(tables().workN(1), 1, PCOL_NAME), cell(tables().workN(1), 1, PCOL_NAME_EN));
 }
 
 TEST_F(Loader, DriveModelRows)
 {
     load("V2.09", "English", 30);
-    for (QString* t : {g_strWorkN_P13, g_strWorkH_P13}) {
+    for (QString* t : {tables().workN(13), tables().workH(13)}) {
         EXPECT_EQ(cell(t, 4, PCOL_CODE), QStringLiteral("P13.06"));
         EXPECT_EQ(cell(t, 4, PCOL_DEFAULT), QStringLiteral("660"));
         EXPECT_EQ(cell(t, 4, PCOL_MAX), QStringLiteral("690"));
@@ -126,23 +125,21 @@ TEST_F(Loader, DriveModelRows)
         EXPECT_EQ(cell(t, 4, PCOL_NAME), QStringLiteral("Motor1 rated voltage"));
         EXPECT_EQ(cell(t, 4, PCOL_INDEX), QStringLiteral("4"));
     }
-    EXPECT_EQ(g_strDisplay_P13[4], QStringLiteral("660"));
-    EXPECT_EQ(g_strRaw_P13[4], QStringLiteral("660"));
+    EXPECT_EQ(tables().display(13)[4], QStringLiteral("660"));
+    EXPECT_EQ(tables().raw(13)[4], QStringLiteral("660"));
 
-    ResetCatalogueTables();
     load("V2.09", "English", 14);
-    EXPECT_EQ(g_strDisplay_P00[13], QStringLiteral("75.0"));
-    EXPECT_EQ(g_strRaw_P00[13], QStringLiteral("750"));
+    EXPECT_EQ(tables().display(0)[13], QStringLiteral("75.0"));
+    EXPECT_EQ(tables().raw(0)[13], QStringLiteral("750"));
 }
 
 TEST_F(Loader, MachineModelOutsideTheListKeepsTheCatalogueRows)
 {
     const ConstTable& p13 = FindFullCatalogue("V2.09")->normal.groups[13];
     for (int model : {51, -1, 1000}) {
-        ResetCatalogueTables();
         load("V2.09", "English", model);
         for (int c : {PCOL_CODE, PCOL_DEFAULT, PCOL_MAX, PCOL_UNIT})
-            EXPECT_EQ(cell(g_strWorkN_P13, 4, c), QString::fromUtf8(p13.cell(4, c))) << model;
+            EXPECT_EQ(cell(tables().workN(13), 4, c), QString::fromUtf8(p13.cell(4, c))) << model;
     }
 }
 
@@ -150,14 +147,14 @@ TEST_F(Loader, UnknownUserVersionLoadsNoCatalogue)
 {
     load("V2.05", "English", 30);
     for (int g = 0; g < GROUP_COUNT; ++g)
-        EXPECT_EQ(*g_pRowCount[g], 0);
+        EXPECT_EQ(tables().rowCount(g), 0);
     EXPECT_EQ(engine->m_nReadBlockCount, 0);
     EXPECT_EQ(engine->m_nWriteBlockCount, 0);
-    EXPECT_TRUE(ParamCell(g_strAllParamsN, 0, PCOL_CODE).isEmpty());
+    EXPECT_TRUE(tables().allCell(tables().allParamsN(), 0, PCOL_CODE).isEmpty());
     EXPECT_EQ(engine->m_nIdxMaxFreq, 0);
     // Only the drive-model rows are written.
-    EXPECT_EQ(cell(g_strWorkN_P13, 4, PCOL_CODE), QStringLiteral("P13.06"));
-    EXPECT_EQ(g_strRaw_P13[4], QStringLiteral("660"));
+    EXPECT_EQ(cell(tables().workN(13), 4, PCOL_CODE), QStringLiteral("P13.06"));
+    EXPECT_EQ(tables().raw(13)[4], QStringLiteral("660"));
 }
 
 // A small catalogue made in the test: every group gets `rows` rows, one read
@@ -224,12 +221,12 @@ TEST_F(Loader, SyntheticVersionWithoutP15AltAndTheOlderFaultCode)
     engine = std::make_unique<CKorvexView>(&host);
     engine->LoadCatalogueFrom(&cat.version, DriveModelTables{});
     EXPECT_EQ(engine->m_nReadBlockCount, 19);
-    EXPECT_TRUE(cell(g_strWorkN_P15Alt, 0, PCOL_CODE).isEmpty());
-    EXPECT_EQ(ParamCell(g_strAllParamsN, engine->m_nIdxFaultCode, PCOL_CODE), QStringLiteral("P11.10"));
-    EXPECT_EQ(cell(g_strWorkN_P02, 0, PCOL_NAME), QStringLiteral("名"));
-    EXPECT_EQ(g_strRaw_P02[0], QStringLiteral("-150"));
-    EXPECT_EQ(g_strDisplay_P07[3], QStringLiteral("Run&Stop"));
-    EXPECT_EQ(g_strRaw_P07[3], QStringLiteral("0"));
+    EXPECT_TRUE(cell(tables().workNAlt(15), 0, PCOL_CODE).isEmpty());
+    EXPECT_EQ(ParamCell(tables().allParamsN(), engine->m_nIdxFaultCode, PCOL_CODE), QStringLiteral("P11.10"));
+    EXPECT_EQ(cell(tables().workN(2), 0, PCOL_NAME), QStringLiteral("名"));
+    EXPECT_EQ(tables().raw(2)[0], QStringLiteral("-150"));
+    EXPECT_EQ(tables().display(7)[3], QStringLiteral("Run&Stop"));
+    EXPECT_EQ(tables().raw(7)[3], QStringLiteral("0"));
     // A parameter the version lacks (P05.27) gives index 0.
     EXPECT_EQ(engine->m_nIdxRunning, 0);
 }
@@ -241,32 +238,32 @@ TEST_F(Loader, DerivedStateAndRefresh)
     const int p09 = engine->m_readBlocks[0].nSeq + 24 + 29 + 33 + 28 + 55 + 32 + 12 + 15 + 23;  // first row of P09
     const int p15 = p09 + 45 + 27 + 16 + 19 + 19 + 22;
     // P09.29 raw "2": only P09.30 shows as a parameter address.
-    g_strAllRaw[p09 + 26] = QStringLiteral("2");
-    g_strAllRaw[p09 + 27] = QStringLiteral("120");
-    g_strAllDisplay[p09 + 27] = QStringLiteral("120");
-    g_strAllRaw[p09 + 28] = QStringLiteral("305");
-    g_strAllDisplay[p09 + 28] = QStringLiteral("305");
+    tables().allRaw()[p09 + 26] = QStringLiteral("2");
+    tables().allRaw()[p09 + 27] = QStringLiteral("120");
+    tables().allDisplay()[p09 + 27] = QStringLiteral("120");
+    tables().allRaw()[p09 + 28] = QStringLiteral("305");
+    tables().allDisplay()[p09 + 28] = QStringLiteral("305");
     // P15.24 not 511: P15.25 shows with one decimal.
-    g_strAllRaw[p15 + 22] = QStringLiteral("401");
-    g_strAllRaw[p15 + 23] = QStringLiteral("555");
+    tables().allRaw()[p15 + 22] = QStringLiteral("401");
+    tables().allRaw()[p15 + 23] = QStringLiteral("555");
     // Drive running and tripped.
-    g_strAllRaw[engine->m_nIdxRunning] = QStringLiteral("1");
-    g_strAllDisplay[engine->m_nIdxDriveHealthy] = QStringLiteral("0");
-    g_strAllDisplay[engine->m_nIdxFaultCode] = QStringLiteral("12");
+    tables().allRaw()[engine->m_nIdxRunning] = QStringLiteral("1");
+    tables().allDisplay()[engine->m_nIdxDriveHealthy] = QStringLiteral("0");
+    tables().allDisplay()[engine->m_nIdxFaultCode] = QStringLiteral("12");
 
     engine->RefreshViews();
-    EXPECT_EQ(g_strDisplay_P09[27], QStringLiteral("1.20"));
-    EXPECT_EQ(g_strDisplay_P09[28], QStringLiteral("305"));
-    EXPECT_EQ(g_strAllDisplay[p09 + 27], QStringLiteral("120"));  // the decoded text stays
-    EXPECT_EQ(g_strDisplay_P15[23], QStringLiteral("55.5"));
+    EXPECT_EQ(tables().display(9)[27], QStringLiteral("1.20"));
+    EXPECT_EQ(tables().display(9)[28], QStringLiteral("305"));
+    EXPECT_EQ(tables().allDisplay()[p09 + 27], QStringLiteral("120"));  // the decoded text stays
+    EXPECT_EQ(tables().display(15)[23], QStringLiteral("55.5"));
     EXPECT_EQ(engine->m_bDriveRunning, 1);
     EXPECT_EQ(engine->m_bDriveHealthy, 0);
     EXPECT_EQ(host.frame.m_strFaultCode, QStringLiteral("12"));
     EXPECT_EQ(host.filledGroups, (QList<int>{1, 9}));
 
     // Texts other than 0 and 1 leave the flags.
-    g_strAllRaw[engine->m_nIdxRunning] = QStringLiteral("7");
-    g_strAllDisplay[engine->m_nIdxDriveHealthy] = QStringLiteral("");
+    tables().allRaw()[engine->m_nIdxRunning] = QStringLiteral("7");
+    tables().allDisplay()[engine->m_nIdxDriveHealthy] = QStringLiteral("");
     engine->RefreshViews();
     EXPECT_EQ(engine->m_bDriveRunning, 1);
     EXPECT_EQ(engine->m_bDriveHealthy, 0);
@@ -278,11 +275,10 @@ TEST_F(Loader, EveryCompiledUserVersionLoads)
     for (const FullCatalogueVersion* v = FullCatalogueVersions(); v->userVersion; ++v) {
         ++versions;
         SCOPED_TRACE(v->userVersion);
-        ResetCatalogueTables();
         load(v->userVersion, "English");
         int total = 0;
         for (int g = 0; g < GROUP_COUNT; ++g) {
-            EXPECT_EQ(*g_pRowCount[g], v->rowCounts[g]);
+            EXPECT_EQ(tables().rowCount(g), v->rowCounts[g]);
             total += v->rowCounts[g];
         }
         // The read blocks cover every row once, in order; block 0 is registers 1 to 24.
@@ -295,12 +291,12 @@ TEST_F(Loader, EveryCompiledUserVersionLoads)
         EXPECT_EQ(engine->m_readBlocks[0].nRegister, 1);
         EXPECT_EQ(engine->m_readBlocks[0].nCount, 24);
         EXPECT_GE(engine->m_nWriteBlockCount, 2);
-        EXPECT_EQ(ParamCell(g_strAllParamsN, engine->m_nIdxMaxFreq, PCOL_CODE), QStringLiteral("P01.02"));
+        EXPECT_EQ(ParamCell(tables().allParamsN(), engine->m_nIdxMaxFreq, PCOL_CODE), QStringLiteral("P01.02"));
         const char* faultCode = std::string(v->userVersion) == "V1.07" ? "P11.10" : "P11.16";
-        EXPECT_EQ(ParamCell(g_strAllParamsN, engine->m_nIdxFaultCode, PCOL_CODE), QString::fromLatin1(faultCode));
-        EXPECT_EQ(cell(g_strWorkN_P15Alt, 0, PCOL_CODE).isEmpty(), !v->normal.p15Alt.exists());
+        EXPECT_EQ(ParamCell(tables().allParamsN(), engine->m_nIdxFaultCode, PCOL_CODE), QString::fromLatin1(faultCode));
+        EXPECT_EQ(cell(tables().workNAlt(15), 0, PCOL_CODE).isEmpty(), !v->normal.p15Alt.exists());
         for (int k = 0; k < total; ++k)
-            ASSERT_EQ(crt::atoi(ParamCell(g_strAllParamsN, k, PCOL_SEQ)), k) << k;
+            ASSERT_EQ(crt::atoi(ParamCell(tables().allParamsN(), k, PCOL_SEQ)), k) << k;
     }
     EXPECT_GE(versions, 1);
 }

@@ -22,13 +22,11 @@ class Dialogs : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ResetCatalogueTables();
         file = dir.filePath(QStringLiteral("Save.ini"));
         host.app.m_strLanguage = QStringLiteral("中文");
         host.texts.LoadUiTexts(host.app.m_strLanguage);
         engine.OnInitialUpdate();
     }
-    void TearDown() override { ResetCatalogueTables(); }
     void writeFile(const QByteArray& text)
     {
         QFile f(file);
@@ -228,7 +226,7 @@ TEST_F(Dialogs, TestDialogOffline)
 TEST_F(Dialogs, PasswordDialogComparesTheWholeText)
 {
     engine.m_nIdxUserCode = 12;
-    g_strAllRaw[12] = QStringLiteral("1234");
+    engine.Tables().allRaw()[12] = QStringLiteral("1234");
     CDlgPassword dlg;
     EXPECT_EQ(host.frame.m_bPasswordAsked, 1);
     EXPECT_EQ(dlg.windowTitle(), host.texts.m_strPasswordText[0]);

@@ -17,25 +17,25 @@ TEST_F(Link, IdentifiesThenPollsEveryParameterOfTheCatalogue)
         expected.push_back(readBlock(b));
     expected.push_back(readBlock(0));
     EXPECT_TRUE(sequenceAt(0, expected));
-    EXPECT_EQ(g_strAllRaw[IDENTIFICATION_SLOT], QStringLiteral("37"));
-    EXPECT_EQ(g_strAllDisplay[IDENTIFICATION_SLOT], QStringLiteral("37"));
+    EXPECT_EQ(tables().allRaw()[IDENTIFICATION_SLOT], QStringLiteral("37"));
+    EXPECT_EQ(tables().allDisplay()[IDENTIFICATION_SLOT], QStringLiteral("37"));
     EXPECT_EQ(host.frame.m_bOnline, 1);
 
     // Every value of the cycle is in the value tables, signed and scaled by its row.
     int negatives = 0;
     for (int k = 0; k < 505; ++k) {
-        ASSERT_EQ(g_strAllRaw[k], expectedRaw(k)) << k;
-        const int scale = UnitToScale(ParamCell(g_strAllParamsN, k, PCOL_UNIT));
-        ASSERT_EQ(g_strAllDisplay[k], FormatByScale(scale, g_strAllRaw[k])) << k;
-        negatives += g_strAllRaw[k].startsWith(QLatin1Char('-'));
+        ASSERT_EQ(tables().allRaw()[k], expectedRaw(k)) << k;
+        const int scale = UnitToScale(ParamCell(tables().allParamsN(), k, PCOL_UNIT));
+        ASSERT_EQ(tables().allDisplay()[k], FormatByScale(scale, tables().allRaw()[k])) << k;
+        negatives += tables().allRaw()[k].startsWith(QLatin1Char('-'));
     }
     EXPECT_GT(negatives, 10);
     // P01.02 holds 0.01 Hz steps.
-    EXPECT_EQ(g_strAllDisplay[25], FormatByScale(100, QString::number(driveValue(25))));
+    EXPECT_EQ(tables().allDisplay()[25], FormatByScale(100, QString::number(driveValue(25))));
 
     // The pages were refreshed after block 19 and at the cycle end.
     EXPECT_EQ(host.filledGroups, (QList<int>{1, 13, 1, 13}));
-    EXPECT_EQ(g_strRaw_P13[5], g_strAllRaw[engine->m_nIdxMotorCurrent]);
+    EXPECT_EQ(tables().raw(13)[5], tables().allRaw()[engine->m_nIdxMotorCurrent]);
     EXPECT_TRUE(ui.boxes().isEmpty()) << qPrintable(boxTexts().join(QLatin1Char('|')));
 }
 
@@ -45,10 +45,10 @@ TEST_F(Link, HighSpeedSetDecodesWithItsOwnRows)
     goOnline();
     ASSERT_TRUE(waitRequests(36));
     for (int k = 0; k < 505; ++k) {
-        const int scale = UnitToScale(ParamCell(g_strAllParamsH, k, PCOL_UNIT));
-        ASSERT_EQ(g_strAllDisplay[k], FormatByScale(scale, expectedRaw(k, g_strAllParamsH))) << k;
+        const int scale = UnitToScale(ParamCell(tables().allParamsH(), k, PCOL_UNIT));
+        ASSERT_EQ(tables().allDisplay()[k], FormatByScale(scale, expectedRaw(k, tables().allParamsH()))) << k;
     }
-    EXPECT_EQ(g_strAllDisplay[25], FormatByScale(10, QString::number(driveValue(25))));
+    EXPECT_EQ(tables().allDisplay()[25], FormatByScale(10, QString::number(driveValue(25))));
 }
 
 TEST_F(Link, DriveOfAnotherSeriesIsNeverPolledUntilIdentifiedAgain)
@@ -61,7 +61,7 @@ TEST_F(Link, DriveOfAnotherSeriesIsNeverPolledUntilIdentifiedAgain)
     EXPECT_EQ(drive->requestCount(), 1);
     EXPECT_EQ(ui.boxes()[0].text, host.texts.m_strMsgDriveMismatch);
     EXPECT_EQ(host.frame.m_bOnline, 0);
-    EXPECT_EQ(g_strAllRaw[IDENTIFICATION_SLOT], QStringLiteral("36"));
+    EXPECT_EQ(tables().allRaw()[IDENTIFICATION_SLOT], QStringLiteral("36"));
     EXPECT_FALSE(engine->IsDriveIdentified());
 
     // A posted request is not carried out either.
@@ -184,7 +184,7 @@ TEST_F(Link, OnlinePollWriteCommandAndDownloadInOneRun)
     goOnline();
     ASSERT_TRUE(waitRequests(36));
     for (int k = 0; k < 505; ++k)
-        ASSERT_EQ(g_strAllRaw[k], expectedRaw(k)) << k;
+        ASSERT_EQ(tables().allRaw()[k], expectedRaw(k)) << k;
 
     auto runFrom = [&](int from, const std::vector<QByteArray>& frames) {
         int at = -1;
@@ -202,14 +202,14 @@ TEST_F(Link, OnlinePollWriteCommandAndDownloadInOneRun)
     from = runFrom(from, {controlWord(CW_STOP), controlWord(CW_RUN_FWD), readBlock(0)});
     // A download of the values just read.
     for (int k = 0; k < 505; ++k)
-        host.frame.m_strDownloadRaw[k] = g_strAllRaw[k];
+        host.frame.m_strDownloadRaw[k] = tables().allRaw()[k];
     engine->PostDownload();
     std::vector<QByteArray> download;
     for (int b = 0; b < engine->m_nWriteBlockCount; ++b) {
         const RegisterBlock& block = engine->m_writeBlocks[b];
         QList<int> values;
         for (int i = 0; i < block.nCount; ++i)
-            values << g_strAllRaw[block.nSeq + i].toInt();
+            values << tables().allRaw()[block.nSeq + i].toInt();
         download.push_back(ModbusFrame::writeMultipleRequest(1, block.nRegister, values));
     }
     download.push_back(controlWord(CW_STOP));

@@ -35,8 +35,8 @@ protected:
     int wrongRow() const
     {
         for (int k = 0; k < 505; ++k) {
-            const int scale = UnitToScale(ParamCell(g_strAllParamsN, k, PCOL_UNIT));
-            if (g_strAllRaw[k] != expectedRaw(k) || g_strAllDisplay[k] != FormatByScale(scale, expectedRaw(k)))
+            const int scale = UnitToScale(ParamCell(tables().allParamsN(), k, PCOL_UNIT));
+            if (tables().allRaw()[k] != expectedRaw(k) || tables().allDisplay()[k] != FormatByScale(scale, expectedRaw(k)))
                 return k;
         }
         return -1;
@@ -87,7 +87,7 @@ TEST_F(LateReplies, AConstantDelayLongerThanTheTimeOutNeverMixesValuesUp)
 {
     drive->setReplyDelay(350ms);
     const int wrong = watch(6000);
-    EXPECT_EQ(wrong, -1) << "row " << wrong << " holds " << qPrintable(g_strAllRaw[wrong]) << " instead of "
+    EXPECT_EQ(wrong, -1) << "row " << wrong << " holds " << qPrintable(tables().allRaw()[wrong]) << " instead of "
                          << qPrintable(expectedRaw(wrong));
     // No reply came in time: the engine gave up on the link each time.
     EXPECT_GE(restarts, 1);
@@ -102,7 +102,7 @@ TEST_F(LateReplies, VaryingDelaysNeverMixValuesUp)
                            30ms, 10ms, 1000ms, 20ms});
     const int from = drive->requestCount();
     const int wrong = watch(10000);
-    EXPECT_EQ(wrong, -1) << "row " << wrong << " holds " << qPrintable(g_strAllRaw[wrong]) << " instead of "
+    EXPECT_EQ(wrong, -1) << "row " << wrong << " holds " << qPrintable(tables().allRaw()[wrong]) << " instead of "
                          << qPrintable(expectedRaw(wrong));
     // The link still got work done between the late replies: about one
     // reply in three is late, and each costs a time-out and a hold.

@@ -239,7 +239,7 @@ TEST_F(Faults, SpoiledRepliesAreReadAgain)
         const bool done = spinUntil(
             [&] {
                 for (int i = 0; i < block.nCount; ++i)
-                    wrongSeen |= g_strAllRaw[block.nSeq + i] == QLatin1String("4660");
+                    wrongSeen |= tables().allRaw()[block.nSeq + i] == QLatin1String("4660");
                 return drive->requestCount() >= at + 3;
             },
             3000);
@@ -250,7 +250,7 @@ TEST_F(Faults, SpoiledRepliesAreReadAgain)
     EXPECT_TRUE(ui.boxes().isEmpty());
     ASSERT_TRUE(waitRequests(logEnd() + 35));
     for (int k = 0; k < 505; ++k)
-        ASSERT_EQ(g_strAllRaw[k], expectedRaw(k)) << k;
+        ASSERT_EQ(tables().allRaw()[k], expectedRaw(k)) << k;
 }
 
 TEST_F(Faults, BytesAfterAGoodReplyAreDropped)
@@ -262,7 +262,7 @@ TEST_F(Faults, BytesAfterAGoodReplyAreDropped)
     ASSERT_TRUE(waitRequests(at + 36));
     EXPECT_TRUE(sequenceAt(at, {readBlock(5), readBlock(6), readBlock(7)}));
     for (int k = 0; k < 505; ++k)
-        ASSERT_EQ(g_strAllRaw[k], expectedRaw(k)) << k;
+        ASSERT_EQ(tables().allRaw()[k], expectedRaw(k)) << k;
 }
 
 TEST_F(Faults, ASilentDriveIsLeftToTheLinkSupervision)

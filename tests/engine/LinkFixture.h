@@ -31,7 +31,6 @@ protected:
 
     void setUpWith(const char* settings)
     {
-        ResetCatalogueTables();
         drive = std::make_unique<SimulatedDrive>(driveOptions(settings));
         ASSERT_TRUE(drive->isRunning()) << qPrintable(drive->errorString());
         host.app.m_strUserVersion = QStringLiteral("V2.09");
@@ -68,15 +67,16 @@ protected:
             engine->m_comm.SetPortOpen(false);
         engine.reset();
         drive.reset();
-        ResetCatalogueTables();
     }
 
     // The drive's value of the row with running number k: every third row
     // has its top bit set, so signed rows read negative there.
     static int driveValue(int k) { return ((k * 131 + 7) & 0x7FFF) | (k % 3 == 0 ? 0x8000 : 0); }
     // What the engine must make of it.
-    static QString expectedRaw(int k, const QString* table = g_strAllParamsN)
+    QString expectedRaw(int k, const QString* table = nullptr) const
     {
+        if (!table)
+            table = tables().allParamsN();
         int v = driveValue(k);
         if (crt::atof(ParamCell(table, k, PCOL_MIN)) < 0 && v >= 0x8000)
             v -= 0x10000;
@@ -85,9 +85,10 @@ protected:
     void fillDriveRegisters()
     {
         for (int k = 0; k < 505; ++k)
-            drive->setRegister(CodeToRegister(ParamCell(g_strAllParamsN, k, PCOL_CODE)), driveValue(k));
+            drive->setRegister(CodeToRegister(ParamCell(tables().allParamsN(), k, PCOL_CODE)), driveValue(k));
     }
-    int registerOf(int k) const { return CodeToRegister(ParamCell(g_strAllParamsN, k, PCOL_CODE)); }
+    ParameterTables& tables() const { return engine->Tables(); }
+    int registerOf(int k) const { return CodeToRegister(ParamCell(tables().allParamsN(), k, PCOL_CODE)); }
 
     std::vector<QByteArray> requests() const
     {

@@ -46,13 +46,13 @@ TEST_F(Sequences, ParameterWriteShowsTheResultAndPollsAgain)
     EXPECT_EQ(drive->registerValue(102), 6000);
     // The new value comes back with the next cycle.
     ASSERT_TRUE(waitRequests(at + 37));
-    EXPECT_EQ(g_strAllRaw[25], QStringLiteral("6000"));
+    EXPECT_EQ(tables().allRaw()[25], QStringLiteral("6000"));
     EXPECT_EQ(engine->m_nRequest, REQ_NONE);
 }
 
 TEST_F(Sequences, WriteOfAReapplyParameterSendsTheApplyWord)
 {
-    ASSERT_EQ(g_strAllRaw[engine->m_nIdxControlWord], QString::number(driveValue(engine->m_nIdxControlWord)));
+    ASSERT_EQ(tables().allRaw()[engine->m_nIdxControlWord], QString::number(driveValue(engine->m_nIdxControlWord)));
     const unsigned polled = static_cast<unsigned>(driveValue(engine->m_nIdxControlWord));
     const int from = logEnd();
     engine->PostWriteParam(905, 1, 3);
@@ -273,7 +273,7 @@ TEST_F(Sequences, MonitorChannelsAreReadAfterEveryTwoPollBlocks)
     const int channels[4] = {102, 401, 511, 1307};
     for (int i = 0; i < 4; ++i) {
         engine->m_nMonitorRegister[i] = channels[i];
-        engine->m_nMonitorSeq[i] = RegisterToIndex(channels[i]);
+        engine->m_nMonitorSeq[i] = RegisterToIndex(tables(), channels[i]);
     }
     // Wait for a cycle start, then record.
     const int start = waitFor(readBlock(0), logEnd());
@@ -318,7 +318,7 @@ TEST_F(Sequences, MonitorChannelsAreReadAfterEveryTwoPollBlocks)
 TEST_F(Sequences, PasswordDialogComesOncePerConnect)
 {
     // The drive's user code is not 0: the dialog came once in the first cycle.
-    ASSERT_NE(driveValue(RegisterToIndex(1006)), 0);
+    ASSERT_NE(driveValue(RegisterToIndex(tables(), 1006)), 0);
     EXPECT_EQ(host.passwordDialogs, 1);
     EXPECT_EQ(host.frame.m_bPasswordAsked, 1);
     ASSERT_TRUE(waitRequests(logEnd() + 40));
@@ -326,14 +326,14 @@ TEST_F(Sequences, PasswordDialogComesOncePerConnect)
 
     // A drive without a user code never asks, also after a new connect.
     drive->setRegister(1006, 0);
-    ASSERT_TRUE(spinUntil([&] { return g_strRaw_P10[5] == QLatin1String("0"); }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return tables().raw(10)[5] == QLatin1String("0"); }, 5000));
     host.frame.m_bPasswordAsked = 0;
     ASSERT_TRUE(waitRequests(logEnd() + 40));
     EXPECT_EQ(host.passwordDialogs, 1);
 
     drive->setRegister(1006, 1234);
     ASSERT_TRUE(spinUntil([&] { return host.passwordDialogs == 2; }, 5000));
-    EXPECT_EQ(g_strRaw_P10[5], QStringLiteral("1234"));
+    EXPECT_EQ(tables().raw(10)[5], QStringLiteral("1234"));
 }
 
 } // namespace

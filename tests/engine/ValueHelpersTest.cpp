@@ -57,21 +57,18 @@ class WatchSlots : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ResetCatalogueTables();
+        // Room for the rows the tests set, as a catalogue of 8 rows in P00.
+        engine.Tables().allocate({8});
         host.app.m_pKorvexView = &engine;
         host.monitorOpen = true;
         host.controlOpen = true;
     }
-    void TearDown() override
-    {
-        host.app.m_pKorvexView = nullptr;
-        ResetCatalogueTables();
-    }
+    void TearDown() override { host.app.m_pKorvexView = nullptr; }
     // Row seq of both whole-catalogue tables.
     void setRow(int seq, const char* code, const char* min, const char* max, const char* ref,
                 const char* display)
     {
-        for (QString* t : {g_strAllParamsN, g_strAllParamsH}) {
+        for (QString* t : {engine.Tables().allParamsN(), engine.Tables().allParamsH()}) {
             ParamCell(t, seq, PCOL_CODE) = QString::fromUtf8(code);
             ParamCell(t, seq, PCOL_NAME) = QStringLiteral("name %1").arg(seq);
             ParamCell(t, seq, PCOL_RANGE) = QStringLiteral("range %1").arg(seq);
@@ -80,7 +77,7 @@ protected:
             ParamCell(t, seq, PCOL_SCALE_REF) = QString::fromUtf8(ref);
             ParamCell(t, seq, PCOL_SEQ) = QString::number(seq);
         }
-        g_strAllDisplay[seq] = QString::fromUtf8(display);
+        engine.Tables().allDisplay()[seq] = QString::fromUtf8(display);
     }
 
     FakeHost host;
@@ -91,8 +88,8 @@ TEST_F(WatchSlots, RegisterToIndexTakesTheLastMatchingRow)
 {
     setRow(3, "P01.02", "0", "300", "0", "50.00");
     setRow(7, "P01.02", "0", "300", "0", "50.00");
-    EXPECT_EQ(RegisterToIndex(102), 7);
-    EXPECT_EQ(RegisterToIndex(4711), 0);
+    EXPECT_EQ(RegisterToIndex(engine.Tables(), 102), 7);
+    EXPECT_EQ(RegisterToIndex(engine.Tables(), 4711), 0);
 }
 
 TEST_F(WatchSlots, FullScalesByReference)
@@ -101,12 +98,13 @@ TEST_F(WatchSlots, FullScalesByReference)
     setRow(2, "P13.07", "0", "100", "3", "11.0");
     engine.m_nIdxMaxFreq = 1;
     engine.m_nIdxMotorCurrent = 2;
-    EXPECT_EQ(FullScaleByMaxFreq(QStringLiteral("1")), QStringLiteral("300.000000"));
-    EXPECT_EQ(FullScaleByMaxFreq(QStringLiteral("1.1")), QStringLiteral("300.000000"));
-    EXPECT_EQ(FullScaleByMaxFreq(QStringLiteral("1.2")), QStringLiteral("0.000000"));
-    EXPECT_EQ(FullScaleByCurrent(QStringLiteral("3")), QStringLiteral("0.000000"));
-    EXPECT_EQ(FullScaleByCurrent(QStringLiteral("3.1")), QStringLiteral("33.000000"));
-    EXPECT_EQ(FullScaleByCurrent(QStringLiteral("3.2")), QStringLiteral("66.000000"));
+    const ParameterTables& t = engine.Tables();
+    EXPECT_EQ(FullScaleByMaxFreq(QStringLiteral("1"), t, engine.m_nIdxMaxFreq), QStringLiteral("300.000000"));
+    EXPECT_EQ(FullScaleByMaxFreq(QStringLiteral("1.1"), t, engine.m_nIdxMaxFreq), QStringLiteral("300.000000"));
+    EXPECT_EQ(FullScaleByMaxFreq(QStringLiteral("1.2"), t, engine.m_nIdxMaxFreq), QStringLiteral("0.000000"));
+    EXPECT_EQ(FullScaleByCurrent(QStringLiteral("3"), t, engine.m_nIdxMotorCurrent), QStringLiteral("0.000000"));
+    EXPECT_EQ(FullScaleByCurrent(QStringLiteral("3.1"), t, engine.m_nIdxMotorCurrent), QStringLiteral("33.000000"));
+    EXPECT_EQ(FullScaleByCurrent(QStringLiteral("3.2"), t, engine.m_nIdxMotorCurrent), QStringLiteral("66.000000"));
 
     const struct
     {
@@ -152,7 +150,7 @@ TEST_F(WatchSlots, MonitorAndControlSlots)
 TEST_F(WatchSlots, FullScaleZeroGivesZeroPercent)
 {
     setRow(4, "P13.07", "0", "100", "3", "11.0");
-    ResolveWatchSlotInTable(1, QStringLiteral("P13.07"), g_strAllParamsN, SLOT_TARGET_MONITOR);
+    ResolveWatchSlotInTable(1, QStringLiteral("P13.07"), engine.Tables().allParamsN(), SLOT_TARGET_MONITOR);
     EXPECT_EQ(host.monitor.m_strChanFullScale[1], QStringLiteral("0.000000"));
     EXPECT_EQ(host.monitor.m_dChanPercent[1], 0.0);
 }
@@ -160,7 +158,7 @@ TEST_F(WatchSlots, FullScaleZeroGivesZeroPercent)
 TEST_F(WatchSlots, SpeedSetChoosesTheTable)
 {
     setRow(5, "P04.01", "0", "300.00", "0", "10");
-    ParamCell(g_strAllParamsH, 5, PCOL_MAX) = QStringLiteral("1500.0");
+    ParamCell(engine.Tables().allParamsH(), 5, PCOL_MAX) = QStringLiteral("1500.0");
     host.frame.m_bHighSpeed = 1;
     ResolveWatchSlot(0, QStringLiteral("P04.01"), SLOT_TARGET_MONITOR);
     EXPECT_EQ(host.monitor.m_strChanFullScale[0], QStringLiteral("1500.000000"));

@@ -5,6 +5,7 @@
 #include "catalogue/CatalogueData.h"
 #include "engine/CatalogueModel.h"
 #include "shell/Korvex.h"
+#include "engine/KorvexView.h"
 #include "tests/launcher/LauncherTestSupport.h"
 #include "shell/MainFrm.h"
 
@@ -17,7 +18,6 @@ TEST_F(LauncherTest, TheFullEditionWorksWithTheLaunchersChoices)
     Child<QPushButton>(&dlg, "ok")->click();
     ASSERT_FALSE(WaitForStart("Lumsar_610").isNull()) << "the launcher started no edition";
 
-    ResetCatalogueTables();
     {
         CKorvexApp edition;
         edition.SetStartDirectory(QFileInfo(WorkPath("choose.ini")).absolutePath());
@@ -29,11 +29,10 @@ TEST_F(LauncherTest, TheFullEditionWorksWithTheLaunchersChoices)
         // The model-dependent rows carry the chosen model's defaults: the
         // motor's rated current in P00.14 (row 13) and P13.07 (row 5).
         const QString current = QString::fromUtf8(g_strModelP00_14[9 * 27 + 2 + PCOL_DEFAULT]);
-        EXPECT_EQ(ParamCell(g_strWorkN_P00, 13, PCOL_DEFAULT), current);
-        EXPECT_EQ(ParamCell(g_strWorkN_P13, 5, PCOL_DEFAULT),
+        EXPECT_EQ(ParamCell(edition.m_pKorvexView->Tables().workN(0), 13, PCOL_DEFAULT), current);
+        EXPECT_EQ(ParamCell(edition.m_pKorvexView->Tables().workN(13), 5, PCOL_DEFAULT),
                   QString::fromUtf8(g_strModelP13_07[9 * 27 + 2 + PCOL_DEFAULT]));
         EXPECT_NE(current, QString::fromUtf8(g_strModelP00_14[0 * 27 + 2 + PCOL_DEFAULT]))
             << "model 9 differs from the first model";
     }
-    ResetCatalogueTables();
 }

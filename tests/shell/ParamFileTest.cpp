@@ -29,21 +29,20 @@ class ParamFileTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ResetCatalogueTables();
         shell = std::make_unique<ShellFixture>("English", version());
         ASSERT_TRUE(shell->start());
-        ASSERT_GT(GatheredRowCount(), 0);
+        ASSERT_GT(tables().allRows(), 0);
     }
     virtual QByteArray version() const { return "V2.09"; }
     void TearDown() override
     {
         shell.reset();
-        ResetCatalogueTables();
     }
 
     CMainFrame* frame() const { return shell->frame(); }
     const CKorvexApp& texts() const { return *shell->app; }
-    static int seq(const char* code) { return RegisterToIndex(CodeToRegister(QLatin1String(code))); }
+    ParameterTables& tables() const { return shell->app->m_pKorvexView->Tables(); }
+    int seq(const char* code) const { return RegisterToIndex(tables(), CodeToRegister(QLatin1String(code))); }
 
     // The lines an upload would write now, with some values changed.
     QList<ParamFileLine> linesWith(const QList<Edit>& edits) const
@@ -215,12 +214,12 @@ int LimitRaw(const QString* row, int scale, bool atMax)
     return static_cast<int>(qBound(signedRow ? -32768.0 : 0.0, raw, signedRow ? 32767.0 : 65535.0));
 }
 
-int RunningNumberOf(int group, int row)
+int RunningNumberOf(const ParameterTables& tables, int group, int row)
 {
     int offset = 0;
     for (int g = 0; g < group; ++g)
-        offset += *g_pRowCount[g];
-    return row < *g_pRowCount[group] ? offset + row : -1;
+        offset += tables.rowCount(g);
+    return row < tables.rowCount(group) ? offset + row : -1;
 }
 
 } // namespace
@@ -232,13 +231,13 @@ int RunningNumberOf(int group, int row)
 TEST(ParamFileRoundTrip, EveryLimitOfEveryVersionDownloadsBackAsTheValueRead)
 {
     for (const FullCatalogueVersion* v = FullCatalogueVersions(); v->userVersion; ++v) {
-        ResetCatalogueTables();
         ShellFixture shell("English", v->userVersion);
         ASSERT_TRUE(shell.start());
         CMainFrame* frame = shell.frame();
         CKorvexView* engine = shell.app->m_pKorvexView;
         ASSERT_NE(engine, nullptr);
-        const int rows = GatheredRowCount();
+        ParameterTables& t = engine->Tables();
+        const int rows = t.allRows();
         QList<bool> written(rows, false);
         for (int b = 0; b < engine->m_nWriteBlockCount; ++b)
             for (int i = 0; i < engine->m_writeBlocks[b].nCount; ++i)
@@ -248,17 +247,17 @@ TEST(ParamFileRoundTrip, EveryLimitOfEveryVersionDownloadsBackAsTheValueRead)
             for (bool atMax : {false, true}) {
                 SCOPED_TRACE(std::string(v->userVersion) + (high ? " high-speed" : " normal") + (atMax ? " max" : " min"));
                 frame->m_bHighSpeed = high;
-                const QString* table = high ? g_strAllParamsH : g_strAllParamsN;
+                const QString* table = high ? t.allParamsH() : t.allParamsN();
                 for (int k = 0; k < rows; ++k) {
                     const int scale = UnitToScale(ParamCell(table, k, PCOL_UNIT));
-                    g_strAllRaw[k] = crt::format("%d", LimitRaw(table + k * PARAM_COLUMNS, scale, atMax));
-                    g_strAllDisplay[k] = FormatByScale(scale, g_strAllRaw[k]);
+                    t.allRaw()[k] = crt::format("%d", LimitRaw(table + k * PARAM_COLUMNS, scale, atMax));
+                    t.allDisplay()[k] = FormatByScale(scale, t.allRaw()[k]);
                 }
                 for (const DependentRow& d : DependentRows()) {
-                    const int k = RunningNumberOf(d.nGroup, d.nRow);
-                    if (k >= 0 && d.Switches(g_strAllRaw[RunningNumberOf(d.nGroup, d.nSelectorRow)]))
-                        g_strAllRaw[k] =
-                            crt::format("%d", LimitRaw(d.SwitchedTable() + d.nRow * PARAM_COLUMNS, d.nScale, atMax));
+                    const int k = RunningNumberOf(t, d.nGroup, d.nRow);
+                    if (k >= 0 && d.Switches(t.allRaw()[RunningNumberOf(t, d.nGroup, d.nSelectorRow)]))
+                        t.allRaw()[k] =
+                            crt::format("%d", LimitRaw(d.SwitchedTable(t) + d.nRow * PARAM_COLUMNS, d.nScale, atMax));
                 }
                 engine->RefreshViews();
                 engine->m_bDriveHealthy = 1;
@@ -276,14 +275,13 @@ TEST(ParamFileRoundTrip, EveryLimitOfEveryVersionDownloadsBackAsTheValueRead)
                     ASSERT_FALSE(b.text.startsWith(shell.app->m_strMsgDownloadFileInvalid)) << qPrintable(b.text);
                 for (int k = 0; k < rows; ++k) {
                     if (written[k]) {
-                        ASSERT_EQ(frame->m_strDownloadRaw[k], g_strAllRaw[k])
-                            << qPrintable(ParamCell(table, k, PCOL_CODE)) << " shown as " << qPrintable(g_strAllDisplay[k]);
+                        ASSERT_EQ(frame->m_strDownloadRaw[k], t.allRaw()[k])
+                            << qPrintable(ParamCell(table, k, PCOL_CODE)) << " shown as " << qPrintable(t.allDisplay()[k]);
                     }
                 }
             }
         }
     }
-    ResetCatalogueTables();
 }
 
 // A refusal quotes a few short pieces of the file, never a whole field.
@@ -316,7 +314,7 @@ TEST_F(ParamFileTest, OfflineOpenRefusesWhatIsNoFullParameterFileAndChangesNothi
     };
     // What an earlier file left: every value shows "7".
     for (int k = 0; k < ALL_TABLE_ROWS; ++k)
-        frame()->m_strFileValues[k] = g_strAllDisplay[k] = QStringLiteral("7");
+        frame()->m_strFileValues[k] = tables().allDisplay()[k] = QStringLiteral("7");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         openOffline(c.path);
@@ -324,7 +322,7 @@ TEST_F(ParamFileTest, OfflineOpenRefusesWhatIsNoFullParameterFileAndChangesNothi
         EXPECT_TRUE(shell->ui.boxes()[0].text.contains(c.reason)) << qPrintable(shell->ui.boxes()[0].text);
         EXPECT_EQ(shell->ui.boxes()[0].caption, texts().m_strCapWarning);
         for (int k = 0; k < ALL_TABLE_ROWS; ++k) {
-            ASSERT_EQ(g_strAllDisplay[k], QStringLiteral("7")) << k;
+            ASSERT_EQ(tables().allDisplay()[k], QStringLiteral("7")) << k;
             ASSERT_EQ(frame()->m_strFileValues[k], QStringLiteral("7")) << k;
         }
     }
@@ -344,20 +342,20 @@ TEST_F(ParamFileTest, OfflineOpenTakesNothingFromAnEarlierFile)
 
     // The drive last showed the sleep threshold in percent (P15.24 on an
     // analogue input); file B names the running frequency.
-    g_strAllRaw[seq("P15.24")] = QStringLiteral("1520");
-    g_strAllRaw[seq("P15.25")] = QStringLiteral("500");
+    tables().allRaw()[seq("P15.24")] = QStringLiteral("1520");
+    tables().allRaw()[seq("P15.25")] = QStringLiteral("500");
     openOffline(b);
     ASSERT_NE(boxStartingWith(texts().m_strMsgOfflineOpenOk), nullptr);
     for (int k = 505; k < ALL_TABLE_ROWS; ++k)
         ASSERT_EQ(frame()->m_strFileValues[k], QString()) << k;
-    EXPECT_EQ(g_strDisplay_P01[1], QStringLiteral("50.00"));
-    EXPECT_EQ(g_strDisplay_P15[23], QStringLiteral("40.00"));
-    EXPECT_EQ(g_strRaw_P15[22], QStringLiteral("511"));
-    EXPECT_EQ(g_strRaw_P15[23], QStringLiteral("4000"));
+    EXPECT_EQ(tables().display(1)[1], QStringLiteral("50.00"));
+    EXPECT_EQ(tables().display(15)[23], QStringLiteral("40.00"));
+    EXPECT_EQ(tables().raw(15)[22], QStringLiteral("511"));
+    EXPECT_EQ(tables().raw(15)[23], QStringLiteral("4000"));
 
     // Back in percent: the raw values follow the file, so do the display
     // text and the form the edit dialog offers.
     openOffline(c);
-    EXPECT_EQ(g_strDisplay_P15[23], QStringLiteral("50.0"));
-    EXPECT_EQ(g_strRaw_P15[23], QStringLiteral("500"));
+    EXPECT_EQ(tables().display(15)[23], QStringLiteral("50.0"));
+    EXPECT_EQ(tables().raw(15)[23], QStringLiteral("500"));
 }

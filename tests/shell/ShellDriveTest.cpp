@@ -41,7 +41,6 @@ class ShellDriveTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ResetCatalogueTables();
         drive = std::make_unique<SimulatedDrive>(at115200());
         ASSERT_TRUE(drive->isRunning()) << qPrintable(drive->errorString());
         shell = std::make_unique<ShellFixture>();
@@ -51,32 +50,32 @@ protected:
         ASSERT_NE(engine, nullptr);
         engine->m_nReplyMarginMs = 500;
         // The drive holds every parameter at its default, and its identity.
-        for (int k = 0; k < GatheredRowCount(); ++k)
-            drive->setRegister(CodeToRegister(ParamCell(g_strAllParamsN, k, PCOL_CODE)),
-                               crt::atoi(g_strAllRaw[k]) & 0xFFFF);
+        for (int k = 0; k < tables().allRows(); ++k)
+            drive->setRegister(CodeToRegister(ParamCell(tables().allParamsN(), k, PCOL_CODE)),
+                               crt::atoi(tables().allRaw()[k]) & 0xFFFF);
         drive->setRegister(REG_DRIVE_ID, DRIVE_ID_VALUE);
-        seqMaxFreq = RegisterToIndex(102);
+        seqMaxFreq = RegisterToIndex(tables(), 102);
     }
     void TearDown() override
     {
         shell.reset();
         drive.reset();
-        ResetCatalogueTables();
     }
 
     void goOnline()
     {
         drive->setRegister(102, 4000);  // P01.02 = 40.00 Hz, not its default
         // As on a real drive, each shortcut register reads what it mirrors.
-        for (int i = 0; i < g_nRowCountP00; ++i)
+        for (int i = 0; i < tables().rowCount(0); ++i)
             drive->setRegister(i + 1, drive->registerValue(engine->m_nShortcutTarget[i]));
         frame()->OnDriveOnline();
         // P01.02 is row 1 of P01; the group tables follow at the end of a poll cycle.
-        ASSERT_TRUE(spinUntil([&] { return g_strDisplay_P01[1] == QLatin1String("40.00"); }, 8000))
+        ASSERT_TRUE(spinUntil([&] { return tables().display(1)[1] == QLatin1String("40.00"); }, 8000))
             << "no poll cycle reached the value tables";
         ASSERT_TRUE(spinUntil([&] { return engine->m_nPollCycles >= 1; }, 8000));
         ASSERT_EQ(frame()->m_bOnline, 1);
     }
+    ParameterTables& tables() const { return engine->Tables(); }
     int writesOnTheWire() const
     {
         int n = 0;
@@ -223,16 +222,16 @@ TEST_F(ShellDriveTest, ALateDriveLeavesNoWrongValueOnScreen)
 {
     // Every parameter register holds a value of its own (the user code 0:
     // no password dialog).
-    const int userCode = RegisterToIndex(1006);
+    const int userCode = RegisterToIndex(tables(), 1006);
     auto valueOf = [&](int k) { return k == userCode ? 0 : (k * 131 + 7) & 0x7FFF; };
-    const int rows = GatheredRowCount();
+    const int rows = tables().allRows();
     for (int k = 0; k < rows; ++k)
-        drive->setRegister(CodeToRegister(ParamCell(g_strAllParamsN, k, PCOL_CODE)), valueOf(k));
+        drive->setRegister(CodeToRegister(ParamCell(tables().allParamsN(), k, PCOL_CODE)), valueOf(k));
     auto wrongRow = [&] {
         for (int k = 0; k < rows; ++k) {
-            const int scale = UnitToScale(ParamCell(g_strAllParamsN, k, PCOL_UNIT));
-            if (g_strAllRaw[k] != QString::number(valueOf(k)) ||
-                g_strAllDisplay[k] != FormatByScale(scale, QString::number(valueOf(k))))
+            const int scale = UnitToScale(ParamCell(tables().allParamsN(), k, PCOL_UNIT));
+            if (tables().allRaw()[k] != QString::number(valueOf(k)) ||
+                tables().allDisplay()[k] != FormatByScale(scale, QString::number(valueOf(k))))
                 return k;
         }
         return -1;
@@ -257,10 +256,10 @@ TEST_F(ShellDriveTest, ALateDriveLeavesNoWrongValueOnScreen)
     spinFor(500);
     EXPECT_EQ(wrongRow(), -1);
     // The group tables the pages show from hold the drive's values too.
-    int k = g_nRowCountP00;
+    int k = tables().rowCount(0);
     for (int g = 1; g < GROUP_COUNT; ++g) {
-        for (int r = 0; r < *g_pRowCount[g]; ++r, ++k)
-            ASSERT_EQ(g_pRawTable[g][r], QString::number(valueOf(k))) << "P" << g << " row " << r;
+        for (int r = 0; r < tables().rowCount(g); ++r, ++k)
+            ASSERT_EQ(tables().raw(g)[r], QString::number(valueOf(k))) << "P" << g << " row " << r;
     }
     EXPECT_EQ(k, rows);
 }
@@ -284,9 +283,9 @@ TEST_F(ShellDriveTest, UploadThenOfflineOpenGivesBackEveryValue)
     shell->ui.queueFile(path);
     frame()->OnFileUpload();
     ASSERT_TRUE(sawBox(shell->app->m_strMsgUploadOk));
-    const int rows = GatheredRowCount();
+    const int rows = tables().allRows();
     ASSERT_EQ(rows, 505);
-    QList<QString> before(g_strAllDisplay, g_strAllDisplay + rows);
+    QList<QString> before(tables().allDisplay(), tables().allDisplay() + rows);
 
     // The written bytes: one CR CR LF line per parameter, in running order.
     QFile written(path);
@@ -298,13 +297,13 @@ TEST_F(ShellDriveTest, UploadThenOfflineOpenGivesBackEveryValue)
 
     frame()->OnDriveOffline();
     for (int k = 0; k < rows; ++k)
-        g_strAllDisplay[k] = QStringLiteral("x");
+        tables().allDisplay()[k] = QStringLiteral("x");
     shell->ui.queueFile(path);
     frame()->OnFileOpenOffline();
     ASSERT_TRUE(sawBox(shell->app->m_strMsgOfflineOpenOk));
     EXPECT_FALSE(sawBox(shell->app->m_strMsgOfflineCodesDiffer));
     for (int k = 0; k < rows; ++k)
-        ASSERT_EQ(g_strAllDisplay[k], before[k]) << "row " << k;
+        ASSERT_EQ(tables().allDisplay()[k], before[k]) << "row " << k;
 }
 
 TEST_F(ShellDriveTest, ADownloadFileThatDoesNotFitSendsNothing)
@@ -362,10 +361,10 @@ void ShellDriveTest::uploadThenDownloadTheSameFile(bool highSpeed)
 {
     if (highSpeed) {
         // The drive holds the high-speed set's defaults.
-        for (int k = 0; k < GatheredRowCount(); ++k) {
-            const double value = crt::atof(ParamCell(g_strAllParamsH, k, PCOL_DEFAULT));
-            const int scale = UnitToScale(ParamCell(g_strAllParamsH, k, PCOL_UNIT));
-            drive->setRegister(CodeToRegister(ParamCell(g_strAllParamsH, k, PCOL_CODE)),
+        for (int k = 0; k < tables().allRows(); ++k) {
+            const double value = crt::atof(ParamCell(tables().allParamsH(), k, PCOL_DEFAULT));
+            const int scale = UnitToScale(ParamCell(tables().allParamsH(), k, PCOL_UNIT));
+            drive->setRegister(CodeToRegister(ParamCell(tables().allParamsH(), k, PCOL_CODE)),
                                static_cast<int>(RoundTo6(value * scale)) & 0xFFFF);
         }
     }
@@ -395,8 +394,8 @@ void ShellDriveTest::uploadThenDownloadTheSameFile(bool highSpeed)
         EXPECT_TRUE(bytes.contains(line)) << line;
     // What was read, by register.
     QHash<int, quint16> read;
-    for (int k = 0; k < GatheredRowCount(); ++k)
-        read.insert(CodeToRegister(ParamCell(g_strAllParamsN, k, PCOL_CODE)), crt::atoi(g_strAllRaw[k]) & 0xFFFF);
+    for (int k = 0; k < tables().allRows(); ++k)
+        read.insert(CodeToRegister(ParamCell(tables().allParamsN(), k, PCOL_CODE)), crt::atoi(tables().allRaw()[k]) & 0xFFFF);
 
     drive->clearLog();
     shell->ui.clear();
@@ -519,7 +518,6 @@ TEST(ShellWithoutCatalogue, GoingOnlineRaisesNoLinkLossBox)
     } cases[] = {{"no choose.ini", "V2.09", false}, {"a user version without catalogue", "V9.99", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        ResetCatalogueTables();
         SimulatedDrive drive(at115200());
         ASSERT_TRUE(drive.isRunning()) << qPrintable(drive.errorString());
         drive.setRegister(REG_DRIVE_ID, DRIVE_ID_VALUE);
@@ -549,6 +547,5 @@ TEST(ShellWithoutCatalogue, GoingOnlineRaisesNoLinkLossBox)
         EXPECT_EQ(drive.requestCount(), 2);
         EXPECT_EQ(shell.frame()->m_bOnline, 1);
         EXPECT_TRUE(shell.ui.boxes().isEmpty());
-        ResetCatalogueTables();
     }
 }

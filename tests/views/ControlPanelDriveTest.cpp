@@ -109,7 +109,7 @@ TEST_F(ControlPanelDriveTest, EnableTakesTheDriveAndDisableGivesItsSettingsBack)
     // The drive now reads serial control; Disable writes the values the
     // drive had when Enable was pressed.
     waitPollCycle();
-    EXPECT_EQ(g_strAllDisplay[engine->m_nIdxControlMode], QStringLiteral("2"));
+    EXPECT_EQ(tables().allDisplay()[engine->m_nIdxControlMode], QStringLiteral("2"));
     const int from2 = requestCount();
     QTest::mouseClick(page->m_btnDisable, Qt::LeftButton);
     ASSERT_TRUE(spinUntil([&] { return page->m_btnEnable->isEnabled(); }, 5000));
@@ -127,9 +127,8 @@ TEST_F(ControlPanelDriveTest, EnableRightAfterGoingOnlineSavesTheDrivesOwnSettin
     drive->setRegister(REG_REF_SOURCE, 3);
     drive->setRegister(REG_CONTROL_MODE, 1);
     frame()->OnDriveOffline();
-    ResetCatalogueTables();
     engine->LoadCatalogue();
-    ASSERT_EQ(g_strAllDisplay[engine->m_nIdxRefSource], QStringLiteral("0"));
+    ASSERT_EQ(tables().allDisplay()[engine->m_nIdxRefSource], QStringLiteral("0"));
     frame()->OnDriveOnline();
     ASSERT_TRUE(spinUntil([&] { return frame()->m_bOnline == 1; }, 5000));
     ASSERT_EQ(engine->m_nPollCycles, 0);

@@ -48,11 +48,11 @@ TEST_F(ControlPanelTest, AFreshPageOffersOnlyEnableAndShowsTheDefaultWatchList)
                                    "P00.22", "P10.13", "P15.19", "P15.20", "P15.21", "P15.22"};
     ASSERT_EQ(page->m_list->rowCount(), 20);
     for (int i = 0; i < 20; ++i) {
-        const int seq = RegisterToIndex(CodeToRegister(QString::fromLatin1(codes[i])));
+        const int seq = RegisterToIndex(tables(), CodeToRegister(QString::fromLatin1(codes[i])));
         EXPECT_EQ(page->m_list->GetItemText(i, 0), QString::number(i + 1));
         EXPECT_EQ(page->m_list->GetItemText(i, 1), QString::fromLatin1(codes[i]));
-        EXPECT_EQ(page->m_list->GetItemText(i, 2), ParamCell(g_strAllParamsN, seq, PCOL_NAME));
-        EXPECT_EQ(page->m_list->GetItemText(i, 3), g_strAllDisplay[seq]);
+        EXPECT_EQ(page->m_list->GetItemText(i, 2), ParamCell(tables().allParamsN(), seq, PCOL_NAME));
+        EXPECT_EQ(page->m_list->GetItemText(i, 3), tables().allDisplay()[seq]);
         EXPECT_EQ(page->m_strSlotSeq[i], QString::number(seq));
     }
     EXPECT_EQ(page->m_list->GetItemText(0, 2), QStringLiteral("Running frequency"));
@@ -130,8 +130,8 @@ TEST_F(ControlPanelTest, LampsFollowRelayStatesAndFaultCode)
         {"1", "0", 275, 272}, {"", "5", 275, 271}, {"0", "", 276, 271}, {"7", "0", 276, 272},
     };
     for (const Case& c : cases) {
-        g_strAllDisplay[relay1] = QString::fromLatin1(c.relay);
-        g_strAllDisplay[fault] = QString::fromLatin1(c.fault);
+        tables().allDisplay()[relay1] = QString::fromLatin1(c.relay);
+        tables().allDisplay()[fault] = QString::fromLatin1(c.fault);
         page->OnTimer(TIMER_CTL_STATUS);
         page->OnTimer(TIMER_CTL_LAMPS);
         EXPECT_EQ(lampOf(page->m_iconRelay1), c.relayLamp) << c.relay;
@@ -145,10 +145,10 @@ TEST_F(ControlPanelTest, TerminalsAndWatchedValuesFollowTheValueTables)
 {
     CFormViewControl* page = openControl();
     for (int k = 0; k < 12; ++k)
-        g_strAllDisplay[engine->m_nIdxTerminal[k + 2]] = QString::number(k % 2);
-    g_strAllDisplay[engine->m_nIdxOutputFreq] = QStringLiteral("12.50");
+        tables().allDisplay()[engine->m_nIdxTerminal[k + 2]] = QString::number(k % 2);
+    tables().allDisplay()[engine->m_nIdxOutputFreq] = QStringLiteral("12.50");
     const int seq = crt::atoi(page->m_strSlotSeq[4]);
-    g_strAllDisplay[seq] = QStringLiteral("537");
+    tables().allDisplay()[seq] = QStringLiteral("537");
     page->OnTimer(TIMER_CTL_STATUS);
     page->OnTimer(TIMER_CTL_SLOTS);
     for (int k = 0; k < 12; ++k)
@@ -198,15 +198,15 @@ TEST_F(ControlPanelTest, AWatchedRowTakesTheParameterChosenForIt)
     EXPECT_EQ(preset, (QStringList{QStringLiteral("P05.14"), QStringLiteral("Output current")}));
     EXPECT_EQ(page->m_nSelSlot, 2);
     EXPECT_EQ(app().m_nSlotTarget, SLOT_TARGET_CONTROL);
-    const int seq = RegisterToIndex(102);
+    const int seq = RegisterToIndex(tables(), 102);
     EXPECT_EQ(page->m_strSlotCode[2], QStringLiteral("P01.02"));
     EXPECT_EQ(page->m_strSlotSeq[2], QString::number(seq));
     EXPECT_EQ(page->m_list->GetItemText(2, 1), QStringLiteral("P01.02"));
     EXPECT_EQ(page->m_list->GetItemText(2, 2), QStringLiteral("Maximum frequency"));
-    EXPECT_EQ(page->m_list->GetItemText(2, 3), g_strAllDisplay[seq]);
+    EXPECT_EQ(page->m_list->GetItemText(2, 3), tables().allDisplay()[seq]);
     EXPECT_EQ(page->m_list->GetItemText(3, 1), QStringLiteral("P05.12"));
     // The row's value follows its new parameter.
-    g_strAllDisplay[seq] = QStringLiteral("45.00");
+    tables().allDisplay()[seq] = QStringLiteral("45.00");
     page->OnTimer(TIMER_CTL_SLOTS);
     EXPECT_EQ(page->m_list->GetItemText(2, 3), QStringLiteral("45.00"));
 }

@@ -30,7 +30,7 @@ protected:
             QTest::mouseClick(dlg->m_btnOk, Qt::LeftButton);
         }));
     }
-    int seqOf(int g, int r) const { return crt::atoi(ParamCell(g_pWorkTableN[g], r, PCOL_SEQ)); }
+    int seqOf(int g, int r) const { return crt::atoi(ParamCell(shell.tables().workN(g), r, PCOL_SEQ)); }
 
     ViewsShell shell;
 };
@@ -100,9 +100,9 @@ TEST_F(EditOffline, ShowsTheParameterAndStoresAValueInTheValueTables)
     EXPECT_NE(during, nullptr);
     EXPECT_EQ(shell.app->m_pEditDlg, nullptr);
     EXPECT_TRUE(shell.ui.boxes().isEmpty()) << qPrintable(shell.boxTexts().join('|'));
-    EXPECT_EQ(g_strAllDisplay[seqOf(1, 1)], QStringLiteral("45.50"));
-    EXPECT_EQ(g_strAllRaw[seqOf(1, 1)], QStringLiteral("4550"));
-    EXPECT_EQ(g_strDisplay_P01[1], QStringLiteral("45.50"));
+    EXPECT_EQ(shell.tables().allDisplay()[seqOf(1, 1)], QStringLiteral("45.50"));
+    EXPECT_EQ(shell.tables().allRaw()[seqOf(1, 1)], QStringLiteral("4550"));
+    EXPECT_EQ(shell.tables().display(1)[1], QStringLiteral("45.50"));
     EXPECT_EQ(page->GetListCtrl()->GetItemText(1, 3), QStringLiteral("45.50"));
     EXPECT_TRUE(page->IsRowChanged(1));
 }
@@ -116,8 +116,8 @@ TEST_F(EditOffline, DigitsBeyondTheStepAreCutAndNegativeValuesStayNegative)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         typeAndOk(4, 0, QString::fromLatin1(c.typed));
-        EXPECT_EQ(g_strAllRaw[seqOf(4, 0)], QString::fromLatin1(c.raw));
-        EXPECT_EQ(g_strAllDisplay[seqOf(4, 0)], QString::fromLatin1(c.display));
+        EXPECT_EQ(shell.tables().allRaw()[seqOf(4, 0)], QString::fromLatin1(c.raw));
+        EXPECT_EQ(shell.tables().allDisplay()[seqOf(4, 0)], QString::fromLatin1(c.display));
     }
     EXPECT_TRUE(shell.ui.boxes().isEmpty()) << qPrintable(shell.boxTexts().join('|'));
 }
@@ -138,7 +138,7 @@ TEST_F(EditOffline, RefusedValuesAreNeitherStoredNorLost)
         SCOPED_TRACE(c.what);
         shell.ui.clear();
         const int seq = seqOf(c.group, c.row);
-        const QString raw = g_strAllRaw[seq], display = g_strAllDisplay[seq];
+        const QString raw = shell.tables().allRaw()[seq], display = shell.tables().allDisplay()[seq];
         QString fieldAfter;
         CListViewMenu* page = shell.open(c.group);
         ASSERT_TRUE(shell.editRow(page, c.row, [&](CDlgEditparam* dlg) {
@@ -149,8 +149,8 @@ TEST_F(EditOffline, RefusedValuesAreNeitherStoredNorLost)
         }));
         ASSERT_EQ(shell.boxTexts(), QStringList{c.box});
         EXPECT_EQ(shell.ui.boxes().first().caption, t.m_strCapInfo);
-        EXPECT_EQ(g_strAllRaw[seq], raw);
-        EXPECT_EQ(g_strAllDisplay[seq], display);
+        EXPECT_EQ(shell.tables().allRaw()[seq], raw);
+        EXPECT_EQ(shell.tables().allDisplay()[seq], display);
         // What was typed stays in the field to be corrected.
         EXPECT_EQ(fieldAfter, c.typed == QLatin1String("abc") ? QString() : c.typed);
     }
@@ -159,7 +159,7 @@ TEST_F(EditOffline, RefusedValuesAreNeitherStoredNorLost)
 TEST_F(EditOffline, PastedTextThatIsNoNumberIsRefused)
 {
     const int seq = seqOf(1, 1);
-    const QString raw = g_strAllRaw[seq];
+    const QString raw = shell.tables().allRaw()[seq];
     CListViewMenu* page = shell.open(1);
     QGuiApplication::clipboard()->setText(QStringLiteral("4x5"));
     ASSERT_TRUE(shell.editRow(page, 1, [&](CDlgEditparam* dlg) {
@@ -169,7 +169,7 @@ TEST_F(EditOffline, PastedTextThatIsNoNumberIsRefused)
         QTest::mouseClick(dlg->m_btnOk, Qt::LeftButton);
     }));
     EXPECT_EQ(shell.boxTexts(), QStringList{shell.app->m_strMsgNotNumber});
-    EXPECT_EQ(g_strAllRaw[seq], raw);
+    EXPECT_EQ(shell.tables().allRaw()[seq], raw);
 }
 
 TEST_F(EditOffline, TheValueFieldTakesOnlyTheCharactersOfANumber)
@@ -197,8 +197,8 @@ TEST_F(EditOffline, ValuesThatDoNotFitTheRegisterAreRefused)
     for (Case& c : cases) {
         SCOPED_TRACE(c.typed);
         shell.ui.clear();
-        const int seq = RegisterToIndex(1201);
-        g_strAllRaw[seq] = QStringLiteral("7");
+        const int seq = RegisterToIndex(shell.tables(), 1201);
+        shell.tables().allRaw()[seq] = QStringLiteral("7");
         WhenDialogShows<CDlgEditparam>([&](CDlgEditparam* dlg) {
             TypeValue(dlg, QString::fromLatin1(c.typed));
             QTest::mouseClick(dlg->m_btnOk, Qt::LeftButton);
@@ -206,19 +206,19 @@ TEST_F(EditOffline, ValuesThatDoNotFitTheRegisterAreRefused)
         CDlgEditparam::EditParameter(c.row.work, c.row.raw, c.row.display, 0);
         if (c.refused) {
             EXPECT_EQ(shell.boxTexts(), QStringList{shell.app->m_strMsgRegisterRange});
-            EXPECT_EQ(g_strAllRaw[seq], QStringLiteral("7"));
+            EXPECT_EQ(shell.tables().allRaw()[seq], QStringLiteral("7"));
         } else {
             EXPECT_TRUE(shell.ui.boxes().isEmpty());
-            EXPECT_EQ(g_strAllRaw[seq], QString::fromLatin1(c.raw));
+            EXPECT_EQ(shell.tables().allRaw()[seq], QString::fromLatin1(c.raw));
         }
     }
 }
 
 TEST_F(EditOffline, ActualValuesCannotBeChanged)
 {
-    ASSERT_EQ(ParamCell(g_strWorkN_P01, 8, PCOL_CHANGE_MODE), QStringLiteral("Actual"));
+    ASSERT_EQ(ParamCell(shell.tables().workN(1), 8, PCOL_CHANGE_MODE), QStringLiteral("Actual"));
     const int seq = seqOf(1, 8);
-    const QString raw = g_strAllRaw[seq];
+    const QString raw = shell.tables().allRaw()[seq];
     bool editable = true;
     CListViewMenu* page = shell.open(1);
     ASSERT_TRUE(shell.editRow(page, 8, [&](CDlgEditparam* dlg) {
@@ -228,14 +228,14 @@ TEST_F(EditOffline, ActualValuesCannotBeChanged)
     }));
     EXPECT_FALSE(editable);
     EXPECT_EQ(shell.boxTexts(), QStringList{shell.app->m_strMsgReadOnly});
-    EXPECT_EQ(g_strAllRaw[seq], raw);
+    EXPECT_EQ(shell.tables().allRaw()[seq], raw);
 }
 
 TEST_F(EditOffline, OptionListsStoreThePositionChosen)
 {
     // P01.01: range 0~8, nine options.
     const int seq = seqOf(1, 0);
-    g_strRaw_P01[0] = QStringLiteral("5");
+    shell.tables().raw(1)[0] = QStringLiteral("5");
     CListViewMenu* page = shell.open(1);
     int count = 0, selected = -2;
     QString third;
@@ -252,19 +252,19 @@ TEST_F(EditOffline, OptionListsStoreThePositionChosen)
     EXPECT_EQ(count, 9);
     EXPECT_EQ(selected, 5);
     EXPECT_EQ(third, QStringLiteral("3: AI1"));
-    EXPECT_EQ(g_strAllRaw[seq], QStringLiteral("3"));
-    EXPECT_EQ(g_strAllDisplay[seq], QStringLiteral("3"));
+    EXPECT_EQ(shell.tables().allRaw()[seq], QStringLiteral("3"));
+    EXPECT_EQ(shell.tables().allDisplay()[seq], QStringLiteral("3"));
     EXPECT_TRUE(shell.ui.boxes().isEmpty());
 
     // A value the list does not hold selects nothing; nothing is stored for it.
-    g_strRaw_P01[0] = QStringLiteral("12");
+    shell.tables().raw(1)[0] = QStringLiteral("12");
     ASSERT_TRUE(shell.editRow(page, 0, [&](CDlgEditparam* dlg) {
         selected = dlg->m_comboOptions->currentIndex();
         QTest::mouseClick(dlg->m_btnOk, Qt::LeftButton);
     }));
     EXPECT_EQ(selected, -1);
     EXPECT_EQ(shell.boxTexts(), QStringList{shell.app->m_strMsgNoOption});
-    EXPECT_EQ(g_strAllRaw[seq], QStringLiteral("3"));
+    EXPECT_EQ(shell.tables().allRaw()[seq], QStringLiteral("3"));
 
     // A range above the options: the list ends with an empty entry.
     OneRow row("1", "0", "8", "0~8", "0:a;1:b;2:c;3:d;4:e;5:f;6:g;7:h;");
@@ -280,7 +280,7 @@ TEST_F(EditOffline, OptionListsStoreThePositionChosen)
 
 TEST_F(EditOffline, P00RowsAndTheParametersTheyMirrorChangeTogether)
 {
-    const QString otherRow = g_strAllRaw[RegisterToIndex(2)];
+    const QString otherRow = shell.tables().allRaw()[RegisterToIndex(shell.tables(), 2)];
     CListViewMenu* page = shell.open(0);
     QString code;
     ASSERT_TRUE(shell.editRow(page, 0, [&](CDlgEditparam* dlg) {
@@ -289,27 +289,27 @@ TEST_F(EditOffline, P00RowsAndTheParametersTheyMirrorChangeTogether)
         QTest::mouseClick(dlg->m_btnOk, Qt::LeftButton);
     }));
     EXPECT_EQ(code, QStringLiteral("P00.01(P05.02)"));
-    EXPECT_EQ(g_strAllRaw[RegisterToIndex(1)], QStringLiteral("2"));
-    EXPECT_EQ(g_strAllRaw[RegisterToIndex(502)], QStringLiteral("2"));
-    EXPECT_EQ(g_strRaw_P05[1], QStringLiteral("2"));
+    EXPECT_EQ(shell.tables().allRaw()[RegisterToIndex(shell.tables(), 1)], QStringLiteral("2"));
+    EXPECT_EQ(shell.tables().allRaw()[RegisterToIndex(shell.tables(), 502)], QStringLiteral("2"));
+    EXPECT_EQ(shell.tables().raw(5)[1], QStringLiteral("2"));
 
     CListViewMenu* p05 = shell.open(5);
     ASSERT_TRUE(shell.editRow(p05, 1, [&](CDlgEditparam* dlg) {
         dlg->m_comboOptions->setCurrentIndex(1);
         QTest::mouseClick(dlg->m_btnOk, Qt::LeftButton);
     }));
-    EXPECT_EQ(g_strAllRaw[RegisterToIndex(502)], QStringLiteral("1"));
-    EXPECT_EQ(g_strAllRaw[RegisterToIndex(1)], QStringLiteral("1"));
-    EXPECT_EQ(g_strDisplay_P00[0], QStringLiteral("1"));
+    EXPECT_EQ(shell.tables().allRaw()[RegisterToIndex(shell.tables(), 502)], QStringLiteral("1"));
+    EXPECT_EQ(shell.tables().allRaw()[RegisterToIndex(shell.tables(), 1)], QStringLiteral("1"));
+    EXPECT_EQ(shell.tables().display(0)[0], QStringLiteral("1"));
     // Another row of P00 is left alone.
-    EXPECT_EQ(g_strAllRaw[RegisterToIndex(2)], otherRow);
+    EXPECT_EQ(shell.tables().allRaw()[RegisterToIndex(shell.tables(), 2)], otherRow);
 }
 
 TEST_F(EditOffline, CommunicationParametersAskFirst)
 {
     // P10.02 "Address", 0 to 247.
     const int seq = seqOf(10, 1);
-    const QString raw = g_strAllRaw[seq];
+    const QString raw = shell.tables().allRaw()[seq];
     const CKorvexApp& t = *shell.app;
 
     shell.ui.queueAnswer(IDOK);
@@ -317,24 +317,24 @@ TEST_F(EditOffline, CommunicationParametersAskFirst)
     typeAndOk(10, 1, QStringLiteral("300"));
     EXPECT_EQ(shell.boxTexts(), (QStringList{t.m_strMsgMaxIs + QStringLiteral("247"), t.m_strMsgConfirmChange}));
     EXPECT_EQ(shell.ui.boxes().last().caption, t.m_strCapWarning);
-    EXPECT_EQ(g_strAllRaw[seq], raw);
+    EXPECT_EQ(shell.tables().allRaw()[seq], raw);
 
     shell.ui.clear();
     shell.ui.queueAnswer(IDNO);
     typeAndOk(10, 1, QStringLiteral("5"));
     EXPECT_EQ(shell.boxTexts(), QStringList{t.m_strMsgConfirmChange});
-    EXPECT_EQ(g_strAllRaw[seq], raw);
+    EXPECT_EQ(shell.tables().allRaw()[seq], raw);
 
     shell.ui.clear();
     shell.ui.queueAnswer(IDYES);
     typeAndOk(10, 1, QStringLiteral("5"));
-    EXPECT_EQ(g_strAllRaw[seq], QStringLiteral("5"));
+    EXPECT_EQ(shell.tables().allRaw()[seq], QStringLiteral("5"));
 }
 
 TEST_F(EditOffline, TheSpinStepsByOneUnitAndStopsAtTheLimits)
 {
-    g_strRaw_P01[1] = QStringLiteral("29999");
-    g_strDisplay_P01[1] = QStringLiteral("299.99");
+    shell.tables().raw(1)[1] = QStringLiteral("29999");
+    shell.tables().display(1)[1] = QStringLiteral("299.99");
     CListViewMenu* page = shell.open(1);
     QStringList values;
     ASSERT_TRUE(shell.editRow(page, 1, [&](CDlgEditparam* dlg) {
@@ -353,9 +353,9 @@ TEST_F(EditOffline, TheSpinStepsByOneUnitAndStopsAtTheLimits)
                                    QStringLiteral("299.98")}));
     EXPECT_EQ(shell.boxTexts(), QStringList{shell.app->m_strMsgMaxIs + QStringLiteral("300.00")});
     // Cancel stored nothing.
-    EXPECT_EQ(g_strRaw_P01[1], QStringLiteral("29999"));
+    EXPECT_EQ(shell.tables().raw(1)[1], QStringLiteral("29999"));
 
-    g_strRaw_P01[1] = QStringLiteral("0");
+    shell.tables().raw(1)[1] = QStringLiteral("0");
     shell.ui.clear();
     ASSERT_TRUE(shell.editRow(page, 1, [&](CDlgEditparam* dlg) {
         QTest::mouseClick(dlg->m_spinValue->DownButton(), Qt::LeftButton);
@@ -379,7 +379,7 @@ TEST_F(EditOffline, AnArrowHeldAtALimitShowsOneBox)
     for (const Held& h : {Held{"30000", true, "300.00", shell.app->m_strMsgMaxIs + QStringLiteral("300.00")},
                           Held{"0", false, "0.00", shell.app->m_strMsgMinIs + QStringLiteral("0.00")}}) {
         SCOPED_TRACE(h.shown);
-        g_strRaw_P01[1] = QString::fromLatin1(h.raw);
+        shell.tables().raw(1)[1] = QString::fromLatin1(h.raw);
         QList<RecordedBox> boxes;
         QString shown;
         ASSERT_TRUE(shell.editRow(page, 1, [&](CDlgEditparam* dlg) {
@@ -402,16 +402,16 @@ TEST_F(EditOffline, ApplyStoresAndKeepsTheDialogOpenCancelStoresNothing)
     ASSERT_TRUE(shell.editRow(page, 1, [&](CDlgEditparam* dlg) {
         TypeValue(dlg, QStringLiteral("20"));
         QTest::mouseClick(dlg->m_btnApply, Qt::LeftButton);
-        seen << g_strAllDisplay[seq] << (dlg->isVisible() ? "open" : "closed");
+        seen << shell.tables().allDisplay()[seq] << (dlg->isVisible() ? "open" : "closed");
         TypeValue(dlg, QStringLiteral("21"));
         QTest::mouseClick(dlg->m_btnApply, Qt::LeftButton);
-        seen << g_strAllDisplay[seq] << page->GetListCtrl()->GetItemText(1, 3);
+        seen << shell.tables().allDisplay()[seq] << page->GetListCtrl()->GetItemText(1, 3);
         TypeValue(dlg, QStringLiteral("22"));
         QTest::mouseClick(dlg->m_btnCancel, Qt::LeftButton);
     }));
     EXPECT_EQ(seen, (QStringList{QStringLiteral("20.00"), QStringLiteral("open"), QStringLiteral("21.00"),
                                  QStringLiteral("21.00")}));
-    EXPECT_EQ(g_strAllDisplay[seq], QStringLiteral("21.00"));
+    EXPECT_EQ(shell.tables().allDisplay()[seq], QStringLiteral("21.00"));
 }
 
 TEST_F(EditOffline, EveryGroupPageEditsOffline)
@@ -420,7 +420,7 @@ TEST_F(EditOffline, EveryGroupPageEditsOffline)
         SCOPED_TRACE(g);
         CListViewMenu* page = shell.open(g);
         ASSERT_NE(page, nullptr);
-        const int r = FirstTypedRow(g);
+        const int r = FirstTypedRow(shell.tables(), g);
         if (r < 0) {
             // A group of measured values only (the fault records): nothing to change.
             shell.ui.clear();
@@ -429,12 +429,12 @@ TEST_F(EditOffline, EveryGroupPageEditsOffline)
             shell.ui.clear();
             continue;
         }
-        const auto [text, raw] = OneStepFromDefault(g, r);
+        const auto [text, raw] = OneStepFromDefault(shell.tables(), g, r);
         ASSERT_TRUE(shell.editRow(page, r, [&](CDlgEditparam* dlg) {
             TypeValue(dlg, text);
             QTest::mouseClick(dlg->m_btnOk, Qt::LeftButton);
         }));
-        EXPECT_EQ(g_pRawTable[g][r], QString::number(raw));
+        EXPECT_EQ(shell.tables().raw(g)[r], QString::number(raw));
         EXPECT_EQ(page->GetListCtrl()->GetItemText(r, 3), text);
         EXPECT_TRUE(page->IsRowChanged(r));
     }

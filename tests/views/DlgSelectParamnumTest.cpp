@@ -106,7 +106,7 @@ TEST_F(SelectParam, TheTreeHoldsEveryGroupWithCodeAndName)
         ASSERT_EQ(dlg->m_tree->topLevelItemCount(), GROUP_COUNT);
         for (int g = 0; g < GROUP_COUNT; ++g) {
             EXPECT_EQ(dlg->m_tree->topLevelItem(g)->text(0), PageTitle(*shell.app, g));
-            EXPECT_EQ(dlg->m_tree->topLevelItem(g)->childCount(), *g_pRowCount[g]);
+            EXPECT_EQ(dlg->m_tree->topLevelItem(g)->childCount(), shell.tables().rowCount(g));
             EXPECT_FALSE(dlg->m_tree->topLevelItem(g)->isExpanded());
         }
         EXPECT_EQ(item(dlg, 1, 1)->text(0), QStringLiteral("P01.02-Maximum frequency"));
@@ -144,7 +144,7 @@ TEST_F(SelectParam, OkStoresTheChoiceInTheSlotOfThePageThatAsked)
         EXPECT_EQ(page.refreshes, 1);
         EXPECT_EQ(other.codes, otherCodes);
         EXPECT_EQ(other.refreshes, otherRefreshes);
-        const QString seq = QString::number(RegisterToIndex(102));
+        const QString seq = QString::number(RegisterToIndex(shell.tables(), 102));
         if (c.target == SLOT_TARGET_MONITOR) {
             EXPECT_EQ(monitorSlots.m_strChanName[c.slot], QStringLiteral("Maximum frequency"));
             EXPECT_EQ(monitorSlots.m_strChanSeq[c.slot], seq);
@@ -152,7 +152,7 @@ TEST_F(SelectParam, OkStoresTheChoiceInTheSlotOfThePageThatAsked)
         } else {
             EXPECT_EQ(controlSlots.m_strSlotName[c.slot], QStringLiteral("Maximum frequency"));
             EXPECT_EQ(controlSlots.m_strSlotSeq[c.slot], seq);
-            EXPECT_EQ(controlSlots.m_strSlotValue[c.slot], g_strAllDisplay[RegisterToIndex(102)]);
+            EXPECT_EQ(controlSlots.m_strSlotValue[c.slot], shell.tables().allDisplay()[RegisterToIndex(shell.tables(), 102)]);
         }
         page.refreshes = 0;
         other.refreshes = 0;

@@ -28,12 +28,12 @@ TEST(ListViewMenu, EveryGroupPageListsEveryRowWithDefaultAndValue)
     for (int g = 0; g < GROUP_COUNT; ++g) {
         SCOPED_TRACE(g);
         // A value that differs from its default reaches the page on its refill.
-        g_pDisplayTable[g][0] = QStringLiteral("77");
+        shell.tables().display(g)[0] = QStringLiteral("77");
         CListViewMenu* page = shell.open(g);
         ASSERT_NE(page, nullptr);
         EXPECT_EQ(page->Group(), g);
         CMyCtrlList* list = page->GetListCtrl();
-        const int rows = *g_pRowCount[g];
+        const int rows = shell.tables().rowCount(g);
         ASSERT_GT(rows, 0);
         ASSERT_EQ(list->rowCount(), rows);
         ASSERT_EQ(list->columnCount(), 6);
@@ -43,7 +43,7 @@ TEST(ListViewMenu, EveryGroupPageListsEveryRowWithDefaultAndValue)
         }
         for (int r = 0; r < rows; ++r) {
             for (int c = 0; c < 6; ++c) {
-                const QString expected = c == 3 ? g_pDisplayTable[g][r] : ParamCell(g_pWorkTableN[g], r, source[c]);
+                const QString expected = c == 3 ? shell.tables().display(g)[r] : ParamCell(shell.tables().workN(g), r, source[c]);
                 ASSERT_EQ(list->GetItemText(r, c), expected) << "row " << r << " column " << c;
             }
         }
@@ -53,7 +53,7 @@ TEST(ListViewMenu, EveryGroupPageListsEveryRowWithDefaultAndValue)
         EXPECT_TRUE(shell.frame()->m_viewManager.m_arrViews.contains(page));
         EXPECT_EQ(shell.app->m_pListView[g], page);
     }
-    EXPECT_EQ(g_nRowCountP04, 55);  // the largest group, the one the benchmark fills
+    EXPECT_EQ(shell.tables().rowCount(4), 55);  // the largest group, the one the benchmark fills
 }
 
 TEST(ListViewMenu, RowsWhoseValueDiffersFromTheDefaultAreLightRed)
@@ -65,13 +65,13 @@ TEST(ListViewMenu, RowsWhoseValueDiffersFromTheDefaultAreLightRed)
     page->GetListCtrl()->clearSelection();
     const QRgb red = CListViewMenu::CHANGED_ROW_COLOUR;
     const QRgb white = 0xFFFFFFFF;
-    ASSERT_EQ(ParamCell(g_strWorkN_P01, 1, PCOL_DEFAULT), QStringLiteral("50.00"));
+    ASSERT_EQ(ParamCell(shell.tables().workN(1), 1, PCOL_DEFAULT), QStringLiteral("50.00"));
     struct Case { const char* value; bool changed; };
     // The texts are compared as they stand: 50.0 is not 50.00.
     const Case cases[] = {{"40.00", true}, {"50.0", true}, {"50.00", false}, {"", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
-        g_strDisplay_P01[1] = QString::fromLatin1(c.value);
+        shell.tables().display(1)[1] = QString::fromLatin1(c.value);
         page->FillList();
         EXPECT_EQ(page->GetListCtrl()->GetItemText(1, 3), QString::fromLatin1(c.value));
         EXPECT_EQ(page->IsRowChanged(1), c.changed);
@@ -88,7 +88,7 @@ TEST(ListViewMenu, P00HidesItsFirstValueInTheOlderUserVersions)
         SCOPED_TRACE(c.version);
         ViewsShell shell("English", c.version);
         ASSERT_TRUE(shell.start());
-        g_strDisplay_P00[0] = QStringLiteral("7");
+        shell.tables().display(0)[0] = QStringLiteral("7");
         CListViewMenu* page = shell.open(0);
         ASSERT_NE(page, nullptr);
         page->FillList();
@@ -104,9 +104,9 @@ TEST(ListViewMenu, EachGroupFollowsTheHighSpeedSetWhereItsRulesSay)
     ASSERT_TRUE(shell.start());
     // Mark the high-speed tables so that it shows which table a handler took.
     for (int g = 0; g < GROUP_COUNT; ++g) {
-        ParamCell(g_pWorkTableH[g], 0, PCOL_UNIT) = QStringLiteral("H");
-        ParamCell(g_pWorkTableH[g], 0, PCOL_DEFAULT) = QStringLiteral("high");
-        g_pDisplayTable[g][0] = QStringLiteral("high");
+        ParamCell(shell.tables().workH(g), 0, PCOL_UNIT) = QStringLiteral("H");
+        ParamCell(shell.tables().workH(g), 0, PCOL_DEFAULT) = QStringLiteral("high");
+        shell.tables().display(g)[0] = QStringLiteral("high");
     }
     shell.frame()->m_bHighSpeed = 1;
     // Which handlers take the high-speed table: creation, refill, colour, edit.
@@ -122,7 +122,7 @@ TEST(ListViewMenu, EachGroupFollowsTheHighSpeedSetWhereItsRulesSay)
         CMyCtrlList* list = page->GetListCtrl();
         EXPECT_EQ(list->GetItemText(0, 4) == QLatin1String("H"), rules[g].fill);
         EXPECT_EQ(page->IsRowChanged(0), !rules[g].draw);
-        EXPECT_EQ(CListViewMenu::EditTable(g, 0), rules[g].edit ? g_pWorkTableH[g] : g_pWorkTableN[g]);
+        EXPECT_EQ(CListViewMenu::EditTable(shell.tables(), shell.frame()->m_bHighSpeed == 1, g, 0), rules[g].edit ? shell.tables().workH(g) : shell.tables().workN(g));
         shell.app->m_pPageTree->ClosePage(g);
         QCoreApplication::processEvents();
         // A page made anew shows what creation took, until its refill.
@@ -134,7 +134,7 @@ TEST(ListViewMenu, EachGroupFollowsTheHighSpeedSetWhereItsRulesSay)
     CListViewMenu* page = shell.open(1);
     shell.frame()->m_bHighSpeed = 0;
     page->FillList();
-    EXPECT_EQ(page->GetListCtrl()->GetItemText(0, 4), ParamCell(g_strWorkN_P01, 0, PCOL_UNIT));
+    EXPECT_EQ(page->GetListCtrl()->GetItemText(0, 4), ParamCell(shell.tables().workN(1), 0, PCOL_UNIT));
 }
 
 TEST(ListViewMenu, SelectorRowsEditTheTableTheirLevelControlNames)
@@ -144,32 +144,32 @@ TEST(ListViewMenu, SelectorRowsEditTheTableTheirLevelControlNames)
     struct Case { int group, row; QString* level; const char* value; const QString* table; };
     const QString* none = nullptr;
     const Case cases[] = {
-        {8, 2, &g_strRaw_P08[0], "0", g_strWorkN_P08},      {8, 2, &g_strRaw_P08[0], "1", g_strWorkN_P08Alt},
-        {8, 7, &g_strRaw_P08[0], "2", none},                {8, 7, &g_strRaw_P08[0], "", none},
-        {8, 13, &g_strRaw_P08[12], "1", g_strWorkN_P08Alt}, {8, 13, &g_strRaw_P08[0], "1", g_strWorkN_P08},
-        {8, 3, &g_strRaw_P08[0], "1", g_strWorkN_P08},      {9, 1, &g_strRaw_P09[0], "1", g_strWorkN_P09Alt},
-        {9, 7, &g_strRaw_P09[0], "0", g_strWorkN_P09},      {9, 8, &g_strRaw_P09[0], "1", g_strWorkN_P09},
-        {9, 10, &g_strRaw_P09[8], "1", g_strWorkN_P09Alt},  {9, 10, &g_strRaw_P09[8], "x", none},
-        {9, 28, &g_strRaw_P09[26], "1", g_strWorkN_P09Alt}, {15, 23, &g_strRaw_P15[22], "511", g_strWorkN_P15},
-        {15, 23, &g_strRaw_P15[22], "0", g_strWorkN_P15Alt}, {15, 22, &g_strRaw_P15[22], "0", g_strWorkN_P15},
+        {8, 2, &shell.tables().raw(8)[0], "0", shell.tables().workN(8)},      {8, 2, &shell.tables().raw(8)[0], "1", shell.tables().workNAlt(8)},
+        {8, 7, &shell.tables().raw(8)[0], "2", none},                {8, 7, &shell.tables().raw(8)[0], "", none},
+        {8, 13, &shell.tables().raw(8)[12], "1", shell.tables().workNAlt(8)}, {8, 13, &shell.tables().raw(8)[0], "1", shell.tables().workN(8)},
+        {8, 3, &shell.tables().raw(8)[0], "1", shell.tables().workN(8)},      {9, 1, &shell.tables().raw(9)[0], "1", shell.tables().workNAlt(9)},
+        {9, 7, &shell.tables().raw(9)[0], "0", shell.tables().workN(9)},      {9, 8, &shell.tables().raw(9)[0], "1", shell.tables().workN(9)},
+        {9, 10, &shell.tables().raw(9)[8], "1", shell.tables().workNAlt(9)},  {9, 10, &shell.tables().raw(9)[8], "x", none},
+        {9, 28, &shell.tables().raw(9)[26], "1", shell.tables().workNAlt(9)}, {15, 23, &shell.tables().raw(15)[22], "511", shell.tables().workN(15)},
+        {15, 23, &shell.tables().raw(15)[22], "0", shell.tables().workNAlt(15)}, {15, 22, &shell.tables().raw(15)[22], "0", shell.tables().workN(15)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "P" << c.group << " row " << c.row << " level " << c.value);
         for (int g : {8, 9, 15})
             for (int r = 0; r < WORK_TABLE_ROWS; ++r)
-                g_pRawTable[g][r] = QStringLiteral("0");
+                shell.tables().raw(g)[r] = QStringLiteral("0");
         *c.level = QString::fromLatin1(c.value);
-        EXPECT_EQ(CListViewMenu::EditTable(c.group, c.row), c.table);
+        EXPECT_EQ(CListViewMenu::EditTable(shell.tables(), shell.frame()->m_bHighSpeed == 1, c.group, c.row), c.table);
     }
     // The selector rows never take the high-speed tables.
     shell.frame()->m_bHighSpeed = 1;
-    g_strRaw_P08[0] = QStringLiteral("0");
-    EXPECT_EQ(CListViewMenu::EditTable(8, 2), g_strWorkN_P08);
+    shell.tables().raw(8)[0] = QStringLiteral("0");
+    EXPECT_EQ(CListViewMenu::EditTable(shell.tables(), shell.frame()->m_bHighSpeed == 1, 8, 2), shell.tables().workN(8));
     shell.frame()->m_bHighSpeed = 0;
 
     // With the advanced form chosen the dialog shows the parameter address.
     CListViewMenu* page = shell.open(8);
-    g_strRaw_P08[0] = QStringLiteral("1");
+    shell.tables().raw(8)[0] = QStringLiteral("1");
     QString range, unitCode;
     EXPECT_TRUE(shell.editRow(page, 2, [&](CDlgEditparam* dlg) {
         range = dlg->m_editRange->text();
@@ -179,7 +179,7 @@ TEST(ListViewMenu, SelectorRowsEditTheTableTheirLevelControlNames)
     EXPECT_EQ(range, QStringLiteral("0.00~18.08"));
     EXPECT_EQ(unitCode, QStringLiteral("0.01"));
     // Any other level opens nothing.
-    g_strRaw_P08[0] = QStringLiteral("2");
+    shell.tables().raw(8)[0] = QStringLiteral("2");
     bool shown = false;
     WhenDialogShows<CDlgEditparam>([&](CDlgEditparam* dlg) { shown = true; dlg->reject(); }, 300);
     ViewsShell::doubleClickRow(page, 2);
@@ -209,17 +209,17 @@ TEST(ListViewMenu, EnterEditsTheLastSelectedRowAndEmptySpaceOpensNothing)
                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
     list->selectionModel()->select(list->model()->index(2, 0),
                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    EXPECT_EQ(opened([&] { QTest::keyClick(list, Qt::Key_Return); }), ParamCell(g_strWorkN_P18, 5, PCOL_CODE));
+    EXPECT_EQ(opened([&] { QTest::keyClick(list, Qt::Key_Return); }), ParamCell(shell.tables().workN(18), 5, PCOL_CODE));
 
-    const QRect last = list->visualRect(list->model()->index(g_nRowCountP18 - 1, 1));
+    const QRect last = list->visualRect(list->model()->index(shell.tables().rowCount(18) - 1, 1));
     ASSERT_LT(last.bottom() + 20, list->viewport()->height());
     EXPECT_EQ(opened([&] {
                   DoubleClick(list->viewport(), QPoint(last.center().x(), last.bottom() + 15));
               }),
               QString());
-    EXPECT_EQ(opened([&] { ViewsShell::doubleClickRow(page, 3); }), ParamCell(g_strWorkN_P18, 3, PCOL_CODE));
+    EXPECT_EQ(opened([&] { ViewsShell::doubleClickRow(page, 3); }), ParamCell(shell.tables().workN(18), 3, PCOL_CODE));
     // Rows beyond the group do nothing.
-    page->EditRow(g_nRowCountP18);
+    page->EditRow(shell.tables().rowCount(18));
     page->EditRow(-1);
 }
 

@@ -46,9 +46,9 @@ protected:
         ASSERT_NE(page, nullptr);
     }
     // Sets the display value of a parameter as a poll would.
-    static void show(const char* code, const char* value)
+    void show(const char* code, const char* value)
     {
-        g_strAllDisplay[RegisterToIndex(CodeToRegister(QString::fromLatin1(code)))] = QString::fromLatin1(value);
+        tables().allDisplay()[RegisterToIndex(tables(), CodeToRegister(QString::fromLatin1(code)))] = QString::fromLatin1(value);
     }
     CChartAxis& bottom() { return page->m_chart->GetAxes().GetBottom(); }
     CChartSeries& curve(int i) { return page->m_chart->Series(i); }
@@ -69,13 +69,13 @@ TEST_F(MonitorTest, StartsWithTheDefaultChannelsAndNothingRecording)
     EXPECT_EQ(frame()->m_pMonitorSlots, page);
     const char* const codes[4] = {"P01.14", "P05.11", "P05.13", "P05.14"};
     for (int i = 0; i < 4; ++i) {
-        const int seq = RegisterToIndex(CodeToRegister(QString::fromLatin1(codes[i])));
+        const int seq = RegisterToIndex(tables(), CodeToRegister(QString::fromLatin1(codes[i])));
         EXPECT_EQ(page->m_list->GetItemText(i, 0), QString::number(i + 1));
         EXPECT_EQ(page->m_list->item(i, 0)->checkState(), Qt::Checked);
         EXPECT_EQ(page->m_list->GetItemText(i, 1), QString::fromLatin1(codes[i]));
-        EXPECT_EQ(page->m_list->GetItemText(i, 3), ParamCell(g_strAllParamsN, seq, PCOL_NAME));
-        EXPECT_EQ(page->m_list->GetItemText(i, 4), ParamCell(g_strAllParamsN, seq, PCOL_RANGE));
-        EXPECT_EQ(page->m_list->GetItemText(i, 5), g_strAllDisplay[seq]);
+        EXPECT_EQ(page->m_list->GetItemText(i, 3), ParamCell(tables().allParamsN(), seq, PCOL_NAME));
+        EXPECT_EQ(page->m_list->GetItemText(i, 4), ParamCell(tables().allParamsN(), seq, PCOL_RANGE));
+        EXPECT_EQ(page->m_list->GetItemText(i, 5), tables().allDisplay()[seq]);
         EXPECT_EQ(page->m_editSwatch[i]->text(), QString::number(i + 1) + QStringLiteral("------------"));
         EXPECT_EQ(page->m_editSwatch[i]->palette().color(QPalette::Text), page->m_crCurve[i]);
         EXPECT_EQ(curve(i).Count(), 0);
@@ -223,7 +223,7 @@ TEST_F(MonitorTest, AStopBeforeAnyStartLeavesNothingPending)
     EXPECT_EQ(engine->m_bMonitorStop, 0);
     EXPECT_EQ(engine->m_nMonitorRegister[0], 114);
     EXPECT_EQ(engine->m_nMonitorRegister[3], 514);
-    EXPECT_EQ(engine->m_nMonitorSeq[1], RegisterToIndex(511));
+    EXPECT_EQ(engine->m_nMonitorSeq[1], RegisterToIndex(tables(), 511));
 }
 
 TEST_F(MonitorTest, SpanControlsKeepTheSpanBetweenATenthAndTenSeconds)
@@ -394,7 +394,7 @@ TEST_F(MonitorTest, TheControlPanelAndTheMonitorKeepTheirOwnSlots)
     const QString controlName = control->m_strSlotName[0];
     page->OnTimer(TIMER_MON_RESOLVE);
     EXPECT_EQ(control->m_strSlotName[0], controlName);
-    EXPECT_EQ(page->m_strChanName[0], ParamCell(g_strAllParamsN, RegisterToIndex(114), PCOL_NAME));
+    EXPECT_EQ(page->m_strChanName[0], ParamCell(tables().allParamsN(), RegisterToIndex(tables(), 114), PCOL_NAME));
     EXPECT_EQ(app().m_nSlotTarget, SLOT_TARGET_CONTROL);
     EXPECT_EQ(page->m_strChanCode[0], QStringLiteral("P01.14"));
 }
@@ -411,7 +411,7 @@ TEST_F(MonitorTest, AChannelTakesTheParameterChosenForItAndTheEngineReadsIt)
     EXPECT_EQ(page->m_nSelChannel, 0);
     EXPECT_EQ(page->m_list->GetItemText(0, 1), QStringLiteral("P05.13"));
     EXPECT_EQ(page->m_list->GetItemText(0, 3), QStringLiteral("DC voltage"));
-    EXPECT_EQ(page->m_strChanSeq[0], QString::number(RegisterToIndex(513)));
+    EXPECT_EQ(page->m_strChanSeq[0], QString::number(RegisterToIndex(tables(), 513)));
     // The engine reads the new channel from the next hand-over on.
     page->OnTimer(TIMER_MON_POLL);
     EXPECT_EQ(engine->m_nMonitorRegister[0], 513);

@@ -82,7 +82,6 @@ protected:
     // withDrive: a simulated drive answers on the port of Save.ini.
     void startShell(bool withDrive, const QByteArray& language = "English")
     {
-        ResetCatalogueTables();
         if (withDrive) {
             SimulatedDrive::Options options;
             options.settings = QStringLiteral("115200,N,8,1");
@@ -105,9 +104,9 @@ protected:
         engine->m_nReplyMarginMs = 500;
         if (withDrive) {
             // The drive holds every parameter at its default, and its identity.
-            for (int k = 0; k < GatheredRowCount(); ++k)
-                drive->setRegister(CodeToRegister(ParamCell(g_strAllParamsN, k, PCOL_CODE)),
-                                   crt::atoi(g_strAllRaw[k]) & 0xFFFF);
+            for (int k = 0; k < tables().allRows(); ++k)
+                drive->setRegister(CodeToRegister(ParamCell(tables().allParamsN(), k, PCOL_CODE)),
+                                   crt::atoi(tables().allRaw()[k]) & 0xFFFF);
             drive->setRegister(REG_DRIVE_ID, DRIVE_ID_VALUE);
         }
     }
@@ -116,7 +115,6 @@ protected:
     {
         shell.reset();
         drive.reset();
-        ResetCatalogueTables();
     }
 
     // Online, and one whole poll cycle has brought the drive's values.
@@ -124,7 +122,7 @@ protected:
     {
         drive->setRegister(102, 4000);  // P01.02 = 40.00 Hz: a value the defaults do not hold
         frame()->OnDriveOnline();
-        ASSERT_TRUE(spinUntil([&] { return g_strDisplay_P01[1] == QLatin1String("40.00"); }, 8000))
+        ASSERT_TRUE(spinUntil([&] { return tables().display(1)[1] == QLatin1String("40.00"); }, 8000))
             << "no poll cycle reached the value tables";
         ASSERT_EQ(frame()->m_bOnline, 1);
         waitPollCycle();  // every block read at least once
@@ -229,6 +227,7 @@ protected:
     }
     CMainFrame* frame() const { return shell->frame(); }
     CKorvexApp& app() const { return *shell->app; }
+    ParameterTables& tables() const { return engine->Tables(); }
 
     std::unique_ptr<SimulatedDrive> drive;
     std::unique_ptr<ShellFixture> shell;

@@ -29,15 +29,15 @@ protected:
         ASSERT_NE(engine, nullptr);
         engine->m_nReplyMarginMs = 500;
         // The drive holds every default, its shortcut registers what they mirror.
-        for (int k = 0; k < GatheredRowCount(); ++k)
-            drive->setRegister(CodeToRegister(ParamCell(g_strAllParamsN, k, PCOL_CODE)),
-                               crt::atoi(g_strAllRaw[k]) & 0xFFFF);
-        for (int i = 0; i < g_nRowCountP00; ++i)
+        for (int k = 0; k < shell->tables().allRows(); ++k)
+            drive->setRegister(CodeToRegister(ParamCell(shell->tables().allParamsN(), k, PCOL_CODE)),
+                               crt::atoi(shell->tables().allRaw()[k]) & 0xFFFF);
+        for (int i = 0; i < shell->tables().rowCount(0); ++i)
             drive->setRegister(i + 1, drive->registerValue(engine->m_nShortcutTarget[i]));
         drive->setRegister(REG_DRIVE_ID, DRIVE_ID_VALUE);
         drive->setRegister(103, 1000);  // P01.03 = 10.00 Hz, away from its default
         shell->frame()->OnDriveOnline();
-        ASSERT_TRUE(spinUntil([&] { return g_strDisplay_P01[2] == QLatin1String("10.00"); }, 8000))
+        ASSERT_TRUE(spinUntil([&] { return shell->tables().display(1)[2] == QLatin1String("10.00"); }, 8000))
             << "no poll cycle reached the value tables";
         ASSERT_EQ(shell->frame()->m_bOnline, 1);
         page = shell->open(1);
@@ -79,7 +79,7 @@ TEST_F(EditOnline, AnEditIsWrittenToTheDriveAndComesBackThroughPolling)
         QTest::mouseClick(dlg->m_btnOk, Qt::LeftButton);
     }));
     // Online the dialog leaves the value tables to polling.
-    EXPECT_EQ(g_strDisplay_P01[1], QStringLiteral("50.00"));
+    EXPECT_EQ(shell->tables().display(1)[1], QStringLiteral("50.00"));
     ASSERT_TRUE(spinUntil([&] { return sawBox(shell->app->m_strMsgModifyOk); }, 5000)) << "no echo of the write";
     EXPECT_EQ(drive->registerValue(102), 4500);
     EXPECT_EQ(writes(), (QList<QPair<int, int>>{{102, 4500}}));
@@ -153,17 +153,17 @@ TEST_F(EditOnline, EveryGroupPageShowsTheDriveAndEditsIt)
         SCOPED_TRACE(g);
         CListViewMenu* p = shell->open(g);
         ASSERT_NE(p, nullptr);
-        const int r = FirstTypedRow(g);
+        const int r = FirstTypedRow(shell->tables(), g);
         if (r < 0) {
             // Measured values only (the fault records): the drive's value shows,
             // and the page refuses to change it.
-            drive->setRegister(CodeToRegister(ParamCell(g_pWorkTableN[g], 0, PCOL_CODE)), 42);
+            drive->setRegister(CodeToRegister(ParamCell(shell->tables().workN(g), 0, PCOL_CODE)), 42);
             edits.append({g, 0, 0, 42, QStringLiteral("42"), p});
             ASSERT_TRUE(shell->editRow(p, 0, [&](CDlgEditparam* dlg) { QTest::mouseClick(dlg->m_btnOk, Qt::LeftButton); }));
             continue;
         }
-        const auto [text, raw] = OneStepFromDefault(g, r);
-        edits.append({g, r, CodeToRegister(ParamCell(g_pWorkTableN[g], r, PCOL_CODE)), raw, text, p});
+        const auto [text, raw] = OneStepFromDefault(shell->tables(), g, r);
+        edits.append({g, r, CodeToRegister(ParamCell(shell->tables().workN(g), r, PCOL_CODE)), raw, text, p});
         ASSERT_TRUE(shell->editRow(p, r, [&](CDlgEditparam* dlg) {
             TypeValue(dlg, text);
             QTest::mouseClick(dlg->m_btnOk, Qt::LeftButton);

@@ -75,10 +75,11 @@ public:
     explicit ViewsShell(const QByteArray& language = "English", const QByteArray& version = "V2.09")
         : ShellFixture(language, version)
     {
-        ResetCatalogueTables();
         RegisterViewPages(*app);
     }
-    ~ViewsShell() { ResetCatalogueTables(); }
+
+    // The engine's tables (once started).
+    ParameterTables& tables() const { return app->m_pKorvexView->Tables(); }
 
     // Opens a group page from the tree and returns it.
     CListViewMenu* open(int group)
@@ -122,15 +123,15 @@ public:
 // The first row of a group an engineer can type a value into: not a measured
 // value, not an option list, not a communication setting, not a selector row.
 // -1 when the group has none.
-inline int FirstTypedRow(int group)
+inline int FirstTypedRow(const ParameterTables& tables, int group)
 {
-    const QString* work = g_pWorkTableN[group];
-    for (int r = 0; r < *g_pRowCount[group]; ++r) {
+    const QString* work = tables.workN(group);
+    for (int r = 0; r < tables.rowCount(group); ++r) {
         const bool enumerated = ParamCell(work, r, PCOL_UNIT) == QLatin1String("1") &&
                                 ParamCell(work, r, PCOL_DESCRIPTION).contains(QLatin1Char(';'));
         const int reg = CodeToRegister(ParamCell(work, r, PCOL_CODE));
         if (ParamCell(work, r, PCOL_CHANGE_MODE) == QLatin1String(CHANGE_ACTUAL) || enumerated ||
-            (reg >= 1001 && reg <= 1004) || CListViewMenu::EditTable(group, r) != work ||
+            (reg >= 1001 && reg <= 1004) || CListViewMenu::EditTable(tables, false, group, r) != work ||
             crt::atof(ParamCell(work, r, PCOL_MIN)) >= crt::atof(ParamCell(work, r, PCOL_MAX)))
             continue;
         return r;
@@ -140,9 +141,9 @@ inline int FirstTypedRow(int group)
 
 // A value one step away from the row's default, within its range: the text
 // to type and the raw value it gives.
-inline QPair<QString, int> OneStepFromDefault(int group, int r)
+inline QPair<QString, int> OneStepFromDefault(const ParameterTables& tables, int group, int r)
 {
-    const QString* work = g_pWorkTableN[group];
+    const QString* work = tables.workN(group);
     const int scale = UnitToScale(ParamCell(work, r, PCOL_UNIT));
     const int def = int(RoundTo6(crt::atof(ParamCell(work, r, PCOL_DEFAULT))) * scale);
     const int max = int(RoundTo6(crt::atof(ParamCell(work, r, PCOL_MAX))) * scale);

@@ -16,9 +16,9 @@ TEST(Screenshot, GroupPageAndDialogs)
         ViewsShell shell(language);
         ASSERT_TRUE(shell.start());
         shell.frame()->resize(1200, 800);
-        g_strDisplay_P01[1] = QStringLiteral("45.00");
-        g_strDisplay_P01[2] = QStringLiteral("10.00");
-        g_strRaw_P01[2] = QStringLiteral("1000");
+        shell.tables().display(1)[1] = QStringLiteral("45.00");
+        shell.tables().display(1)[2] = QStringLiteral("10.00");
+        shell.tables().raw(1)[2] = QStringLiteral("1000");
         CListViewMenu* page = shell.open(1);
         ASSERT_NE(page, nullptr);
         page->GetListCtrl()->selectRow(4);
