@@ -1,11 +1,17 @@
-// Speed of the engine's own work: loading a catalogue, and decoding a read
-// reply into the value tables. Each figure is printed beside its bound.
+// Speed of the engine's own work: loading a catalogue, the first time in a
+// fresh process and again, and decoding a read reply into the value tables.
+// Each figure is printed beside its bound.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/CatalogueModel.h"
 #include "engine/EngineHost.h"
@@ -15,6 +21,45 @@
 
 namespace {
 
+// Runs of the first load, each in a process of its own.
+constexpr int FIRST_LOAD_RUNS = 11;
+constexpr const char FIRST_LOAD_ARGUMENT[] = "--first-load";
+
+// The first load of V2.09 in this process, from the engine and its tables
+// being made to the catalogue loaded; prints the milliseconds it took.
+int MeasureFirstLoad()
+{
+    BenchHost host;
+    QElapsedTimer timer;
+    timer.start();
+    CKorvexView engine(&host);
+    engine.LoadCatalogue();
+    const double ms = timer.nsecsElapsed() / 1e6;
+    if (engine.m_nReadBlockCount != 34)
+        return 1;
+    std::printf("%.3f\n", ms);
+    return 0;
+}
+
+// The median of the first loads of fresh processes, or a negative value when
+// a process did not load the catalogue.
+double MedianFirstLoadMs()
+{
+    std::vector<double> runs;
+    for (int i = 0; i < FIRST_LOAD_RUNS; ++i) {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(FIRST_LOAD_ARGUMENT)});
+        if (!child.waitForFinished(30000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+            return -1;
+        bool ok = false;
+        const double ms = child.readAllStandardOutput().trimmed().toDouble(&ok);
+        if (!ok)
+            return -1;
+        runs.push_back(ms);
+    }
+    std::sort(runs.begin(), runs.end());
+    return runs[runs.size() / 2];
+}
 
 void BM_LoadCatalogue(benchmark::State& state)
 {
@@ -78,6 +123,9 @@ public:
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc == 2 && std::strcmp(argv[1], FIRST_LOAD_ARGUMENT) == 0)
+        return MeasureFirstLoad();
+    const double firstLoadMs = MedianFirstLoadMs();
     benchmark::Initialize(&argc, argv);
     BoundReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -92,7 +140,15 @@ int main(int argc, char** argv)
                     v <= bound ? "" : "  OVER BOUND");
         failed += v > bound;
     };
-    line("BM_LoadCatalogue", "load-catalogue V2.09", 5, "ms", 1e3);
+    if (firstLoadMs < 0) {
+        std::printf("first load-catalogue V2.09 in a fresh process: not measured, the catalogue did not load\n");
+        ++failed;
+    } else {
+        std::printf("first load-catalogue V2.09 in a fresh process (median of %d): measured %.3f ms, bound 5 ms%s\n",
+                    FIRST_LOAD_RUNS, firstLoadMs, firstLoadMs <= 5 ? "" : "  OVER BOUND");
+        failed += firstLoadMs > 5;
+    }
+    line("BM_LoadCatalogue", "load-catalogue V2.09, repeated", 2, "ms", 1e3);
     line("BM_DecodeReply", "decode-reply (longest read block)", 100, "us", 1e6);
     return failed ? 1 : 0;
 }

@@ -1,16 +1,23 @@
 #pragma once
 // The constant parameter tables, compiled from the data files beside this
 // header (one file per table). Every table is an array of rows x columns
-// texts; the cell of row r and column c is element r * columns + c.
+// texts; the cell of row r and column c is element r * columns + c. The
+// catalogue's tables also carry their texts as UTF-16, each ended by a zero,
+// ready to be used as they stand.
 
 struct ConstTable
 {
     const char* const* cells = nullptr;  // nullptr: the table does not exist
     int rows = 0;
     int columns = 0;
+    const char16_t* texts = nullptr;     // the UTF-16 texts, nullptr when the table has none
+    const unsigned* textAt = nullptr;    // where each cell's text starts in them
 
     const char* cell(int row, int column) const { return cells[row * columns + column]; }
     bool exists() const { return cells != nullptr; }
+    bool hasTexts() const { return texts && textAt; }
+    // The UTF-16 text of a cell (only when hasTexts()).
+    const char16_t* text(int row, int column) const { return texts + textAt[row * columns + column]; }
 };
 
 // One speed set of one user version of the full edition.

@@ -4,6 +4,12 @@
 //   catgen tables <out.cpp> <out.h> <file.tsv>...
 //       one array per file, named after the file: g_n* files hold ints,
 //       every other file texts. The header declares them with their sizes.
+//   catgen texts <out.cpp> <out.h> <file.tsv>...
+//       the same, and every text table also as UTF-16: one pool of the
+//       distinct texts of all the files (each ended by a zero) and per
+//       table the position of each cell's text in it (<name>_textAt, with
+//       <name>_texts pointing at the pool). A program takes these texts as
+//       they stand, without converting or copying them.
 //   catgen registry <out.cpp> <versiondir>...
 //       the table of full-edition user versions (FullCatalogueVersion) for
 //       the version folders given (V209 -> "V2.09").
@@ -16,6 +22,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -99,6 +106,58 @@ std::string literal(const std::string& s)
     return out + "\"";
 }
 
+// The UTF-16 code units of a UTF-8 text.
+std::u16string utf16(const std::string& s, const std::string& where)
+{
+    std::u16string out;
+    for (size_t i = 0; i < s.size();) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        const int extra = c < 0x80 ? 0 : (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xE ? 2 : (c >> 3) == 0x1E ? 3 : -1;
+        if (extra < 0 || i + static_cast<size_t>(extra) >= s.size() + (extra == 0 ? 1 : 0))
+            fail(where + ": not UTF-8");
+        char32_t cp = extra == 0 ? c : c & (0x3F >> extra);
+        for (int k = 1; k <= extra; ++k) {
+            const unsigned char d = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
+            if ((d & 0xC0) != 0x80)
+                fail(where + ": not UTF-8");
+            cp = (cp << 6) | (d & 0x3F);
+        }
+        i += static_cast<size_t>(extra) + 1;
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out += static_cast<char16_t>(0xD800 + (cp >> 10));
+            out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(cp);
+        }
+    }
+    return out;
+}
+
+// A UTF-16 string literal of the text followed by a zero code unit.
+std::string literal16(const std::u16string& s)
+{
+    std::string out = "u\"";
+    for (char16_t c : s) {
+        if (c == u'\\')
+            out += "\\\\";
+        else if (c == u'"')
+            out += "\\\"";
+        else if (c == u'?')
+            out += "\\?";
+        else if (c >= 0x20 && c < 0x7F)
+            out += static_cast<char>(c);
+        else {
+            // A hexadecimal escape runs on while digits follow: the literal
+            // ends after it and the next one goes on.
+            char buf[16];
+            std::snprintf(buf, sizeof buf, "\\x%04x\" u\"", static_cast<unsigned>(c));
+            out += buf;
+        }
+    }
+    return out + "\\000\"";
+}
+
 void writeIfChanged(const fs::path& path, const std::string& text)
 {
     std::ifstream old(path, std::ios::binary);
@@ -114,12 +173,17 @@ void writeIfChanged(const fs::path& path, const std::string& text)
         fail("cannot write " + path.string());
 }
 
-int tables(const fs::path& outCpp, const fs::path& outH, const std::vector<fs::path>& files)
+int tables(const fs::path& outCpp, const fs::path& outH, const std::vector<fs::path>& files, bool withTexts)
 {
-    std::ostringstream h, cpp;
+    std::ostringstream h, cpp, pool, positions;
+    const std::string poolName = outH.stem().string() + "_texts";
     h << "#pragma once\n// Generated from the table data files; do not edit.\n\n";
     cpp << "// Generated from the table data files; do not edit.\n#include \"" << outH.filename().string()
         << "\"\n\n";
+    if (withTexts)
+        h << "extern const char16_t " << poolName << "[];\n";
+    std::map<std::u16string, size_t> textAt;
+    size_t poolSize = 0;
     std::set<std::string> names;
     for (const fs::path& file : files) {
         const Table t = readTable(file);
@@ -138,6 +202,35 @@ int tables(const fs::path& outCpp, const fs::path& outH, const std::vector<fs::p
             cpp << '\n';
         }
         cpp << "};\n\n";
+        if (!withTexts || t.ints)
+            continue;
+        h << "extern const unsigned " << t.name << "_textAt[" << n << "];\n"
+          << "inline constexpr const char16_t* " << t.name << "_texts = " << poolName << ";\n";
+        positions << "const unsigned " << t.name << "_textAt[" << n << "] = {\n";
+        int line = 0;
+        for (const auto& row : t.rows) {
+            for (const std::string& c : row) {
+                const std::u16string text = utf16(c, file.string());
+                auto it = textAt.find(text);
+                if (it == textAt.end()) {
+                    it = textAt.emplace(text, poolSize).first;
+                    pool << "    " << literal16(text) << "\n";
+                    poolSize += text.size() + 1;
+                }
+                if (line % 16 == 0)
+                    positions << "   ";
+                positions << ' ' << it->second << ',';
+                if (++line % 16 == 0)
+                    positions << '\n';
+            }
+        }
+        positions << "\n};\n\n";
+    }
+    if (withTexts) {
+        if (poolSize >= 0xFFFFFFFFu)
+            fail("the texts of " + outH.string() + " do not fit one pool");
+        cpp << "const char16_t " << poolName << "[] =\n" << (poolSize ? pool.str() : "    u\"\"\n") << "    ;\n\n"
+            << positions.str();
     }
     writeIfChanged(outH, h.str());
     writeIfChanged(outCpp, cpp.str());
@@ -162,7 +255,8 @@ int registry(const fs::path& outCpp, const std::vector<fs::path>& dirs)
         auto table = [&](const std::string& name) {
             if (!fs::exists(dir / (name + ".tsv")))
                 return std::string("{}");
-            return "{" + name + ", " + name + "_rows, " + name + "_columns}";
+            return "{" + name + ", " + name + "_rows, " + name + "_columns, " + name + "_texts, " + name +
+                   "_textAt}";
         };
         auto set = [&](char speed) {
             const std::string prefix = "g_strCat" + part + speed + "_";
@@ -204,7 +298,8 @@ int compactRegistry(const fs::path& outCpp, const std::vector<fs::path>& dirs)
         auto table = [&](const std::string& name) {
             if (!fs::exists(dir / (name + ".tsv")))
                 fail(part + ": missing " + name);
-            return "{" + name + ", " + name + "_rows, " + name + "_columns}";
+            return "{" + name + ", " + name + "_rows, " + name + "_columns, " + name + "_texts, " + name +
+                   "_textAt}";
         };
         auto set = [&](char speed) {
             const std::string prefix = "g_strCompactCat" + part + speed + "_";
@@ -235,12 +330,12 @@ int compactRegistry(const fs::path& outCpp, const std::vector<fs::path>& dirs)
 int main(int argc, char** argv)
 {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.size() >= 3 && args[0] == "tables")
-        return tables(args[1], args[2], std::vector<fs::path>(args.begin() + 3, args.end()));
+    if (args.size() >= 3 && (args[0] == "tables" || args[0] == "texts"))
+        return tables(args[1], args[2], std::vector<fs::path>(args.begin() + 3, args.end()), args[0] == "texts");
     if (args.size() >= 2 && args[0] == "registry")
         return registry(args[1], std::vector<fs::path>(args.begin() + 2, args.end()));
     if (args.size() >= 2 && args[0] == "compact-registry")
         return compactRegistry(args[1], std::vector<fs::path>(args.begin() + 2, args.end()));
-    fail("usage: catgen tables <out.cpp> <out.h> <file.tsv>... | catgen registry <out.cpp> <dir>... | "
+    fail("usage: catgen tables|texts <out.cpp> <out.h> <file.tsv>... | catgen registry <out.cpp> <dir>... | "
          "catgen compact-registry <out.cpp> <dir>...");
 }

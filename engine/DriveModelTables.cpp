@@ -1,7 +1,7 @@
 #include "catalogue/CatalogueData_models.h"
 #include "engine/KorvexView.h"
 
-#define MODEL_TABLE(name) ConstTable{name, name##_rows, name##_columns}
+#define MODEL_TABLE(name) ConstTable{name, name##_rows, name##_columns, name##_texts, name##_textAt}
 
 const DriveModelTables& CompiledDriveModelTables()
 {

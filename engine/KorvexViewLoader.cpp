@@ -2,6 +2,7 @@
 // tables, and spreading the values to the per-group tables while running.
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "platform/Crt.h"
 #include "engine/DependentRow.h"
@@ -28,9 +29,18 @@ constexpr ModelRow MODEL_ROWS[13] = {
 constexpr int TERMINAL_REGISTERS[14] = {947, 948, 817, 818, 819, 940, 941,
                                         942, 943, 944, 945, 946, 949, 950};
 
-// A catalogue cell as text.
-QString cellText(const char* text)
+// A catalogue cell as text: the table's own UTF-16 text where it has one
+// (shared with the table, nothing converted or copied), else its UTF-8
+// text converted.
+QString cellText(const ConstTable& table, int row, int column)
 {
+    if (table.hasTexts()) {
+        const char16_t* text = table.text(row, column);
+        const size_t length = std::char_traits<char16_t>::length(text);
+        return length ? QString::fromRawData(reinterpret_cast<const QChar*>(text), static_cast<qsizetype>(length))
+                      : QString();
+    }
+    const char* text = table.cell(row, column);
     return text && *text ? QString::fromUtf8(text) : QString();
 }
 
@@ -113,7 +123,7 @@ void CKorvexView::CopyCatalogueTable(QString* raw, QString* display, QString* wo
         const int columns = qMin(cat.columns, PARAM_COLUMNS);
         for (int i = 0; i < n; ++i) {
             for (int c = 0; c < columns; ++c)
-                ParamCell(work, i, c) = cellText(cat.cell(i, c));
+                ParamCell(work, i, c) = cellText(cat, i, c);
             if (english && columns == PARAM_COLUMNS) {
                 ParamCell(work, i, PCOL_NAME) = ParamCell(work, i, PCOL_NAME_EN);
                 ParamCell(work, i, PCOL_RANGE) = ParamCell(work, i, PCOL_RANGE_EN);
@@ -153,7 +163,7 @@ void CKorvexView::ApplyDriveModel(const DriveModelTables& models)
             for (int k = 0; k < PARAM_COLUMNS; ++k) {
                 if (k == PCOL_NAME || k == PCOL_INDEX || k == PCOL_SEQ)
                     continue;
-                ParamCell(work, pos.nRow, k) = cellText(table.cell(m, MPCOL_ROW + k));
+                ParamCell(work, pos.nRow, k) = cellText(table, m, MPCOL_ROW + k);
             }
         }
     }
@@ -209,17 +219,19 @@ void CKorvexView::GatherTables()
     QString* allN = t.allParamsN();
     QString* allH = t.allParamsH();
     for (int g : t.groups()) {
-        const QString* workN = t.workN(g);
-        const QString* workH = t.workH(g);
         const QString* raw = t.raw(g);
         const QString* display = t.display(g);
         const int offset = t.firstSeq(g);
-        for (int i = 0; i < t.rowCount(g) && offset + i < t.allRows(); ++i) {
-            const int k = offset + i;
-            std::copy_n(workN + i * PARAM_COLUMNS, PARAM_COLUMNS, allN + k * PARAM_COLUMNS);
-            std::copy_n(workH + i * PARAM_COLUMNS, PARAM_COLUMNS, allH + k * PARAM_COLUMNS);
-            t.allRaw()[k] = raw[i];
-            t.allDisplay()[k] = display[i];
+        const int rows = qMin(t.rowCount(g), t.allRows() - offset);
+        // While the working rows are the whole-catalogue rows there is
+        // nothing to copy.
+        if (rows > 0 && t.workN(g) != allN + offset * PARAM_COLUMNS) {
+            std::copy_n(t.workN(g), rows * PARAM_COLUMNS, allN + offset * PARAM_COLUMNS);
+            std::copy_n(t.workH(g), rows * PARAM_COLUMNS, allH + offset * PARAM_COLUMNS);
+        }
+        for (int i = 0; i < rows; ++i) {
+            t.allRaw()[offset + i] = raw[i];
+            t.allDisplay()[offset + i] = display[i];
         }
     }
 }

@@ -22,18 +22,6 @@ ParameterTables::ParameterTables(GroupSet groupSet)
     }
 }
 
-void ParameterTables::sizeWorkTables(Group& g, int rows)
-{
-    const size_t texts = static_cast<size_t>(rows) * PARAM_COLUMNS;
-    g.stored = rows;
-    g.workN.assign(texts, QString());
-    g.workH.assign(texts, QString());
-    if (g.alternative) {
-        g.workNAlt.assign(texts, QString());
-        g.workHAlt.assign(texts, QString());
-    }
-}
-
 void ParameterTables::allocate(const QList<int>& rowCounts)
 {
     int seq = 0;
@@ -41,14 +29,25 @@ void ParameterTables::allocate(const QList<int>& rowCounts)
         Group& g = m_groups[i];
         const int rows = i < static_cast<size_t>(rowCounts.size()) ? qBound(0, rowCounts[i], WORK_TABLE_ROWS) : 0;
         g.rowCount = rows;
+        g.stored = rows;
         g.firstSeq = seq;
-        sizeWorkTables(g, rows);
+        g.firstStored = seq;
+        if (g.alternative) {
+            g.workNAlt.assign(static_cast<size_t>(rows) * PARAM_COLUMNS, QString());
+            g.workHAlt.assign(static_cast<size_t>(rows) * PARAM_COLUMNS, QString());
+        }
         seq += rows;
     }
     m_nAllRows = qMin(seq, ALL_TABLE_ROWS);
-    const size_t texts = static_cast<size_t>(m_nAllRows) * PARAM_COLUMNS;
-    m_allParamsN.assign(texts, QString());
-    m_allParamsH.assign(texts, QString());
+    m_workN.assign(static_cast<size_t>(seq) * PARAM_COLUMNS, QString());
+    m_workH.assign(static_cast<size_t>(seq) * PARAM_COLUMNS, QString());
+    m_bSharedRows = seq == m_nAllRows;
+    m_allParamsN.clear();
+    m_allParamsH.clear();
+    if (!m_bSharedRows) {
+        m_allParamsN.resize(static_cast<size_t>(m_nAllRows) * PARAM_COLUMNS);
+        m_allParamsH.resize(static_cast<size_t>(m_nAllRows) * PARAM_COLUMNS);
+    }
 }
 
 void ParameterTables::reserveRows(int group, int rows)
@@ -56,18 +55,40 @@ void ParameterTables::reserveRows(int group, int rows)
     const int s = slot(group);
     if (s < 0)
         return;
-    Group& g = m_groups[static_cast<size_t>(s)];
     rows = qMin(rows, WORK_TABLE_ROWS);
-    if (rows <= g.stored)
+    if (rows <= m_groups[static_cast<size_t>(s)].stored)
         return;
-    const size_t texts = static_cast<size_t>(rows) * PARAM_COLUMNS;
-    g.stored = rows;
-    g.workN.resize(texts);
-    g.workH.resize(texts);
-    if (g.alternative) {
-        g.workNAlt.resize(texts);
-        g.workHAlt.resize(texts);
+    // The whole-catalogue rows get their own tables first: the working rows
+    // no longer stand as they do.
+    if (m_bSharedRows) {
+        const auto end = static_cast<std::ptrdiff_t>(m_nAllRows) * PARAM_COLUMNS;
+        m_allParamsN.assign(m_workN.begin(), m_workN.begin() + end);
+        m_allParamsH.assign(m_workH.begin(), m_workH.begin() + end);
+        m_bSharedRows = false;
     }
+    std::vector<QString> workN;
+    std::vector<QString> workH;
+    int first = 0;
+    for (size_t i = 0; i < m_groups.size(); ++i) {
+        Group& g = m_groups[i];
+        const int stored = i == static_cast<size_t>(s) ? rows : g.stored;
+        const auto from = m_workN.begin() + static_cast<std::ptrdiff_t>(g.firstStored) * PARAM_COLUMNS;
+        const auto count = static_cast<std::ptrdiff_t>(g.stored) * PARAM_COLUMNS;
+        workN.insert(workN.end(), std::make_move_iterator(from), std::make_move_iterator(from + count));
+        workN.resize(static_cast<size_t>(first + stored) * PARAM_COLUMNS);
+        const auto fromH = m_workH.begin() + static_cast<std::ptrdiff_t>(g.firstStored) * PARAM_COLUMNS;
+        workH.insert(workH.end(), std::make_move_iterator(fromH), std::make_move_iterator(fromH + count));
+        workH.resize(static_cast<size_t>(first + stored) * PARAM_COLUMNS);
+        if (g.alternative && stored > g.stored) {
+            g.workNAlt.resize(static_cast<size_t>(stored) * PARAM_COLUMNS);
+            g.workHAlt.resize(static_cast<size_t>(stored) * PARAM_COLUMNS);
+        }
+        g.firstStored = first;
+        g.stored = stored;
+        first += stored;
+    }
+    m_workN = std::move(workN);
+    m_workH = std::move(workH);
 }
 
 int ParameterTables::rowCount(int group) const
@@ -88,6 +109,15 @@ int ParameterTables::firstSeq(int group) const
     return s < 0 ? 0 : m_groups[static_cast<size_t>(s)].firstSeq;
 }
 
+QString* ParameterTables::workRows(std::vector<QString>& rows, int group)
+{
+    const int s = slot(group);
+    if (s < 0)
+        return nullptr;
+    const Group& g = m_groups[static_cast<size_t>(s)];
+    return g.stored > 0 ? rows.data() + static_cast<size_t>(g.firstStored) * PARAM_COLUMNS : nullptr;
+}
+
 QString* ParameterTables::table(int group, std::vector<QString> Group::*member)
 {
     const int s = slot(group);
@@ -106,7 +136,7 @@ const QString* ParameterTables::table(int group, std::vector<QString> Group::*me
 
 const QString* ParameterTables::allRow(const QString* allParams, int seq) const
 {
-    if (seq < 0 || seq >= m_nAllRows || (allParams != m_allParamsN.data() && allParams != m_allParamsH.data()))
+    if (seq < 0 || seq >= m_nAllRows || (allParams != allParamsN() && allParams != allParamsH()))
         return m_emptyRow;
     return allParams + static_cast<size_t>(seq) * PARAM_COLUMNS;
 }

@@ -13,7 +13,9 @@
 // ALL_TABLE_ROWS entries (IDENTIFICATION_SLOT holds the drive's
 // identification value), allParamsN and allParamsH the gathered rows
 // (allRows). Storage follows what the loaded catalogue needs, so a load
-// touches no more memory than its rows take.
+// touches no more memory than its rows take: the groups' working rows stand
+// one after the other, and while every group holds just its catalogue rows
+// they are the whole-catalogue row tables themselves.
 #include <QList>
 #include <QString>
 #include <vector>
@@ -52,11 +54,12 @@ public:
     // Running number (PCOL_SEQ) of the group's first row.
     int firstSeq(int group) const;
 
-    // The working tables of a group; nullptr for a group not in the set.
-    QString* workN(int group) { return table(group, &Group::workN); }
-    QString* workH(int group) { return table(group, &Group::workH); }
-    const QString* workN(int group) const { return table(group, &Group::workN); }
-    const QString* workH(int group) const { return table(group, &Group::workH); }
+    // The working tables of a group; nullptr for a group not in the set or
+    // one that holds no rows.
+    QString* workN(int group) { return workRows(m_workN, group); }
+    QString* workH(int group) { return workRows(m_workH, group); }
+    const QString* workN(int group) const { return const_cast<ParameterTables*>(this)->workN(group); }
+    const QString* workH(int group) const { return const_cast<ParameterTables*>(this)->workH(group); }
     // The alternative working tables; nullptr for a group without them.
     QString* workNAlt(int group) { return table(group, &Group::workNAlt); }
     QString* workHAlt(int group) { return table(group, &Group::workHAlt); }
@@ -77,10 +80,10 @@ public:
     const QString* allDisplay() const { return m_allDisplay.data(); }
     // The whole-catalogue row tables of the normal and the high-speed set,
     // allRows() rows by PCOL_SEQ.
-    QString* allParamsN() { return m_allParamsN.data(); }
-    QString* allParamsH() { return m_allParamsH.data(); }
-    const QString* allParamsN() const { return m_allParamsN.data(); }
-    const QString* allParamsH() const { return m_allParamsH.data(); }
+    QString* allParamsN() { return m_bSharedRows ? m_workN.data() : m_allParamsN.data(); }
+    QString* allParamsH() { return m_bSharedRows ? m_workH.data() : m_allParamsH.data(); }
+    const QString* allParamsN() const { return const_cast<ParameterTables*>(this)->allParamsN(); }
+    const QString* allParamsH() const { return const_cast<ParameterTables*>(this)->allParamsH(); }
     int allRows() const { return m_nAllRows; }
     // Row seq of allParamsN or allParamsH; an empty row for a row the
     // catalogue does not have.
@@ -97,9 +100,8 @@ private:
         int rowCount = 0;
         int stored = 0;
         int firstSeq = 0;
+        int firstStored = 0;  // the group's first row in m_workN and m_workH
         bool alternative = false;
-        std::vector<QString> workN;
-        std::vector<QString> workH;
         std::vector<QString> workNAlt;
         std::vector<QString> workHAlt;
         std::vector<QString> raw;
@@ -114,11 +116,17 @@ private:
     }
     QString* table(int group, std::vector<QString> Group::*member);
     const QString* table(int group, std::vector<QString> Group::*member) const;
-    void sizeWorkTables(Group& g, int rows);
+    QString* workRows(std::vector<QString>& rows, int group);
 
     GroupSet m_set;
     int m_slotOf[GROUP_NUMBER_LIMIT];
     std::vector<Group> m_groups;
+    // Every group's working rows, one group after the other.
+    std::vector<QString> m_workN;
+    std::vector<QString> m_workH;
+    // The whole-catalogue row tables are the working rows while no group
+    // holds rows beyond its catalogue rows; else they are these copies.
+    bool m_bSharedRows = true;
     std::vector<QString> m_allRaw;
     std::vector<QString> m_allDisplay;
     std::vector<QString> m_allParamsN;
