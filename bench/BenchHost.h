@@ -22,8 +22,6 @@ public:
     void FillList(int) override {}
     void ShowFaultResetResult() override {}
     void RunPasswordDialog() override {}
-    MonitorSlotTable* MonitorSlots() override { return nullptr; }
-    ControlSlotTable* ControlSlots() override { return nullptr; }
 
     AppSettings app;
     MainFrameState frame;

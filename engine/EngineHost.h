@@ -13,29 +13,6 @@
 class CKorvexView;
 class UiTextTable;
 
-constexpr int MONITOR_SLOTS = 4;
-constexpr int CONTROL_SLOTS = 20;
-
-// The watched-parameter slots of the waveform monitor page.
-struct MonitorSlotTable
-{
-    QString m_strChanName[MONITOR_SLOTS];
-    QString m_strChanRange[MONITOR_SLOTS];
-    QString m_strChanValue[MONITOR_SLOTS];
-    QString m_strChanFullScale[MONITOR_SLOTS];
-    QString m_strChanSeq[MONITOR_SLOTS];
-    double m_dChanPercent[MONITOR_SLOTS] = {};
-};
-
-// The watched-parameter slots of the control panel page.
-struct ControlSlotTable
-{
-    QString m_strSlotName[CONTROL_SLOTS];
-    QString m_strSlotValue[CONTROL_SLOTS];
-    QString m_strSlotRange[CONTROL_SLOTS];
-    QString m_strSlotSeq[CONTROL_SLOTS];
-};
-
 // The application object's members that the engine reads.
 struct AppSettings
 {
@@ -101,9 +78,4 @@ public:
     virtual void ShowFaultResetResult() = 0;
     // Runs the password dialog modally.
     virtual void RunPasswordDialog() = 0;
-
-    // The slots of the monitor and of the control panel, nullptr while the
-    // page is not open.
-    virtual MonitorSlotTable* MonitorSlots() = 0;
-    virtual ControlSlotTable* ControlSlots() = 0;
 };

@@ -5,8 +5,7 @@
 
 #include "engine/CatalogueModel.h"
 #include "platform/Crt.h"
-#include "engine/EngineHost.h"
-#include "engine/KorvexView.h"
+#include "engine/WatchedSlots.h"
 #include "engine/ParameterTables.h"
 
 namespace {
@@ -159,64 +158,38 @@ QString FullScaleByVoltage(const QString& scaleRef, const QString& displayValue)
     return crt::format("%d", value);
 }
 
-void ResolveWatchSlotInTable(int nSlot, const QString& code, const QString* table, int nTarget)
+void ResolveWatchSlotInTable(WatchedSlots& watched, int nSlot, const QString& code, const ParameterTables& tables,
+                             const QString* table, const FullScaleIndexes& indexes)
 {
-    EngineHost* host = EngineHost::Instance();
-    CKorvexView* engine = host ? host->App().m_pKorvexView : nullptr;
-    if (!engine)
+    if (nSlot < 0 || nSlot >= watched.Count())
         return;
-    const ParameterTables& tables = engine->Tables();
     const int seq = RegisterToIndex(tables, CodeToRegister(code));
-    if (seq < 0 || seq >= ALL_TABLE_ROWS)
-        return;
     const QString* row = tables.allRow(table, seq);
     const QString& value = tables.allDisplay()[seq];
-    const QString& ref = row[PCOL_SCALE_REF];
-    QString fullScale;
-    if (ref == QLatin1String(SCALE_REF_FREQ) || ref == QLatin1String(SCALE_REF_FREQ_POS))
-        fullScale = FullScaleByMaxFreq(ref, tables, engine->m_nIdxMaxFreq);
-    else if (ref == QLatin1String(SCALE_REF_VOLTAGE) || ref == QLatin1String(SCALE_REF_BRAKE_VOLTAGE) ||
-             ref == QLatin1String(SCALE_REF_BUS_VOLTAGE))
-        fullScale = FullScaleByVoltage(ref, value);
-    else if (ref == QLatin1String(SCALE_REF_CURRENT) || ref == QLatin1String(SCALE_REF_CURRENT_3X) ||
-             ref == QLatin1String(SCALE_REF_CURRENT_6X))
-        fullScale = FullScaleByCurrent(ref, tables, engine->m_nIdxMotorCurrent);
-    else
-        fullScale = crt::format("%f", crt::atof(row[PCOL_MAX]) - crt::atof(row[PCOL_MIN]));
-
-    if (nTarget == SLOT_TARGET_MONITOR) {
-        MonitorSlotTable* m = host->MonitorSlots();
-        if (!m || nSlot < 0 || nSlot >= MONITOR_SLOTS)
-            return;
-        m->m_strChanName[nSlot] = row[PCOL_NAME];
-        m->m_strChanRange[nSlot] = row[PCOL_RANGE];
-        m->m_strChanValue[nSlot] = value;
-        m->m_strChanFullScale[nSlot] = fullScale;
-        m->m_strChanSeq[nSlot] = row[PCOL_SEQ];
-        // A full scale of 0 has no percentage: the channel shows 0 %.
-        const double full = crt::atof(m->m_strChanFullScale[nSlot]);
-        m->m_dChanPercent[nSlot] = full != 0 ? crt::atof(m->m_strChanValue[nSlot]) / full * 100 : 0.0;
-    } else if (nTarget == SLOT_TARGET_CONTROL) {
-        ControlSlotTable* c = host->ControlSlots();
-        if (!c || nSlot < 0 || nSlot >= CONTROL_SLOTS)
-            return;
-        c->m_strSlotName[nSlot] = row[PCOL_NAME];
-        c->m_strSlotValue[nSlot] = value;
-        c->m_strSlotRange[nSlot] = row[PCOL_RANGE];
-        c->m_strSlotSeq[nSlot] = row[PCOL_SEQ];
+    watched.m_strName[nSlot] = row[PCOL_NAME];
+    watched.m_strRange[nSlot] = row[PCOL_RANGE];
+    watched.m_strSeq[nSlot] = row[PCOL_SEQ];
+    if (watched.ComputesFullScale()) {
+        const QString& ref = row[PCOL_SCALE_REF];
+        if (ref == QLatin1String(SCALE_REF_FREQ) || ref == QLatin1String(SCALE_REF_FREQ_POS))
+            watched.m_strFullScale[nSlot] = FullScaleByMaxFreq(ref, tables, indexes.nIdxMaxFreq);
+        else if (ref == QLatin1String(SCALE_REF_VOLTAGE) || ref == QLatin1String(SCALE_REF_BRAKE_VOLTAGE) ||
+                 ref == QLatin1String(SCALE_REF_BUS_VOLTAGE))
+            watched.m_strFullScale[nSlot] = FullScaleByVoltage(ref, value);
+        else if (ref == QLatin1String(SCALE_REF_CURRENT) || ref == QLatin1String(SCALE_REF_CURRENT_3X) ||
+                 ref == QLatin1String(SCALE_REF_CURRENT_6X))
+            watched.m_strFullScale[nSlot] = FullScaleByCurrent(ref, tables, indexes.nIdxMotorCurrent);
+        else
+            watched.m_strFullScale[nSlot] = crt::format("%f", crt::atof(row[PCOL_MAX]) - crt::atof(row[PCOL_MIN]));
     }
+    watched.SetValue(nSlot, value);
 }
 
-void ResolveWatchSlot(int nSlot, const QString& code, int nTarget)
+void ResolveWatchSlot(WatchedSlots& watched, int nSlot, const QString& code, const ParameterTables& tables,
+                      BOOL bHighSpeed, const FullScaleIndexes& indexes)
 {
-    EngineHost* host = EngineHost::Instance();
-    CKorvexView* engine = host ? host->App().m_pKorvexView : nullptr;
-    if (!engine)
-        return;
-    if (nTarget < 0)
-        nTarget = host->App().m_nSlotTarget;
-    if (host->Frame().m_bHighSpeed == 0)
-        ResolveWatchSlotInTable(nSlot, code, engine->Tables().allParamsN(), nTarget);
-    else if (host->Frame().m_bHighSpeed == 1)
-        ResolveWatchSlotInTable(nSlot, code, engine->Tables().allParamsH(), nTarget);
+    if (bHighSpeed == 0)
+        ResolveWatchSlotInTable(watched, nSlot, code, tables, tables.allParamsN(), indexes);
+    else if (bHighSpeed == 1)
+        ResolveWatchSlotInTable(watched, nSlot, code, tables, tables.allParamsH(), indexes);
 }

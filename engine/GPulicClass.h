@@ -8,6 +8,8 @@
 #include "engine/EngineTypes.h"
 
 class ParameterTables;
+class WatchedSlots;
+struct FullScaleIndexes;
 
 // "P01.02" -> 102: the last five characters read as a number, times 100.
 int CodeToRegister(const QString& code);
@@ -29,9 +31,13 @@ QString FullScaleByMaxFreq(const QString& scaleRef, const ParameterTables& table
 QString FullScaleByCurrent(const QString& scaleRef, const ParameterTables& tables, int nIdxMotorCurrent);
 QString FullScaleByVoltage(const QString& scaleRef, const QString& displayValue);
 
-// Fills slot nSlot of the monitor or the control panel with the parameter
-// of the code, taking its row from table (allParamsN or allParamsH).
-void ResolveWatchSlotInTable(int nSlot, const QString& code, const QString* table, int nTarget);
-// The same with the table of the speed set in use; nTarget -1 means the
-// application's slot target.
-void ResolveWatchSlot(int nSlot, const QString& code, int nTarget = -1);
+// Fills slot nSlot of a page's watched watched with the parameter of the
+// code, taking its row from table (allParamsN or allParamsH of tables): name,
+// range, value and running number and, where the watched have a full scale,
+// the full scale and the value's percentage of it.
+void ResolveWatchSlotInTable(WatchedSlots& watched, int nSlot, const QString& code, const ParameterTables& tables,
+                             const QString* table, const FullScaleIndexes& indexes);
+// The same with the table of the speed set in use (bHighSpeed 0 or 1; any
+// other value changes nothing).
+void ResolveWatchSlot(WatchedSlots& watched, int nSlot, const QString& code, const ParameterTables& tables,
+                      BOOL bHighSpeed, const FullScaleIndexes& indexes);

@@ -25,6 +25,7 @@
 #include "engine/ParameterTables.h"
 #include "platform/MSComm.h"
 #include "engine/PreciseSingleShot.h"
+#include "engine/WatchedSlots.h"
 
 // The 13 model-dependent parameter tables, in the order the loader applies them.
 struct DriveModelTables
@@ -80,6 +81,8 @@ public:
     // are handed them.
     ParameterTables& Tables() { return m_tables; }
     const ParameterTables& Tables() const { return m_tables; }
+    // The look-up indexes the full scales of watched slots read.
+    FullScaleIndexes ScaleIndexes() const { return {m_nIdxMaxFreq, m_nIdxMotorCurrent}; }
 
     // ---- Catalogue loader ----
     // Loads the user version of the application's settings (no tables when

@@ -103,14 +103,7 @@ public:
     bool IsListOpen(int nGroup) const override;
     void FillList(int nGroup) override;
     void RunPasswordDialog() override;
-    MonitorSlotTable* MonitorSlots() override { return m_pMonitorSlots; }
-    ControlSlotTable* ControlSlots() override { return m_pControlSlots; }
     CKorvexView* Engine() const;
-
-    // The watched-value slots of the monitor and the control panel while
-    // those pages are open (the pages set and clear them).
-    MonitorSlotTable* m_pMonitorSlots = nullptr;
-    ControlSlotTable* m_pControlSlots = nullptr;
 
     // The bars belong to the window (Qt deletes them with it).
     CMyBarTree& m_wndTreeBar;

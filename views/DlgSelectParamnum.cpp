@@ -7,6 +7,7 @@
 #include <QTreeWidget>
 
 #include "engine/CatalogueModel.h"
+#include "platform/Crt.h"
 #include "platform/DialogUnits.h"
 #include "engine/GPulicClass.h"
 #include "shell/Korvex.h"
@@ -15,7 +16,7 @@
 #include "platform/UserInteraction.h"
 #include "shell/View.h"
 #include "views/ViewContext.h"
-#include "views/WatchSlotPage.h"
+#include "engine/WatchedSlots.h"
 
 namespace {
 constexpr int ROW_ROLE = Qt::UserRole;
@@ -158,16 +159,6 @@ void CDlgSelectParamnum::OnClickTree(const QPoint& pos)
     m_bNoSelection = 0;
 }
 
-CWatchSlotPage* CDlgSelectParamnum::TargetPage()
-{
-    CKorvexApp* app = AfxGetKorvexApp();
-    AppSettings* settings = views::App();
-    if (!app || !settings)
-        return nullptr;
-    CView* view = settings->m_nSlotTarget == SLOT_TARGET_CONTROL ? app->m_pControlView : app->m_pMonitorView;
-    return dynamic_cast<CWatchSlotPage*>(view);
-}
-
 void CDlgSelectParamnum::OnBtnOk()
 {
     if (m_bNoSelection == 1) {
@@ -176,14 +167,25 @@ void CDlgSelectParamnum::OnBtnOk()
         m_tree->setFocus();
         return;
     }
-    AppSettings* settings = views::App();
-    if (CWatchSlotPage* page = TargetPage()) {
-        const int slot = page->SelectedSlot();
-        page->SetSlotCode(slot, m_strPickedCode);
-        ResolveWatchSlot(slot, m_strPickedCode, settings->m_nSlotTarget);
-        page->RefreshSlots();
-    }
     accept();
+}
+
+QString CDlgSelectParamnum::ChooseSlotParameter(WatchedSlots& watched, int nSlot, const ParameterTables& tables,
+                                                BOOL bHighSpeed, const FullScaleIndexes& indexes)
+{
+    if (nSlot < 0 || nSlot >= watched.Count())
+        return QString();
+    ResolveWatchSlot(watched, nSlot, watched.m_strCode[nSlot], tables, bHighSpeed, indexes);
+    CDlgSelectParamnum dlg;
+    dlg.m_strCode = watched.m_strCode[nSlot];
+    // The names of the normal set, whichever set is in use.
+    const int seq = crt::atoi(watched.m_strSeq[nSlot]);
+    dlg.m_strName = tables.allCell(tables.allParamsN(), seq, PCOL_NAME);
+    dlg.m_strRange = tables.allCell(tables.allParamsN(), seq, PCOL_RANGE);
+    if (dlg.exec() != QDialog::Accepted)
+        return QString();
+    watched.Watch(nSlot, dlg.ChosenCode(), tables, bHighSpeed, indexes);
+    return dlg.ChosenCode();
 }
 
 void CDlgSelectParamnum::OnBtnCancel()

@@ -2,8 +2,9 @@
 // The dialog in which the engineer picks the parameter of one watched slot
 // of the waveform monitor or the control panel: every group of the loaded
 // catalogue as a tree, and above it the code, name and range of the
-// parameter last clicked. OK stores the choice in the slot of the page that
-// CKorvexApp::m_nSlotTarget names; Cancel leaves the slot as it was.
+// parameter last clicked. OK gives the chosen code to the page that opened
+// the dialog, which then watches it in the slot; Cancel leaves the slot as
+// it was.
 #include <QDialog>
 #include <QString>
 
@@ -14,7 +15,9 @@ class QLineEdit;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
-class CWatchSlotPage;
+class ParameterTables;
+class WatchedSlots;
+struct FullScaleIndexes;
 
 class CDlgSelectParamnum : public QDialog
 {
@@ -31,8 +34,15 @@ public:
     void OnBtnCancel();
     void UpdateData(bool bSave);
 
-    // The page whose slot is being chosen, by CKorvexApp::m_nSlotTarget.
-    static CWatchSlotPage* TargetPage();
+    // The code of the parameter chosen (after OK).
+    QString ChosenCode() const { return m_strPickedCode; }
+
+    // Lets the engineer choose the parameter slot nSlot watches: the slot is
+    // resolved again for its code, the dialog opens preset with it, and on
+    // OK the slot watches the chosen parameter. Returns the chosen code, or
+    // an empty text when the dialog was cancelled.
+    static QString ChooseSlotParameter(WatchedSlots& watched, int nSlot, const ParameterTables& tables,
+                                       BOOL bHighSpeed, const FullScaleIndexes& indexes);
 
     BOOL m_bNoSelection = 1;
     QTreeWidget* m_tree;        // 1154
@@ -45,7 +55,7 @@ public:
     QString m_strSelectLabel;   // 1254
     QString m_strNameLabel;     // 1252
     QString m_strRangeLabel;    // 1253
-    // The code of the parameter last clicked; the slot gets it on OK only.
+    // The code of the parameter last clicked; it is the choice on OK only.
     QString m_strPickedCode;
 
     QLabel* m_lblCode;

@@ -93,12 +93,8 @@ CFormViewControl::~CFormViewControl()
 {
     EndJog();
     m_timers.disconnect(this);
-    if (CKorvexApp* app = AfxGetKorvexApp()) {
-        if (app->m_pMainFrame && app->m_pMainFrame->m_pControlSlots == this)
-            app->m_pMainFrame->m_pControlSlots = nullptr;
-        if (app->m_pControlView == this)
-            app->m_pControlView = nullptr;
-    }
+    if (CKorvexApp* app = AfxGetKorvexApp(); app && app->m_pControlView == this)
+        app->m_pControlView = nullptr;
 }
 
 // ---------------------------------------------------------------- form
@@ -344,12 +340,8 @@ void CFormViewControl::PlaceSlotButtons()
 void CFormViewControl::OnInitialUpdate()
 {
     CView::OnInitialUpdate();
-    CKorvexApp* app = AfxGetKorvexApp();
-    if (app) {
+    if (CKorvexApp* app = AfxGetKorvexApp())
         app->m_pControlView = this;
-        if (app->m_pMainFrame)
-            app->m_pMainFrame->m_pControlSlots = this;
-    }
 
     const UiTextTable& t = views::Texts();
     m_grpTerminal->setTitle(t.m_strControlText[0]);
@@ -378,8 +370,9 @@ void CFormViewControl::OnInitialUpdate()
 
     if (AppSettings* settings = views::App())
         settings->m_nSlotTarget = SLOT_TARGET_CONTROL;
-    for (int i = 0; i < CONTROL_SLOTS; ++i)
-        ResolveWatchSlot(i, m_strSlotCode[i], SLOT_TARGET_CONTROL);
+    const MainFrameState* frame = views::Frame();
+    if (CKorvexView* engine = views::Engine(); engine && frame)
+        m_slots.ResolveAll(engine->Tables(), frame->m_bHighSpeed, engine->ScaleIndexes());
     RefreshSlotList();
 
     m_hIconLamp[0] = QIcon(QStringLiteral(":/icon/276"));
@@ -425,15 +418,8 @@ void CFormViewControl::UpdateData(bool bSaveAndValidate)
 
 void CFormViewControl::UpdateSlotValues()
 {
-    CKorvexView* engine = views::Engine();
-    if (!engine)
-        return;
-    const QString* display = engine->Tables().allDisplay();
-    for (int i = 0; i < CONTROL_SLOTS; ++i) {
-        const int seq = crt::atoi(m_strSlotSeq[i]);
-        if (seq >= 0 && seq < ALL_TABLE_ROWS)
-            m_strSlotValue[i] = display[seq];
-    }
+    if (CKorvexView* engine = views::Engine())
+        m_slots.Refresh(engine->Tables());
 }
 
 void CFormViewControl::RefreshSlotList()
@@ -827,34 +813,16 @@ void CFormViewControl::OnSlotPick(int slot)
 void CFormViewControl::ChooseSlotParameter(int slot)
 {
     m_nSelSlot = slot;
-    ResolveWatchSlot(slot, m_strSlotCode[slot]);
-    CDlgSelectParamnum dlg;
-    dlg.m_strCode = m_strSlotCode[slot];
-    if (CKorvexView* engine = views::Engine()) {
-        const ParameterTables& tables = engine->Tables();
-        const int seq = crt::atoi(m_strSlotSeq[slot]);
-        dlg.m_strName = tables.allCell(tables.allParamsN(), seq, PCOL_NAME);
-        dlg.m_strRange = tables.allCell(tables.allParamsN(), seq, PCOL_RANGE);
-    }
-    // On OK the dialog stores the code, resolves the slot and refreshes the
-    // list; Cancel leaves the slot as it was.
-    dlg.exec();
-}
-
-int CFormViewControl::SelectedSlot() const
-{
-    return m_nSelSlot;
-}
-
-void CFormViewControl::SetSlotCode(int nSlot, const QString& code)
-{
+    CKorvexView* engine = views::Engine();
+    const MainFrameState* frame = views::Frame();
+    if (!engine || !frame)
+        return;
+    // On OK the row watches the chosen parameter; Cancel leaves it.
+    const QString code = CDlgSelectParamnum::ChooseSlotParameter(m_slots, slot, engine->Tables(),
+                                                                 frame->m_bHighSpeed, engine->ScaleIndexes());
+    if (code.isEmpty())
+        return;
     m_strPickedCode = code;
-    if (nSlot >= 0 && nSlot < CONTROL_SLOTS)
-        m_strSlotCode[nSlot] = code;
-}
-
-void CFormViewControl::RefreshSlots()
-{
     UpdateData(false);
     RefreshSlotList();
 }

@@ -14,10 +14,9 @@
 #include <QPointer>
 #include <QString>
 
-#include "engine/EngineHost.h"
+#include "engine/WatchedSlots.h"
 #include "platform/TimerSet.h"
 #include "shell/View.h"
-#include "views/WatchSlotPage.h"
 
 class CKorvexView;
 class CMyCtrlList;
@@ -36,7 +35,7 @@ enum ControlPageTimer : int {
     TIMER_CTL_LAMPS = 2,   // relay and fault lamps
 };
 
-class CFormViewControl : public CView, public ControlSlotTable, public CWatchSlotPage
+class CFormViewControl : public CView
 {
     Q_OBJECT
 public:
@@ -71,11 +70,6 @@ public:
     void OnTimer(int id);
     // Opens the choose-parameter dialog for a slot.
     void ChooseSlotParameter(int slot);
-
-    // What the choose-parameter dialog does with the slot being chosen.
-    int SelectedSlot() const override;
-    void SetSlotCode(int nSlot, const QString& code) override;
-    void RefreshSlots() override;
 
     // Whether a press of the jog button is in effect.
     bool IsJogging() const { return m_bJogPressed; }
@@ -119,7 +113,13 @@ public:
     QString m_strFaultLampLabel;
     QString m_strOutFreqLabel;
     QString m_strSetFreqLabel;
-    QString m_strSlotCode[CONTROL_SLOTS];
+    // The twenty watched rows: the parameters watched and, resolved, what
+    // they are.
+    WatchedSlots m_slots{CONTROL_SLOTS, WatchedSlots::WITHOUT_FULL_SCALE};
+    QList<QString>& m_strSlotCode = m_slots.m_strCode;
+    QList<QString>& m_strSlotName = m_slots.m_strName;
+    QList<QString>& m_strSlotValue = m_slots.m_strValue;
+    QList<QString>& m_strSlotSeq = m_slots.m_strSeq;
     int m_nSelSlot = 0;
     QString m_strPickedCode;
     QIcon m_hIconLamp[4];  // open contact, closed contact, grey lamp, yellow lamp

@@ -42,6 +42,8 @@ constexpr int CHANNEL_COLUMN_WIDTHS[6] = {100, 100, 100, 320, 320, 250};
 CFormViewMonitor::CFormViewMonitor(CPageDoc* document, QWidget* parent)
     : CView(document, parent)
 {
+    m_strChanCode = {QStringLiteral("P01.14"), QStringLiteral("P05.11"), QStringLiteral("P05.13"),
+                     QStringLiteral("P05.14")};
     for (int i = 0; i < MONITOR_SLOTS; ++i) {
         m_strChanValue[i] = QStringLiteral("实际值%1").arg(i + 1);
         m_strChanName[i] = QStringLiteral("说明%1").arg(i + 1);
@@ -60,12 +62,8 @@ CFormViewMonitor::~CFormViewMonitor()
         engine->m_bMonitorOn = 0;
         engine->m_bMonitorStop = 0;
     }
-    if (CKorvexApp* app = AfxGetKorvexApp()) {
-        if (app->m_pMainFrame && app->m_pMainFrame->m_pMonitorSlots == this)
-            app->m_pMainFrame->m_pMonitorSlots = nullptr;
-        if (app->m_pMonitorView == this)
-            app->m_pMonitorView = nullptr;
-    }
+    if (CKorvexApp* app = AfxGetKorvexApp(); app && app->m_pMonitorView == this)
+        app->m_pMonitorView = nullptr;
 }
 
 quint32 CFormViewMonitor::TickCount() const
@@ -286,12 +284,8 @@ void CFormViewMonitor::OnInitialUpdate()
 {
     CView::OnInitialUpdate();
     UpdateData(false);
-    CKorvexApp* app = AfxGetKorvexApp();
-    if (app) {
+    if (CKorvexApp* app = AfxGetKorvexApp())
         app->m_pMonitorView = this;
-        if (app->m_pMainFrame)
-            app->m_pMainFrame->m_pMonitorSlots = this;
-    }
 
     const UiTextTable& t = views::Texts();
     m_grpWave->setTitle(t.m_strMonitorText[0]);
@@ -318,9 +312,15 @@ void CFormViewMonitor::OnInitialUpdate()
 
     if (AppSettings* settings = views::App())
         settings->m_nSlotTarget = SLOT_TARGET_MONITOR;
-    for (int i = 0; i < MONITOR_SLOTS; ++i)
-        ResolveWatchSlot(i, m_strChanCode[i], SLOT_TARGET_MONITOR);
+    ResolveChannels();
     RefreshChannelList();
+}
+
+void CFormViewMonitor::ResolveChannels()
+{
+    const MainFrameState* frame = views::Frame();
+    if (CKorvexView* engine = views::Engine(); engine && frame)
+        m_channels.ResolveAll(engine->Tables(), frame->m_bHighSpeed, engine->ScaleIndexes());
 }
 
 // ---------------------------------------------------------------- refresh
@@ -335,21 +335,8 @@ void CFormViewMonitor::UpdateData(bool bSaveAndValidate)
 
 void CFormViewMonitor::UpdateChannelValues()
 {
-    CKorvexView* engine = views::Engine();
-    if (!engine)
-        return;
-    const QString* display = engine->Tables().allDisplay();
-    for (int i = 0; i < MONITOR_SLOTS; ++i) {
-        const int seq = crt::atoi(m_strChanSeq[i]);
-        if (seq < 0 || seq >= ALL_TABLE_ROWS)
-            continue;
-        m_strChanValue[i] = display[seq];
-        // A full scale of 0 (not known yet, or no rule for the parameter)
-        // has no percentage: the channel shows 0 %.
-        const double full = crt::atof(m_strChanFullScale[i]);
-        const double percent = crt::atof(m_strChanValue[i]) / full * 100;
-        m_dChanPercent[i] = full != 0 && std::isfinite(percent) ? percent : 0.0;
-    }
+    if (CKorvexView* engine = views::Engine())
+        m_channels.Refresh(engine->Tables());
 }
 
 void CFormViewMonitor::RefreshChannelList()
@@ -382,8 +369,7 @@ void CFormViewMonitor::OnTimer(int id)
     case TIMER_MON_RESOLVE:
         // Full scales that follow other parameters (maximum frequency, motor
         // current) stay current; the slot target is left as it is.
-        for (int i = 0; i < MONITOR_SLOTS; ++i)
-            ResolveWatchSlot(i, m_strChanCode[i], SLOT_TARGET_MONITOR);
+        ResolveChannels();
         RefreshChannelList();
         break;
     default:
@@ -620,34 +606,16 @@ void CFormViewMonitor::OnChannelPick(int channel)
 void CFormViewMonitor::ChooseChannelParameter(int channel)
 {
     m_nSelChannel = channel;
-    ResolveWatchSlot(channel, m_strChanCode[channel]);
-    CDlgSelectParamnum dlg;
-    dlg.m_strCode = m_strChanCode[channel];
-    if (CKorvexView* engine = views::Engine()) {
-        const ParameterTables& tables = engine->Tables();
-        const int seq = crt::atoi(m_strChanSeq[channel]);
-        dlg.m_strName = tables.allCell(tables.allParamsN(), seq, PCOL_NAME);
-        dlg.m_strRange = tables.allCell(tables.allParamsN(), seq, PCOL_RANGE);
-    }
-    // On OK the dialog stores the code, resolves the channel and refreshes
-    // the list; Cancel leaves the channel as it was.
-    dlg.exec();
-}
-
-int CFormViewMonitor::SelectedSlot() const
-{
-    return m_nSelChannel;
-}
-
-void CFormViewMonitor::SetSlotCode(int nSlot, const QString& code)
-{
+    CKorvexView* engine = views::Engine();
+    const MainFrameState* frame = views::Frame();
+    if (!engine || !frame)
+        return;
+    // On OK the channel watches the chosen parameter; Cancel leaves it.
+    const QString code = CDlgSelectParamnum::ChooseSlotParameter(m_channels, channel, engine->Tables(),
+                                                                 frame->m_bHighSpeed, engine->ScaleIndexes());
+    if (code.isEmpty())
+        return;
     m_strPickedCode = code;
-    if (nSlot >= 0 && nSlot < MONITOR_SLOTS)
-        m_strChanCode[nSlot] = code;
-}
-
-void CFormViewMonitor::RefreshSlots()
-{
     UpdateData(false);
     RefreshChannelList();
 }

@@ -10,10 +10,9 @@
 #include <QColor>
 #include <QString>
 
-#include "engine/EngineHost.h"
+#include "engine/WatchedSlots.h"
 #include "platform/TimerSet.h"
 #include "shell/View.h"
-#include "views/WatchSlotPage.h"
 
 class CChartControl;
 class CKorvexView;
@@ -34,7 +33,7 @@ enum MonitorPageTimer : int {
     TIMER_MON_RESOLVE = 3,  // 2000 ms: channels resolved again from their codes
 };
 
-class CFormViewMonitor : public CView, public MonitorSlotTable, public CWatchSlotPage
+class CFormViewMonitor : public CView
 {
     Q_OBJECT
 public:
@@ -67,11 +66,6 @@ public:
     void OnChartEvent27();
     void ChooseChannelParameter(int channel);
 
-    // What the choose-parameter dialog does with the channel being chosen.
-    int SelectedSlot() const override;
-    void SetSlotCode(int nSlot, const QString& code) override;
-    void RefreshSlots() override;
-
     void PlotSamples();
     void UpdateTimeAxis();
     void ApplyCurveVisibility();
@@ -93,6 +87,15 @@ public:
     QLineEdit* m_editSwatch[MONITOR_SLOTS] = {};
 
     // ---- Members ----
+    // The four channels: the parameters watched and, resolved, what they are.
+    WatchedSlots m_channels{MONITOR_SLOTS, WatchedSlots::WITH_FULL_SCALE};
+    QList<QString>& m_strChanCode = m_channels.m_strCode;
+    QList<QString>& m_strChanName = m_channels.m_strName;
+    QList<QString>& m_strChanRange = m_channels.m_strRange;
+    QList<QString>& m_strChanValue = m_channels.m_strValue;
+    QList<QString>& m_strChanFullScale = m_channels.m_strFullScale;
+    QList<QString>& m_strChanSeq = m_channels.m_strSeq;
+    QList<double>& m_dChanPercent = m_channels.m_dPercent;
     QString m_strXSpan = QStringLiteral("1.0");
     QString m_strPickedCode;
     QColor m_crCurve[MONITOR_SLOTS] = {QColor(255, 0, 0), QColor(255, 255, 0), QColor(0, 0, 255),
@@ -101,8 +104,6 @@ public:
     quint32 m_dwStartTick = 0;
     int m_nElapsedMs = 0;
     int m_nElapsedBase = 0;
-    QString m_strChanCode[MONITOR_SLOTS] = {QStringLiteral("P01.14"), QStringLiteral("P05.11"),
-                                            QStringLiteral("P05.13"), QStringLiteral("P05.14")};
     BOOL m_bCurveVisible[MONITOR_SLOTS] = {1, 1, 1, 1};
     TimerSet m_timers;
 
@@ -119,6 +120,8 @@ private:
     void PlaceChannelControls();
     // The channels' parameters and registers into the engine.
     void HandChannelsToEngine();
+    // Every channel resolved again for its code.
+    void ResolveChannels();
     double Span() const;
     void ShowSwatchColour(int curve);
 

@@ -33,8 +33,6 @@ public:
     void FillList(int nGroup) override { filledGroups.append(nGroup); }
     void ShowFaultResetResult() override { ++faultResetResults; }
     void RunPasswordDialog() override { ++passwordDialogs; }
-    MonitorSlotTable* MonitorSlots() override { return monitorOpen ? &monitor : nullptr; }
-    ControlSlotTable* ControlSlots() override { return controlOpen ? &control : nullptr; }
 
     // The keep-alive timers of the main frame: they advance the engine's
     // received-byte counter while their condition holds, and stop themselves.
@@ -64,10 +62,6 @@ public:
     QList<int> filledGroups;
     int faultResetResults = 0;
     int passwordDialogs = 0;
-    bool monitorOpen = false;
-    bool controlOpen = false;
-    MonitorSlotTable monitor;
-    ControlSlotTable control;
 };
 
 #include "engine/KorvexView.h"

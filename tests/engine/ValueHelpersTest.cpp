@@ -60,8 +60,6 @@ protected:
         // Room for the rows the tests set, as a catalogue of 8 rows in P00.
         engine.Tables().allocate({8});
         host.app.m_pKorvexView = &engine;
-        host.monitorOpen = true;
-        host.controlOpen = true;
     }
     void TearDown() override { host.app.m_pKorvexView = nullptr; }
     // Row seq of both whole-catalogue tables.
@@ -80,8 +78,18 @@ protected:
         engine.Tables().allDisplay()[seq] = QString::fromUtf8(display);
     }
 
+    // Slot nSlot of a page's slots resolved for the code, in the speed set in use.
+    void resolve(WatchedSlots& page, int nSlot, const char* code)
+    {
+        ResolveWatchSlot(page, nSlot, QString::fromLatin1(code), engine.Tables(), host.frame.m_bHighSpeed,
+                         engine.ScaleIndexes());
+    }
+
     FakeHost host;
     CKorvexView engine{&host};
+    // The monitor's channels and the control panel's rows.
+    WatchedSlots monitor{MONITOR_SLOTS, WatchedSlots::WITH_FULL_SCALE};
+    WatchedSlots control{CONTROL_SLOTS, WatchedSlots::WITHOUT_FULL_SCALE};
 };
 
 TEST_F(WatchSlots, RegisterToIndexTakesTheLastMatchingRow)
@@ -126,33 +134,51 @@ TEST_F(WatchSlots, MonitorAndControlSlots)
 {
     setRow(0, "P00.01", "0", "1", "0", "0");
     setRow(5, "P04.01", "-300.00", "300.00", "0", "150.00");
-    host.app.m_nSlotTarget = SLOT_TARGET_MONITOR;
-    ResolveWatchSlot(2, QStringLiteral("P04.01"));
-    EXPECT_EQ(host.monitor.m_strChanName[2], QStringLiteral("name 5"));
-    EXPECT_EQ(host.monitor.m_strChanRange[2], QStringLiteral("range 5"));
-    EXPECT_EQ(host.monitor.m_strChanValue[2], QStringLiteral("150.00"));
-    EXPECT_EQ(host.monitor.m_strChanFullScale[2], QStringLiteral("600.000000"));
-    EXPECT_EQ(host.monitor.m_strChanSeq[2], QStringLiteral("5"));
-    EXPECT_DOUBLE_EQ(host.monitor.m_dChanPercent[2], 25.0);
+    resolve(monitor, 2, "P04.01");
+    EXPECT_EQ(monitor.m_strName[2], QStringLiteral("name 5"));
+    EXPECT_EQ(monitor.m_strRange[2], QStringLiteral("range 5"));
+    EXPECT_EQ(monitor.m_strValue[2], QStringLiteral("150.00"));
+    EXPECT_EQ(monitor.m_strFullScale[2], QStringLiteral("600.000000"));
+    EXPECT_EQ(monitor.m_strSeq[2], QStringLiteral("5"));
+    EXPECT_DOUBLE_EQ(monitor.m_dPercent[2], 25.0);
 
-    // A code no row carries shows P00.01's row.
-    host.app.m_nSlotTarget = SLOT_TARGET_CONTROL;
-    ResolveWatchSlot(19, QStringLiteral("P17.99"));
-    EXPECT_EQ(host.control.m_strSlotName[19], QStringLiteral("name 0"));
-    EXPECT_EQ(host.control.m_strSlotSeq[19], QStringLiteral("0"));
+    // A code no row carries shows P00.01's row; the panel's rows have no
+    // full scale.
+    resolve(control, 19, "P17.99");
+    EXPECT_EQ(control.m_strName[19], QStringLiteral("name 0"));
+    EXPECT_EQ(control.m_strSeq[19], QStringLiteral("0"));
+    EXPECT_TRUE(control.m_strFullScale[19].isEmpty());
 
-    // The monitor's own refresh names its target whatever the slot target is.
-    ResolveWatchSlot(0, QStringLiteral("P04.01"), SLOT_TARGET_MONITOR);
-    EXPECT_EQ(host.monitor.m_strChanSeq[0], QStringLiteral("5"));
-    EXPECT_TRUE(host.control.m_strSlotName[0].isEmpty());
+    // Each page's slots are its own.
+    resolve(monitor, 0, "P04.01");
+    EXPECT_EQ(monitor.m_strSeq[0], QStringLiteral("5"));
+    EXPECT_TRUE(control.m_strName[0].isEmpty());
+
+    // A slot out of range changes nothing.
+    resolve(monitor, MONITOR_SLOTS, "P04.01");
+    resolve(control, -1, "P04.01");
+    EXPECT_EQ(monitor.Count(), MONITOR_SLOTS);
+    EXPECT_EQ(control.Count(), CONTROL_SLOTS);
 }
 
-TEST_F(WatchSlots, FullScaleZeroGivesZeroPercent)
+TEST_F(WatchSlots, WatchingRefreshesAndFullScaleZeroGivesZeroPercent)
 {
     setRow(4, "P13.07", "0", "100", "3", "11.0");
-    ResolveWatchSlotInTable(1, QStringLiteral("P13.07"), engine.Tables().allParamsN(), SLOT_TARGET_MONITOR);
-    EXPECT_EQ(host.monitor.m_strChanFullScale[1], QStringLiteral("0.000000"));
-    EXPECT_EQ(host.monitor.m_dChanPercent[1], 0.0);
+    ResolveWatchSlotInTable(monitor, 1, QStringLiteral("P13.07"), engine.Tables(), engine.Tables().allParamsN(),
+                            engine.ScaleIndexes());
+    EXPECT_EQ(monitor.m_strFullScale[1], QStringLiteral("0.000000"));
+    EXPECT_EQ(monitor.m_dPercent[1], 0.0);
+
+    // Watch takes the code; Refresh follows the values by running number.
+    setRow(5, "P04.01", "0", "300.00", "0", "150.00");
+    monitor.Watch(3, QStringLiteral("P04.01"), engine.Tables(), 0, engine.ScaleIndexes());
+    EXPECT_EQ(monitor.m_strCode[3], QStringLiteral("P04.01"));
+    EXPECT_DOUBLE_EQ(monitor.m_dPercent[3], 50.0);
+    engine.Tables().allDisplay()[5] = QStringLiteral("75.00");
+    monitor.Refresh(engine.Tables());
+    EXPECT_EQ(monitor.m_strValue[3], QStringLiteral("75.00"));
+    EXPECT_DOUBLE_EQ(monitor.m_dPercent[3], 25.0);
+    EXPECT_EQ(monitor.m_dPercent[1], 0.0);
 }
 
 TEST_F(WatchSlots, SpeedSetChoosesTheTable)
@@ -160,12 +186,12 @@ TEST_F(WatchSlots, SpeedSetChoosesTheTable)
     setRow(5, "P04.01", "0", "300.00", "0", "10");
     ParamCell(engine.Tables().allParamsH(), 5, PCOL_MAX) = QStringLiteral("1500.0");
     host.frame.m_bHighSpeed = 1;
-    ResolveWatchSlot(0, QStringLiteral("P04.01"), SLOT_TARGET_MONITOR);
-    EXPECT_EQ(host.monitor.m_strChanFullScale[0], QStringLiteral("1500.000000"));
+    resolve(monitor, 0, "P04.01");
+    EXPECT_EQ(monitor.m_strFullScale[0], QStringLiteral("1500.000000"));
     host.frame.m_bHighSpeed = 2;  // neither set: nothing changes
-    host.monitor.m_strChanFullScale[0].clear();
-    ResolveWatchSlot(0, QStringLiteral("P04.01"), SLOT_TARGET_MONITOR);
-    EXPECT_TRUE(host.monitor.m_strChanFullScale[0].isEmpty());
+    monitor.m_strFullScale[0].clear();
+    resolve(monitor, 0, "P04.01");
+    EXPECT_TRUE(monitor.m_strFullScale[0].isEmpty());
 }
 
 } // namespace

@@ -262,7 +262,6 @@ TEST_F(ControlPanelDriveTest, JogStopsWhenThePageCloses)
     holdJog(from);
     app().m_pPageTree->ClosePage(PAGE_CONTROL);
     EXPECT_EQ(app().m_pControlView, nullptr);
-    EXPECT_EQ(frame()->m_pControlSlots, nullptr);
     ASSERT_TRUE(waitFrame(single(REG_CONTROL_WORD, CW_STOP), from));
     const int stopAt = find(single(REG_CONTROL_WORD, CW_STOP), from);
     spinFor(200);

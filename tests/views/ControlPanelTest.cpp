@@ -29,7 +29,7 @@ TEST_F(ControlPanelTest, AFreshPageOffersOnlyEnableAndShowsTheDefaultWatchList)
     CFormViewControl* page = openControl();
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(app().m_nSlotTarget, SLOT_TARGET_CONTROL);
-    EXPECT_EQ(frame()->m_pControlSlots, page);
+    EXPECT_EQ(app().m_pControlView, page);
 
     EXPECT_TRUE(page->m_btnEnable->isEnabled());
     for (QWidget* w : std::initializer_list<QWidget*>{page->m_btnDisable, page->m_btnForward, page->m_btnReverse,

@@ -1,5 +1,5 @@
-// The choose-parameter dialog: its tree, what a click shows, and which slot
-// of which page OK fills.
+// The choose-parameter dialog: its tree, what a click shows, and the slot
+// that OK has watch the chosen parameter.
 #include <QLabel>
 #include <QLineEdit>
 #include <QTreeWidget>
@@ -8,53 +8,15 @@
 #include "shell/PageCode.h"
 #include "shell/View.h"
 #include "tests/views/ViewsFixture.h"
-#include "views/WatchSlotPage.h"
+#include "engine/KorvexView.h"
+#include "engine/WatchedSlots.h"
 
 namespace {
-
-// A page with watched slots, standing in for the monitor or the control panel.
-class SlotPage : public CView, public CWatchSlotPage
-{
-public:
-    explicit SlotPage(int count)
-        : CView(nullptr)
-        , codes(count)
-    {
-    }
-    int SelectedSlot() const override { return selected; }
-    void SetSlotCode(int nSlot, const QString& code) override
-    {
-        picked = code;
-        codes[nSlot] = code;
-    }
-    void RefreshSlots() override { ++refreshes; }
-
-    int selected = 0;
-    QString picked;
-    QList<QString> codes;
-    int refreshes = 0;
-};
 
 class SelectParam : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(shell.start());
-        shell.app->m_pMonitorView = &monitor;
-        shell.app->m_pControlView = &control;
-        shell.frame()->m_pMonitorSlots = &monitorSlots;
-        shell.frame()->m_pControlSlots = &controlSlots;
-        monitor.codes = {QStringLiteral("P01.14"), QStringLiteral("P05.11"), QStringLiteral("P05.13"),
-                         QStringLiteral("P05.14")};
-    }
-    void TearDown() override
-    {
-        shell.app->m_pMonitorView = nullptr;
-        shell.app->m_pControlView = nullptr;
-        shell.frame()->m_pMonitorSlots = nullptr;
-        shell.frame()->m_pControlSlots = nullptr;
-    }
+    void SetUp() override { ASSERT_TRUE(shell.start()); }
 
     QTreeWidgetItem* item(CDlgSelectParamnum* dlg, int group, int row) const
     {
@@ -85,12 +47,20 @@ protected:
         WhenDialogShows<CDlgSelectParamnum>(fn);
         return dlg.exec();
     }
+    // Has the engineer choose the parameter of a slot of a page as the pages do; fn
+    // works the dialog and closes it. The chosen code, or empty.
+    QString choose(WatchedSlots& page, int slot, std::function<void(CDlgSelectParamnum*)> fn)
+    {
+        WhenDialogShows<CDlgSelectParamnum>(fn);
+        CKorvexView* engine = shell.app->m_pKorvexView;
+        return CDlgSelectParamnum::ChooseSlotParameter(page, slot, engine->Tables(), shell.frame()->m_bHighSpeed,
+                                                       engine->ScaleIndexes());
+    }
 
     ViewsShell shell;
-    SlotPage monitor{MONITOR_SLOTS};
-    SlotPage control{CONTROL_SLOTS};
-    MonitorSlotTable monitorSlots;
-    ControlSlotTable controlSlots;
+    // The slots of a monitor and of a control panel.
+    WatchedSlots monitor{MONITOR_SLOTS, WatchedSlots::WITH_FULL_SCALE};
+    WatchedSlots control{CONTROL_SLOTS, WatchedSlots::WITHOUT_FULL_SCALE};
 };
 
 } // namespace
@@ -115,73 +85,62 @@ TEST_F(SelectParam, TheTreeHoldsEveryGroupWithCodeAndName)
     });
 }
 
-TEST_F(SelectParam, OkStoresTheChoiceInTheSlotOfThePageThatAsked)
+TEST_F(SelectParam, OkWatchesTheChoiceInTheSlotThatAsked)
 {
-    struct Case { int target; int slot; };
-    for (const Case& c : {Case{SLOT_TARGET_MONITOR, 2}, Case{SLOT_TARGET_CONTROL, 7}}) {
-        SCOPED_TRACE(c.target);
-        shell.app->m_nSlotTarget = c.target;
-        SlotPage& page = c.target == SLOT_TARGET_MONITOR ? monitor : control;
-        SlotPage& other = c.target == SLOT_TARGET_MONITOR ? control : monitor;
-        page.selected = c.slot;
-        const QList<QString> otherCodes = other.codes;
-        const int otherRefreshes = other.refreshes;
-        const QString old = page.codes[c.slot];
+    monitor.m_strCode = {QStringLiteral("P01.14"), QStringLiteral("P05.11"), QStringLiteral("P05.13"),
+                         QStringLiteral("P05.14")};
+    struct Case { bool monitorAsks; int slot; };
+    for (const Case& c : {Case{true, 2}, Case{false, 7}}) {
+        SCOPED_TRACE(c.monitorAsks ? "monitor" : "control panel");
+        WatchedSlots& page = c.monitorAsks ? monitor : control;
+        WatchedSlots& other = c.monitorAsks ? control : monitor;
+        const QList<QString> otherCodes = other.m_strCode;
+        const QList<QString> otherSeqs = other.m_strSeq;
+        const QString old = page.m_strCode[c.slot];
         QStringList shown;
-        const int result = run([&](CDlgSelectParamnum* dlg) {
+        const QString chosen = choose(page, c.slot, [&](CDlgSelectParamnum* dlg) {
             click(dlg, item(dlg, 1, 1));
             shown = fields(dlg);
             // The slot itself waits for OK.
-            EXPECT_EQ(page.codes[c.slot], old);
-            EXPECT_EQ(page.refreshes, 0);
+            EXPECT_EQ(page.m_strCode[c.slot], old);
             QTest::mouseClick(dlg->m_btnOk, Qt::LeftButton);
         });
-        EXPECT_EQ(result, QDialog::Accepted);
         EXPECT_EQ(shown, (QStringList{QStringLiteral("P01.02"), QStringLiteral("Maximum frequency"),
                                       QStringLiteral("0.00Hz~300.00Hz")}));
-        EXPECT_EQ(page.codes[c.slot], QStringLiteral("P01.02"));
-        EXPECT_EQ(page.picked, QStringLiteral("P01.02"));
-        EXPECT_EQ(page.refreshes, 1);
-        EXPECT_EQ(other.codes, otherCodes);
-        EXPECT_EQ(other.refreshes, otherRefreshes);
+        EXPECT_EQ(chosen, QStringLiteral("P01.02"));
+        EXPECT_EQ(page.m_strCode[c.slot], QStringLiteral("P01.02"));
+        EXPECT_EQ(other.m_strCode, otherCodes);
+        EXPECT_EQ(other.m_strSeq, otherSeqs);
         const QString seq = QString::number(RegisterToIndex(shell.tables(), 102));
-        if (c.target == SLOT_TARGET_MONITOR) {
-            EXPECT_EQ(monitorSlots.m_strChanName[c.slot], QStringLiteral("Maximum frequency"));
-            EXPECT_EQ(monitorSlots.m_strChanSeq[c.slot], seq);
-            EXPECT_EQ(controlSlots.m_strSlotSeq[7], QString());
-        } else {
-            EXPECT_EQ(controlSlots.m_strSlotName[c.slot], QStringLiteral("Maximum frequency"));
-            EXPECT_EQ(controlSlots.m_strSlotSeq[c.slot], seq);
-            EXPECT_EQ(controlSlots.m_strSlotValue[c.slot], shell.tables().allDisplay()[RegisterToIndex(shell.tables(), 102)]);
-        }
-        page.refreshes = 0;
-        other.refreshes = 0;
+        EXPECT_EQ(page.m_strName[c.slot], QStringLiteral("Maximum frequency"));
+        EXPECT_EQ(page.m_strSeq[c.slot], seq);
+        EXPECT_EQ(page.m_strValue[c.slot], shell.tables().allDisplay()[RegisterToIndex(shell.tables(), 102)]);
+        if (c.monitorAsks)
+            EXPECT_EQ(control.m_strSeq[7], QString());
     }
     EXPECT_TRUE(shell.ui.boxes().isEmpty());
 }
 
 TEST_F(SelectParam, CancelLeavesTheSlotAsItWas)
 {
-    shell.app->m_nSlotTarget = SLOT_TARGET_MONITOR;
-    monitor.selected = 0;
-    ResolveWatchSlot(0, monitor.codes[0], SLOT_TARGET_MONITOR);
-    const MonitorSlotTable before = monitorSlots;
-    const int result = run([&](CDlgSelectParamnum* dlg) {
+    monitor.m_strCode[0] = QStringLiteral("P01.14");
+    CKorvexView* engine = shell.app->m_pKorvexView;
+    ResolveWatchSlot(monitor, 0, monitor.m_strCode[0], engine->Tables(), 0, engine->ScaleIndexes());
+    const QList<QString> name = monitor.m_strName, seq = monitor.m_strSeq, fullScale = monitor.m_strFullScale;
+    const QString chosen = choose(monitor, 0, [&](CDlgSelectParamnum* dlg) {
         click(dlg, item(dlg, 5, 10));
         EXPECT_EQ(dlg->m_editCode->text(), QStringLiteral("P05.11"));
         QTest::mouseClick(dlg->m_btnCancel, Qt::LeftButton);
     });
-    EXPECT_EQ(result, QDialog::Rejected);
-    EXPECT_EQ(monitor.codes[0], QStringLiteral("P01.14"));
-    EXPECT_EQ(monitor.refreshes, 0);
-    EXPECT_EQ(monitorSlots.m_strChanName[0], before.m_strChanName[0]);
-    EXPECT_EQ(monitorSlots.m_strChanSeq[0], before.m_strChanSeq[0]);
-    EXPECT_EQ(monitorSlots.m_strChanFullScale[0], before.m_strChanFullScale[0]);
+    EXPECT_EQ(chosen, QString());
+    EXPECT_EQ(monitor.m_strCode[0], QStringLiteral("P01.14"));
+    EXPECT_EQ(monitor.m_strName, name);
+    EXPECT_EQ(monitor.m_strSeq, seq);
+    EXPECT_EQ(monitor.m_strFullScale, fullScale);
 }
 
 TEST_F(SelectParam, OkWithoutAParameterChosenAsksForOne)
 {
-    shell.app->m_nSlotTarget = SLOT_TARGET_CONTROL;
     struct Step { const char* what; std::function<void(CDlgSelectParamnum*)> act; };
     const Step steps[] = {
         {"nothing clicked", [](CDlgSelectParamnum*) {}},
@@ -201,7 +160,7 @@ TEST_F(SelectParam, OkWithoutAParameterChosenAsksForOne)
         shell.ui.clear();
         bool stayed = false;
         QStringList shown;
-        run([&](CDlgSelectParamnum* dlg) {
+        const int result = run([&](CDlgSelectParamnum* dlg) {
             s.act(dlg);
             shown = fields(dlg);
             QTest::mouseClick(dlg->m_btnOk, Qt::LeftButton);
@@ -209,20 +168,19 @@ TEST_F(SelectParam, OkWithoutAParameterChosenAsksForOne)
             dlg->OnBtnCancel();
         });
         EXPECT_TRUE(stayed);
+        EXPECT_EQ(result, QDialog::Rejected);
         EXPECT_EQ(shell.boxTexts(), QStringList{shell.app->m_strMsgSelectChild});
         if (QLatin1String(s.what) == QLatin1String("a group clicked")) {
             EXPECT_EQ(shown.first(), QStringLiteral("P01.14"));
         }
-        EXPECT_EQ(control.refreshes, 0);
     }
 }
 
 TEST_F(SelectParam, ADoubleClickChoosesWithoutClosingAndHighSpeedShowsNormalTexts)
 {
     shell.frame()->m_bHighSpeed = 1;
-    shell.app->m_nSlotTarget = SLOT_TARGET_MONITOR;
-    monitor.selected = 1;
-    run([&](CDlgSelectParamnum* dlg) {
+    monitor.m_strCode[1] = QStringLiteral("P05.11");
+    choose(monitor, 1, [&](CDlgSelectParamnum* dlg) {
         QTreeWidgetItem* it = item(dlg, 1, 1);
         dlg->m_tree->scrollToItem(it);
         const QRect r = dlg->m_tree->visualItemRect(it);
@@ -232,5 +190,5 @@ TEST_F(SelectParam, ADoubleClickChoosesWithoutClosingAndHighSpeedShowsNormalText
         EXPECT_EQ(fields(dlg).last(), QStringLiteral("0.00Hz~300.00Hz"));
         QTest::mouseClick(dlg->m_btnOk, Qt::LeftButton);
     });
-    EXPECT_EQ(monitor.codes[1], QStringLiteral("P01.02"));
+    EXPECT_EQ(monitor.m_strCode[1], QStringLiteral("P01.02"));
 }

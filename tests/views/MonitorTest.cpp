@@ -66,7 +66,7 @@ protected:
 TEST_F(MonitorTest, StartsWithTheDefaultChannelsAndNothingRecording)
 {
     EXPECT_EQ(app().m_nSlotTarget, SLOT_TARGET_MONITOR);
-    EXPECT_EQ(frame()->m_pMonitorSlots, page);
+    EXPECT_EQ(app().m_pMonitorView, page);
     const char* const codes[4] = {"P01.14", "P05.11", "P05.13", "P05.14"};
     for (int i = 0; i < 4; ++i) {
         const int seq = RegisterToIndex(tables(), CodeToRegister(QString::fromLatin1(codes[i])));
@@ -381,7 +381,6 @@ TEST_F(MonitorTest, ClosingThePageEndsTheChannelReads)
     app().m_pPageTree->ClosePage(PAGE_MONITOR);
     EXPECT_EQ(engine->m_bMonitorOn, 0);
     EXPECT_EQ(app().m_pMonitorView, nullptr);
-    EXPECT_EQ(frame()->m_pMonitorSlots, nullptr);
 }
 
 TEST_F(MonitorTest, TheControlPanelAndTheMonitorKeepTheirOwnSlots)
