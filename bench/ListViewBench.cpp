@@ -32,7 +32,7 @@ struct LargestPage
         for (int g : tables.groups())
             if (tables.rowCount(g) > tables.rowCount(group))
                 group = g;
-        page.reset(CreateListViewMenu(group, &document));
+        page.reset(CreateListViewMenu(group, &document, ViewContext{host, engine, engine.Tables()}));
         page->resize(1000, 1200);
         page->show();
         QApplication::processEvents();

@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench/BenchHost.h"
+#include "engine/KorvexView.h"
 #include "platform/ChartControl.h"
 #include "views/FormViewMonitor.h"
 #include "shell/PageDoc.h"
@@ -52,8 +54,13 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 
+    // The engine of V2.09 with its catalogue loaded, as the program has it.
+    BenchHost host;
+    CKorvexView engine(&host);
+    engine.OnInitialUpdate();
+    engine.LoadCatalogue();
     CFormViewMonitorDoc doc;
-    ClockedMonitor page(&doc);
+    ClockedMonitor page(&doc, ViewContext{host, engine, engine.Tables()});
     page.resize(1280, 900);
     page.show();
     page.OnInitialUpdate();

@@ -35,8 +35,9 @@ QLabel* makeLabel(QWidget* parent, const QRect& r)
 
 } // namespace
 
-CDlgComSet::CDlgComSet(const QString& settingsFile, QWidget* parent)
+CDlgComSet::CDlgComSet(EngineHost& host, const QString& settingsFile, QWidget* parent)
     : QDialog(parent)
+    , m_host(host)
     , m_strSettingsFile(settingsFile)
 {
     const DialogUnits du(this);
@@ -80,9 +81,7 @@ CDlgComSet::~CDlgComSet() = default;
 
 bool CDlgComSet::OnInitDialog()
 {
-    EngineHost* host = EngineHost::Instance();
-    static const UiTextTable none;
-    const UiTextTable& t = host ? host->Texts() : none;
+    const UiTextTable& t = m_host.Texts();
     setWindowTitle(t.m_strComSetText[0]);
     m_grpSettings->setTitle(t.m_strComSetText[1]);
     m_strNodeLabel = t.m_strComSetText[2];
@@ -154,11 +153,9 @@ bool CDlgComSet::OnInitDialog()
 
 void CDlgComSet::OnBtnOk()
 {
-    EngineHost* host = EngineHost::Instance();
-    static const UiTextTable none;
-    const UiTextTable& t = host ? host->Texts() : none;
-    const QString language = host ? host->App().m_strLanguage : QString();
-    const bool online = host && host->Frame().m_bOnline == 1;
+    const UiTextTable& t = m_host.Texts();
+    const QString language = m_host.App().m_strLanguage;
+    const bool online = m_host.Frame().m_bOnline == 1;
 
     if (m_cboNodeAddress->currentIndex() < 0) {
         ShowMessageBox(EngineMessage(MSG_NODE_ADDRESS_RANGE, language), t.m_strCapWarning, MB_OK | MB_ICONWARNING);
@@ -189,8 +186,7 @@ void CDlgComSet::OnBtnOk()
     const bool saved = WriteNodeAddress(m_nNodeAddress, &error, m_strSettingsFile);
     if (!saved)
         reportWriteFailure(error);
-    if (host)
-        host->Frame().m_nNodeAddress = m_nNodeAddress;
+    m_host.Frame().m_nNodeAddress = m_nNodeAddress;
 
     if (online) {
         ShowMessageBox(t.m_strMsgNotOffline, t.m_strCapWarning, MB_OK | MB_ICONWARNING);
@@ -223,9 +219,8 @@ void CDlgComSet::OnBtnCancel()
 
 void CDlgComSet::reportWriteFailure(const QString& error)
 {
-    EngineHost* host = EngineHost::Instance();
-    const QString language = host ? host->App().m_strLanguage : QString();
-    const QString caption = host ? host->Texts().m_strCapWarning : QString();
+    const QString language = m_host.App().m_strLanguage;
+    const QString caption = m_host.Texts().m_strCapWarning;
     ShowMessageBox(EngineMessage(MSG_SETTINGS_NOT_SAVED, language) + QFileInfo(m_strSettingsFile).absoluteFilePath() +
                        QStringLiteral("\n") + error,
                    caption, MB_OK | MB_ICONWARNING);

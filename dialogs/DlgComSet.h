@@ -7,6 +7,7 @@
 
 #include "engine/CommSettings.h"
 
+class EngineHost;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -16,7 +17,10 @@ class CDlgComSet : public QDialog
 {
     Q_OBJECT
 public:
-    explicit CDlgComSet(const QString& settingsFile = QLatin1String(SAVE_INI_FILE), QWidget* parent = nullptr);
+    // The settings of the file, for the host's main frame (its node address
+    // and link state) in the host's language.
+    explicit CDlgComSet(EngineHost& host, const QString& settingsFile = QLatin1String(SAVE_INI_FILE),
+                        QWidget* parent = nullptr);
     ~CDlgComSet() override;
 
     // Texts, lists and the stored settings into the controls.
@@ -65,6 +69,7 @@ public:
 
 private:
     void reportWriteFailure(const QString& error);
+    EngineHost& m_host;
     QString m_strSettingsFile;
     SavedCommSettings m_stored;
 };

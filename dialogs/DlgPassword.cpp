@@ -11,8 +11,10 @@
 #include "engine/UiTextTable.h"
 #include "platform/UserInteraction.h"
 
-CDlgPassword::CDlgPassword(QWidget* parent)
+CDlgPassword::CDlgPassword(EngineHost& host, const CKorvexView& engine, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , m_host(host)
+    , m_engine(engine)
 {
     const DialogUnits du(this);
     setFixedSize(du.px(186), du.py(70));
@@ -31,11 +33,8 @@ CDlgPassword::CDlgPassword(QWidget* parent)
 
 bool CDlgPassword::OnInitDialog()
 {
-    EngineHost* host = EngineHost::Instance();
-    if (host)
-        host->Frame().m_bPasswordAsked = 1;  // once per connect
-    static const UiTextTable none;
-    const UiTextTable& t = host ? host->Texts() : none;
+    m_host.Frame().m_bPasswordAsked = 1;  // once per connect
+    const UiTextTable& t = m_host.Texts();
     setWindowTitle(t.m_strPasswordText[0]);
     m_strPrompt = t.m_strPasswordText[1];
     m_lblPrompt->setText(m_strPrompt);
@@ -47,13 +46,10 @@ bool CDlgPassword::OnInitDialog()
 void CDlgPassword::OnBtnOk()
 {
     m_strPassword = m_editPassword->text();
-    EngineHost* host = EngineHost::Instance();
-    CKorvexView* engine = host ? host->App().m_pKorvexView : nullptr;
-    const int index = engine ? engine->m_nIdxUserCode : 0;
-    if (engine && m_strPassword == engine->Tables().allRaw()[index]) {
+    const int index = m_engine.m_nIdxUserCode;
+    if (index >= 0 && index < ALL_TABLE_ROWS && m_strPassword == m_engine.Tables().allRaw()[index]) {
         accept();
         return;
     }
-    ShowMessageBox(host ? host->Texts().m_strMsgWrongPassword : QString(),
-                   host ? host->Texts().m_strCapWarning : QString(), MB_OK | MB_ICONWARNING);
+    ShowMessageBox(m_host.Texts().m_strMsgWrongPassword, m_host.Texts().m_strCapWarning, MB_OK | MB_ICONWARNING);
 }

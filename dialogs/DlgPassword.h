@@ -4,6 +4,8 @@
 #include <QDialog>
 #include <QString>
 
+class CKorvexView;
+class EngineHost;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -12,7 +14,8 @@ class CDlgPassword : public QDialog
 {
     Q_OBJECT
 public:
-    explicit CDlgPassword(QWidget* parent = nullptr);
+    // The code the engine's drive reports; texts and the asked flag of the host.
+    CDlgPassword(EngineHost& host, const CKorvexView& engine, QWidget* parent = nullptr);
 
     bool OnInitDialog();
     void OnBtnOk();
@@ -23,4 +26,8 @@ public:
     QLineEdit* m_editPassword;  // 1032
     QLabel* m_lblPrompt;        // 1241
     QPushButton* m_btnOk;       // 1033
+
+private:
+    EngineHost& m_host;
+    const CKorvexView& m_engine;
 };

@@ -11,8 +11,10 @@
 #include "engine/UiTextTable.h"
 #include "platform/UserInteraction.h"
 
-CDlgTest::CDlgTest(QWidget* parent)
+CDlgTest::CDlgTest(EngineHost& host, CKorvexView& engine, QWidget* parent)
     : QDialog(parent)
+    , m_host(host)
+    , m_engine(engine)
 {
     const DialogUnits du(this);
     setFixedSize(du.px(186), du.py(94));
@@ -38,9 +40,7 @@ CDlgTest::CDlgTest(QWidget* parent)
 
 bool CDlgTest::OnInitDialog()
 {
-    EngineHost* host = EngineHost::Instance();
-    static const UiTextTable none;
-    const UiTextTable& t = host ? host->Texts() : none;
+    const UiTextTable& t = m_host.Texts();
     setWindowTitle(t.m_strTestText[0]);
     m_strRegisterLabel = t.m_strTestText[1];
     m_strValueLabel = t.m_strTestText[2];
@@ -55,9 +55,8 @@ bool CDlgTest::OnInitDialog()
 
 bool CDlgTest::UpdateData()
 {
-    EngineHost* host = EngineHost::Instance();
-    const QString language = host ? host->App().m_strLanguage : QString();
-    const QString caption = host ? host->Texts().m_strCapWarning : QString();
+    const QString language = m_host.App().m_strLanguage;
+    const QString caption = m_host.Texts().m_strCapWarning;
     auto take = [&](QLineEdit* edit, int min, int max, int* out) {
         bool ok = false;
         const qlonglong v = edit->text().trimmed().toLongLong(&ok);
@@ -87,16 +86,13 @@ bool CDlgTest::UpdateData()
 
 void CDlgTest::OnBtnOk()
 {
-    EngineHost* host = EngineHost::Instance();
-    if (host && host->Frame().m_bOnline == 1) {
+    if (m_host.Frame().m_bOnline == 1) {
         if (!UpdateData())
             return;
-        if (CKorvexView* engine = host->App().m_pKorvexView)
-            engine->PostWriteRegister(m_nRegister, m_nValue, 0);
+        m_engine.PostWriteRegister(m_nRegister, m_nValue, 0);
     } else {
-        const UiTextTable* t = host ? &host->Texts() : nullptr;
-        ShowMessageBox(t ? t->m_strMsgNotOnline : QString(), t ? t->m_strCapWarning : QString(),
-                       MB_OK | MB_ICONWARNING);
+        const UiTextTable& t = m_host.Texts();
+        ShowMessageBox(t.m_strMsgNotOnline, t.m_strCapWarning, MB_OK | MB_ICONWARNING);
     }
     // The dialog closes when its entries are valid.
     if (UpdateData())

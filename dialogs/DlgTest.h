@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QString>
 
+class CKorvexView;
+class EngineHost;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -16,7 +18,8 @@ public:
     static constexpr int VALUE_MIN = -32768;
     static constexpr int VALUE_MAX = 65535;
 
-    explicit CDlgTest(QWidget* parent = nullptr);
+    // Writes through the engine while the host's main frame is online.
+    CDlgTest(EngineHost& host, CKorvexView& engine, QWidget* parent = nullptr);
 
     bool OnInitDialog();
     void OnBtnOk();
@@ -36,4 +39,8 @@ public:
     QLabel* m_lblValue;         // 1243
     QPushButton* m_btnOk;       // 1024
     QPushButton* m_btnCancel;   // 1029
+
+private:
+    EngineHost& m_host;
+    CKorvexView& m_engine;
 };

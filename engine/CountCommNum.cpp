@@ -67,14 +67,10 @@ int PortNumberOf(const SerialPortInfo& port)
     return -1;
 }
 
-void RefreshComPortList(int nConfiguredPort, const QString& configuredPath)
+void RefreshComPortList(MainFrameState& frame, int nConfiguredPort, const QString& configuredPath)
 {
     QList<SerialPortInfo> ports;
     EnumerateSerialPorts(ports);
-    EngineHost* host = EngineHost::Instance();
-    if (!host)
-        return;
-    MainFrameState& frame = host->Frame();
     frame.m_strPortName.clear();
     frame.m_nPortNumber.clear();
     const QString wanted = configuredPath.isEmpty() ? QString() : canonical(configuredPath);

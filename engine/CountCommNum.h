@@ -26,9 +26,11 @@ void EnumerateSerialPorts(QList<SerialPortInfo>& ports);
 // "(COMn)", ttyS<k> as COM k+1; -1 when the port has none.
 int PortNumberOf(const SerialPortInfo& port);
 
+struct MainFrameState;
+
 // Records the present ports in the main frame's port lists and sets
 // m_bPortFound when the configured port is among them: the port named by
 // configuredPath when that is not empty (a typed path that no list shows
 // counts when the device exists), else the one numbered nConfiguredPort.
 // Never clears the flag.
-void RefreshComPortList(int nConfiguredPort, const QString& configuredPath = QString());
+void RefreshComPortList(MainFrameState& frame, int nConfiguredPort, const QString& configuredPath = QString());

@@ -52,13 +52,10 @@ struct MainFrameState
 class EngineHost
 {
 public:
-    EngineHost();
-    virtual ~EngineHost();
+    EngineHost() = default;
+    virtual ~EngineHost() = default;
     EngineHost(const EngineHost&) = delete;
     EngineHost& operator=(const EngineHost&) = delete;
-
-    // The host of this process (the most recently constructed one), or nullptr.
-    static EngineHost* Instance();
 
     virtual AppSettings& App() = 0;
     virtual MainFrameState& Frame() = 0;

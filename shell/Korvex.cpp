@@ -78,9 +78,30 @@ CView* CKorvexApp::MakeView(int pageCode, CPageDoc* document)
     if (IsBlockPage(pageCode))
         return new CScrollViewBlock(pageCode - PAGE_BLOCK_BASE, document);
     if (m_viewFactory)
-        if (CView* view = m_viewFactory(pageCode, document))
+        if (CView* view = m_viewFactory(pageCode, document)) {
+            RegisterPageView(pageCode, view);
             return view;
+        }
     return new CEmptyPageView(document);
+}
+
+void CKorvexApp::RegisterPageView(int pageCode, CView* view)
+{
+    CView** slot = nullptr;
+    if (IsGroupPage(pageCode))
+        slot = &m_pListView[pageCode];
+    else if (pageCode == PAGE_MONITOR)
+        slot = &m_pMonitorView;
+    else if (pageCode == PAGE_CONTROL)
+        slot = &m_pControlView;
+    if (!slot)
+        return;
+    *slot = view;
+    // However the page goes, it is no longer reached through its slot.
+    QObject::connect(view, &QObject::destroyed, view, [slot, view] {
+        if (*slot == view)
+            *slot = nullptr;
+    });
 }
 
 CMultiDocTemplate* CKorvexApp::PageTemplate(int pageCode)

@@ -61,6 +61,9 @@ public:
     QtTranslations m_qtTranslations;
 private:
     CView* MakeView(int pageCode, CPageDoc* document);
+    // The page's view in m_pListView, m_pMonitorView or m_pControlView while
+    // it exists.
+    void RegisterPageView(int pageCode, CView* view);
 
     ViewFactory m_viewFactory;
     QString m_strStartDir;

@@ -271,7 +271,10 @@ void CMainFrame::FillList(int nGroup)
 
 void CMainFrame::RunPasswordDialog()
 {
-    CDlgPassword dialog(this);
+    CKorvexView* engine = Engine();
+    if (!engine)
+        return;
+    CDlgPassword dialog(*this, *engine, this);
     dialog.exec();
 }
 

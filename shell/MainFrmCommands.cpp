@@ -17,7 +17,7 @@
 bool CMainFrame::RunCommSettingsDialog()
 {
     CKorvexApp* app = AfxGetKorvexApp();
-    CDlgComSet dialog(app->SaveIniPath(), this);
+    CDlgComSet dialog(*this, app->SaveIniPath(), this);
     return dialog.exec() == QDialog::Accepted;
 }
 
@@ -50,7 +50,7 @@ void CMainFrame::OnDriveOnline()
         engine->OnLinkDown();
         comm.SetPortOpen(false);
     }
-    RefreshComPortList(settings.port, saved.strPortPath);
+    RefreshComPortList(*this, settings.port, saved.strPortPath);
     if (m_bPortFound == 0) {
         m_bConnectPromptShown = 1;
         if (ShowMessageBox(app->m_strMsgConnectFailed, app->m_strCapCommLost, MB_YESNO | MB_ICONQUESTION) == IDYES)
@@ -156,7 +156,10 @@ void CMainFrame::OnDriveCommSettings()
 
 void CMainFrame::OnHelpTest()
 {
-    CDlgTest dialog(this);
+    CKorvexView* engine = Engine();
+    if (!engine)
+        return;
+    CDlgTest dialog(*this, *engine, this);
     dialog.exec();
 }
 

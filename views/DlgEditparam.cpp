@@ -12,11 +12,10 @@
 #include "platform/Crt.h"
 #include "platform/DialogUnits.h"
 #include "engine/GPulicClass.h"
-#include "shell/Korvex.h"
 #include "engine/KorvexView.h"
 #include "views/SpinButton.h"
 #include "platform/UserInteraction.h"
-#include "views/ViewContext.h"
+#include "engine/ParameterTables.h"
 
 namespace {
 
@@ -50,8 +49,9 @@ constexpr int OPTION_MAX_LIMIT = 255;
 
 // ---------------------------------------------------------------- dialog
 
-CDlgEditparam::CDlgEditparam(QWidget* parent)
+CDlgEditparam::CDlgEditparam(const ViewContext& context, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+    , m_context(context)
 {
     setObjectName(QStringLiteral("editParam"));
     const DialogUnits du(this);
@@ -106,27 +106,19 @@ CDlgEditparam::CDlgEditparam(QWidget* parent)
     m_editValue->installEventFilter(this);
 }
 
-CDlgEditparam::~CDlgEditparam()
-{
-    CKorvexApp* app = AfxGetKorvexApp();
-    if (app && app->m_pEditDlg == this)
-        app->m_pEditDlg = nullptr;
-}
-
-void CDlgEditparam::EditParameter(const QString* work, const QString* raw, const QString* display, int nRow)
+void CDlgEditparam::EditParameter(const ViewContext& context, const QString* work, const QString* raw,
+                                  const QString* display, int nRow, const std::function<void(QDialog*)>& shown)
 {
     if (!work || !raw || !display || nRow < 0 || nRow >= WORK_TABLE_ROWS)
         return;
-    CDlgEditparam dlg;
+    CDlgEditparam dlg(context);
     const QString& code = ParamCell(work, nRow, PCOL_CODE);
     dlg.m_nParamNumber = CodeToRegister(code);
     dlg.m_nParamScale = UnitToScale(ParamCell(work, nRow, PCOL_UNIT));
     // The engine knows which parameter is open; the write itself carries its
     // own register and scale.
-    if (CKorvexView* engine = views::Engine()) {
-        engine->m_nParamNumber = dlg.m_nParamNumber;
-        engine->m_nParamScale = dlg.m_nParamScale;
-    }
+    context.engine.m_nParamNumber = dlg.m_nParamNumber;
+    context.engine.m_nParamScale = dlg.m_nParamScale;
     dlg.m_strName = ParamCell(work, nRow, PCOL_NAME);
     dlg.m_strCode = dlg.m_nParamNumber < 100 ? ParamCell(work, nRow, PCOL_SHORTCUT) : code;
     dlg.m_strMin = ParamCell(work, nRow, PCOL_MIN);
@@ -146,7 +138,11 @@ void CDlgEditparam::EditParameter(const QString* work, const QString* raw, const
     dlg.m_strRawValue = raw[nRow];
     dlg.m_strValue = display[nRow];
     dlg.OnInitDialog();
+    if (shown)
+        shown(&dlg);
     dlg.exec();
+    if (shown)
+        shown(nullptr);
 }
 
 QStringList CDlgEditparam::SplitOptionText(const QString& text)
@@ -168,9 +164,7 @@ bool CDlgEditparam::IsNumberText(const QString& text)
 
 bool CDlgEditparam::OnInitDialog()
 {
-    if (CKorvexApp* app = AfxGetKorvexApp())
-        app->m_pEditDlg = this;
-    const UiTextTable& t = views::Texts();
+    const UiTextTable& t = m_context.Texts();
     setWindowTitle(t.m_strEditText[0]);
     m_strCodeLabel = t.m_strEditText[1];
     m_strRangeLabel = t.m_strEditText[2];
@@ -238,7 +232,7 @@ bool CDlgEditparam::IsSigned() const
 void CDlgEditparam::ShowRefusal(const QString& text)
 {
     m_spinValue->Release();
-    ShowMessageBox(text, views::Texts().m_strCapInfo, MB_OK | MB_ICONINFORMATION);
+    ShowMessageBox(text, m_context.Texts().m_strCapInfo, MB_OK | MB_ICONINFORMATION);
 }
 
 void CDlgEditparam::OnBtnOk()
@@ -266,7 +260,7 @@ int CDlgEditparam::TypedRawValue() const
 
 bool CDlgEditparam::CheckTypedValue(const QString& strKept)
 {
-    const UiTextTable& t = views::Texts();
+    const UiTextTable& t = m_context.Texts();
     auto refuse = [&](const QString& text) {
         m_bOutOfRange = 1;
         m_strValue = strKept;  // the field keeps showing what was typed
@@ -300,12 +294,12 @@ void CDlgEditparam::ApplyParameterEdit()
     if (m_bEnumerated != 1 && !IsReadOnly())
         CheckTypedValue(kept);
     if (IsCommParameter(m_nParamNumber)) {
-        const UiTextTable& t = views::Texts();
+        const UiTextTable& t = m_context.Texts();
         m_spinValue->Release();
         if (ShowMessageBox(t.m_strMsgConfirmChange, t.m_strCapWarning, MB_YESNO | MB_ICONQUESTION) != IDYES)
             return;
     }
-    if (views::IsOnline())
+    if (m_context.IsOnline())
         WriteParameterOnline();
     else
         StoreParameterOffline();
@@ -313,20 +307,19 @@ void CDlgEditparam::ApplyParameterEdit()
 
 void CDlgEditparam::WriteParameterOnline()
 {
-    const UiTextTable& t = views::Texts();
+    const UiTextTable& t = m_context.Texts();
     if (IsReadOnly()) {
         ShowRefusal(t.m_strMsgReadOnly);
         return;
     }
-    CKorvexView* engine = views::Engine();
+    CKorvexView& engine = m_context.engine;
     if (m_bEnumerated == 1) {
         const int position = m_comboOptions->currentIndex();
         if (position < 0) {
             ShowRefusal(t.m_strMsgNoOption);
             return;
         }
-        if (engine)
-            engine->PostWriteParam(m_nParamNumber, m_nParamScale, position);
+        engine.PostWriteParam(m_nParamNumber, m_nParamScale, position);
         return;
     }
     UpdateData(true);
@@ -336,13 +329,12 @@ void CDlgEditparam::WriteParameterOnline()
     m_strRawValue = crt::format("%d", raw);
     if (raw < 0)
         raw += 0x10000;
-    if (engine)
-        engine->PostWriteParam(m_nParamNumber, m_nParamScale, raw);
+    engine.PostWriteParam(m_nParamNumber, m_nParamScale, raw);
 }
 
 void CDlgEditparam::StoreParameterOffline()
 {
-    const UiTextTable& t = views::Texts();
+    const UiTextTable& t = m_context.Texts();
     if (IsReadOnly()) {
         ShowRefusal(t.m_strMsgReadOnly);
         return;
@@ -366,10 +358,8 @@ void CDlgEditparam::StoreParameterOffline()
 
 void CDlgEditparam::StoreOfflineValue(const QString& strDisplay, const QString& strRaw)
 {
-    CKorvexView* engine = views::Engine();
-    if (!engine)
-        return;
-    ParameterTables& tables = engine->Tables();
+    CKorvexView& engine = m_context.engine;
+    ParameterTables& tables = m_context.tables;
     // Only the entry that really carries the register is written.
     auto store = [&](int nRegister) {
         const int seq = RegisterToIndex(tables, nRegister);
@@ -383,13 +373,13 @@ void CDlgEditparam::StoreOfflineValue(const QString& strDisplay, const QString& 
     // P00 row k is register k + 1 and mirrors another parameter: the two
     // change together.
     for (int k = 0; k < tables.rowCount(0) && k < WORK_TABLE_ROWS; ++k) {
-        const int mirrored = engine->m_nShortcutTarget[k];
+        const int mirrored = engine.m_nShortcutTarget[k];
         if (m_nParamNumber == k + 1 || (mirrored > 0 && m_nParamNumber == mirrored)) {
             store(k + 1);
             store(mirrored);
         }
     }
-    engine->RefreshViews();
+    engine.RefreshViews();
 }
 
 void CDlgEditparam::FormatScaledValue(int nScale, int nRaw)
@@ -408,7 +398,7 @@ void CDlgEditparam::OnDeltaposSpinValue(int iDelta)
 {
     if (IsReadOnly() || m_bEnumerated == 1)
         return;
-    const UiTextTable& t = views::Texts();
+    const UiTextTable& t = m_context.Texts();
     int value = crt::atoi(m_strRawValue) - iDelta;
     if (value < m_nMinRaw) {
         value = m_nMinRaw;

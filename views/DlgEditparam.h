@@ -7,8 +7,10 @@
 #include <QDialog>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 #include "engine/EngineTypes.h"
+#include "views/ViewContext.h"
 
 class QComboBox;
 class QLabel;
@@ -20,12 +22,15 @@ class CDlgEditparam : public QDialog
 {
     Q_OBJECT
 public:
-    explicit CDlgEditparam(QWidget* parent = nullptr);
-    ~CDlgEditparam() override;
+    explicit CDlgEditparam(const ViewContext& context, QWidget* parent = nullptr);
 
     // Edits row nRow of a working table whose values stand in the group's
-    // raw and display tables; returns when the dialog has closed.
-    static void EditParameter(const QString* work, const QString* raw, const QString* display, int nRow);
+    // raw and display tables; returns when the dialog has closed. shown
+    // hears of the dialog once it is set up, and of nullptr when it has
+    // closed.
+    static void EditParameter(const ViewContext& context, const QString* work, const QString* raw,
+                              const QString* display, int nRow,
+                              const std::function<void(QDialog*)>& shown = nullptr);
 
     // The option texts of a description cut at every ";".
     static QStringList SplitOptionText(const QString& text);
@@ -105,5 +110,6 @@ private:
     bool IsReadOnly() const;
     bool IsSigned() const;
 
+    const ViewContext m_context;
     bool m_bInitialised = false;
 };

@@ -10,12 +10,9 @@
 #include "platform/Crt.h"
 #include "platform/DialogUnits.h"
 #include "engine/GPulicClass.h"
-#include "shell/Korvex.h"
 #include "engine/KorvexView.h"
 #include "shell/PageCode.h"
 #include "platform/UserInteraction.h"
-#include "shell/View.h"
-#include "views/ViewContext.h"
 #include "engine/WatchedSlots.h"
 
 namespace {
@@ -23,8 +20,9 @@ constexpr int ROW_ROLE = Qt::UserRole;
 constexpr int GROUP_ROOT = -1;
 } // namespace
 
-CDlgSelectParamnum::CDlgSelectParamnum(QWidget* parent)
+CDlgSelectParamnum::CDlgSelectParamnum(const ViewContext& context, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+    , m_context(context)
 {
     setObjectName(QStringLiteral("selectParam"));
     setWindowTitle(QStringLiteral("选择波形的参数号"));
@@ -81,7 +79,7 @@ void CDlgSelectParamnum::showEvent(QShowEvent* event)
 bool CDlgSelectParamnum::OnInitDialog()
 {
     m_bInitialised = true;
-    const UiTextTable& t = views::Texts();
+    const UiTextTable& t = m_context.Texts();
     setWindowTitle(t.m_strSelParamText[0]);
     m_strCodeLabel = t.m_strSelParamText[1];
     m_strNameLabel = t.m_strSelParamText[2];
@@ -91,11 +89,9 @@ bool CDlgSelectParamnum::OnInitDialog()
     m_btnCancel->setText(t.m_strSelParamText[6]);
     UpdateData(false);
     m_tree->clear();
-    if (CKorvexView* engine = views::Engine()) {
-        const ParameterTables& tables = engine->Tables();
-        for (int g : tables.groups())
-            AddGroupToTree(PageTitle(t, g), tables.rowCount(g), tables.workN(g));
-    }
+    const ParameterTables& tables = m_context.tables;
+    for (int g : tables.groups())
+        AddGroupToTree(PageTitle(t, g), tables.rowCount(g), tables.workN(g));
     return true;
 }
 
@@ -145,10 +141,7 @@ void CDlgSelectParamnum::OnClickTree(const QPoint& pos)
         return;
     const QString code = text.left(6);
     // Only the dialog's fields follow the click; the slot changes on OK.
-    CKorvexView* engine = views::Engine();
-    if (!engine)
-        return;
-    const ParameterTables& tables = engine->Tables();
+    const ParameterTables& tables = m_context.tables;
     const int seq = RegisterToIndex(tables, CodeToRegister(code));
     m_strPickedCode = code;
     m_strCode = code;
@@ -162,7 +155,7 @@ void CDlgSelectParamnum::OnClickTree(const QPoint& pos)
 void CDlgSelectParamnum::OnBtnOk()
 {
     if (m_bNoSelection == 1) {
-        const UiTextTable& t = views::Texts();
+        const UiTextTable& t = m_context.Texts();
         ShowMessageBox(t.m_strMsgSelectChild, t.m_strCapInfo, MB_OK | MB_ICONINFORMATION);
         m_tree->setFocus();
         return;
@@ -170,13 +163,15 @@ void CDlgSelectParamnum::OnBtnOk()
     accept();
 }
 
-QString CDlgSelectParamnum::ChooseSlotParameter(WatchedSlots& watched, int nSlot, const ParameterTables& tables,
-                                                BOOL bHighSpeed, const FullScaleIndexes& indexes)
+QString CDlgSelectParamnum::ChooseSlotParameter(const ViewContext& context, WatchedSlots& watched, int nSlot)
 {
     if (nSlot < 0 || nSlot >= watched.Count())
         return QString();
+    const ParameterTables& tables = context.tables;
+    const BOOL bHighSpeed = context.Frame().m_bHighSpeed;
+    const FullScaleIndexes indexes = context.engine.ScaleIndexes();
     ResolveWatchSlot(watched, nSlot, watched.m_strCode[nSlot], tables, bHighSpeed, indexes);
-    CDlgSelectParamnum dlg;
+    CDlgSelectParamnum dlg(context);
     dlg.m_strCode = watched.m_strCode[nSlot];
     // The names of the normal set, whichever set is in use.
     const int seq = crt::atoi(watched.m_strSeq[nSlot]);

@@ -9,21 +9,20 @@
 #include <QString>
 
 #include "engine/EngineTypes.h"
+#include "views/ViewContext.h"
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
-class ParameterTables;
 class WatchedSlots;
-struct FullScaleIndexes;
 
 class CDlgSelectParamnum : public QDialog
 {
     Q_OBJECT
 public:
-    explicit CDlgSelectParamnum(QWidget* parent = nullptr);
+    explicit CDlgSelectParamnum(const ViewContext& context, QWidget* parent = nullptr);
 
     bool OnInitDialog();
     // Adds a group as a root with one child per row of its table.
@@ -41,8 +40,7 @@ public:
     // resolved again for its code, the dialog opens preset with it, and on
     // OK the slot watches the chosen parameter. Returns the chosen code, or
     // an empty text when the dialog was cancelled.
-    static QString ChooseSlotParameter(WatchedSlots& watched, int nSlot, const ParameterTables& tables,
-                                       BOOL bHighSpeed, const FullScaleIndexes& indexes);
+    static QString ChooseSlotParameter(const ViewContext& context, WatchedSlots& watched, int nSlot);
 
     BOOL m_bNoSelection = 1;
     QTreeWidget* m_tree;        // 1154
@@ -77,5 +75,6 @@ private:
     // expand button).
     bool OnItemLabel(QTreeWidgetItem* item, const QPoint& pos) const;
 
+    const ViewContext m_context;
     bool m_bInitialised = false;
 };

@@ -19,14 +19,11 @@
 #include "platform/DialogUnits.h"
 #include "views/DlgSelectParamnum.h"
 #include "engine/GPulicClass.h"
-#include "shell/Korvex.h"
 #include "engine/KorvexView.h"
-#include "shell/MainFrm.h"
 #include "shell/MyCtrlList.h"
 #include "views/SpinButton.h"
 #include "engine/UiTextTable.h"
 #include "platform/UserInteraction.h"
-#include "views/ViewContext.h"
 
 
 namespace {
@@ -76,8 +73,9 @@ QLineEdit* stateEdit(QWidget* parent)
 
 } // namespace
 
-CFormViewControl::CFormViewControl(CPageDoc* document, QWidget* parent)
+CFormViewControl::CFormViewControl(CPageDoc* document, const ViewContext& context, QWidget* parent)
     : CView(document, parent)
+    , m_context(context)
 {
     Q_INIT_RESOURCE(full);
     for (int i = 0; i < CONTROL_SLOTS; ++i) {
@@ -93,8 +91,6 @@ CFormViewControl::~CFormViewControl()
 {
     EndJog();
     m_timers.disconnect(this);
-    if (CKorvexApp* app = AfxGetKorvexApp(); app && app->m_pControlView == this)
-        app->m_pControlView = nullptr;
 }
 
 // ---------------------------------------------------------------- form
@@ -277,7 +273,7 @@ void CFormViewControl::BuildForm()
 
 void CFormViewControl::InitSlotList()
 {
-    const UiTextTable& t = views::Texts();
+    const UiTextTable& t = m_context.Texts();
     m_list->setColumnCount(4);
     m_list->setRowCount(CONTROL_SLOTS);
     m_list->setHorizontalHeaderLabels({t.m_strColumn[6], t.m_strColumn[0], t.m_strColumn[1], t.m_strColumn[3]});
@@ -340,10 +336,8 @@ void CFormViewControl::PlaceSlotButtons()
 void CFormViewControl::OnInitialUpdate()
 {
     CView::OnInitialUpdate();
-    if (CKorvexApp* app = AfxGetKorvexApp())
-        app->m_pControlView = this;
 
-    const UiTextTable& t = views::Texts();
+    const UiTextTable& t = m_context.Texts();
     m_grpTerminal->setTitle(t.m_strControlText[0]);
     m_grpConsole->setTitle(t.m_strControlText[1]);
     m_btnEnable->setText(t.m_strControlText[2]);
@@ -368,11 +362,8 @@ void CFormViewControl::OnInitialUpdate()
     m_timers.SetTimer(TIMER_CTL_SLOTS, 1000);
     m_timers.SetTimer(TIMER_CTL_LAMPS, 1000);
 
-    if (AppSettings* settings = views::App())
-        settings->m_nSlotTarget = SLOT_TARGET_CONTROL;
-    const MainFrameState* frame = views::Frame();
-    if (CKorvexView* engine = views::Engine(); engine && frame)
-        m_slots.ResolveAll(engine->Tables(), frame->m_bHighSpeed, engine->ScaleIndexes());
+    m_context.App().m_nSlotTarget = SLOT_TARGET_CONTROL;
+    m_slots.ResolveAll(m_context.tables, m_context.Frame().m_bHighSpeed, m_context.engine.ScaleIndexes());
     RefreshSlotList();
 
     m_hIconLamp[0] = QIcon(QStringLiteral(":/icon/276"));
@@ -386,8 +377,7 @@ void CFormViewControl::OnInitialUpdate()
     // Until Enable only Enable is usable.
     SetPanelEnabled(false);
 
-    if (CKorvexView* engine = views::Engine())
-        connect(engine, &CKorvexView::RequestCarriedOut, this, &CFormViewControl::OnRequestCarriedOut);
+    connect(&m_context.engine, &CKorvexView::RequestCarriedOut, this, &CFormViewControl::OnRequestCarriedOut);
     // A modal box or dialog, or the main window losing the user, ends a jog.
     m_watchedWindow = window();
     m_watchedWindow->installEventFilter(this);
@@ -418,8 +408,7 @@ void CFormViewControl::UpdateData(bool bSaveAndValidate)
 
 void CFormViewControl::UpdateSlotValues()
 {
-    if (CKorvexView* engine = views::Engine())
-        m_slots.Refresh(engine->Tables());
+    m_slots.Refresh(m_context.tables);
 }
 
 void CFormViewControl::RefreshSlotList()
@@ -434,33 +423,29 @@ void CFormViewControl::RefreshSlotList()
 
 void CFormViewControl::UpdateTerminalStates()
 {
-    CKorvexView* engine = views::Engine();
-    if (!engine)
-        return;
-    const QString* values = engine->Tables().allDisplay();
+    CKorvexView& engine = m_context.engine;
+    const QString* values = m_context.tables.allDisplay();
     auto display = [values](int seq) { return seq >= 0 && seq < ALL_TABLE_ROWS ? values[seq] : QString(); };
-    m_strRelay1 = display(engine->m_nIdxTerminal[0]);
-    m_strRelay2 = display(engine->m_nIdxTerminal[1]);
+    m_strRelay1 = display(engine.m_nIdxTerminal[0]);
+    m_strRelay2 = display(engine.m_nIdxTerminal[1]);
     for (int k = 0; k < 12; ++k)
-        m_strTerminal[k] = display(engine->m_nIdxTerminal[k + 2]);
+        m_strTerminal[k] = display(engine.m_nIdxTerminal[k + 2]);
 }
 
 void CFormViewControl::UpdateDriveStatus()
 {
-    CKorvexView* engine = views::Engine();
-    if (!engine)
-        return;
-    const QString* display = engine->Tables().allDisplay();
+    CKorvexView& engine = m_context.engine;
+    const QString* display = m_context.tables.allDisplay();
     auto valid = [](int seq) { return seq >= 0 && seq < ALL_TABLE_ROWS; };
-    if (valid(engine->m_nIdxOutputFreq))
-        m_strOutFreq = display[engine->m_nIdxOutputFreq];
-    if (m_bEditingFreq == 0 && valid(engine->m_nIdxSetFreq)) {
-        m_strSetFreq = display[engine->m_nIdxSetFreq];
-        m_strSetFreqRaw = engine->Tables().allRaw()[engine->m_nIdxSetFreq];
+    if (valid(engine.m_nIdxOutputFreq))
+        m_strOutFreq = display[engine.m_nIdxOutputFreq];
+    if (m_bEditingFreq == 0 && valid(engine.m_nIdxSetFreq)) {
+        m_strSetFreq = display[engine.m_nIdxSetFreq];
+        m_strSetFreqRaw = m_context.tables.allRaw()[engine.m_nIdxSetFreq];
     }
     // A trip shows at once, also while the set frequency is being typed.
-    if (valid(engine->m_nIdxFaultCode))
-        m_strFaultCode = display[engine->m_nIdxFaultCode];
+    if (valid(engine.m_nIdxFaultCode))
+        m_strFaultCode = display[engine.m_nIdxFaultCode];
 }
 
 void CFormViewControl::SetLamp(QLabel* lamp, int icon)
@@ -491,18 +476,17 @@ void CFormViewControl::OnTimer(int id)
         UpdateTerminalStates();
         UpdateDriveStatus();
         UpdateData(false);
-        const MainFrameState* f = views::Frame();
+        const MainFrameState& f = m_context.Frame();
         // An Enable given before the drive's values were read goes out now.
         if (m_bEnablePending) {
-            CKorvexView* engine = views::Engine();
-            if (!engine || !f || f->m_bOnline != 1)
+            if (f.m_bOnline != 1)
                 m_bEnablePending = false;
-            else if (engine->m_nPollCycles >= 1)
+            else if (m_context.engine.m_nPollCycles >= 1)
                 OnBtnEnable();
         }
         // A press whose end never reached the button, or a link that went
         // down under it, ends the jog here.
-        if (m_bJogPressed && ((f && f->m_bOnline != 1) || !(QApplication::mouseButtons() & Qt::LeftButton)))
+        if (m_bJogPressed && (f.m_bOnline != 1 || !(QApplication::mouseButtons() & Qt::LeftButton)))
             EndJog();
         break;
     }
@@ -523,15 +507,14 @@ void CFormViewControl::OnTimer(int id)
 
 bool CFormViewControl::IsOnline() const
 {
-    const MainFrameState* f = views::Frame();
-    return f && f->m_bOnline == 1 && views::Engine();
+    return m_context.IsOnline();
 }
 
 bool CFormViewControl::CheckOnline()
 {
     if (IsOnline())
         return true;
-    const UiTextTable& t = views::Texts();
+    const UiTextTable& t = m_context.Texts();
     ShowMessageBox(t.m_strMsgNotOnline, t.m_strCapWarning, MB_OK | MB_ICONWARNING);
     return false;
 }
@@ -540,52 +523,52 @@ void CFormViewControl::OnBtnEnable()
 {
     if (!CheckOnline())
         return;
-    CKorvexView* engine = views::Engine();
+    CKorvexView& engine = m_context.engine;
     // Until every parameter has been read once the tables hold catalogue
     // defaults, not the drive's reference source and control mode: Enable
     // waits for the first complete poll cycle (the page's refresh posts it).
-    if (engine->m_nPollCycles < 1) {
+    if (engine.m_nPollCycles < 1) {
         m_bEnablePending = true;
         return;
     }
     m_bEnablePending = false;
-    const UiTextTable& t = views::Texts();
-    if (engine->m_bDriveRunning == 1) {
+    const UiTextTable& t = m_context.Texts();
+    if (engine.m_bDriveRunning == 1) {
         ShowMessageBox(t.m_strMsgDriveRunning, t.m_strCapWarning, MB_OK | MB_ICONWARNING);
         return;
     }
     // What the drive is set to now is what Disable gives back.
-    const QString* display = engine->Tables().allDisplay();
-    const int refSource = wholeNumber(display[engine->m_nIdxRefSource]);
-    const int controlMode = wholeNumber(display[engine->m_nIdxControlMode]);
-    engine->PostEnable(refSource, controlMode);
+    const QString* display = m_context.tables.allDisplay();
+    const int refSource = wholeNumber(display[engine.m_nIdxRefSource]);
+    const int controlMode = wholeNumber(display[engine.m_nIdxControlMode]);
+    engine.PostEnable(refSource, controlMode);
 }
 
 void CFormViewControl::OnBtnDisable()
 {
     if (!CheckOnline())
         return;
-    CKorvexView* engine = views::Engine();
-    const UiTextTable& t = views::Texts();
-    if (engine->m_bDriveRunning == 1) {
+    CKorvexView& engine = m_context.engine;
+    const UiTextTable& t = m_context.Texts();
+    if (engine.m_bDriveRunning == 1) {
         ShowMessageBox(t.m_strMsgDriveRunning, t.m_strCapWarning, MB_OK | MB_ICONWARNING);
         return;
     }
-    engine->PostDisable();
+    engine.PostDisable();
 }
 
 void CFormViewControl::OnBtnForward()
 {
     if (!CheckOnline())
         return;
-    views::Engine()->PostControlWord(CMD_FORWARD);
+    m_context.engine.PostControlWord(CMD_FORWARD);
 }
 
 void CFormViewControl::OnBtnReverse()
 {
     if (!CheckOnline())
         return;
-    views::Engine()->PostControlWord(CMD_REVERSE);
+    m_context.engine.PostControlWord(CMD_REVERSE);
 }
 
 void CFormViewControl::OnJogDown()
@@ -593,7 +576,7 @@ void CFormViewControl::OnJogDown()
     if (!CheckOnline())
         return;
     m_bJogPressed = true;
-    views::Engine()->PostControlWord(CMD_JOG);
+    m_context.engine.PostControlWord(CMD_JOG);
 }
 
 void CFormViewControl::EndJog()
@@ -603,8 +586,7 @@ void CFormViewControl::EndJog()
     m_bJogPressed = false;
     // The stop goes out also when the link is down: it waits for the link
     // and then makes sure the drive is not left jogging.
-    if (CKorvexView* engine = views::Engine())
-        engine->PostControlWord(CMD_STOP);
+    m_context.engine.PostControlWord(CMD_STOP);
 }
 
 void CFormViewControl::OnBtnStop()
@@ -612,27 +594,27 @@ void CFormViewControl::OnBtnStop()
     if (!CheckOnline())
         return;
     m_bJogPressed = false;
-    views::Engine()->PostControlWord(CMD_STOP);
+    m_context.engine.PostControlWord(CMD_STOP);
 }
 
 void CFormViewControl::OnBtnCoastStop()
 {
     if (!CheckOnline())
         return;
-    views::Engine()->PostCoastStop();
+    m_context.engine.PostCoastStop();
 }
 
 void CFormViewControl::OnBtnFaultReset()
 {
     if (!CheckOnline())
         return;
-    CKorvexView* engine = views::Engine();
-    if (engine->m_bDriveHealthy == 1) {
-        const UiTextTable& t = views::Texts();
+    CKorvexView& engine = m_context.engine;
+    if (engine.m_bDriveHealthy == 1) {
+        const UiTextTable& t = m_context.Texts();
         ShowMessageBox(t.m_strMsgNoFaultToReset, t.m_strCapInfo, MB_OK | MB_ICONINFORMATION);
         return;
     }
-    engine->PostControlWord(CMD_FAULT_RESET);
+    engine.PostControlWord(CMD_FAULT_RESET);
 }
 
 void CFormViewControl::OnRequestCarriedOut(const EngineRequest& request)
@@ -688,13 +670,10 @@ void CFormViewControl::SetPanelEnabled(bool enabled)
 bool CFormViewControl::SetFreqLimits(int* scale, int* rawMin, int* rawMax, QString* minText,
                                      QString* maxText) const
 {
-    CKorvexView* engine = views::Engine();
-    const MainFrameState* f = views::Frame();
-    if (!engine || !f)
-        return false;
-    const ParameterTables& tables = engine->Tables();
-    const QString* table = f->m_bHighSpeed == 1 ? tables.allParamsH() : tables.allParamsN();
-    const int seq = engine->m_nIdxSetFreq;
+    const CKorvexView& engine = m_context.engine;
+    const ParameterTables& tables = m_context.tables;
+    const QString* table = m_context.IsHighSpeed() ? tables.allParamsH() : tables.allParamsN();
+    const int seq = engine.m_nIdxSetFreq;
     if (seq < 0 || seq >= tables.allRows())
         return false;
     const QString* row = tables.allRow(table, seq);
@@ -720,7 +699,7 @@ void CFormViewControl::PostSetFreq(int raw, bool fromSpin)
     QString maxText;
     if (!SetFreqLimits(&scale, &rawMin, &rawMax, &minText, &maxText))
         return;
-    const UiTextTable& t = views::Texts();
+    const UiTextTable& t = m_context.Texts();
     if (raw < rawMin || raw > rawMax) {
         const bool low = raw < rawMin;
         if (fromSpin)
@@ -737,7 +716,7 @@ void CFormViewControl::PostSetFreq(int raw, bool fromSpin)
     m_strSetFreq = FormatByScale(scale, m_strSetFreqRaw);
     if (fromSpin)
         m_editSetFreq->setText(m_strSetFreq);
-    views::Engine()->PostWriteRegister(REG_SET_FREQ, raw, 1);
+    m_context.engine.PostWriteRegister(REG_SET_FREQ, raw, 1);
 }
 
 void CFormViewControl::OnDeltaposSpinFreq(int delta)
@@ -805,21 +784,15 @@ void CFormViewControl::OnSlotPick(int slot)
     if (slot < 0 || slot >= CONTROL_SLOTS)
         return;
     m_nSelSlot = slot;
-    if (AppSettings* settings = views::App())
-        settings->m_nSlotTarget = SLOT_TARGET_CONTROL;
+    m_context.App().m_nSlotTarget = SLOT_TARGET_CONTROL;
     ChooseSlotParameter(slot);
 }
 
 void CFormViewControl::ChooseSlotParameter(int slot)
 {
     m_nSelSlot = slot;
-    CKorvexView* engine = views::Engine();
-    const MainFrameState* frame = views::Frame();
-    if (!engine || !frame)
-        return;
     // On OK the row watches the chosen parameter; Cancel leaves it.
-    const QString code = CDlgSelectParamnum::ChooseSlotParameter(m_slots, slot, engine->Tables(),
-                                                                 frame->m_bHighSpeed, engine->ScaleIndexes());
+    const QString code = CDlgSelectParamnum::ChooseSlotParameter(m_context, m_slots, slot);
     if (code.isEmpty())
         return;
     m_strPickedCode = code;

@@ -17,6 +17,7 @@
 #include "engine/WatchedSlots.h"
 #include "platform/TimerSet.h"
 #include "shell/View.h"
+#include "views/ViewContext.h"
 
 class CKorvexView;
 class CMyCtrlList;
@@ -39,7 +40,7 @@ class CFormViewControl : public CView
 {
     Q_OBJECT
 public:
-    explicit CFormViewControl(CPageDoc* document, QWidget* parent = nullptr);
+    CFormViewControl(CPageDoc* document, const ViewContext& context, QWidget* parent = nullptr);
     ~CFormViewControl() override;
 
     void OnInitialUpdate() override;
@@ -160,6 +161,7 @@ private:
     // Checks raw against the limits and posts it; the texts follow.
     void PostSetFreq(int raw, bool fromSpin);
 
+    const ViewContext m_context;
     QScrollArea* m_scroll = nullptr;
     QWidget* m_form = nullptr;
     QPointer<QWidget> m_watchedWindow;

@@ -1,7 +1,6 @@
 #include "views/FormViewMonitor.h"
 
 #include <QColorDialog>
-#include <QElapsedTimer>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -21,14 +20,11 @@
 #include "platform/DialogUnits.h"
 #include "views/DlgSelectParamnum.h"
 #include "engine/GPulicClass.h"
-#include "shell/Korvex.h"
 #include "engine/KorvexView.h"
-#include "shell/MainFrm.h"
 #include "shell/MyCtrlList.h"
 #include "views/SpinButton.h"
 #include "engine/UiTextTable.h"
 #include "platform/UserInteraction.h"
-#include "views/ViewContext.h"
 
 
 namespace {
@@ -39,9 +35,11 @@ constexpr int CHANNEL_COLUMN_WIDTHS[6] = {100, 100, 100, 320, 320, 250};
 
 } // namespace
 
-CFormViewMonitor::CFormViewMonitor(CPageDoc* document, QWidget* parent)
+CFormViewMonitor::CFormViewMonitor(CPageDoc* document, const ViewContext& context, QWidget* parent)
     : CView(document, parent)
+    , m_context(context)
 {
+    m_clock.start();
     m_strChanCode = {QStringLiteral("P01.14"), QStringLiteral("P05.11"), QStringLiteral("P05.13"),
                      QStringLiteral("P05.14")};
     for (int i = 0; i < MONITOR_SLOTS; ++i) {
@@ -58,20 +56,13 @@ CFormViewMonitor::~CFormViewMonitor()
     m_timers.disconnect(this);
     // The engine goes back to plain polling; a series of channel reads in
     // progress is finished first.
-    if (CKorvexView* engine = views::Engine()) {
-        engine->m_bMonitorOn = 0;
-        engine->m_bMonitorStop = 0;
-    }
-    if (CKorvexApp* app = AfxGetKorvexApp(); app && app->m_pMonitorView == this)
-        app->m_pMonitorView = nullptr;
+    m_context.engine.m_bMonitorOn = 0;
+    m_context.engine.m_bMonitorStop = 0;
 }
 
 quint32 CFormViewMonitor::TickCount() const
 {
-    static QElapsedTimer clock;
-    if (!clock.isValid())
-        clock.start();
-    return static_cast<quint32>(clock.elapsed());
+    return static_cast<quint32>(m_clock.elapsed());
 }
 
 // ---------------------------------------------------------------- form
@@ -176,7 +167,7 @@ void CFormViewMonitor::BuildForm()
 
 void CFormViewMonitor::InitChannelList()
 {
-    const UiTextTable& t = views::Texts();
+    const UiTextTable& t = m_context.Texts();
     m_bFillingList = true;
     m_list->setColumnCount(6);
     m_list->setRowCount(MONITOR_SLOTS);
@@ -284,10 +275,8 @@ void CFormViewMonitor::OnInitialUpdate()
 {
     CView::OnInitialUpdate();
     UpdateData(false);
-    if (CKorvexApp* app = AfxGetKorvexApp())
-        app->m_pMonitorView = this;
 
-    const UiTextTable& t = views::Texts();
+    const UiTextTable& t = m_context.Texts();
     m_grpWave->setTitle(t.m_strMonitorText[0]);
     m_grpSpan->setTitle(t.m_strMonitorText[1]);
     m_btnStart->setText(t.m_strMonitorText[2]);
@@ -310,17 +299,14 @@ void CFormViewMonitor::OnInitialUpdate()
         m_slider->setValue(1);
     }
 
-    if (AppSettings* settings = views::App())
-        settings->m_nSlotTarget = SLOT_TARGET_MONITOR;
+    m_context.App().m_nSlotTarget = SLOT_TARGET_MONITOR;
     ResolveChannels();
     RefreshChannelList();
 }
 
 void CFormViewMonitor::ResolveChannels()
 {
-    const MainFrameState* frame = views::Frame();
-    if (CKorvexView* engine = views::Engine(); engine && frame)
-        m_channels.ResolveAll(engine->Tables(), frame->m_bHighSpeed, engine->ScaleIndexes());
+    m_channels.ResolveAll(m_context.tables, m_context.Frame().m_bHighSpeed, m_context.engine.ScaleIndexes());
 }
 
 // ---------------------------------------------------------------- refresh
@@ -335,8 +321,7 @@ void CFormViewMonitor::UpdateData(bool bSaveAndValidate)
 
 void CFormViewMonitor::UpdateChannelValues()
 {
-    if (CKorvexView* engine = views::Engine())
-        m_channels.Refresh(engine->Tables());
+    m_channels.Refresh(m_context.tables);
 }
 
 void CFormViewMonitor::RefreshChannelList()
@@ -386,22 +371,20 @@ bool CFormViewMonitor::IsRecording() const
 
 void CFormViewMonitor::HandChannelsToEngine()
 {
-    CKorvexView* engine = views::Engine();
-    if (!engine || engine->m_bMonitorOn != 1)
+    CKorvexView& engine = m_context.engine;
+    if (engine.m_bMonitorOn != 1)
         return;
     for (int i = 0; i < MONITOR_SLOTS; ++i) {
-        engine->m_nMonitorSeq[i] = crt::atoi(m_strChanSeq[i]);
-        engine->m_nMonitorRegister[i] = CodeToRegister(m_strChanCode[i]);
+        engine.m_nMonitorSeq[i] = crt::atoi(m_strChanSeq[i]);
+        engine.m_nMonitorRegister[i] = CodeToRegister(m_strChanCode[i]);
     }
 }
 
 void CFormViewMonitor::OnStart()
 {
-    if (CKorvexView* engine = views::Engine()) {
-        engine->m_bMonitorOn = 1;
-        // A Stop given earlier no longer applies to this recording.
-        engine->m_bMonitorStop = 0;
-    }
+    m_context.engine.m_bMonitorOn = 1;
+    // A Stop given earlier no longer applies to this recording.
+    m_context.engine.m_bMonitorStop = 0;
     RefreshChannelList();
     for (int i = 0; i < MONITOR_SLOTS; ++i)
         m_chart->Series(i).AddXY(0, m_dChanPercent[i], QString(), m_crCurve[i]);
@@ -431,8 +414,7 @@ void CFormViewMonitor::OnStop()
     // Only a recording has channel reads to end; a Stop before any Start
     // leaves nothing pending for the next one.
     if (recording)
-        if (CKorvexView* engine = views::Engine())
-            engine->m_bMonitorStop = 1;
+        m_context.engine.m_bMonitorStop = 1;
 }
 
 void CFormViewMonitor::OnClear()
@@ -493,7 +475,7 @@ void CFormViewMonitor::OnDeltaposSpinSpan(int delta)
 {
     UpdateData(true);
     double span = Span();
-    const UiTextTable& t = views::Texts();
+    const UiTextTable& t = m_context.Texts();
     if (delta > 0) {
         if (span > 0.1) {
             span -= 0.1;
@@ -523,7 +505,7 @@ void CFormViewMonitor::OnDeltaposSpinSpan(int delta)
 void CFormViewMonitor::OnChangeEditSpan()
 {
     UpdateData(true);
-    const UiTextTable& t = views::Texts();
+    const UiTextTable& t = m_context.Texts();
     const double span = Span();
     if (span < 0) {
         m_strXSpan = QStringLiteral("0.1");
@@ -598,21 +580,15 @@ void CFormViewMonitor::OnChannelPick(int channel)
     if (channel < 0 || channel >= MONITOR_SLOTS)
         return;
     m_nSelChannel = channel;
-    if (AppSettings* settings = views::App())
-        settings->m_nSlotTarget = SLOT_TARGET_MONITOR;
+    m_context.App().m_nSlotTarget = SLOT_TARGET_MONITOR;
     ChooseChannelParameter(channel);
 }
 
 void CFormViewMonitor::ChooseChannelParameter(int channel)
 {
     m_nSelChannel = channel;
-    CKorvexView* engine = views::Engine();
-    const MainFrameState* frame = views::Frame();
-    if (!engine || !frame)
-        return;
     // On OK the channel watches the chosen parameter; Cancel leaves it.
-    const QString code = CDlgSelectParamnum::ChooseSlotParameter(m_channels, channel, engine->Tables(),
-                                                                 frame->m_bHighSpeed, engine->ScaleIndexes());
+    const QString code = CDlgSelectParamnum::ChooseSlotParameter(m_context, m_channels, channel);
     if (code.isEmpty())
         return;
     m_strPickedCode = code;

@@ -8,11 +8,13 @@
 // While it records, the page has the engine read the four channels between
 // the ordinary poll blocks, and samples their display values every 100 ms.
 #include <QColor>
+#include <QElapsedTimer>
 #include <QString>
 
 #include "engine/WatchedSlots.h"
 #include "platform/TimerSet.h"
 #include "shell/View.h"
+#include "views/ViewContext.h"
 
 class CChartControl;
 class CKorvexView;
@@ -37,7 +39,7 @@ class CFormViewMonitor : public CView
 {
     Q_OBJECT
 public:
-    explicit CFormViewMonitor(CPageDoc* document, QWidget* parent = nullptr);
+    CFormViewMonitor(CPageDoc* document, const ViewContext& context, QWidget* parent = nullptr);
     ~CFormViewMonitor() override;
 
     void OnInitialUpdate() override;
@@ -108,7 +110,7 @@ public:
     TimerSet m_timers;
 
 protected:
-    // The system's millisecond count.
+    // The millisecond count the curves are drawn against.
     virtual quint32 TickCount() const;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -125,6 +127,8 @@ private:
     double Span() const;
     void ShowSwatchColour(int curve);
 
+    const ViewContext m_context;
+    QElapsedTimer m_clock;  // the page's millisecond count
     QScrollArea* m_scroll = nullptr;
     QWidget* m_form = nullptr;
     bool m_bFillingList = false;

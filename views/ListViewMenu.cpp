@@ -9,9 +9,7 @@
 #include "engine/KorvexView.h"
 #include "engine/ParameterTables.h"
 #include "views/DlgEditparam.h"
-#include "shell/Korvex.h"
 #include "shell/MyCtrlList.h"
-#include "views/ViewContext.h"
 
 namespace {
 
@@ -99,8 +97,9 @@ private:
 
 } // namespace
 
-CListViewMenu::CListViewMenu(int nGroup, CPageDoc* document, QWidget* parent)
+CListViewMenu::CListViewMenu(int nGroup, CPageDoc* document, const ViewContext& context, QWidget* parent)
     : CView(document, parent)
+    , m_context(context)
     , m_nGroup(nGroup)
     , m_pList(new CMyCtrlList(this))
 {
@@ -110,35 +109,28 @@ CListViewMenu::CListViewMenu(int nGroup, CPageDoc* document, QWidget* parent)
     OnCreate();
 }
 
-CListViewMenu::~CListViewMenu()
-{
-    CKorvexApp* app = AfxGetKorvexApp();
-    if (app && app->m_pListView[m_nGroup] == this)
-        app->m_pListView[m_nGroup] = nullptr;
-}
-
-CListViewMenu* CreateListViewMenu(int nGroup, CPageDoc* document)
+CListViewMenu* CreateListViewMenu(int nGroup, CPageDoc* document, const ViewContext& context)
 {
     switch (nGroup) {
-    case 0: return new CListViewMenu00(document);
-    case 1: return new CListViewMenu01(document);
-    case 2: return new CListViewMenu02(document);
-    case 3: return new CListViewMenu03(document);
-    case 4: return new CListViewMenu04(document);
-    case 5: return new CListViewMenu05(document);
-    case 6: return new CListViewMenu06(document);
-    case 7: return new CListViewMenu07(document);
-    case 8: return new CListViewMenu08(document);
-    case 9: return new CListViewMenu09(document);
-    case 10: return new CListViewMenu10(document);
-    case 11: return new CListViewMenu11(document);
-    case 12: return new CListViewMenu12(document);
-    case 13: return new CListViewMenu13(document);
-    case 14: return new CListViewMenu14(document);
-    case 15: return new CListViewMenu15(document);
-    case 16: return new CListViewMenu16(document);
-    case 17: return new CListViewMenu17(document);
-    case 18: return new CListViewMenu18(document);
+    case 0: return new CListViewMenu00(document, context);
+    case 1: return new CListViewMenu01(document, context);
+    case 2: return new CListViewMenu02(document, context);
+    case 3: return new CListViewMenu03(document, context);
+    case 4: return new CListViewMenu04(document, context);
+    case 5: return new CListViewMenu05(document, context);
+    case 6: return new CListViewMenu06(document, context);
+    case 7: return new CListViewMenu07(document, context);
+    case 8: return new CListViewMenu08(document, context);
+    case 9: return new CListViewMenu09(document, context);
+    case 10: return new CListViewMenu10(document, context);
+    case 11: return new CListViewMenu11(document, context);
+    case 12: return new CListViewMenu12(document, context);
+    case 13: return new CListViewMenu13(document, context);
+    case 14: return new CListViewMenu14(document, context);
+    case 15: return new CListViewMenu15(document, context);
+    case 16: return new CListViewMenu16(document, context);
+    case 17: return new CListViewMenu17(document, context);
+    case 18: return new CListViewMenu18(document, context);
     default: return nullptr;
     }
 }
@@ -183,22 +175,14 @@ const QString* CListViewMenu::EditTable(const ParameterTables& tables, bool bHig
     return table;
 }
 
-ParameterTables* CListViewMenu::Tables() const
-{
-    CKorvexView* engine = views::Engine();
-    return engine ? &engine->Tables() : nullptr;
-}
-
 const QString* CListViewMenu::ChosenTable(Handler handler) const
 {
-    const ParameterTables* tables = Tables();
-    return tables ? ChosenTable(*tables, views::IsHighSpeed(), m_nGroup, handler) : nullptr;
+    return ChosenTable(m_context.tables, m_context.IsHighSpeed(), m_nGroup, handler);
 }
 
 int CListViewMenu::RowCount() const
 {
-    const ParameterTables* tables = Tables();
-    return tables ? qMin(tables->rowCount(m_nGroup), m_pList->rowCount()) : 0;
+    return qMin(m_context.tables.rowCount(m_nGroup), m_pList->rowCount());
 }
 
 int CListViewMenu::OnCreate()
@@ -214,7 +198,7 @@ int CListViewMenu::OnCreate()
     list->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     list->verticalHeader()->setDefaultSectionSize(list->fontMetrics().height() + 4);
 
-    const UiTextTable& texts = views::Texts();
+    const UiTextTable& texts = m_context.Texts();
     list->setColumnCount(COLUMN_COUNT);
     QStringList headings;
     for (int c = 0; c < COLUMN_COUNT; ++c)
@@ -224,8 +208,7 @@ int CListViewMenu::OnCreate()
         list->setColumnWidth(c, COLUMN_WIDTH[c]);
 
     const QString* table = ChosenTable(HANDLER_CREATE);
-    const ParameterTables* tables = Tables();
-    const int rows = table && tables ? tables->rowCount(m_nGroup) : 0;
+    const int rows = table ? m_context.tables.rowCount(m_nGroup) : 0;
     list->setRowCount(rows);
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < COLUMN_COUNT; ++c)
@@ -238,20 +221,12 @@ int CListViewMenu::OnCreate()
     return 0;
 }
 
-void CListViewMenu::OnInitialUpdate()
-{
-    CView::OnInitialUpdate();
-    if (CKorvexApp* app = AfxGetKorvexApp())
-        app->m_pListView[m_nGroup] = this;
-}
-
 void CListViewMenu::FillList()
 {
     const QString* table = ChosenTable(HANDLER_FILL);
-    const ParameterTables* tables = Tables();
-    if (!table || !tables)
+    if (!table)
         return;
-    const QString* display = tables->display(m_nGroup);
+    const QString* display = m_context.tables.display(m_nGroup);
     const int rows = RowCount();
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < COLUMN_COUNT; ++c)
@@ -259,33 +234,31 @@ void CListViewMenu::FillList()
                 m_pList->SetItemText(r, c, ParamCell(table, r, COLUMN_SOURCE[c]));
         m_pList->SetItemText(r, VALUE_COLUMN, display[r]);
     }
-    if (m_nGroup == 0 && rows > 0) {
-        AppSettings* app = views::App();
-        if (app && HidesFirstP00Value(app->m_strUserVersion))
-            m_pList->SetItemText(0, VALUE_COLUMN, QStringLiteral("0"));
-    }
+    if (m_nGroup == 0 && rows > 0 && HidesFirstP00Value(m_context.App().m_strUserVersion))
+        m_pList->SetItemText(0, VALUE_COLUMN, QStringLiteral("0"));
     // The colours follow the values: repaint what is shown.
     m_pList->viewport()->update();
 }
 
 bool CListViewMenu::IsRowChanged(int nRow) const
 {
-    const ParameterTables* tables = Tables();
-    if (!tables || nRow < 0 || nRow >= tables->storedRows(m_nGroup))
+    const ParameterTables& tables = m_context.tables;
+    if (nRow < 0 || nRow >= tables.storedRows(m_nGroup))
         return false;
     const QString* table = ChosenTable(HANDLER_DRAW);
-    return tables->display(m_nGroup)[nRow] != ParamCell(table, nRow, PCOL_DEFAULT);
+    return tables.display(m_nGroup)[nRow] != ParamCell(table, nRow, PCOL_DEFAULT);
 }
 
 void CListViewMenu::EditRow(int nRow)
 {
-    ParameterTables* tables = Tables();
-    if (!tables || nRow < 0 || nRow >= RowCount())
+    ParameterTables& tables = m_context.tables;
+    if (nRow < 0 || nRow >= RowCount())
         return;
-    const QString* table = EditTable(*tables, views::IsHighSpeed(), m_nGroup, nRow);
+    const QString* table = EditTable(tables, m_context.IsHighSpeed(), m_nGroup, nRow);
     if (!table)
         return;
-    CDlgEditparam::EditParameter(table, tables->raw(m_nGroup), tables->display(m_nGroup), nRow);
+    CDlgEditparam::EditParameter(m_context, table, tables.raw(m_nGroup), tables.display(m_nGroup), nRow,
+                                 [this](QDialog* dialog) { Q_EMIT EditDialogShown(dialog); });
 }
 
 void CListViewMenu::OnDblclk(int nRow)

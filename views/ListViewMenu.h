@@ -10,9 +10,11 @@
 #include <QColor>
 
 #include "shell/View.h"
+#include "views/ViewContext.h"
 
 class CMyCtrlList;
 class ParameterTables;
+class QDialog;
 class QString;
 
 class CListViewMenu : public CView
@@ -30,13 +32,11 @@ public:
         HANDLER_EDIT = 8,
     };
 
-    CListViewMenu(int nGroup, CPageDoc* document, QWidget* parent = nullptr);
-    ~CListViewMenu() override;
+    CListViewMenu(int nGroup, CPageDoc* document, const ViewContext& context, QWidget* parent = nullptr);
 
     int Group() const { return m_nGroup; }
     CMyCtrlList* GetListCtrl() const { return m_pList; }
 
-    void OnInitialUpdate() override;
     // Rewrites every cell of the group's rows from the working table and the
     // display values.
     void FillList() override;
@@ -54,6 +54,10 @@ public:
     // compared as it stands).
     bool IsRowChanged(int nRow) const;
 
+Q_SIGNALS:
+    // The edit dialog of a row has opened (the dialog) or closed (nullptr).
+    void EditDialogShown(QDialog* dialog);
+
 protected:
     int OnCreate();
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -62,10 +66,9 @@ private:
     void OnDblclk(int nRow);
     void OnKeyDown(int nKey);
     int RowCount() const;
-    // The engine's tables, nullptr before there is an engine.
-    ParameterTables* Tables() const;
     const QString* ChosenTable(Handler handler) const;
 
+    const ViewContext m_context;
     const int m_nGroup;
     CMyCtrlList* m_pList;
 };
@@ -75,8 +78,8 @@ private:
     class CListViewMenu##NN : public CListViewMenu                                                  \
     {                                                                                               \
     public:                                                                                         \
-        explicit CListViewMenu##NN(CPageDoc* document, QWidget* parent = nullptr)                  \
-            : CListViewMenu(GROUP, document, parent)                                                \
+        CListViewMenu##NN(CPageDoc* document, const ViewContext& context, QWidget* parent = nullptr) \
+            : CListViewMenu(GROUP, document, context, parent)                                       \
         {                                                                                           \
         }                                                                                           \
     };
@@ -102,4 +105,4 @@ KORVEX_LIST_VIEW_MENU(18, 18)
 #undef KORVEX_LIST_VIEW_MENU
 
 // A new page of a group (0 to 18), or nullptr for another number.
-CListViewMenu* CreateListViewMenu(int nGroup, CPageDoc* document);
+CListViewMenu* CreateListViewMenu(int nGroup, CPageDoc* document, const ViewContext& context);

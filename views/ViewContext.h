@@ -1,24 +1,25 @@
 #pragma once
-// What the working views read of the application object, the main frame and
-// the engine: the shell supplies them through the engine host, so pages and
-// dialogs also run against a stand-in host.
+// What the working views read and work with: the host (the application's
+// settings, the main frame's shared state, the UI texts and the frame's
+// timers), the drive engine and its parameter tables. The view factory
+// hands it to every page, and pages hand it to their dialogs; tests build
+// it from a stand-in host and an engine of their own.
 #include "engine/EngineHost.h"
 #include "engine/UiTextTable.h"
 
 class CKorvexView;
+class ParameterTables;
 
-namespace views {
+struct ViewContext
+{
+    EngineHost& host;
+    CKorvexView& engine;
+    ParameterTables& tables;
 
-// The settings of the application object, or nullptr before there is a host.
-AppSettings* App();
-// The main frame's shared state, or nullptr before there is a host.
-MainFrameState* Frame();
-// The UI texts of the chosen language (all empty before there is a host).
-const UiTextTable& Texts();
-// The drive engine, or nullptr.
-CKorvexView* Engine();
-// Whether the main frame is online, and whether the high-speed set is in use.
-bool IsOnline();
-bool IsHighSpeed();
-
-} // namespace views
+    AppSettings& App() const { return host.App(); }
+    MainFrameState& Frame() const { return host.Frame(); }
+    const UiTextTable& Texts() const { return host.Texts(); }
+    // Whether the main frame is online, and whether the high-speed set is in use.
+    bool IsOnline() const { return host.Frame().m_bOnline == 1; }
+    bool IsHighSpeed() const { return host.Frame().m_bHighSpeed == 1; }
+};

@@ -284,23 +284,23 @@ TEST(PortList, ATypedDevicePathCountsWhenTheDeviceExists)
         Pty pty;
         ASSERT_TRUE(pty.open());
         host.frame.m_bPortFound = 0;
-        RefreshComPortList(3, pty.path());
+        RefreshComPortList(host.frame, 3, pty.path());
         EXPECT_EQ(host.frame.m_bPortFound, 1);
         EXPECT_EQ(host.frame.m_strPortName.size(), host.frame.m_nPortNumber.size());
         // Held by another program: present all the same (opening it to go
         // online then says it is busy).
         ASSERT_EQ(::ioctl(pty.slave, TIOCEXCL), 0);
         host.frame.m_bPortFound = 0;
-        RefreshComPortList(3, pty.path());
+        RefreshComPortList(host.frame, 3, pty.path());
         EXPECT_EQ(host.frame.m_bPortFound, 1);
     }
 
     host.frame.m_bPortFound = 0;
-    RefreshComPortList(3, QStringLiteral("/dev/ttyDOESNOTEXIST"));
+    RefreshComPortList(host.frame, 3, QStringLiteral("/dev/ttyDOESNOTEXIST"));
     EXPECT_EQ(host.frame.m_bPortFound, 0);
     // The flag is never cleared here.
     host.frame.m_bPortFound = 1;
-    RefreshComPortList(250);
+    RefreshComPortList(host.frame, 250);
     EXPECT_EQ(host.frame.m_bPortFound, 1);
 }
 
@@ -326,10 +326,10 @@ TEST(PortList, ListingOpensNoDevice)
         inotify_add_watch(watcher, path.toLocal8Bit().constData(), IN_OPEN);
 
     EnumerateSerialPorts(ports);
-    RefreshComPortList(1);
-    RefreshComPortList(3, typed);
+    RefreshComPortList(host.frame, 1);
+    RefreshComPortList(host.frame, 3, typed);
     for (const SerialPortInfo& p : ports)
-        RefreshComPortList(PortNumberOf(p), p.strDevicePath);
+        RefreshComPortList(host.frame, PortNumberOf(p), p.strDevicePath);
     EXPECT_EQ(host.frame.m_bPortFound, 1);
 
     pollfd pfd{watcher, POLLIN, 0};

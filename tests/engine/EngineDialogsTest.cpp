@@ -47,7 +47,7 @@ protected:
 
 TEST_F(Dialogs, CommSettingsOpenWithTheDefaultsAndStoreAllKeysOffline)
 {
-    CDlgComSet dlg(file);
+    CDlgComSet dlg(host, file);
     EXPECT_EQ(dlg.windowTitle(), host.texts.m_strComSetText[0]);
     EXPECT_EQ(dlg.m_cboNodeAddress->count(), 247);
     EXPECT_EQ(dlg.m_cboNodeAddress->itemText(0), QStringLiteral("节点1"));
@@ -79,7 +79,7 @@ TEST_F(Dialogs, CommSettingsOpenWithTheDefaultsAndStoreAllKeysOffline)
     EXPECT_EQ(s.nStopBits, 0);
 
     // Opened again: the stored values are selected.
-    CDlgComSet again(file);
+    CDlgComSet again(host, file);
     EXPECT_EQ(again.m_cboNodeAddress->currentIndex(), 246);
     EXPECT_EQ(again.m_cboBaudRate->currentText(), QStringLiteral("115200"));
     EXPECT_EQ(again.m_cboPort->currentText(), QStringLiteral("/dev/ttyUSB3"));
@@ -90,7 +90,7 @@ TEST_F(Dialogs, CommSettingsOnlineStoreOnlyTheNodeAddress)
     writeFile("[Save Modbus COM Settings]\r\nnodeaddress=5\r\nport=4\r\nbaudrate=9\r\nparitybits=1\r\n"
               "databits=0\r\nstopbits=1\r\n");
     host.frame.m_bOnline = 1;
-    CDlgComSet dlg(file);
+    CDlgComSet dlg(host, file);
     EXPECT_EQ(dlg.m_cboNodeAddress->currentIndex(), 4);
     EXPECT_EQ(dlg.m_cboParity->currentText(), QStringLiteral("偶"));
     EXPECT_EQ(dlg.m_cboStopBits->currentText(), QStringLiteral("1"));
@@ -114,7 +114,7 @@ TEST_F(Dialogs, CommSettingsSelectNoNodeForAStoredAddressThatCannotBeUsed)
     for (const char* stored : {"300", "0", "4294967298", "-2147483648", "abc"}) {
         SCOPED_TRACE(stored);
         writeFile(QByteArray("[Save Modbus COM Settings]\r\nnodeaddress=") + stored + "\r\n");
-        CDlgComSet dlg(file);
+        CDlgComSet dlg(host, file);
         EXPECT_EQ(dlg.m_cboNodeAddress->currentIndex(), -1);
     }
 }
@@ -123,7 +123,7 @@ TEST_F(Dialogs, CommSettingsRefuseBadEntriesAndCancelWritesNothing)
 {
     writeFile("[Save Modbus COM Settings]\r\nnodeaddress=300\r\nbaudrate=42\r\n");
     {
-        CDlgComSet dlg(file);
+        CDlgComSet dlg(host, file);
         EXPECT_EQ(dlg.m_cboNodeAddress->currentIndex(), -1);
         EXPECT_EQ(dlg.m_cboBaudRate->currentIndex(), 3);
         dlg.OnBtnOk();
@@ -153,7 +153,7 @@ TEST_F(Dialogs, CommSettingsRefuseBadEntriesAndCancelWritesNothing)
         f.open(QIODevice::ReadOnly);
         return f.readAll();
     }();
-    CDlgComSet dlg(file);
+    CDlgComSet dlg(host, file);
     dlg.m_cboNodeAddress->setCurrentIndex(100);
     dlg.OnBtnCancel();
     EXPECT_EQ(dlg.result(), QDialog::Rejected);
@@ -165,7 +165,7 @@ TEST_F(Dialogs, CommSettingsRefuseBadEntriesAndCancelWritesNothing)
 
 TEST_F(Dialogs, CommSettingsReportAFailedWrite)
 {
-    CDlgComSet dlg(dir.filePath(QStringLiteral("no/such/dir/Save.ini")));
+    CDlgComSet dlg(host, dir.filePath(QStringLiteral("no/such/dir/Save.ini")));
     dlg.m_cboNodeAddress->setCurrentIndex(7);
     dlg.OnBtnOk();
     ASSERT_EQ(ui.boxes().size(), 1);
@@ -176,7 +176,7 @@ TEST_F(Dialogs, CommSettingsReportAFailedWrite)
 TEST_F(Dialogs, TestDialogPostsAWriteOnline)
 {
     host.frame.m_bOnline = 1;
-    CDlgTest dlg;
+    CDlgTest dlg(host, engine);
     EXPECT_EQ(dlg.windowTitle(), host.texts.m_strTestText[0]);
     dlg.m_editRegister->setText(QStringLiteral("401"));
     dlg.m_editValue->setText(QStringLiteral("-1000"));
@@ -201,7 +201,7 @@ TEST_F(Dialogs, TestDialogRefusesWhatIsNotAWholeNumberInRange)
     } bad[] = {{"401", "abc"}, {"0", "5"}, {"65537", "5"}, {"401", "65536"}, {"401", "-32769"}, {"4.5", "1"}};
     for (const auto& b : bad) {
         ui.clear();
-        CDlgTest dlg;
+        CDlgTest dlg(host, engine);
         dlg.m_editRegister->setText(QString::fromUtf8(b.reg));
         dlg.m_editValue->setText(QString::fromUtf8(b.value));
         dlg.OnBtnOk();
@@ -213,7 +213,7 @@ TEST_F(Dialogs, TestDialogRefusesWhatIsNotAWholeNumberInRange)
 
 TEST_F(Dialogs, TestDialogOffline)
 {
-    CDlgTest dlg;
+    CDlgTest dlg(host, engine);
     dlg.m_editRegister->setText(QStringLiteral("401"));
     dlg.m_editValue->setText(QStringLiteral("5"));
     dlg.OnBtnOk();
@@ -227,7 +227,7 @@ TEST_F(Dialogs, PasswordDialogComparesTheWholeText)
 {
     engine.m_nIdxUserCode = 12;
     engine.Tables().allRaw()[12] = QStringLiteral("1234");
-    CDlgPassword dlg;
+    CDlgPassword dlg(host, engine);
     EXPECT_EQ(host.frame.m_bPasswordAsked, 1);
     EXPECT_EQ(dlg.windowTitle(), host.texts.m_strPasswordText[0]);
     EXPECT_EQ(dlg.m_editPassword->echoMode(), QLineEdit::Password);

@@ -203,7 +203,7 @@ TEST_F(EditOffline, ValuesThatDoNotFitTheRegisterAreRefused)
             TypeValue(dlg, QString::fromLatin1(c.typed));
             QTest::mouseClick(dlg->m_btnOk, Qt::LeftButton);
         });
-        CDlgEditparam::EditParameter(c.row.work, c.row.raw, c.row.display, 0);
+        CDlgEditparam::EditParameter(shell.context(), c.row.work, c.row.raw, c.row.display, 0);
         if (c.refused) {
             EXPECT_EQ(shell.boxTexts(), QStringList{shell.app->m_strMsgRegisterRange});
             EXPECT_EQ(shell.tables().allRaw()[seq], QStringLiteral("7"));
@@ -273,7 +273,7 @@ TEST_F(EditOffline, OptionListsStoreThePositionChosen)
         third = dlg->m_comboOptions->itemText(8);
         dlg->OnBtnCancel();
     });
-    CDlgEditparam::EditParameter(row.work, row.raw, row.display, 0);
+    CDlgEditparam::EditParameter(shell.context(), row.work, row.raw, row.display, 0);
     EXPECT_EQ(count, 9);
     EXPECT_EQ(third, QString());
 }

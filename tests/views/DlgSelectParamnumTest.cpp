@@ -40,7 +40,7 @@ protected:
     // Runs a dialog preset as the pages preset it; fn works it and closes it.
     int run(std::function<void(CDlgSelectParamnum*)> fn)
     {
-        CDlgSelectParamnum dlg;
+        CDlgSelectParamnum dlg(shell.context());
         dlg.m_strCode = QStringLiteral("P01.14");
         dlg.m_strName = QStringLiteral("preset name");
         dlg.m_strRange = QStringLiteral("preset range");
@@ -52,9 +52,7 @@ protected:
     QString choose(WatchedSlots& page, int slot, std::function<void(CDlgSelectParamnum*)> fn)
     {
         WhenDialogShows<CDlgSelectParamnum>(fn);
-        CKorvexView* engine = shell.app->m_pKorvexView;
-        return CDlgSelectParamnum::ChooseSlotParameter(page, slot, engine->Tables(), shell.frame()->m_bHighSpeed,
-                                                       engine->ScaleIndexes());
+        return CDlgSelectParamnum::ChooseSlotParameter(shell.context(), page, slot);
     }
 
     ViewsShell shell;

@@ -127,7 +127,7 @@ TEST(ListViewMenu, EachGroupFollowsTheHighSpeedSetWhereItsRulesSay)
         QCoreApplication::processEvents();
         // A page made anew shows what creation took, until its refill.
         auto document = std::make_unique<CPageDoc>(g);
-        std::unique_ptr<CListViewMenu> fresh(CreateListViewMenu(g, document.get()));
+        std::unique_ptr<CListViewMenu> fresh(CreateListViewMenu(g, document.get(), shell.context()));
         EXPECT_EQ(fresh->GetListCtrl()->GetItemText(0, 4) == QLatin1String("H"), rules[g].create);
     }
     // Switching back needs no reopening: the next refill and paint follow.

@@ -37,10 +37,10 @@ protected:
         startShell(false);
         if (HasFatalFailure())
             return;
-        app().SetViewFactory([](int code, CPageDoc* doc) -> CView* {
+        app().SetViewFactory([this](int code, CPageDoc* doc) -> CView* {
             if (code == PAGE_CONTROL)
-                return new CFormViewControl(doc);
-            return code == PAGE_MONITOR ? new ClockedMonitor(doc) : nullptr;
+                return new CFormViewControl(doc, context());
+            return code == PAGE_MONITOR ? new ClockedMonitor(doc, context()) : nullptr;
         });
         page = static_cast<ClockedMonitor*>(openMonitor());
         ASSERT_NE(page, nullptr);

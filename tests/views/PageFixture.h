@@ -228,6 +228,8 @@ protected:
     CMainFrame* frame() const { return shell->frame(); }
     CKorvexApp& app() const { return *shell->app; }
     ParameterTables& tables() const { return engine->Tables(); }
+    // What the pages and their dialogs are handed.
+    ViewContext context() const { return MakeViewContext(*shell->app); }
 
     std::unique_ptr<SimulatedDrive> drive;
     std::unique_ptr<ShellFixture> shell;

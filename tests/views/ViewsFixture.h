@@ -80,6 +80,8 @@ public:
 
     // The engine's tables (once started).
     ParameterTables& tables() const { return app->m_pKorvexView->Tables(); }
+    // What the pages and their dialogs are handed (once started).
+    ViewContext context() const { return MakeViewContext(*app); }
 
     // Opens a group page from the tree and returns it.
     CListViewMenu* open(int group)

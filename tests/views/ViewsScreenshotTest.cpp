@@ -35,7 +35,7 @@ TEST(Screenshot, GroupPageAndDialogs)
             dlg->grab().save(QDir(out).filePath("edit_options_" + tag + ".png"));
             dlg->OnBtnCancel();
         });
-        CDlgSelectParamnum choose;
+        CDlgSelectParamnum choose(shell.context());
         choose.m_strCode = QStringLiteral("P01.14");
         WhenDialogShows<CDlgSelectParamnum>([&](CDlgSelectParamnum* dlg) {
             dlg->m_tree->topLevelItem(1)->setExpanded(true);
