@@ -5,21 +5,18 @@
 #include <QPixmap>
 #include <QPushButton>
 
-#include "shell/Korvex.h"
+#include "engine/UiTextTable.h"
 
-CAboutDlg::CAboutDlg(QWidget* parent)
+CAboutDlg::CAboutDlg(const UiTextTable& texts, QWidget* parent)
     : QDialog(parent)
     , m_btnAboutUs(new QPushButton(this))
     , m_version(new QLabel(this))
     , m_secondLine(new QLabel(this))
 {
-    CKorvexApp* app = AfxGetKorvexApp();
-    if (app) {
-        setWindowTitle(app->m_strAboutText[0]);
-        m_strVersion = app->m_strAboutText[1];
-        m_strSecondLine = app->m_strAboutText[2];
-        m_btnAboutUs->setText(app->m_strAboutText[3]);
-    }
+    setWindowTitle(texts.m_strAboutText[0]);
+    m_strVersion = texts.m_strAboutText[1];
+    m_strSecondLine = texts.m_strAboutText[2];
+    m_btnAboutUs->setText(texts.m_strAboutText[3]);
     m_version->setText(m_strVersion);
     m_version->setObjectName(QStringLiteral("version"));
     m_secondLine->setText(m_strSecondLine);

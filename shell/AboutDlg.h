@@ -4,12 +4,13 @@
 
 class QLabel;
 class QPushButton;
+class UiTextTable;
 
 class CAboutDlg : public QDialog
 {
     Q_OBJECT
 public:
-    explicit CAboutDlg(QWidget* parent = nullptr);
+    explicit CAboutDlg(const UiTextTable& texts, QWidget* parent = nullptr);
 
     QPushButton* m_btnAboutUs;
     QString m_strSecondLine;

@@ -3,15 +3,15 @@
 #include <QCloseEvent>
 #include <QMdiArea>
 
-#include "shell/Korvex.h"
 #include "shell/MainFrm.h"
 #include "shell/MyCtrlTree.h"
 #include "shell/PageDoc.h"
 #include "shell/View.h"
 
-CChildFrame::CChildFrame(std::unique_ptr<CPageDoc> document, CView* view)
+CChildFrame::CChildFrame(std::unique_ptr<CPageDoc> document, CView* view, CMainFrame& frame)
     : m_document(std::move(document))
     , m_view(view)
+    , m_frame(frame)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWidget(view);
@@ -25,10 +25,10 @@ CChildFrame::~CChildFrame()
 
 void CChildFrame::DestroyView()
 {
-    // The view goes first: its destructor removes the page's tab while the
-    // document still exists.
+    // The view goes first, its tab with it, while the document still exists.
     if (QWidget* view = widget()) {
         setWidget(nullptr);
+        m_frame.m_viewManager.RemoveView(m_view);
         delete view;
     }
     m_view = nullptr;
@@ -47,11 +47,9 @@ void CChildFrame::closeEvent(QCloseEvent* event)
     // Another open page becomes the active one before this one goes.
     if (QMdiArea* area = mdiArea(); area && area->activeSubWindow() == this)
         area->activatePreviousSubWindow();
-    CKorvexApp* app = AfxGetKorvexApp();
-    if (app && app->m_pPageTree && m_document)
-        app->m_pPageTree->SetPageOpen(m_document->GetPageCode(), false, nullptr);
+    if (m_document)
+        m_frame.PageTree().SetPageOpen(m_document->GetPageCode(), false, nullptr);
     event->accept();
     DestroyView();
-    if (app && app->m_pMainFrame)
-        app->m_pMainFrame->RestoreMenuTexts();
+    m_frame.RestoreMenuTexts();
 }

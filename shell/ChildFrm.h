@@ -4,6 +4,7 @@
 #include <QMdiSubWindow>
 #include <memory>
 
+class CMainFrame;
 class CPageDoc;
 class CView;
 
@@ -11,7 +12,9 @@ class CChildFrame : public QMdiSubWindow
 {
     Q_OBJECT
 public:
-    CChildFrame(std::unique_ptr<CPageDoc> document, CView* view);
+    // A page of the main frame: it leaves the frame's page registry and tabs
+    // when it closes.
+    CChildFrame(std::unique_ptr<CPageDoc> document, CView* view, CMainFrame& frame);
     ~CChildFrame() override;
 
     CPageDoc* GetActiveDocument() const { return m_document.get(); }
@@ -27,4 +30,5 @@ private:
 
     std::unique_ptr<CPageDoc> m_document;
     CView* m_view;
+    CMainFrame& m_frame;
 };

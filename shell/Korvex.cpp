@@ -18,8 +18,6 @@
 
 namespace {
 
-CKorvexApp* g_app = nullptr;
-
 // Shown for a page whose view the program does not supply.
 class CEmptyPageView : public CView
 {
@@ -35,11 +33,6 @@ static void InitShellResources()
     Q_INIT_RESOURCE(full);
 }
 
-CKorvexApp* AfxGetKorvexApp()
-{
-    return g_app;
-}
-
 CKorvexApp::CKorvexApp()
     : m_strStartDir(QDir::currentPath())
 {
@@ -47,15 +40,12 @@ CKorvexApp::CKorvexApp()
     m_strUserVersion = QStringLiteral("V2.08");
     m_strLanguage = QStringLiteral("中文");
     InitShellResources();
-    g_app = this;
 }
 
 CKorvexApp::~CKorvexApp()
 {
     m_mainFrame.reset();
     m_templates.clear();
-    if (g_app == this)
-        g_app = nullptr;
 }
 
 QString CKorvexApp::AppTitle()
@@ -76,7 +66,7 @@ QString CKorvexApp::SaveIniPath() const
 CView* CKorvexApp::MakeView(int pageCode, CPageDoc* document)
 {
     if (IsBlockPage(pageCode))
-        return new CScrollViewBlock(pageCode - PAGE_BLOCK_BASE, document);
+        return new CScrollViewBlock(pageCode - PAGE_BLOCK_BASE, document, *this, m_strLanguage);
     if (m_viewFactory)
         if (CView* view = m_viewFactory(pageCode, document)) {
             RegisterPageView(pageCode, view);
@@ -115,12 +105,13 @@ CMultiDocTemplate* CKorvexApp::PageTemplate(int pageCode)
         slot = &m_pMonitorTemplate;
     else if (pageCode == PAGE_CONTROL)
         slot = &m_pControlTemplate;
-    if (!slot)
+    // Pages open in the main frame: none before it exists.
+    if (!slot || !m_pMainFrame)
         return nullptr;
     if (!*slot) {
         m_templates.push_back(std::make_unique<CMultiDocTemplate>(
             [pageCode] { return std::make_unique<CPageDoc>(pageCode); },
-            [this, pageCode](CPageDoc* document) { return MakeView(pageCode, document); }));
+            [this, pageCode](CPageDoc* document) { return MakeView(pageCode, document); }, *m_pMainFrame));
         *slot = m_templates.back().get();
     }
     return *slot;
@@ -130,7 +121,7 @@ bool CKorvexApp::InitInstance()
 {
     UserInteraction::setApplicationName(AppTitle());
     // The main frame reads the choices, loads the texts and builds its bars.
-    m_mainFrame = std::make_unique<CMainFrame>();
+    m_mainFrame = std::make_unique<CMainFrame>(*this);
     if (!m_mainFrame->LoadFrame())
         return false;
     // The engine: serial control and catalogue of the chosen user version.
@@ -145,6 +136,6 @@ bool CKorvexApp::InitInstance()
 
 void CKorvexApp::OnAppAbout()
 {
-    CAboutDlg dialog(m_pMainFrame);
+    CAboutDlg dialog(*this, m_pMainFrame);
     dialog.exec();
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The application object of the full edition: the launcher's choices, the UI
 // text table of the chosen language, the pages' document templates and the
-// pointers through which every part reaches the main frame, the engine, the
-// pages and the page registry.
+// pointers to the main frame, the engine, the open pages and the page
+// registry. It is handed to the main frame it creates; nothing finds it
+// through a global.
 #include <QString>
 #include <functional>
 #include <memory>
@@ -70,6 +71,3 @@ private:
     std::vector<std::unique_ptr<CMultiDocTemplate>> m_templates;
     std::unique_ptr<CMainFrame> m_mainFrame;
 };
-
-// The running application object (nullptr outside its lifetime).
-CKorvexApp* AfxGetKorvexApp();

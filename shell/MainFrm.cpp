@@ -24,15 +24,16 @@ namespace {
 constexpr int kCloseSaveTicks = 50;
 }
 
-CMainFrame::CMainFrame()
-    : m_wndTreeBar(*new CMyBarTree(this))
-    , m_wndTabCtrl(*new CMyCtrlTab(this))
+CMainFrame::CMainFrame(CKorvexApp& app)
+    : m_wndTreeBar(*new CMyBarTree(app, *this, this))
+    , m_wndTabCtrl(*new CMyCtrlTab(app, *this, this))
     , m_wndTabBar(*new CMyBarTab(this))
-    , m_wndStatusBar(*new CMyBarStatus(this))
+    , m_viewManager(*this)
+    , m_wndStatusBar(*new CMyBarStatus(*this, this))
+    , m_app(app)
     , m_mdiArea(new QMdiArea(this))
 {
-    if (CKorvexApp* app = AfxGetKorvexApp())
-        app->m_pMainFrame = this;
+    m_app.m_pMainFrame = this;
     setObjectName(QStringLiteral("mainFrame"));
     m_mdiArea->setObjectName(QStringLiteral("pageArea"));
     m_mdiArea->setViewMode(QMdiArea::SubWindowView);
@@ -72,9 +73,8 @@ CMainFrame::~CMainFrame()
     // The engine calls into this frame, its host, until it is gone: it goes
     // while the frame is still whole.
     m_engine.reset();
-    CKorvexApp* app = AfxGetKorvexApp();
-    if (app && app->m_pMainFrame == this)
-        app->m_pMainFrame = nullptr;
+    if (m_app.m_pMainFrame == this)
+        m_app.m_pMainFrame = nullptr;
 }
 
 bool CMainFrame::LoadFrame()
@@ -86,29 +86,25 @@ bool CMainFrame::LoadFrame()
 void CMainFrame::PreCreateWindow()
 {
     setWindowTitle(QStringLiteral("LUMSAR"));
-    CKorvexApp* app = AfxGetKorvexApp();
     // A hand-edited file may hold an address no drive can have: node 1 is
     // used then, and the user is told once the texts of the language are
     // loaded (OnCreate).
     m_replacedSettings.clear();
-    m_nNodeAddress = ReadNodeAddress(app ? app->SaveIniPath() : QStringLiteral("Save.ini"), &m_replacedSettings);
+    m_nNodeAddress = ReadNodeAddress(m_app.SaveIniPath(), &m_replacedSettings);
 }
 
 void CMainFrame::ReportReplacedSettings(const QList<ReplacedSetting>& replaced)
 {
-    CKorvexApp* app = AfxGetKorvexApp();
-    if (!app || replaced.isEmpty())
+    if (replaced.isEmpty())
         return;
-    ShowMessageBox(ReplacedSettingsMessage(replaced, app->SaveIniPath(), app->m_strLanguage), app->m_strCapWarning,
+    ShowMessageBox(ReplacedSettingsMessage(replaced, m_app.SaveIniPath(), m_app.m_strLanguage), m_app.m_strCapWarning,
                    MB_OK | MB_ICONWARNING);
 }
 
 void CMainFrame::LoadUiTexts()
 {
-    if (CKorvexApp* app = AfxGetKorvexApp()) {
-        app->UiTextTable::LoadUiTexts(app->m_strLanguage);
-        app->m_qtTranslations.Install(app->m_strLanguage);
-    }
+    m_app.UiTextTable::LoadUiTexts(m_app.m_strLanguage);
+    m_app.m_qtTranslations.Install(m_app.m_strLanguage);
 }
 
 QAction* CMainFrame::AddCommand(QMenu* menu, int id, const QString& resourceText)
@@ -184,27 +180,22 @@ void CMainFrame::BuildMenusAndToolbar()
     for (const auto& h : handlers)
         connect(m_commands.value(h.id), &QAction::triggered, this, h.handler);
     connect(m_commands.value(ID_FILE_SAVE_OFFLINE), &QAction::triggered, this, [this] { OnFileSaveOffline(); });
-    connect(m_commands.value(ID_APP_ABOUT), &QAction::triggered, this, [] {
-        if (CKorvexApp* app = AfxGetKorvexApp())
-            app->OnAppAbout();
-    });
+    connect(m_commands.value(ID_APP_ABOUT), &QAction::triggered, this, [this] { m_app.OnAppAbout(); });
 }
 
 int CMainFrame::OnCreate()
 {
-    CKorvexApp* app = AfxGetKorvexApp();
-    if (!app)
-        return -1;
+    CKorvexApp& app = m_app;
     BuildMenusAndToolbar();
     setStatusBar(&m_wndStatusBar);
 
     // The launcher's choices, at most 9 characters each; nothing missing
     // is filled in from elsewhere.
-    const QString choose = app->ChooseIniPath();
+    const QString choose = app.ChooseIniPath();
     const QString section = QStringLiteral("choose version");
-    app->m_strUserVersion = Profile::GetPrivateProfileString(section, QStringLiteral("user version"), QString(), choose, 9);
-    app->m_strLanguage = Profile::GetPrivateProfileString(section, QStringLiteral("language selection"), QString(), choose, 9);
-    app->m_nMachineModel = crt::atoi(Profile::GetPrivateProfileString(section, QStringLiteral("machine model"), QString(), choose, 9));
+    app.m_strUserVersion = Profile::GetPrivateProfileString(section, QStringLiteral("user version"), QString(), choose, 9);
+    app.m_strLanguage = Profile::GetPrivateProfileString(section, QStringLiteral("language selection"), QString(), choose, 9);
+    app.m_nMachineModel = crt::atoi(Profile::GetPrivateProfileString(section, QStringLiteral("machine model"), QString(), choose, 9));
 
     LoadUiTexts();
 
@@ -213,15 +204,15 @@ int CMainFrame::OnCreate()
     addDockWidget(Qt::LeftDockWidgetArea, &m_wndTreeBar);
 
     for (int i = 0; i < 9; ++i)
-        m_wndToolBar->actions().at(i)->setText(app->m_strCommand[i]);
+        m_wndToolBar->actions().at(i)->setText(app.m_strCommand[i]);
 
     m_wndTabBar.Create(QStringLiteral("标签页"), this, QSize(100, 30), true, 124);
     m_wndTabBar.OnCreate(&m_wndTabCtrl);
     addDockWidget(Qt::TopDockWidgetArea, &m_wndTabBar);
 
-    m_wndStatusBar.SetPaneText(CMyBarStatus::PaneLink, app->m_strStateOffline);
-    m_wndStatusBar.SetPaneText(CMyBarStatus::PaneFault, app->m_strStateNormal);
-    m_wndStatusBar.SetPaneText(CMyBarStatus::PaneTime, app->m_strTime);
+    m_wndStatusBar.SetPaneText(CMyBarStatus::PaneLink, app.m_strStateOffline);
+    m_wndStatusBar.SetPaneText(CMyBarStatus::PaneFault, app.m_strStateNormal);
+    m_wndStatusBar.SetPaneText(CMyBarStatus::PaneTime, app.m_strTime);
 
     m_timers.SetTimer(TIMER_STATUSBAR_REPAINT, 1000);
     RestoreMenuTexts();
@@ -240,33 +231,25 @@ void CMainFrame::CreateEngine()
     m_engine->OnCreate();
 }
 
-CKorvexView* CMainFrame::Engine() const
-{
-    CKorvexApp* app = AfxGetKorvexApp();
-    return app ? app->m_pKorvexView : nullptr;
-}
-
 AppSettings& CMainFrame::App()
 {
-    return *AfxGetKorvexApp();
+    return m_app;
 }
 
 const UiTextTable& CMainFrame::Texts() const
 {
-    return *AfxGetKorvexApp();
+    return m_app;
 }
 
 bool CMainFrame::IsListOpen(int nGroup) const
 {
-    CKorvexApp* app = AfxGetKorvexApp();
-    return app && app->m_pPageTree && app->m_pPageTree->IsPageOpen(nGroup);
+    return PageTree().IsPageOpen(nGroup);
 }
 
 void CMainFrame::FillList(int nGroup)
 {
-    CKorvexApp* app = AfxGetKorvexApp();
-    if (IsListOpen(nGroup) && nGroup >= 0 && nGroup < 19 && app->m_pListView[nGroup])
-        app->m_pListView[nGroup]->FillList();
+    if (IsListOpen(nGroup) && nGroup >= 0 && nGroup < 19 && m_app.m_pListView[nGroup])
+        m_app.m_pListView[nGroup]->FillList();
 }
 
 void CMainFrame::RunPasswordDialog()
@@ -280,18 +263,16 @@ void CMainFrame::RunPasswordDialog()
 
 void CMainFrame::UpdateCommandUI()
 {
-    CKorvexApp* app = AfxGetKorvexApp();
-    if (!app)
-        return;
+    const CKorvexApp& app = m_app;
     const struct { int id; const QString* text; } texts[] = {
-        {ID_DRIVE_ONLINE, &app->m_strCommand[0]},      {ID_DRIVE_OFFLINE, &app->m_strCommand[1]},
-        {ID_DRIVE_RESTORE_FACTORY, &app->m_strCommand[2]}, {ID_DRIVE_FAULT_RESET, &app->m_strCommand[3]},
-        {ID_DRIVE_SAVE_PARAMS, &app->m_strCommand[4]}, {ID_FILE_DOWNLOAD, &app->m_strCommand[5]},
-        {ID_FILE_UPLOAD, &app->m_strCommand[6]},       {ID_FILE_OPEN_OFFLINE, &app->m_strCommand[7]},
-        {ID_FILE_SAVE_OFFLINE, &app->m_strCommand[8]}, {ID_APP_EXIT, &app->m_strMenuItem[0]},
-        {ID_DRIVE_COMM_SETTINGS, &app->m_strMenuItem[1]}, {ID_VIEW_TOOLBAR, &app->m_strMenuItem[2]},
-        {ID_VIEW_STATUS_BAR, &app->m_strMenuItem[3]},  {ID_VIEW_HIGH_SPEED, &app->m_strMenuItem[4]},
-        {ID_HELP_TEST, &app->m_strMenuItem[9]},        {ID_APP_ABOUT, &app->m_strMenuItem[8]},
+        {ID_DRIVE_ONLINE, &app.m_strCommand[0]},      {ID_DRIVE_OFFLINE, &app.m_strCommand[1]},
+        {ID_DRIVE_RESTORE_FACTORY, &app.m_strCommand[2]}, {ID_DRIVE_FAULT_RESET, &app.m_strCommand[3]},
+        {ID_DRIVE_SAVE_PARAMS, &app.m_strCommand[4]}, {ID_FILE_DOWNLOAD, &app.m_strCommand[5]},
+        {ID_FILE_UPLOAD, &app.m_strCommand[6]},       {ID_FILE_OPEN_OFFLINE, &app.m_strCommand[7]},
+        {ID_FILE_SAVE_OFFLINE, &app.m_strCommand[8]}, {ID_APP_EXIT, &app.m_strMenuItem[0]},
+        {ID_DRIVE_COMM_SETTINGS, &app.m_strMenuItem[1]}, {ID_VIEW_TOOLBAR, &app.m_strMenuItem[2]},
+        {ID_VIEW_STATUS_BAR, &app.m_strMenuItem[3]},  {ID_VIEW_HIGH_SPEED, &app.m_strMenuItem[4]},
+        {ID_HELP_TEST, &app.m_strMenuItem[9]},        {ID_APP_ABOUT, &app.m_strMenuItem[8]},
     };
     for (const auto& t : texts)
         if (QAction* action = m_commands.value(t.id))
@@ -303,11 +284,10 @@ void CMainFrame::UpdateCommandUI()
 
 void CMainFrame::RestoreMenuTexts()
 {
-    CKorvexApp* app = AfxGetKorvexApp();
-    if (!app || (app->m_pPageTree && app->m_pPageTree->AnyPageOpen()))
+    if (PageTree().AnyPageOpen())
         return;
     for (int i = 0; i < m_menus.size() && i < 4; ++i)
-        m_menus[i]->setTitle(app->m_strMenuBar[i]);
+        m_menus[i]->setTitle(m_app.m_strMenuBar[i]);
 }
 
 void CMainFrame::OnTimer(int id)
@@ -352,8 +332,7 @@ void CMainFrame::OnTimer(int id)
             // so and closes all the same.
             if (++m_nCloseSaveTicks >= kCloseSaveTicks) {
                 m_timers.KillTimer(id);
-                if (CKorvexApp* app = AfxGetKorvexApp())
-                    ShowMessageBox(app->m_strMsgCloseSaveTimeout, app->m_strCapWarning, MB_OK | MB_ICONWARNING);
+                ShowMessageBox(m_app.m_strMsgCloseSaveTimeout, m_app.m_strCapWarning, MB_OK | MB_ICONWARNING);
                 ClosePort();
                 Quit();
             }
@@ -369,10 +348,8 @@ void CMainFrame::OnTimer(int id)
 
 void CMainFrame::OnStatusTick()
 {
-    CKorvexApp* app = AfxGetKorvexApp();
+    const CKorvexApp& app = m_app;
     CKorvexView* engine = Engine();
-    if (!app)
-        return;
     m_wndStatusBar.SetPaneText(CMyBarStatus::PaneTime, QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss")));
 
     // The fault pane, online or not.
@@ -380,23 +357,23 @@ void CMainFrame::OnStatusTick()
         const int n = crt::atoi(m_strFaultCode);
         QString text;
         if (n == 3)
-            text = engine->m_bDriveRunning == 1 ? app->m_strFaultIs + QStringLiteral("F00") + m_strFaultCode : app->m_strNoFault;
+            text = engine->m_bDriveRunning == 1 ? app.m_strFaultIs + QStringLiteral("F00") + m_strFaultCode : app.m_strNoFault;
         else if (n < 10)
-            text = app->m_strFaultIs + QStringLiteral("F00") + m_strFaultCode;
+            text = app.m_strFaultIs + QStringLiteral("F00") + m_strFaultCode;
         else
-            text = app->m_strFaultIs + QStringLiteral("F0") + m_strFaultCode;
+            text = app.m_strFaultIs + QStringLiteral("F0") + m_strFaultCode;
         m_wndStatusBar.SetPaneText(CMyBarStatus::PaneFault, text);
     } else {
-        m_wndStatusBar.SetPaneText(CMyBarStatus::PaneFault, app->m_strNoFault);
+        m_wndStatusBar.SetPaneText(CMyBarStatus::PaneFault, app.m_strNoFault);
     }
 
     if (m_bOnline == 0) {
         m_wndStatusBar.DrawItem();
-        m_wndStatusBar.SetPaneText(CMyBarStatus::PaneLink, app->m_strStateOffline);
+        m_wndStatusBar.SetPaneText(CMyBarStatus::PaneLink, app.m_strStateOffline);
         if (m_bConnecting == 1) {
             ++m_nConnectTicks;
             if (m_nConnectTicks == 2 && m_bConnectPromptShown == 0) {
-                const int answer = ShowMessageBox(app->m_strMsgConnectFailed, app->m_strCapCommLost,
+                const int answer = ShowMessageBox(app.m_strMsgConnectFailed, app.m_strCapCommLost,
                                                   MB_YESNO | MB_ICONQUESTION);
                 m_bPortFound = 0;
                 if (answer == IDNO) {
@@ -417,11 +394,11 @@ void CMainFrame::OnStatusTick()
 
 void CMainFrame::OnLinkSupervision(CKorvexView* engine)
 {
-    CKorvexApp* app = AfxGetKorvexApp();
+    const CKorvexApp& app = m_app;
     if (engine->m_nRxByteCount != engine->m_nRxByteCountSeen) {
         engine->m_nRxByteCountSeen = engine->m_nRxByteCount;
         m_wndStatusBar.DrawItem();
-        m_wndStatusBar.SetPaneText(CMyBarStatus::PaneLink, app->m_strStateOnline);
+        m_wndStatusBar.SetPaneText(CMyBarStatus::PaneLink, app.m_strStateOnline);
         ShowDriveFaultBox(engine);
         return;
     }
@@ -433,10 +410,10 @@ void CMainFrame::OnLinkSupervision(CKorvexView* engine)
         return;
     m_bLinkLostShown = 1;
     m_wndStatusBar.DrawItem();
-    m_wndStatusBar.SetPaneText(CMyBarStatus::PaneLink, app->m_strStateOffline);
+    m_wndStatusBar.SetPaneText(CMyBarStatus::PaneLink, app.m_strStateOffline);
     // Nothing more is sent once the link is declared lost.
     engine->OnLinkDown();
-    ShowMessageBox(app->m_strMsgReconnect, app->m_strCapCommLost, MB_OK | MB_ICONERROR);
+    ShowMessageBox(app.m_strMsgReconnect, app.m_strCapCommLost, MB_OK | MB_ICONERROR);
     m_bOnline = 0;
     m_bConnecting = 0;
     engine->m_nRxByteCountSeen = 10;
@@ -448,25 +425,25 @@ void CMainFrame::OnLinkSupervision(CKorvexView* engine)
 
 void CMainFrame::ShowDriveFaultBox(CKorvexView* engine)
 {
-    CKorvexApp* app = AfxGetKorvexApp();
+    const CKorvexApp& app = m_app;
     if (engine->m_bDriveHealthy != 0 || m_bFaultShown != 0)
         return;
     const int n = crt::atoi(m_strFaultCode);
     QString message;
     if (n == 0)
-        message = app->m_strMsgFaultCode + QStringLiteral("F003");
+        message = app.m_strMsgFaultCode + QStringLiteral("F003");
     else if (n == 3)
-        message = engine->m_bDriveRunning == 1 ? app->m_strMsgFaultCode + QStringLiteral("F00") + m_strFaultCode : QString();
+        message = engine->m_bDriveRunning == 1 ? app.m_strMsgFaultCode + QStringLiteral("F00") + m_strFaultCode : QString();
     else if (n < 10)
-        message = app->m_strMsgFaultCode + QStringLiteral("F00") + m_strFaultCode;
+        message = app.m_strMsgFaultCode + QStringLiteral("F00") + m_strFaultCode;
     else if (n < 31)
-        message = app->m_strMsgFaultCode + QStringLiteral("F0") + m_strFaultCode;
+        message = app.m_strMsgFaultCode + QStringLiteral("F0") + m_strFaultCode;
     else
-        message = app->m_strMsgUnmaskedFaultCode + QStringLiteral("F0") + m_strFaultCode;
+        message = app.m_strMsgUnmaskedFaultCode + QStringLiteral("F0") + m_strFaultCode;
     if (message.isEmpty())
         return;  // nothing shown: the check stays armed
     m_bFaultShown = 1;
-    ShowMessageBox(message, app->m_strCapWarning, MB_OK | MB_ICONERROR);
+    ShowMessageBox(message, app.m_strCapWarning, MB_OK | MB_ICONERROR);
     m_timers.SetTimer(TIMER_FAULT_REARM, 500);
 }
 
@@ -477,13 +454,13 @@ void CMainFrame::closeEvent(QCloseEvent* event)
 
 void CMainFrame::OnClose(QCloseEvent* event)
 {
-    CKorvexApp* app = AfxGetKorvexApp();
-    if (!app || m_bQuitting) {
+    const CKorvexApp& app = m_app;
+    if (m_bQuitting) {
         event->accept();
         return;
     }
     if (m_bOnline == 1) {
-        const int answer = ShowMessageBox(app->m_strMsgCloseSaveDrive, app->m_strCapInfo,
+        const int answer = ShowMessageBox(app.m_strMsgCloseSaveDrive, app.m_strCapInfo,
                                           MB_YESNOCANCEL | MB_ICONQUESTION);
         if (answer == IDYES) {
             // The window stays until the drive acknowledges the save.
@@ -505,7 +482,7 @@ void CMainFrame::OnClose(QCloseEvent* event)
         event->accept();
         return;
     }
-    const int answer = ShowMessageBox(app->m_strMsgCloseSaveFile, app->m_strCapInfo, MB_YESNOCANCEL | MB_ICONQUESTION);
+    const int answer = ShowMessageBox(app.m_strMsgCloseSaveFile, app.m_strCapInfo, MB_YESNOCANCEL | MB_ICONQUESTION);
     if (answer == IDCANCEL) {
         event->ignore();
         return;

@@ -16,6 +16,7 @@
 #include "platform/TimerSet.h"
 #include "shell/ViewManager.h"
 
+class CKorvexApp;
 class CKorvexView;
 class QAction;
 class QMdiArea;
@@ -51,7 +52,8 @@ class CMainFrame : public QMainWindow, public MainFrameState, public EngineHost
 {
     Q_OBJECT
 public:
-    CMainFrame();
+    // The main window of the application object, which outlives it.
+    explicit CMainFrame(CKorvexApp& app);
     ~CMainFrame() override;
 
     // Creates the window: PreCreateWindow, then OnCreate.
@@ -63,6 +65,8 @@ public:
     void CreateEngine();
 
     QMdiArea* MdiArea() const { return m_mdiArea; }
+    // The navigation tree, which is the page registry.
+    CMyCtrlTree& PageTree() const { return m_wndTreeBar.m_wndTree; }
     QAction* Command(int id) const { return m_commands.value(id); }
     QToolBar* ToolBar() const { return m_wndToolBar; }
     // Sets every menu item's text and enabled state, as when a menu opens.
@@ -103,7 +107,8 @@ public:
     bool IsListOpen(int nGroup) const override;
     void FillList(int nGroup) override;
     void RunPasswordDialog() override;
-    CKorvexView* Engine() const;
+    // The engine (nullptr until CreateEngine).
+    CKorvexView* Engine() const { return m_engine.get(); }
 
     // The bars belong to the window (Qt deletes them with it).
     CMyBarTree& m_wndTreeBar;
@@ -157,6 +162,7 @@ private:
     void ConvertDownloadValues();
     void DistributeFileValues();
 
+    CKorvexApp& m_app;
     std::unique_ptr<CKorvexView> m_engine;  // destroyed first of all (see the destructor)
     QMdiArea* m_mdiArea;
     QToolBar* m_wndToolBar = nullptr;

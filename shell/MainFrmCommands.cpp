@@ -16,16 +16,15 @@
 
 bool CMainFrame::RunCommSettingsDialog()
 {
-    CKorvexApp* app = AfxGetKorvexApp();
-    CDlgComSet dialog(*this, app->SaveIniPath(), this);
+    CDlgComSet dialog(*this, m_app.SaveIniPath(), this);
     return dialog.exec() == QDialog::Accepted;
 }
 
 void CMainFrame::OnDriveOnline()
 {
-    CKorvexApp* app = AfxGetKorvexApp();
+    const CKorvexApp& app = m_app;
     CKorvexView* engine = Engine();
-    if (!app || !engine)
+    if (!engine)
         return;
     m_bConnecting = 1;
     m_bPortFound = 0;
@@ -40,7 +39,7 @@ void CMainFrame::OnDriveOnline()
     SavedCommSettings saved;
     saved.nNodeAddress = m_nNodeAddress;
     QList<ReplacedSetting> replaced;
-    ReadPortSettings(saved, app->SaveIniPath(), &replaced);
+    ReadPortSettings(saved, app.SaveIniPath(), &replaced);
     ReportReplacedSettings(replaced);
     CommSettings settings;
     GetCommSettings(saved.nPort, saved.nBaudRate, saved.nParity, saved.nDataBits, saved.nStopBits, settings);
@@ -53,7 +52,7 @@ void CMainFrame::OnDriveOnline()
     RefreshComPortList(*this, settings.port, saved.strPortPath);
     if (m_bPortFound == 0) {
         m_bConnectPromptShown = 1;
-        if (ShowMessageBox(app->m_strMsgConnectFailed, app->m_strCapCommLost, MB_YESNO | MB_ICONQUESTION) == IDYES)
+        if (ShowMessageBox(app.m_strMsgConnectFailed, app.m_strCapCommLost, MB_YESNO | MB_ICONQUESTION) == IDYES)
             RunCommSettingsDialog();
         return;
     }
@@ -62,9 +61,9 @@ void CMainFrame::OnDriveOnline()
         // Busy, no permission, or gone since the list was made: say why.
         m_bConnecting = 0;
         m_bConnectPromptShown = 1;
-        if (ShowMessageBox(app->m_strMsgPortOpenFailed + comm.LastError() + QStringLiteral("\r\n\r\n") +
-                               app->m_strMsgConnectFailed,
-                           app->m_strCapCommLost, MB_YESNO | MB_ICONQUESTION) == IDYES)
+        if (ShowMessageBox(app.m_strMsgPortOpenFailed + comm.LastError() + QStringLiteral("\r\n\r\n") +
+                               app.m_strMsgConnectFailed,
+                           app.m_strCapCommLost, MB_YESNO | MB_ICONQUESTION) == IDYES)
             RunCommSettingsDialog();
         return;
     }
@@ -90,16 +89,16 @@ void CMainFrame::OnDriveOffline()
 
 bool CMainFrame::CheckOnlineAndStopped()
 {
-    CKorvexApp* app = AfxGetKorvexApp();
+    const CKorvexApp& app = m_app;
     CKorvexView* engine = Engine();
     if (m_bOnline != 1) {
-        ShowMessageBox(app->m_strMsgNotOnline, app->m_strCapWarning, MB_OK | MB_ICONWARNING);
+        ShowMessageBox(app.m_strMsgNotOnline, app.m_strCapWarning, MB_OK | MB_ICONWARNING);
         return false;
     }
     if (!engine)
         return false;
     if (engine->m_bDriveRunning == 1) {
-        ShowMessageBox(app->m_strMsgDriveRunning, app->m_strCapWarning, MB_OK | MB_ICONWARNING);
+        ShowMessageBox(app.m_strMsgDriveRunning, app.m_strCapWarning, MB_OK | MB_ICONWARNING);
         return false;
     }
     return true;
@@ -119,14 +118,14 @@ void CMainFrame::OnDriveSaveParams()
 
 void CMainFrame::OnDriveFaultReset()
 {
-    CKorvexApp* app = AfxGetKorvexApp();
+    const CKorvexApp& app = m_app;
     CKorvexView* engine = Engine();
     if (m_bOnline != 1) {
-        ShowMessageBox(app->m_strMsgNotOnline, app->m_strCapWarning, MB_OK | MB_ICONWARNING);
+        ShowMessageBox(app.m_strMsgNotOnline, app.m_strCapWarning, MB_OK | MB_ICONWARNING);
         return;
     }
     if (!engine || engine->m_bDriveHealthy == 1) {
-        ShowMessageBox(app->m_strMsgNoFaultToReset, app->m_strCapInfo, MB_OK | MB_ICONINFORMATION);
+        ShowMessageBox(app.m_strMsgNoFaultToReset, app.m_strCapInfo, MB_OK | MB_ICONINFORMATION);
         return;
     }
     engine->PostControlWord(CMD_FAULT_RESET);
@@ -134,7 +133,7 @@ void CMainFrame::OnDriveFaultReset()
 
 void CMainFrame::ShowFaultResetResult()
 {
-    CKorvexApp* app = AfxGetKorvexApp();
+    const CKorvexApp& app = m_app;
     CKorvexView* engine = Engine();
     m_timers.SetTimer(TIMER_PROMPT_KEEPALIVE, 50);
     m_bPromptClosed = 0;
@@ -144,7 +143,7 @@ void CMainFrame::ShowFaultResetResult()
     const int index = engine ? engine->m_nIdxFaultCode : 0;
     const bool cleared =
         engine && index >= 0 && index < ALL_TABLE_ROWS && engine->Tables().allDisplay()[index] == QLatin1String("0");
-    ShowMessageBox(cleared ? app->m_strMsgResetOk : app->m_strMsgResetFailed, app->m_strCapInfo,
+    ShowMessageBox(cleared ? app.m_strMsgResetOk : app.m_strMsgResetFailed, app.m_strCapInfo,
                    MB_OK | MB_ICONINFORMATION);
     m_bPromptClosed = 1;
 }
@@ -165,10 +164,10 @@ void CMainFrame::OnHelpTest()
 
 void CMainFrame::OnViewHighSpeed()
 {
-    CKorvexApp* app = AfxGetKorvexApp();
+    const CKorvexApp& app = m_app;
     const BOOL wasHighSpeed = m_bHighSpeed;
     if (m_bHighSpeed == 0) {
-        if (ShowMessageBox(app->m_strMsgCheckHighMode, CKorvexApp::AppTitle(), MB_OK) == IDOK)
+        if (ShowMessageBox(app.m_strMsgCheckHighMode, CKorvexApp::AppTitle(), MB_OK) == IDOK)
             m_bHighSpeed = 1;
     } else {
         m_bHighSpeed = 0;

@@ -123,7 +123,7 @@ QList<ParamFileLine> CMainFrame::CollectFileLines() const
 
 bool CMainFrame::WriteParamFile(const QString& title, const QString& okText)
 {
-    CKorvexApp* app = AfxGetKorvexApp();
+    const CKorvexApp& app = m_app;
     FileDialogRequest request;
     request.save = true;
     request.title = title;
@@ -133,61 +133,61 @@ bool CMainFrame::WriteParamFile(const QString& title, const QString& okText)
     if (path.isEmpty())
         return false;
     if (m_bHighSpeed == 1)
-        ShowMessageBox(app->m_strMsgCheckHighMode, app->m_strCapInfo, MB_OK | MB_ICONINFORMATION);
+        ShowMessageBox(app.m_strMsgCheckHighMode, app.m_strCapInfo, MB_OK | MB_ICONINFORMATION);
     QString error;
     if (!ParamTextFile::Write(path, CollectFileLines(), &error)) {
-        ShowMessageBox(app->m_strMsgFileWriteFailed + error, app->m_strCapWarning, MB_OK | MB_ICONWARNING);
+        ShowMessageBox(app.m_strMsgFileWriteFailed + error, app.m_strCapWarning, MB_OK | MB_ICONWARNING);
         return false;
     }
-    ShowMessageBox(okText, app->m_strCapInfo, MB_OK | MB_ICONINFORMATION);
+    ShowMessageBox(okText, app.m_strCapInfo, MB_OK | MB_ICONINFORMATION);
     return true;
 }
 
 void CMainFrame::OnFileUpload()
 {
-    CKorvexApp* app = AfxGetKorvexApp();
+    const CKorvexApp& app = m_app;
     if (m_bOnline != 1) {
-        ShowMessageBox(app->m_strMsgNotOnline, app->m_strCapWarning, MB_OK | MB_ICONWARNING);
+        ShowMessageBox(app.m_strMsgNotOnline, app.m_strCapWarning, MB_OK | MB_ICONWARNING);
         return;
     }
     // Until every parameter has been read once, the tables still hold the
     // catalogue's defaults, which must not be saved as the drive's values.
     CKorvexView* engine = Engine();
     if (!engine || engine->m_nPollCycles < 1) {
-        ShowMessageBox(app->m_strMsgWaitFirstPoll, app->m_strCapInfo, MB_OK | MB_ICONINFORMATION);
+        ShowMessageBox(app.m_strMsgWaitFirstPoll, app.m_strCapInfo, MB_OK | MB_ICONINFORMATION);
         return;
     }
-    WriteParamFile(app->m_strDlgTitleUpload, app->m_strMsgUploadOk);
+    WriteParamFile(app.m_strDlgTitleUpload, app.m_strMsgUploadOk);
 }
 
 bool CMainFrame::OnFileSaveOffline()
 {
-    CKorvexApp* app = AfxGetKorvexApp();
+    const CKorvexApp& app = m_app;
     if (m_bOnline == 1) {
-        ShowMessageBox(app->m_strMsgNotOffline, app->m_strCapWarning, MB_OK | MB_ICONWARNING);
+        ShowMessageBox(app.m_strMsgNotOffline, app.m_strCapWarning, MB_OK | MB_ICONWARNING);
         return false;
     }
-    return WriteParamFile(app->m_strDlgTitleOfflineSave, app->m_strMsgOfflineSaveOk);
+    return WriteParamFile(app.m_strDlgTitleOfflineSave, app.m_strMsgOfflineSaveOk);
 }
 
 bool CMainFrame::ReadParamFile(const QString& path, QList<ParamFileLine>* lines)
 {
-    CKorvexApp* app = AfxGetKorvexApp();
+    const CKorvexApp& app = m_app;
     QString error;
     switch (ParamTextFile::Read(path, lines, &error)) {
     case ParamTextFile::ReadStatus::Ok:
         return true;
     case ParamTextFile::ReadStatus::Missing:
-        ShowMessageBox(app->m_strMsgFileMissing, app->m_strCapWarning, MB_OK | MB_ICONWARNING);
+        ShowMessageBox(app.m_strMsgFileMissing, app.m_strCapWarning, MB_OK | MB_ICONWARNING);
         return false;
     case ParamTextFile::ReadStatus::Unreadable:
-        ShowMessageBox(error.isEmpty() ? app->m_strMsgFileUnreadable
-                                       : app->m_strMsgFileUnreadable + QStringLiteral("\r\n") + error,
-                       app->m_strCapWarning, MB_OK | MB_ICONWARNING);
+        ShowMessageBox(error.isEmpty() ? app.m_strMsgFileUnreadable
+                                       : app.m_strMsgFileUnreadable + QStringLiteral("\r\n") + error,
+                       app.m_strCapWarning, MB_OK | MB_ICONWARNING);
         return false;
     case ParamTextFile::ReadStatus::TooLarge:
-        ShowMessageBox(app->m_strMsgFileTooLarge.arg(ParamTextFile::MAX_FILE_BYTES / 1024).arg(ParamTextFile::MAX_LINES),
-                       app->m_strCapWarning, MB_OK | MB_ICONWARNING);
+        ShowMessageBox(app.m_strMsgFileTooLarge.arg(ParamTextFile::MAX_FILE_BYTES / 1024).arg(ParamTextFile::MAX_LINES),
+                       app.m_strCapWarning, MB_OK | MB_ICONWARNING);
         return false;
     }
     return false;
@@ -195,27 +195,27 @@ bool CMainFrame::ReadParamFile(const QString& path, QList<ParamFileLine>* lines)
 
 QStringList CMainFrame::CheckOfflineFile(const QList<ParamFileLine>& lines) const
 {
-    CKorvexApp* app = AfxGetKorvexApp();
+    const CKorvexApp& app = m_app;
     const bool anyValue = std::any_of(lines.cbegin(), lines.cend(),
                                       [](const ParamFileLine& line) { return !line.value.isEmpty(); });
     if (!anyValue)
-        return {app->m_strMsgFileNoParams};
+        return {app.m_strMsgFileNoParams};
     const CKorvexView* engine = Engine();
     const int rows = engine ? engine->Tables().allRows() : 0;
     if (lines.size() < rows)
-        return {app->m_strMsgFileLineCount.arg(lines.size()).arg(rows)};
+        return {app.m_strMsgFileLineCount.arg(lines.size()).arg(rows)};
     return {};
 }
 
 void CMainFrame::OnFileOpenOffline()
 {
-    CKorvexApp* app = AfxGetKorvexApp();
+    const CKorvexApp& app = m_app;
     if (m_bOnline == 1) {
-        ShowMessageBox(app->m_strMsgNotOffline, app->m_strCapWarning, MB_OK | MB_ICONWARNING);
+        ShowMessageBox(app.m_strMsgNotOffline, app.m_strCapWarning, MB_OK | MB_ICONWARNING);
         return;
     }
     FileDialogRequest request;
-    request.title = app->m_strDlgTitleOfflineOpen;
+    request.title = app.m_strDlgTitleOfflineOpen;
     request.filter = QStringLiteral("Text Files(*.txt);;All Files(*.*) (*)");
     const QString path = ShowFileDialog(request);
     if (path.isEmpty())
@@ -230,8 +230,8 @@ void CMainFrame::OnFileOpenOffline()
     // A file that does not hold every loaded row changes nothing.
     const QStringList problems = CheckOfflineFile(lines);
     if (!problems.isEmpty()) {
-        ShowMessageBox(app->m_strMsgOfflineFileInvalid + QStringLiteral("\r\n") + problems.join(QStringLiteral("\r\n")),
-                       app->m_strCapWarning, MB_OK | MB_ICONWARNING);
+        ShowMessageBox(app.m_strMsgOfflineFileInvalid + QStringLiteral("\r\n") + problems.join(QStringLiteral("\r\n")),
+                       app.m_strCapWarning, MB_OK | MB_ICONWARNING);
         return;
     }
     // Slots past the file's last line hold nothing of an earlier file.
@@ -258,12 +258,12 @@ void CMainFrame::OnFileOpenOffline()
         const QString expected = ParamCell(tables.allParamsN(), k, PCOL_CODE);
         const QString code = lines[k].code.trimmed();
         if (code != expected)
-            differ << app->m_strMsgFileLineCode.arg(k + 1).arg(Quoted(code), expected);
+            differ << app.m_strMsgFileLineCode.arg(k + 1).arg(Quoted(code), expected);
     }
     if (!differ.isEmpty())
-        ShowMessageBox(app->m_strMsgOfflineCodesDiffer + QStringLiteral("\r\n") + differ.join(QStringLiteral("\r\n")),
-                       app->m_strCapWarning, MB_OK | MB_ICONWARNING);
-    ShowMessageBox(app->m_strMsgOfflineOpenOk, app->m_strCapInfo, MB_OK | MB_ICONINFORMATION);
+        ShowMessageBox(app.m_strMsgOfflineCodesDiffer + QStringLiteral("\r\n") + differ.join(QStringLiteral("\r\n")),
+                       app.m_strCapWarning, MB_OK | MB_ICONWARNING);
+    ShowMessageBox(app.m_strMsgOfflineOpenOk, app.m_strCapInfo, MB_OK | MB_ICONINFORMATION);
 }
 
 void CMainFrame::DistributeFileValues()
@@ -282,15 +282,15 @@ void CMainFrame::DistributeFileValues()
 
 QStringList CMainFrame::CheckDownloadFile(const QList<ParamFileLine>& lines) const
 {
-    CKorvexApp* app = AfxGetKorvexApp();
+    const CKorvexApp& app = m_app;
     QStringList problems;
     const CKorvexView* engine = Engine();
     if (!engine)
-        return {app->m_strMsgFileNoParams};
+        return {app.m_strMsgFileNoParams};
     const ParameterTables& tables = engine->Tables();
     const int rows = tables.allRows();
     if (lines.size() != rows)
-        problems << app->m_strMsgFileLineCount.arg(lines.size()).arg(rows);
+        problems << app.m_strMsgFileLineCount.arg(lines.size()).arg(rows);
     const QString* table = m_bHighSpeed == 1 ? tables.allParamsH() : tables.allParamsN();
     QList<QString> values;
     for (const ParamFileLine& line : lines)
@@ -301,7 +301,7 @@ QStringList CMainFrame::CheckDownloadFile(const QList<ParamFileLine>& lines) con
         const QString expected = ParamCell(table, k, PCOL_CODE);
         const QString code = lines[k].code.trimmed();
         if (code != expected) {
-            problems << app->m_strMsgFileLineCode.arg(k + 1).arg(Quoted(code), expected);
+            problems << app.m_strMsgFileLineCode.arg(k + 1).arg(Quoted(code), expected);
             continue;
         }
         // A line the download does not write (a measured value) goes
@@ -312,27 +312,27 @@ QStringList CMainFrame::CheckDownloadFile(const QList<ParamFileLine>& lines) con
         const QString value = Quoted(values[k].trimmed());
         const std::optional<double> number = crt::readNumber(values[k]);
         if (!number) {
-            problems << app->m_strMsgFileLineNotNumber.arg(k + 1).arg(expected, value);
+            problems << app.m_strMsgFileLineNotNumber.arg(k + 1).arg(expected, value);
             continue;
         }
         const QString& minText = form.row[PCOL_MIN];
         const QString& maxText = form.row[PCOL_MAX];
         if (*number < crt::atof(minText) || *number > crt::atof(maxText) || !RawValue(values[k], form))
-            problems << app->m_strMsgFileLineValue.arg(k + 1).arg(expected, value, minText, maxText);
+            problems << app.m_strMsgFileLineValue.arg(k + 1).arg(expected, value, minText, maxText);
     }
     return problems;
 }
 
 void CMainFrame::ConvertDownloadValues()
 {
-    CKorvexApp* app = AfxGetKorvexApp();
+    const CKorvexApp& app = m_app;
     const CKorvexView* engine = Engine();
     if (!engine)
         return;
     const ParameterTables& tables = engine->Tables();
     const QString* table = tables.allParamsN();
     if (m_bHighSpeed == 1) {
-        ShowMessageBox(app->m_strMsgCheckHighModeFile, app->m_strCapInfo, MB_OK | MB_ICONINFORMATION);
+        ShowMessageBox(app.m_strMsgCheckHighModeFile, app.m_strCapInfo, MB_OK | MB_ICONINFORMATION);
         table = tables.allParamsH();
     }
     // Each value goes back to raw in the form that made its display text;
@@ -350,13 +350,13 @@ void CMainFrame::ConvertDownloadValues()
 
 void CMainFrame::OnFileDownload()
 {
-    CKorvexApp* app = AfxGetKorvexApp();
+    const CKorvexApp& app = m_app;
     CKorvexView* engine = Engine();
     const bool running = engine && engine->m_bDriveRunning == 1;
     const bool healthy = !engine || engine->m_bDriveHealthy == 1;
     if (m_bOnline == 1 && !running && healthy && engine) {
         FileDialogRequest request;
-        request.title = app->m_strDlgTitleDownload;
+        request.title = app.m_strDlgTitleDownload;
         request.filter = QStringLiteral("Text (*.txt);;All Files(*.*) (*)");
         const QString path = ShowFileDialog(request);
         if (path.isEmpty())
@@ -367,9 +367,9 @@ void CMainFrame::OnFileDownload()
         // Nothing goes to the drive unless the whole file fits the loaded rows.
         const QStringList problems = CheckDownloadFile(lines);
         if (!problems.isEmpty()) {
-            ShowMessageBox(app->m_strMsgDownloadFileInvalid + QStringLiteral("\r\n") +
+            ShowMessageBox(app.m_strMsgDownloadFileInvalid + QStringLiteral("\r\n") +
                                problems.join(QStringLiteral("\r\n")),
-                           app->m_strCapWarning, MB_OK | MB_ICONWARNING);
+                           app.m_strCapWarning, MB_OK | MB_ICONWARNING);
             return;
         }
         for (int k = 0; k < ALL_TABLE_ROWS; ++k)
@@ -380,9 +380,9 @@ void CMainFrame::OnFileDownload()
         engine->PostDownload();
     }
     if (!healthy)
-        ShowMessageBox(app->m_strMsgFaultNoDownload, app->m_strCapWarning, MB_OK | MB_ICONWARNING);
+        ShowMessageBox(app.m_strMsgFaultNoDownload, app.m_strCapWarning, MB_OK | MB_ICONWARNING);
     if (running)
-        ShowMessageBox(app->m_strMsgDriveRunning, app->m_strCapWarning, MB_OK | MB_ICONWARNING);
+        ShowMessageBox(app.m_strMsgDriveRunning, app.m_strCapWarning, MB_OK | MB_ICONWARNING);
     if (m_bOnline != 1)
-        ShowMessageBox(app->m_strMsgNotOnline, app->m_strCapWarning, MB_OK | MB_ICONWARNING);
+        ShowMessageBox(app.m_strMsgNotOnline, app.m_strCapWarning, MB_OK | MB_ICONWARNING);
 }

@@ -3,8 +3,7 @@
 #include <QPainter>
 #include <QPixmap>
 
-#include "shell/Korvex.h"
-#include "shell/MainFrm.h"
+#include "engine/EngineHost.h"
 
 namespace {
 
@@ -26,8 +25,9 @@ QPixmap lampPixmap(bool online)
 
 } // namespace
 
-CMyBarStatus::CMyBarStatus(QWidget* parent)
+CMyBarStatus::CMyBarStatus(const MainFrameState& frame, QWidget* parent)
     : QStatusBar(parent)
+    , m_frame(frame)
 {
     setObjectName(QStringLiteral("statusBar"));
     m_lamp.setFixedSize(16, 14);
@@ -66,7 +66,6 @@ QString CMyBarStatus::GetPaneText(int pane) const
 
 void CMyBarStatus::DrawItem()
 {
-    CKorvexApp* app = AfxGetKorvexApp();
-    m_lampOnline = app && app->m_pMainFrame && app->m_pMainFrame->m_bOnline == 1;
+    m_lampOnline = m_frame.m_bOnline == 1;
     m_lamp.setPixmap(lampPixmap(m_lampOnline));
 }

@@ -4,13 +4,16 @@
 #include <QLabel>
 #include <QStatusBar>
 
+struct MainFrameState;
+
 class CMyBarStatus : public QStatusBar
 {
     Q_OBJECT
 public:
     enum Pane { PaneLamp = 1, PaneLink = 2, PaneFault = 3, PaneTime = 4 };
 
-    explicit CMyBarStatus(QWidget* parent = nullptr);
+    // The lamp shows the link state of the frame.
+    explicit CMyBarStatus(const MainFrameState& frame, QWidget* parent = nullptr);
 
     void SetPaneText(int pane, const QString& text);
     QString GetPaneText(int pane) const;
@@ -19,6 +22,7 @@ public:
     bool LampShowsOnline() const { return m_lampOnline; }
 
 private:
+    const MainFrameState& m_frame;
     QLabel m_lamp;
     QLabel m_link;
     QLabel m_fault;

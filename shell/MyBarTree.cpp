@@ -1,7 +1,8 @@
 #include "shell/MyBarTree.h"
 
-CMyBarTree::CMyBarTree(QWidget* parent)
+CMyBarTree::CMyBarTree(CKorvexApp& app, CMainFrame& frame, QWidget* parent)
     : CSizingControlBar(parent)
+    , m_wndTree(app, frame)
 {
 }
 

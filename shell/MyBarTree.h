@@ -8,7 +8,8 @@ class CMyBarTree : public CSizingControlBar
 {
     Q_OBJECT
 public:
-    explicit CMyBarTree(QWidget* parent = nullptr);
+    // The tree of the application's pages in the main frame.
+    CMyBarTree(CKorvexApp& app, CMainFrame& frame, QWidget* parent = nullptr);
     // Builds the tree inside the bar (after the UI texts are loaded).
     void OnCreate();
 

@@ -4,16 +4,18 @@
 #include <QMenu>
 #include <QSignalBlocker>
 
+#include "engine/UiTextTable.h"
 #include "shell/ChildFrm.h"
-#include "shell/Korvex.h"
 #include "shell/MainFrm.h"
 #include "shell/MyCtrlTree.h"
 #include "shell/PageCode.h"
 #include "shell/PageDoc.h"
 #include "shell/View.h"
 
-CMyCtrlTab::CMyCtrlTab(QWidget* parent)
+CMyCtrlTab::CMyCtrlTab(const UiTextTable& texts, CMainFrame& frame, QWidget* parent)
     : QTabBar(parent)
+    , m_texts(texts)
+    , m_frame(frame)
 {
     setObjectName(QStringLiteral("tabs"));
     setExpanding(false);
@@ -24,13 +26,12 @@ CMyCtrlTab::CMyCtrlTab(QWidget* parent)
     connect(this, &QTabBar::currentChanged, this, &CMyCtrlTab::OnSelChange);
 }
 
-int CMyCtrlTab::GetPageCode(const QString& title)
+int CMyCtrlTab::GetPageCode(const UiTextTable& texts, const QString& title)
 {
     int code = 0;
-    if (CKorvexApp* app = AfxGetKorvexApp())
-        for (int page : PageCompareOrder())
-            if (PageTitle(*app, page) == title)
-                code = page;
+    for (int page : PageCompareOrder())
+        if (PageTitle(texts, page) == title)
+            code = page;
     return code;
 }
 
@@ -78,11 +79,10 @@ int CMyCtrlTab::TabPageCode(int index) const
 
 void CMyCtrlTab::OnSelChange(int index)
 {
-    CKorvexApp* app = AfxGetKorvexApp();
     const int code = TabPageCode(index);
-    if (!app || !app->m_pPageTree || code < 0)
+    if (code < 0)
         return;
-    if (CChildFrame* frame = app->m_pPageTree->PageFrame(code))
+    if (CChildFrame* frame = m_frame.PageTree().PageFrame(code))
         frame->ActivateFrame();
 }
 
@@ -93,10 +93,9 @@ void CMyCtrlTab::contextMenuEvent(QContextMenuEvent* event)
         return;
     SelectPageTab(index);
     OnSelChange(index);
-    CKorvexApp* app = AfxGetKorvexApp();
     QMenu menu(this);
-    QAction* closeThis = menu.addAction(app ? app->m_strTabMenu[0] : QString());
-    QAction* closeAll = menu.addAction(app ? app->m_strTabMenu[1] : QString());
+    QAction* closeThis = menu.addAction(m_texts.m_strTabMenu[0]);
+    QAction* closeAll = menu.addAction(m_texts.m_strTabMenu[1]);
     QAction* chosen = menu.exec(event->globalPos());
     if (chosen == closeThis)
         OnTabCloseThis();
@@ -106,20 +105,15 @@ void CMyCtrlTab::contextMenuEvent(QContextMenuEvent* event)
 
 void CMyCtrlTab::OnTabCloseThis()
 {
-    CKorvexApp* app = AfxGetKorvexApp();
     const int code = TabPageCode(currentIndex());
-    if (app && app->m_pPageTree && code >= 0)
-        app->m_pPageTree->ClosePage(code);
-    if (app && app->m_pMainFrame)
-        app->m_pMainFrame->RestoreMenuTexts();
+    if (code >= 0)
+        m_frame.PageTree().ClosePage(code);
+    m_frame.RestoreMenuTexts();
 }
 
 void CMyCtrlTab::OnTabCloseAll()
 {
-    CKorvexApp* app = AfxGetKorvexApp();
-    if (app && app->m_pPageTree)
-        for (int code : PageCompareOrder())
-            app->m_pPageTree->ClosePage(code);
-    if (app && app->m_pMainFrame)
-        app->m_pMainFrame->RestoreMenuTexts();
+    for (int code : PageCompareOrder())
+        m_frame.PageTree().ClosePage(code);
+    m_frame.RestoreMenuTexts();
 }

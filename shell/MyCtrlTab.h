@@ -4,16 +4,20 @@
 // all of them.
 #include <QTabBar>
 
+class CMainFrame;
 class CView;
+class UiTextTable;
 
 class CMyCtrlTab : public QTabBar
 {
     Q_OBJECT
 public:
-    explicit CMyCtrlTab(QWidget* parent = nullptr);
+    // The tabs of the main frame's pages, with the menu in the texts' language.
+    CMyCtrlTab(const UiTextTable& texts, CMainFrame& frame, QWidget* parent = nullptr);
 
-    // The page code of the page with this title; 0 (P00) when none matches.
-    static int GetPageCode(const QString& title);
+    // The page code of the page with this title in the texts; 0 (P00) when
+    // none matches.
+    static int GetPageCode(const UiTextTable& texts, const QString& title);
 
     int AddPageTab(const QString& title, CView* view);
     // Selects a tab from code: its page is the active one already.
@@ -30,6 +34,9 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    const UiTextTable& m_texts;
+    CMainFrame& m_frame;
+
     // The page code of the tab's view; -1 when the tab stands for no page.
     int TabPageCode(int index) const;
 };

@@ -1,6 +1,5 @@
 #include "shell/MyCtrlTree.h"
 
-#include <QMdiArea>
 #include <QMouseEvent>
 
 #include "shell/ChildFrm.h"
@@ -14,42 +13,40 @@ namespace {
 constexpr int kPageRole = Qt::UserRole + 1;
 }
 
-CMyCtrlTree::CMyCtrlTree(QWidget* parent)
+CMyCtrlTree::CMyCtrlTree(CKorvexApp& app, CMainFrame& frame, QWidget* parent)
     : QTreeWidget(parent)
+    , m_app(app)
+    , m_frame(frame)
 {
     setObjectName(QStringLiteral("pageTree"));
     setHeaderHidden(true);
     setColumnCount(1);
-    if (CKorvexApp* app = AfxGetKorvexApp())
-        app->m_pPageTree = this;
+    m_app.m_pPageTree = this;
 }
 
 CMyCtrlTree::~CMyCtrlTree()
 {
-    CKorvexApp* app = AfxGetKorvexApp();
-    if (app && app->m_pPageTree == this)
-        app->m_pPageTree = nullptr;
+    if (m_app.m_pPageTree == this)
+        m_app.m_pPageTree = nullptr;
 }
 
 void CMyCtrlTree::BuildTree()
 {
     clear();
-    CKorvexApp* app = AfxGetKorvexApp();
-    if (!app)
-        return;
+    const UiTextTable& texts = m_app;
     auto root = [this](const QString& text) {
         auto* item = new QTreeWidgetItem(this, QStringList{text});
         item->setData(0, kPageRole, -1);
         return item;
     };
-    auto page = [app](QTreeWidgetItem* parent, int code) {
-        auto* item = new QTreeWidgetItem(parent, QStringList{PageTitle(*app, code)});
+    auto page = [&texts](QTreeWidgetItem* parent, int code) {
+        auto* item = new QTreeWidgetItem(parent, QStringList{PageTitle(texts, code)});
         item->setData(0, kPageRole, code);
     };
-    QTreeWidgetItem* first = root(app->m_strTreeRoot);
-    QTreeWidgetItem* params = root(app->m_strTreeParams);
-    QTreeWidgetItem* blocks = root(app->m_strTreeBlocks);
-    QTreeWidgetItem* monitor = root(app->m_strTreeMonitor);
+    QTreeWidgetItem* first = root(texts.m_strTreeRoot);
+    QTreeWidgetItem* params = root(texts.m_strTreeParams);
+    QTreeWidgetItem* blocks = root(texts.m_strTreeBlocks);
+    QTreeWidgetItem* monitor = root(texts.m_strTreeMonitor);
     for (int g = 0; g <= 18; ++g)
         page(params, g);
     for (int g : BlockGroups())
@@ -138,28 +135,27 @@ bool CMyCtrlTree::AnyPageOpen() const
 
 void CMyCtrlTree::OpenPage(int code)
 {
-    CKorvexApp* app = AfxGetKorvexApp();
-    if (!app || !app->m_pMainFrame || !IsPageCode(code))
+    if (!IsPageCode(code))
         return;
     if (code == PAGE_CONTROL)
-        app->m_nSlotTarget = SLOT_TARGET_CONTROL;
-    CMultiDocTemplate* tmpl = app->PageTemplate(code);
+        m_app.m_nSlotTarget = SLOT_TARGET_CONTROL;
+    CMultiDocTemplate* tmpl = m_app.PageTemplate(code);
     if (!tmpl)
         return;
     CChildFrame* frame = PageFrame(code);
     if (!frame) {
-        frame = tmpl->OpenDocumentFile(app->m_pMainFrame->MdiArea());
+        frame = tmpl->OpenDocumentFile();
         if (!frame)
             return;  // nothing opened: the page stays closed
-        frame->setWindowTitle(PageTitle(*app, code));
+        frame->setWindowTitle(PageTitle(m_app, code));
         frame->ActivateFrame();
         SetPageOpen(code, true, frame);
     } else {
-        app->m_pMainFrame->m_viewManager.ActivateView(true, frame->GetActiveView());
+        m_frame.m_viewManager.ActivateView(true, frame->GetActiveView());
         frame->ActivateFrame();
     }
-    if (IsGroupPage(code) && app->m_pListView[code])
-        app->m_pListView[code]->FillList();
+    if (IsGroupPage(code) && m_app.m_pListView[code])
+        m_app.m_pListView[code]->FillList();
 }
 
 void CMyCtrlTree::ClosePage(int code)

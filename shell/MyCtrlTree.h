@@ -5,12 +5,15 @@
 #include <QTreeWidget>
 
 class CChildFrame;
+class CKorvexApp;
+class CMainFrame;
 
 class CMyCtrlTree : public QTreeWidget
 {
     Q_OBJECT
 public:
-    explicit CMyCtrlTree(QWidget* parent = nullptr);
+    // The registry of the application's pages, which open in the main frame.
+    CMyCtrlTree(CKorvexApp& app, CMainFrame& frame, QWidget* parent = nullptr);
     ~CMyCtrlTree() override;
 
     // Builds the four roots and the 32 page nodes from the UI texts.
@@ -43,6 +46,9 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    CKorvexApp& m_app;
+    CMainFrame& m_frame;
+
     CChildFrame** FrameSlot(int pageCode);
     int* FlagSlot(int pageCode);
     bool OnItemLabel(QTreeWidgetItem* item, const QPoint& pos) const;

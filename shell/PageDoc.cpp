@@ -1,6 +1,5 @@
 #include "shell/PageDoc.h"
 
-#include "shell/Korvex.h"
 #include "shell/PageCode.h"
 
 CPageDoc::CPageDoc(int pageCode)
@@ -8,9 +7,8 @@ CPageDoc::CPageDoc(int pageCode)
 {
 }
 
-bool CPageDoc::OnNewDocument()
+bool CPageDoc::OnNewDocument(const UiTextTable& texts)
 {
-    if (CKorvexApp* app = AfxGetKorvexApp())
-        m_strTitle = PageTitle(*app, m_nPageCode);
+    m_strTitle = PageTitle(texts, m_nPageCode);
     return true;
 }

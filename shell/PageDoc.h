@@ -3,15 +3,17 @@
 // text) and its page code.
 #include <QString>
 
+class UiTextTable;
+
 class CPageDoc
 {
 public:
     explicit CPageDoc(int pageCode);
     virtual ~CPageDoc() = default;
 
-    // Sets the title from the UI text table; false only when the page has
-    // no title to show.
-    virtual bool OnNewDocument();
+    // Sets the title from the UI texts; false only when the page has no
+    // title to show.
+    virtual bool OnNewDocument(const UiTextTable& texts);
 
     int GetPageCode() const { return m_nPageCode; }
     QString GetTitle() const { return m_strTitle; }

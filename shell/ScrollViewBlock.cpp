@@ -5,7 +5,6 @@
 #include <QPixmap>
 #include <QVBoxLayout>
 
-#include "shell/Korvex.h"
 #include "engine/UiTextTable.h"
 
 namespace {
@@ -65,8 +64,11 @@ private:
 
 } // namespace
 
-CScrollViewBlock::CScrollViewBlock(int group, CPageDoc* document, QWidget* parent)
+CScrollViewBlock::CScrollViewBlock(int group, CPageDoc* document, const UiTextTable& texts,
+                                   const QString& language, QWidget* parent)
     : CView(document, parent)
+    , m_texts(texts)
+    , m_bChinese(UiTextTable::IsChinese(language))
     , m_layout(Layout(group))
     , m_scroll(new QScrollArea(this))
 {
@@ -100,11 +102,8 @@ QList<CScrollViewBlock::Placement> CScrollViewBlock::Placements(const QList<Bloc
     return out;
 }
 
-QString CScrollViewBlock::CaptionText(const QString& member)
+QString CScrollViewBlock::CaptionText(const UiTextTable& texts, const QString& member)
 {
-    CKorvexApp* app = AfxGetKorvexApp();
-    if (!app)
-        return QString();
     // "m_strCaption16B" -> the caption member of that label
     static const QHash<QString, QString UiTextTable::*> members = {
         {"m_strCaption1A", &UiTextTable::m_strCaption1A}, {"m_strCaption1B", &UiTextTable::m_strCaption1B},
@@ -121,7 +120,7 @@ QString CScrollViewBlock::CaptionText(const QString& member)
         {"m_strCaption18", &UiTextTable::m_strCaption18},
     };
     auto it = members.find(member);
-    return it == members.end() ? QString() : static_cast<const UiTextTable&>(*app).*(it.value());
+    return it == members.end() ? QString() : texts.*(it.value());
 }
 
 const QList<BlockPicture>& CScrollViewBlock::Pictures() const
@@ -129,8 +128,7 @@ const QList<BlockPicture>& CScrollViewBlock::Pictures() const
     static const QList<BlockPicture> none;
     if (!m_layout)
         return none;
-    CKorvexApp* app = AfxGetKorvexApp();
-    return app && UiTextTable::IsChinese(app->m_strLanguage) ? m_layout->chinese : m_layout->english;
+    return m_bChinese ? m_layout->chinese : m_layout->english;
 }
 
 QSize CScrollViewBlock::TotalSize() const
@@ -174,7 +172,7 @@ void CScrollViewBlock::OnDraw(QPainter* painter) const
         }
         painter->setFont(font);
         painter->setPen(Qt::black);
-        const QString caption = i < m_layout->captions.size() ? CaptionText(m_layout->captions[i]) : QString();
+        const QString caption = i < m_layout->captions.size() ? CaptionText(m_texts, m_layout->captions[i]) : QString();
         const QFontMetrics metrics(font);
         painter->drawText(places[i].caption + QPoint(0, metrics.ascent()), caption);
     }

@@ -5,6 +5,8 @@
 
 #include "shell/View.h"
 
+class UiTextTable;
+
 struct BlockPicture
 {
     int id;      // picture resource id
@@ -25,7 +27,9 @@ class CScrollViewBlock : public CView
 {
     Q_OBJECT
 public:
-    CScrollViewBlock(int group, CPageDoc* document, QWidget* parent = nullptr);
+    // The pictures of the language, with the captions of the texts.
+    CScrollViewBlock(int group, CPageDoc* document, const UiTextTable& texts, const QString& language,
+                     QWidget* parent = nullptr);
 
     void OnInitialUpdate() override;
 
@@ -35,7 +39,7 @@ public:
     // pictures of the chosen language.
     struct Placement { QPoint picture; QPoint caption; };
     static QList<Placement> Placements(const QList<BlockPicture>& pictures);
-    static QString CaptionText(const QString& member);
+    static QString CaptionText(const UiTextTable& texts, const QString& member);
 
     QScrollArea* ScrollArea() const { return m_scroll; }
     QSize TotalSize() const;
@@ -44,6 +48,8 @@ public:
     const QList<BlockPicture>& Pictures() const;
 
 private:
+    const UiTextTable& m_texts;
+    const bool m_bChinese;
     const BlockPageLayout* m_layout;
     QScrollArea* m_scroll;
 };
@@ -52,8 +58,9 @@ template <int Group>
 class CScrollViewBlockOf : public CScrollViewBlock
 {
 public:
-    explicit CScrollViewBlockOf(CPageDoc* document, QWidget* parent = nullptr)
-        : CScrollViewBlock(Group, document, parent)
+    CScrollViewBlockOf(CPageDoc* document, const UiTextTable& texts, const QString& language,
+                       QWidget* parent = nullptr)
+        : CScrollViewBlock(Group, document, texts, language, parent)
     {
     }
 };

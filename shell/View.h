@@ -1,6 +1,6 @@
 #pragma once
-// Base of every page view: the widget a page frame shows. A view gets its
-// tab when it initialises and loses it when it is destroyed.
+// Base of every page view: the widget a page frame shows. The frame that
+// opens a view gives it its tab and takes the tab away with the view.
 #include <QWidget>
 
 class CPageDoc;
@@ -10,12 +10,12 @@ class CView : public QWidget
     Q_OBJECT
 public:
     explicit CView(CPageDoc* document, QWidget* parent = nullptr);
-    ~CView() override;
 
     CPageDoc* GetDocument() const { return m_pDocument; }
 
-    // After the frame and document exist: registers the view and its tab.
-    virtual void OnInitialUpdate();
+    // After the frame, the document and the view's tab exist: the view sets
+    // itself up.
+    virtual void OnInitialUpdate() {}
     // Group pages refill their rows; other pages have nothing to fill.
     virtual void FillList() {}
 

@@ -1,13 +1,11 @@
 #include "shell/ViewManager.h"
 
-#include "shell/Korvex.h"
 #include "shell/MainFrm.h"
 #include "shell/MyCtrlTab.h"
 
 void CViewManager::AddView(const QString& title, CView* view)
 {
-    CKorvexApp* app = AfxGetKorvexApp();
-    if (!app || !app->m_pMainFrame || app->m_pMainFrame->m_bAppReady != 1)
+    if (m_frame.m_bAppReady != 1)
         return;
     m_arrViews.append(view);
     m_arrTitles.append(title);

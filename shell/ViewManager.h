@@ -4,12 +4,15 @@
 #include <QList>
 #include <QString>
 
+class CMainFrame;
 class CMyCtrlTab;
 class CView;
 
 class CViewManager
 {
 public:
+    explicit CViewManager(const CMainFrame& frame) : m_frame(frame) {}
+
     void SetTabCtrl(CMyCtrlTab* tabs) { m_pTabCtrl = tabs; }
     // Ignored until the application is ready (the main frame's m_bAppReady).
     void AddView(const QString& title, CView* view);
@@ -20,5 +23,6 @@ public:
     QList<QString> m_arrTitles;
 
 private:
+    const CMainFrame& m_frame;
     CMyCtrlTab* m_pTabCtrl = nullptr;
 };

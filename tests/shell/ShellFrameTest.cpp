@@ -278,8 +278,8 @@ TEST(ShellFrame, ClosingAPageFrameActivatesAnotherAndClearsItsEntry)
     QCoreApplication::processEvents();
     EXPECT_FALSE(tree->IsPageOpen(3));
     EXPECT_EQ(shell.frame()->m_wndTabCtrl.count(), 1);
-    EXPECT_EQ(CMyCtrlTab::GetPageCode(QStringLiteral("Group 3:Start & Stop")), 3);
-    EXPECT_EQ(CMyCtrlTab::GetPageCode(QStringLiteral("no such page")), 0);
+    EXPECT_EQ(CMyCtrlTab::GetPageCode(*shell.app, QStringLiteral("Group 3:Start & Stop")), 3);
+    EXPECT_EQ(CMyCtrlTab::GetPageCode(*shell.app, QStringLiteral("no such page")), 0);
 }
 
 TEST(ShellFrame, ClosingOfflineAsksToSaveAndACancelledSaveKeepsItOpen)
