@@ -32,11 +32,14 @@ QString Quoted(const QString& field)
     return field.left(QUOTED_FIELD_CHARS) + QChar(0x2026);
 }
 
-int LoadedRowCount()
+// Rows of the loaded version that the edition's files hold: lines 0 to
+// this count - 1 are the parameters with those running numbers.
+int FileRowCount(const ParamFileRules& rules)
 {
     int rows = 0;
     for (int g = 0; g < GROUP_COUNT; ++g)
-        rows += *g_pRowCount[g];
+        if (rules.HoldsGroup(g))
+            rows += *g_pRowCount[g];
     return rows;
 }
 
@@ -118,6 +121,8 @@ QList<ParamFileLine> CMainFrame::CollectFileLines() const
 {
     QList<ParamFileLine> lines;
     for (int g = 0; g < GROUP_COUNT; ++g) {
+        if (!m_fileRules.HoldsGroup(g))
+            continue;
         const QString* table = m_bHighSpeed == 1 ? g_pWorkTableH[g] : g_pWorkTableN[g];
         const int rows = qMin(*g_pRowCount[g], WORK_TABLE_ROWS);
         for (int r = 0; r < rows; ++r)
@@ -180,7 +185,7 @@ bool CMainFrame::ReadParamFile(const QString& path, QList<ParamFileLine>* lines)
 {
     CKorvexApp* app = AfxGetKorvexApp();
     QString error;
-    switch (ParamTextFile::Read(path, lines, &error)) {
+    switch (ParamTextFile::Read(path, lines, &error, m_fileRules)) {
     case ParamTextFile::ReadStatus::Ok:
         return true;
     case ParamTextFile::ReadStatus::Missing:
@@ -206,7 +211,7 @@ QStringList CMainFrame::CheckOfflineFile(const QList<ParamFileLine>& lines) cons
                                       [](const ParamFileLine& line) { return !line.value.isEmpty(); });
     if (!anyValue)
         return {app->m_strMsgFileNoParams};
-    const int rows = LoadedRowCount();
+    const int rows = FileRowCount(m_fileRules);
     if (lines.size() < rows)
         return {app->m_strMsgFileLineCount.arg(lines.size()).arg(rows)};
     return {};
@@ -244,7 +249,7 @@ void CMainFrame::OnFileOpenOffline()
     // the rows whose form follows a selector rebuild their display texts,
     // and the edit dialog picks their form, from these.
     const QString* table = m_bHighSpeed == 1 ? g_strAllParamsH : g_strAllParamsN;
-    const int rows = LoadedRowCount();
+    const int rows = FileRowCount(m_fileRules);
     for (int k = 0; k < rows; ++k) {
         const std::optional<int> raw =
             RawValue(m_strFileValues[k], FormOfLine(k, table, m_strFileValues, ALL_TABLE_ROWS));
@@ -285,7 +290,7 @@ QStringList CMainFrame::CheckDownloadFile(const QList<ParamFileLine>& lines) con
 {
     CKorvexApp* app = AfxGetKorvexApp();
     QStringList problems;
-    const int rows = LoadedRowCount();
+    const int rows = FileRowCount(m_fileRules);
     if (lines.size() != rows)
         problems << app->m_strMsgFileLineCount.arg(lines.size()).arg(rows);
     const QString* table = m_bHighSpeed == 1 ? g_strAllParamsH : g_strAllParamsN;
@@ -332,7 +337,7 @@ void CMainFrame::ConvertDownloadValues()
     // Each value goes back to raw in the form that made its display text;
     // only rows of the loaded version are converted, and a value that is no
     // number (only on a line the download does not write) gives nothing.
-    const int rows = LoadedRowCount();
+    const int rows = FileRowCount(m_fileRules);
     for (int k = 0; k < ALL_TABLE_ROWS; ++k) {
         std::optional<int> raw;
         if (k < rows)
@@ -357,6 +362,8 @@ void CMainFrame::OnFileDownload()
         QList<ParamFileLine> lines;
         if (!ReadParamFile(path, &lines))
             return;
+        for (ParamFileLine& line : lines)
+            line.value = m_fileRules.DownloadValue(line.code, line.value);
         // Nothing goes to the drive unless the whole file fits the loaded rows.
         const QStringList problems = CheckDownloadFile(lines);
         if (!problems.isEmpty()) {
