@@ -1,9 +1,9 @@
-// Lumsar_600: the compact edition.
+// Lumsar_600: the compact edition. Its texts are English whatever language
+// the launcher chose, and so are Qt's own (the buttons of message boxes and
+// the file dialogs): no translation is installed.
 #include <QApplication>
 #include <QMainWindow>
 
-#include "platform/Profile.h"
-#include "platform/QtTranslations.h"
 #include "platform/QtUserInteraction.h"
 
 int main(int argc, char* argv[])
@@ -12,11 +12,6 @@ int main(int argc, char* argv[])
     QtUserInteraction ui;
     UserInteraction::install(&ui);
     UserInteraction::setApplicationName(QStringLiteral("Lumsar_600"));
-    // Qt's own texts in the language the launcher chose.
-    QtTranslations qtTexts;
-    qtTexts.Install(Profile::GetPrivateProfileString(QStringLiteral("choose version"),
-                                                     QStringLiteral("language selection"), QString(),
-                                                     QStringLiteral("choose.ini"), 9));
     QMainWindow frame;
     frame.setWindowTitle(QStringLiteral("Lumsar_600"));
     frame.resize(1024, 700);

@@ -79,6 +79,10 @@ QString* UiTextTable::Slot(const char* member, int index)
         {"m_strMsgUnmaskedFaultCode", &UiTextTable::m_strMsgUnmaskedFaultCode},
         {"m_strDlgTitleOfflineOpen", &UiTextTable::m_strDlgTitleOfflineOpen},
         {"m_strDlgTitleOfflineSave", &UiTextTable::m_strDlgTitleOfflineSave},
+        {"m_strManualFile1", &UiTextTable::m_strManualFile1},
+        {"m_strManualFile2", &UiTextTable::m_strManualFile2},
+        {"m_strManualFile3", &UiTextTable::m_strManualFile3},
+        {"m_strManualFile4", &UiTextTable::m_strManualFile4},
         {"m_strMsgFileWriteFailed", &UiTextTable::m_strMsgFileWriteFailed},
         {"m_strMsgDownloadFileInvalid", &UiTextTable::m_strMsgDownloadFileInvalid},
         {"m_strMsgFileLineCount", &UiTextTable::m_strMsgFileLineCount},
@@ -125,87 +129,145 @@ QString* UiTextTable::Slot(const char* member, int index)
     return nullptr;
 }
 
-void UiTextTable::LoadUiTexts(const QString& language)
+namespace {
+
+// The full edition's page titles: rows of the V2.09 normal-speed menu table.
+constexpr UiTextSet::Title kFullTitles[] = {
+    {&UiTextTable::m_strTitleP00, 0},
+    {&UiTextTable::m_strTitleP01, 1},
+    {&UiTextTable::m_strTitleP02, 2},
+    {&UiTextTable::m_strTitleP03, 3},
+    {&UiTextTable::m_strTitleP04, 4},
+    {&UiTextTable::m_strTitleP05, 5},
+    {&UiTextTable::m_strTitleP06, 6},
+    {&UiTextTable::m_strTitleP07, 7},
+    {&UiTextTable::m_strTitleP08, 8},
+    {&UiTextTable::m_strTitleP09, 9},
+    {&UiTextTable::m_strTitleP10, 10},
+    {&UiTextTable::m_strTitleP11, 11},
+    {&UiTextTable::m_strTitleP12, 12},
+    {&UiTextTable::m_strTitleP13, 13},
+    {&UiTextTable::m_strTitleP14, 14},
+    {&UiTextTable::m_strTitleP15, 15},
+    {&UiTextTable::m_strTitleP16, 16},
+    {&UiTextTable::m_strTitleP17, 17},
+    {&UiTextTable::m_strTitleP18, 18},
+    {&UiTextTable::m_strTitleMonitor, 22},
+    {&UiTextTable::m_strTitleControl, 23},
+};
+
+// The block-diagram titles follow their group titles; the picture captions
+// name their menu.
+void DeriveFullTexts(UiTextTable& t, bool chinese)
 {
-    const bool chinese = IsChinese(language);
-    const int column = chinese ? 2 : 3;
-    for (int row = 0; row < g_UiTexts_rows; ++row) {
-        const char* const* cells = g_UiTexts + row * g_UiTexts_columns;
-        const int index = cells[1][0] ? crt::atoi(cells[1]) : -1;
-        if (QString* text = Slot(cells[0], index))
-            *text = Unescape(cells[column]);
-    }
-
-    // Page titles: the group names of the V2.09 normal-speed menu table.
-    QString* titles[] = {
-        &m_strTitleP00,
-        &m_strTitleP01,
-        &m_strTitleP02,
-        &m_strTitleP03,
-        &m_strTitleP04,
-        &m_strTitleP05,
-        &m_strTitleP06,
-        &m_strTitleP07,
-        &m_strTitleP08,
-        &m_strTitleP09,
-        &m_strTitleP10,
-        &m_strTitleP11,
-        &m_strTitleP12,
-        &m_strTitleP13,
-        &m_strTitleP14,
-        &m_strTitleP15,
-        &m_strTitleP16,
-        &m_strTitleP17,
-        &m_strTitleP18,
-    };
-    const FullCatalogueVersion* reference = FindFullCatalogue("V2.09");
-    const ConstTable* menu = reference ? &reference->normal.menu : nullptr;
-    const int nameColumn = chinese ? 1 : 20;  // PCOL_NAME, PCOL_NAME_EN
-    auto menuName = [&](int row) {
-        return menu && menu->exists() && row < menu->rows ? QString::fromUtf8(menu->cell(row, nameColumn))
-                                                          : QString();
-    };
-    for (int g = 0; g < 19; ++g)
-        *titles[g] = menuName(g);
-    m_strTitleMonitor = menuName(22);
-    m_strTitleControl = menuName(23);
-
-    // Block-diagram titles follow their group titles.
     const QString diagram = chinese ? QStringLiteral("逻辑框图") : QStringLiteral(" diagram");
-    m_strTitleBlock01 = m_strTitleP01 + diagram;
-    m_strTitleBlock02 = m_strTitleP02 + diagram;
-    m_strTitleBlock03 = m_strTitleP03 + diagram;
-    m_strTitleBlock07 = m_strTitleP07 + diagram;
-    m_strTitleBlock08 = m_strTitleP08 + diagram;
-    m_strTitleBlock09 = m_strTitleP09 + diagram;
-    m_strTitleBlock13 = m_strTitleP13 + diagram;
-    m_strTitleBlock15 = m_strTitleP15 + diagram;
-    m_strTitleBlock16 = m_strTitleP16 + diagram;
-    m_strTitleBlock17 = m_strTitleP17 + diagram;
-    m_strTitleBlock18 = m_strTitleP18 + diagram;
+    t.m_strTitleBlock01 = t.m_strTitleP01 + diagram;
+    t.m_strTitleBlock02 = t.m_strTitleP02 + diagram;
+    t.m_strTitleBlock03 = t.m_strTitleP03 + diagram;
+    t.m_strTitleBlock07 = t.m_strTitleP07 + diagram;
+    t.m_strTitleBlock08 = t.m_strTitleP08 + diagram;
+    t.m_strTitleBlock09 = t.m_strTitleP09 + diagram;
+    t.m_strTitleBlock13 = t.m_strTitleP13 + diagram;
+    t.m_strTitleBlock15 = t.m_strTitleP15 + diagram;
+    t.m_strTitleBlock16 = t.m_strTitleP16 + diagram;
+    t.m_strTitleBlock17 = t.m_strTitleP17 + diagram;
+    t.m_strTitleBlock18 = t.m_strTitleP18 + diagram;
 
     const QString logic = chinese ? QStringLiteral(" 逻辑框图") : QStringLiteral(" Logic diagram");
-    m_strCaption1A = QStringLiteral("Menu 1A") + logic;
-    m_strCaption1B = QStringLiteral("Menu 1B") + logic;
-    m_strCaption1C = QStringLiteral("Menu 1C") + logic;
-    m_strCaption2A = QStringLiteral("Menu 2A") + logic;
-    m_strCaption2B = QStringLiteral("Menu 2B") + logic;
-    m_strCaption2C = QStringLiteral("Menu 2C") + logic;
-    m_strCaption3 = QStringLiteral("Menu 3") + logic;
-    m_strCaption7A = QStringLiteral("Menu 7A") + logic;
-    m_strCaption7B = QStringLiteral("Menu 7B") + logic;
-    m_strCaption7C = QStringLiteral("Menu 7C") + logic;
-    m_strCaption8 = QStringLiteral("Menu 8") + logic;
-    m_strCaption9A = QStringLiteral("Menu 9A") + logic;
-    m_strCaption9B = QStringLiteral("Menu 9B") + logic;
-    m_strCaption9C = QStringLiteral("Menu 9C") + logic;
-    m_strCaption13 = QStringLiteral("Menu 13") + logic;
-    m_strCaption15 = QStringLiteral("Menu 15") + logic;
-    m_strCaption16A = QStringLiteral("Menu 16A") + logic;
-    m_strCaption16B = QStringLiteral("Menu 16B") + logic;
-    m_strCaption17A = QStringLiteral("Menu 17A") + logic;
-    m_strCaption17B = QStringLiteral("Menu 17B") + logic;
-    m_strCaption17C = QStringLiteral("Menu 17C") + logic;
-    m_strCaption17D = QStringLiteral("Menu 17D") + logic;
-    m_strCaption18 = QStringLiteral("Menu 18") + logic;
+    t.m_strCaption1A = QStringLiteral("Menu 1A") + logic;
+    t.m_strCaption1B = QStringLiteral("Menu 1B") + logic;
+    t.m_strCaption1C = QStringLiteral("Menu 1C") + logic;
+    t.m_strCaption2A = QStringLiteral("Menu 2A") + logic;
+    t.m_strCaption2B = QStringLiteral("Menu 2B") + logic;
+    t.m_strCaption2C = QStringLiteral("Menu 2C") + logic;
+    t.m_strCaption3 = QStringLiteral("Menu 3") + logic;
+    t.m_strCaption7A = QStringLiteral("Menu 7A") + logic;
+    t.m_strCaption7B = QStringLiteral("Menu 7B") + logic;
+    t.m_strCaption7C = QStringLiteral("Menu 7C") + logic;
+    t.m_strCaption8 = QStringLiteral("Menu 8") + logic;
+    t.m_strCaption9A = QStringLiteral("Menu 9A") + logic;
+    t.m_strCaption9B = QStringLiteral("Menu 9B") + logic;
+    t.m_strCaption9C = QStringLiteral("Menu 9C") + logic;
+    t.m_strCaption13 = QStringLiteral("Menu 13") + logic;
+    t.m_strCaption15 = QStringLiteral("Menu 15") + logic;
+    t.m_strCaption16A = QStringLiteral("Menu 16A") + logic;
+    t.m_strCaption16B = QStringLiteral("Menu 16B") + logic;
+    t.m_strCaption17A = QStringLiteral("Menu 17A") + logic;
+    t.m_strCaption17B = QStringLiteral("Menu 17B") + logic;
+    t.m_strCaption17C = QStringLiteral("Menu 17C") + logic;
+    t.m_strCaption17D = QStringLiteral("Menu 17D") + logic;
+    t.m_strCaption18 = QStringLiteral("Menu 18") + logic;
+}
+
+// The compact edition's page titles: rows of the V2.02 normal-speed menu
+// table, whichever user version is loaded.
+constexpr UiTextSet::Title kCompactTitles[] = {
+    {&UiTextTable::m_strTitleP01, 0},
+    {&UiTextTable::m_strTitleP02, 1},
+    {&UiTextTable::m_strTitleP03, 2},
+    {&UiTextTable::m_strTitleP04, 3},
+    {&UiTextTable::m_strTitleP05, 4},
+    {&UiTextTable::m_strTitleControl, 8},
+};
+
+} // namespace
+
+UiTextSet UiTextTable::CompactTexts()
+{
+    UiTextSet set;
+    set.texts = {ConstTable{g_CompactUiTexts, g_CompactUiTexts_rows, g_CompactUiTexts_columns},
+                 ConstTable{g_CompactCheckTexts, g_CompactCheckTexts_rows, g_CompactCheckTexts_columns}};
+    // English only, whatever language the launcher chose.
+    set.englishColumn = 2;
+    if (const CompactCatalogueVersion* reference = FindCompactCatalogue("V2.02"))
+        set.menu = reference->normal.menu;
+    set.titles = kCompactTitles;
+    return set;
+}
+
+UiTextSet UiTextTable::FullTexts()
+{
+    UiTextSet set;
+    set.texts = {ConstTable{g_UiTexts, g_UiTexts_rows, g_UiTexts_columns}};
+    set.englishColumn = 3;
+    set.chineseColumn = 2;
+    if (const FullCatalogueVersion* reference = FindFullCatalogue("V2.09"))
+        set.menu = reference->normal.menu;
+    set.titles = kFullTitles;
+    set.derive = DeriveFullTexts;
+    return set;
+}
+
+const QString* UiTextTable::Find(const char* member, int index) const
+{
+    return const_cast<UiTextTable*>(this)->Slot(member, index);
+}
+
+void UiTextTable::LoadUiTexts(const QString& language)
+{
+    LoadUiTexts(FullTexts(), language);
+}
+
+void UiTextTable::LoadUiTexts(const UiTextSet& set, const QString& language)
+{
+    const bool chinese = set.chineseColumn >= 0 && IsChinese(language);
+    const int column = chinese ? set.chineseColumn : set.englishColumn;
+    for (const ConstTable& texts : set.texts) {
+        for (int row = 0; row < texts.rows && column < texts.columns; ++row) {
+            const char* member = texts.cell(row, 0);
+            const char* index = texts.cell(row, 1);
+            if (QString* text = Slot(member, index[0] ? crt::atoi(index) : -1))
+                *text = Unescape(texts.cell(row, column));
+        }
+    }
+
+    // Page titles: group names of the menu table.
+    const int nameColumn = chinese ? 1 : 20;  // PCOL_NAME, PCOL_NAME_EN
+    for (const UiTextSet::Title& title : set.titles) {
+        const bool present = set.menu.exists() && title.menuRow < set.menu.rows && nameColumn < set.menu.columns;
+        this->*title.member = present ? QString::fromUtf8(set.menu.cell(title.menuRow, nameColumn)) : QString();
+    }
+
+    if (set.derive)
+        set.derive(*this, chinese);
 }

@@ -1,19 +1,37 @@
 #pragma once
-// The texts the full edition shows, in the language chosen in choose.ini:
-// page titles, tree nodes, menu and toolbar texts, list headings, dialog
-// labels, message texts and captions. Filled once at start-up by
-// LoadUiTexts(); every window and message reads it by member name.
+// The texts an edition shows: page titles, tree nodes, menu and toolbar
+// texts, list headings, dialog labels, message texts and captions. Filled
+// once at start-up by LoadUiTexts() from the edition's text set; every
+// window and message reads it by member name. Members an edition's set does
+// not name stay empty.
+#include <QList>
 #include <QString>
+#include <span>
+
+#include "catalogue/CatalogueTables.h"
+
+struct UiTextSet;
 
 class UiTextTable
 {
 public:
-    // Fills every text for the language: "中文" or "Chinese" select the
-    // Chinese texts, "英文" or "English" the English ones; any other text
-    // selects English, so the program never shows an empty interface.
-    // Page titles come from the V2.09 group menu table, whatever user
-    // version is loaded.
+    // Fills every text of the full edition for the language: "中文" or
+    // "Chinese" select the Chinese texts, "英文" or "English" the English
+    // ones; any other text selects English, so the program never shows an
+    // empty interface. Page titles come from the V2.09 group menu table,
+    // whatever user version is loaded.
     void LoadUiTexts(const QString& language);
+    // Fills the texts of an edition's set for the language, as above; a set
+    // without Chinese texts fills English ones, page titles included.
+    void LoadUiTexts(const UiTextSet& set, const QString& language);
+    // The full edition's texts, in Chinese and English.
+    static UiTextSet FullTexts();
+    // The compact edition's texts: English for every language.
+    static UiTextSet CompactTexts();
+
+    // The member a text row names: a single text (index -1) or an entry of
+    // an array; nullptr for a name or index the table does not have.
+    const QString* Find(const char* member, int index) const;
 
     // True for the two language texts that select Chinese.
     static bool IsChinese(const QString& language);
@@ -145,6 +163,11 @@ public:
     QString m_strMsgUnmaskedFaultCode;
     QString m_strDlgTitleOfflineOpen;
     QString m_strDlgTitleOfflineSave;
+    // File names of help documents (compact edition; no command opens them)
+    QString m_strManualFile1;
+    QString m_strManualFile2;
+    QString m_strManualFile3;
+    QString m_strManualFile4;
     QString m_strMsgNotNumber;
     QString m_strMsgNoOption;
     QString m_strMsgRegisterRange;
@@ -167,4 +190,29 @@ public:
 
 private:
     QString* Slot(const char* member, int index);
+};
+
+// One edition's texts as compiled data. Each row of a text table names a
+// member (column 0) and, for an array, its index (column 1, empty for a
+// single text), then gives the text in each of the edition's languages;
+// "\r" and "\n" in a text stand for a line break. The page titles are
+// group names of a catalogue menu table.
+struct UiTextSet
+{
+    struct Title
+    {
+        QString UiTextTable::*member;
+        int menuRow;
+    };
+
+    QList<ConstTable> texts;
+    int englishColumn = 2;
+    // -1: the set has English texts only, which it shows for every language.
+    int chineseColumn = -1;
+    // The menu table that names the pages, and which of its rows names
+    // which page.
+    ConstTable menu;
+    std::span<const Title> titles;
+    // Texts made from others once the rest is filled (nullptr: none).
+    void (*derive)(UiTextTable& table, bool chinese) = nullptr;
 };

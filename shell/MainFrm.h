@@ -13,6 +13,7 @@
 #include "shell/MyBarTab.h"
 #include "shell/MyBarTree.h"
 #include "shell/MyCtrlTab.h"
+#include "shell/ParamFileRules.h"
 #include "platform/TimerSet.h"
 #include "shell/ViewManager.h"
 
@@ -95,7 +96,7 @@ public:
     bool OnFileSaveOffline();
     void OnFileDownload();
     void OnFileOpenOffline();
-    // The lines of all groups as they would be written now (tests).
+    // The lines of the groups the file holds, as they would be written now.
     QList<ParamFileLine> CollectFileLines() const;
 
     // ---- What the engine needs of the shell ----
@@ -124,6 +125,8 @@ public:
     int m_bConnectedOnce = 0;
     QString m_strFileValues[2000];
     QString m_strDownloadValues[2000];
+    // How this edition's parameter files are laid out and read.
+    ParamFileRules m_fileRules;
     CMyBarStatus& m_wndStatusBar;
     TimerSet m_timers;
 

@@ -32,6 +32,17 @@ QString Quoted(const QString& field)
     return field.left(QUOTED_FIELD_CHARS) + QChar(0x2026);
 }
 
+// Rows of the loaded version that the edition's files hold: lines 0 to
+// this count - 1 are the parameters with those running numbers.
+int FileRowCount(const ParameterTables& tables, const ParamFileRules& rules)
+{
+    int rows = 0;
+    for (int g : tables.groups())
+        if (rules.HoldsGroup(g))
+            rows += tables.rowCount(g);
+    return rows;
+}
+
 // Running number of a row of a group in the loaded version, or -1.
 int RunningNumber(const ParameterTables& tables, int group, int row)
 {
@@ -112,6 +123,8 @@ QList<ParamFileLine> CMainFrame::CollectFileLines() const
         return lines;
     const ParameterTables& tables = engine->Tables();
     for (int g : tables.groups()) {
+        if (!m_fileRules.HoldsGroup(g))
+            continue;
         const QString* table = m_bHighSpeed == 1 ? tables.workH(g) : tables.workN(g);
         const QString* display = tables.display(g);
         for (int r = 0; r < tables.rowCount(g); ++r)
@@ -174,7 +187,7 @@ bool CMainFrame::ReadParamFile(const QString& path, QList<ParamFileLine>* lines)
 {
     const CKorvexApp& app = m_app;
     QString error;
-    switch (ParamTextFile::Read(path, lines, &error)) {
+    switch (ParamTextFile::Read(path, lines, &error, m_fileRules)) {
     case ParamTextFile::ReadStatus::Ok:
         return true;
     case ParamTextFile::ReadStatus::Missing:
@@ -201,7 +214,7 @@ QStringList CMainFrame::CheckOfflineFile(const QList<ParamFileLine>& lines) cons
     if (!anyValue)
         return {app.m_strMsgFileNoParams};
     const CKorvexView* engine = Engine();
-    const int rows = engine ? engine->Tables().allRows() : 0;
+    const int rows = engine ? FileRowCount(engine->Tables(), m_fileRules) : 0;
     if (lines.size() < rows)
         return {app.m_strMsgFileLineCount.arg(lines.size()).arg(rows)};
     return {};
@@ -243,7 +256,7 @@ void CMainFrame::OnFileOpenOffline()
     // the rows whose form follows a selector rebuild their display texts,
     // and the edit dialog picks their form, from these.
     const QString* table = m_bHighSpeed == 1 ? tables.allParamsH() : tables.allParamsN();
-    const int rows = tables.allRows();
+    const int rows = FileRowCount(tables, m_fileRules);
     for (int k = 0; k < rows; ++k) {
         const std::optional<int> raw =
             RawValue(m_strFileValues[k], FormOfLine(tables, k, table, m_strFileValues, ALL_TABLE_ROWS));
@@ -288,7 +301,7 @@ QStringList CMainFrame::CheckDownloadFile(const QList<ParamFileLine>& lines) con
     if (!engine)
         return {app.m_strMsgFileNoParams};
     const ParameterTables& tables = engine->Tables();
-    const int rows = tables.allRows();
+    const int rows = FileRowCount(tables, m_fileRules);
     if (lines.size() != rows)
         problems << app.m_strMsgFileLineCount.arg(lines.size()).arg(rows);
     const QString* table = m_bHighSpeed == 1 ? tables.allParamsH() : tables.allParamsN();
@@ -338,7 +351,7 @@ void CMainFrame::ConvertDownloadValues()
     // Each value goes back to raw in the form that made its display text;
     // only rows of the loaded version are converted, and a value that is no
     // number (only on a line the download does not write) gives nothing.
-    const int rows = tables.allRows();
+    const int rows = FileRowCount(tables, m_fileRules);
     for (int k = 0; k < ALL_TABLE_ROWS; ++k) {
         std::optional<int> raw;
         if (k < rows)
@@ -364,6 +377,8 @@ void CMainFrame::OnFileDownload()
         QList<ParamFileLine> lines;
         if (!ReadParamFile(path, &lines))
             return;
+        for (ParamFileLine& line : lines)
+            line.value = m_fileRules.DownloadValue(line.code, line.value);
         // Nothing goes to the drive unless the whole file fits the loaded rows.
         const QStringList problems = CheckDownloadFile(lines);
         if (!problems.isEmpty()) {

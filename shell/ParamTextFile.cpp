@@ -41,7 +41,42 @@ bool ParamTextFile::Write(const QString& path, const QList<ParamFileLine>& lines
     return true;
 }
 
-QList<ParamFileLine> ParamTextFile::Parse(const QByteArray& input)
+ParamFileLine ParamTextFile::SplitLine(const QString& row, const ParamFileRules& rules)
+{
+    const bool doubleTab = rules.split == ParamFileRules::FieldSplit::DoubleTab;
+    const QString separator = doubleTab ? QStringLiteral("\t\t") : QStringLiteral("\t");
+    ParamFileLine line;
+    const int end = row.indexOf(separator);
+    if (end < 0) {
+        if (!doubleTab)
+            line.code = row;
+        return line;
+    }
+    line.code = row.left(end);
+    QString rest = row.mid(end + separator.size());
+    // Fields ending at two TABs skip blanks and TABs only, at one TAB any
+    // white space.
+    auto leading = [doubleTab](QChar c) {
+        return doubleTab ? c == QLatin1Char(' ') || c == QLatin1Char('\t') : c.isSpace();
+    };
+    int start = 0;
+    while (start < rest.size() && leading(rest[start]))
+        ++start;
+    rest = rest.mid(start);
+    const int next = rest.indexOf(separator);
+    // a value that no separator follows reads as empty
+    if (next < 0)
+        return line;
+    line.value = rest.left(next);
+    const QStringList fields = rest.mid(next).split(separator, Qt::SkipEmptyParts);
+    if (!fields.isEmpty())
+        line.name = fields.value(0).trimmed();
+    if (fields.size() > 1)
+        line.range = fields.value(1);
+    return line;
+}
+
+QList<ParamFileLine> ParamTextFile::Parse(const QByteArray& input, const ParamFileRules& rules)
 {
     QByteArray bytes = input;
     if (bytes.startsWith("\xEF\xBB\xBF"))
@@ -59,34 +94,13 @@ QList<ParamFileLine> ParamTextFile::Parse(const QByteArray& input)
     for (QString row : rows) {
         while (row.endsWith(QLatin1Char('\r')))
             row.chop(1);
-        ParamFileLine line;
-        const int tab = row.indexOf(QLatin1Char('\t'));
-        if (tab >= 0) {
-            line.code = row.left(tab);
-            QString rest = row.mid(tab + 1);
-            int start = 0;
-            while (start < rest.size() && rest[start].isSpace())
-                ++start;
-            rest = rest.mid(start);
-            const int next = rest.indexOf(QLatin1Char('\t'));
-            // a value that no TAB follows reads as empty
-            line.value = next >= 0 ? rest.left(next) : QString();
-            if (next >= 0) {
-                const QStringList fields = rest.mid(next).split(QLatin1Char('\t'), Qt::SkipEmptyParts);
-                if (!fields.isEmpty())
-                    line.name = fields.value(0).trimmed();
-                if (fields.size() > 1)
-                    line.range = fields.value(1);
-            }
-        } else {
-            line.code = row;
-        }
-        out.append(line);
+        out.append(SplitLine(row, rules));
     }
     return out;
 }
 
-ParamTextFile::ReadStatus ParamTextFile::Read(const QString& path, QList<ParamFileLine>* lines, QString* error)
+ParamTextFile::ReadStatus ParamTextFile::Read(const QString& path, QList<ParamFileLine>* lines, QString* error,
+                                              const ParamFileRules& rules)
 {
     lines->clear();
     const QFileInfo info(path);
@@ -115,6 +129,6 @@ ParamTextFile::ReadStatus ParamTextFile::Read(const QString& path, QList<ParamFi
     const qsizetype lineCount = bytes.count('\n') + (bytes.isEmpty() || bytes.endsWith('\n') ? 0 : 1);
     if (bytes.size() > MAX_FILE_BYTES || lineCount > MAX_LINES)
         return ReadStatus::TooLarge;
-    *lines = Parse(bytes);
+    *lines = Parse(bytes, rules);
     return ReadStatus::Ok;
 }

@@ -3,10 +3,12 @@
 // padded to 35 bytes\t\trange", in GBK, each line ending CR CR LF as the
 // Windows program writes it. Readers take the value of line k for the
 // parameter with running number k; they accept CR CR LF, CR LF or LF line
-// ends and GBK or UTF-8 text.
+// ends and GBK or UTF-8 text, and split the lines as the edition's rules say.
 #include <QByteArray>
 #include <QList>
 #include <QString>
+
+#include "shell/ParamFileRules.h"
 
 struct ParamFileLine
 {
@@ -33,10 +35,14 @@ public:
     // Writes the file; false with a reason when it cannot be written whole.
     static bool Write(const QString& path, const QList<ParamFileLine>& lines, QString* error);
 
-    // The code and value fields of every line, in order.
-    static QList<ParamFileLine> Parse(const QByteArray& bytes);
+    // The fields of one line (without its line end) as the rules split it:
+    // code and value, and the name and range behind them where they stand.
+    static ParamFileLine SplitLine(const QString& row, const ParamFileRules& rules);
+    // The fields of every line, in order.
+    static QList<ParamFileLine> Parse(const QByteArray& bytes, const ParamFileRules& rules = {});
     // Reads the file. A file that is missing, not a plain file, cannot be
     // opened or read, or is larger than MAX_FILE_BYTES or MAX_LINES gives
     // no lines; error then holds the system's reason, where it gives one.
-    static ReadStatus Read(const QString& path, QList<ParamFileLine>* lines, QString* error);
+    static ReadStatus Read(const QString& path, QList<ParamFileLine>* lines, QString* error,
+                           const ParamFileRules& rules = {});
 };

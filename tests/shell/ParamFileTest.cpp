@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 #include <cmath>
 
 #include "engine/CatalogueModel.h"
@@ -14,6 +15,7 @@
 #include "engine/GPulicClass.h"
 #include "engine/KorvexView.h"
 #include "shell/ParamTextFile.h"
+#include "tests/shell/CompactFileLines.h"
 #include "tests/shell/ShellFixture.h"
 
 namespace {
@@ -358,4 +360,73 @@ TEST_F(ParamFileTest, OfflineOpenTakesNothingFromAnEarlierFile)
     openOffline(c);
     EXPECT_EQ(tables().display(15)[23], QStringLiteral("50.0"));
     EXPECT_EQ(tables().raw(15)[23], QStringLiteral("500"));
+}
+
+// The edition's file rules decide what its files hold and how they are read:
+// with files of the leading groups only (P00 to P05 here), an upload writes
+// those rows, and both readers take such a file whole and refuse one of
+// every group; fields must end at two TABs.
+TEST_F(ParamFileTest, TheEditionsFileRulesDecideWhatItsFilesHoldAndHowTheyAreRead)
+{
+    const QList<ParamFileLine> everyGroup = frame()->CollectFileLines();
+    const auto firstOfP06 = std::find_if(everyGroup.cbegin(), everyGroup.cend(), [](const ParamFileLine& line) {
+        return line.code.startsWith(QLatin1String("P06."));
+    });
+    const int rows = static_cast<int>(firstOfP06 - everyGroup.cbegin());
+    ASSERT_LT(rows, everyGroup.size());
+    frame()->m_fileRules = ParamFileRules::Compact();
+    const QList<ParamFileLine> lines = frame()->CollectFileLines();
+    ASSERT_EQ(lines.size(), rows);
+    for (int k = 0; k < rows; ++k)
+        ASSERT_EQ(lines[k].code, everyGroup[k].code) << k;
+
+    EXPECT_TRUE(download(fileOf(lines)));
+    openOffline(fileOf(lines, "leading.txt"));
+    EXPECT_NE(boxStartingWith(texts().m_strMsgOfflineOpenOk), nullptr);
+
+    EXPECT_FALSE(download(fileOf(everyGroup, "every.txt")));
+    const RecordedBox* box = boxStartingWith(texts().m_strMsgDownloadFileInvalid);
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->text.contains(texts().m_strMsgFileLineCount.arg(everyGroup.size()).arg(rows)));
+
+    QByteArray singleTabs = ParamTextFile::Format(lines);
+    singleTabs.replace("\t\t", "\t");
+    EXPECT_FALSE(download(fileOfBytes(singleTabs, "single.txt")));
+    box = boxStartingWith(texts().m_strMsgDownloadFileInvalid);
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->text.contains(texts().m_strMsgFileLineCode.arg(1).arg(QString(), QStringLiteral("P00.01"))))
+        << qPrintable(box->text);
+}
+
+// A download reads the edition's replacement values before it checks the
+// file, so the check sees what is sent; an offline open replaces nothing.
+TEST_F(ParamFileTest, ADownloadReadsTheEditionsReplacementsBeforeItsCheck)
+{
+    frame()->m_fileRules.downloadReplacements = {{QStringLiteral("P02.04"), QStringLiteral("fast"),
+                                                  QStringLiteral("0.5")}};
+    const QString path = fileOf(linesWith({{"P02.04", "fast"}}));
+    ASSERT_TRUE(download(path));
+    EXPECT_EQ(rawOf("P02.04"), QStringLiteral("5"));
+    openOffline(path);
+    EXPECT_EQ(frame()->m_strFileValues[seq("P02.04")], QStringLiteral("fast"));
+
+    frame()->m_fileRules = ParamFileRules::Full();
+    EXPECT_FALSE(download(path));
+}
+
+// A file of the other edition is refused before anything is sent, and the
+// refusal names its first line, whose code is not this edition's.
+TEST_F(ParamFileTest, AFileOfTheOtherEditionIsRefusedNamingItsFirstLine)
+{
+    const CompactCatalogueVersion* compact = FindCompactCatalogue("V2.04");
+    ASSERT_NE(compact, nullptr);
+    const QList<ParamFileLine> lines = CompactFileLines(compact->normal);
+    EXPECT_FALSE(download(fileOf(lines)));
+    EXPECT_EQ(rawOf("P00.01"), QStringLiteral("unset")) << "nothing converted for the drive";
+    const RecordedBox* box = boxStartingWith(texts().m_strMsgDownloadFileInvalid);
+    ASSERT_NE(box, nullptr);
+    const QStringList named = box->text.split(QStringLiteral("\r\n"));
+    ASSERT_GE(named.size(), 3) << qPrintable(box->text);
+    EXPECT_EQ(named[1], texts().m_strMsgFileLineCount.arg(lines.size()).arg(frame()->CollectFileLines().size()));
+    EXPECT_EQ(named[2], texts().m_strMsgFileLineCode.arg(1).arg(QStringLiteral("P01.01"), QStringLiteral("P00.01")));
 }
