@@ -7,8 +7,11 @@
 
 #include "platform/Crt.h"
 #include "engine/DependentRow.h"
+#include "engine/EngineMessages.h"
 #include "engine/GPulicClass.h"
 #include "engine/KorvexView.h"
+#include "engine/UiTextTable.h"
+#include "platform/UserInteraction.h"
 
 namespace {
 
@@ -135,7 +138,18 @@ void CKorvexView::CopyCatalogueTable(QString* raw, QString* display, QString* wo
 void CKorvexView::ApplyDriveModel(const DriveModelTables& models)
 {
     const int m = m_pHost->App().m_nMachineModel;
-    // A model index the tables do not have leaves the catalogue's rows.
+    if (!models.rows.isEmpty() && !models.HasModel(m)) {
+        // A model index outside the edition's model list (a hand-edited
+        // choose.ini) is refused: the model-dependent rows keep the
+        // catalogue's own texts and values, and the user is told.
+        const QString language = m_profile.Language(m_pHost->App().m_strLanguage);
+        ShowMessageBox(EngineMessage(MSG_MODEL_NOT_IN_LIST, language)
+                           .arg(m)
+                           .arg(models.ModelCount() - 1),
+                       m_pHost->Texts().m_strCapWarning, MB_OK | MB_ICONWARNING);
+        return;
+    }
+    // A model table too short for the index leaves the catalogue's row.
     auto applies = [&](const DriveModelRow& row) {
         return row.table.exists() && m >= 0 && m < row.table.rows && row.table.columns >= MPCOL_ROW + PARAM_COLUMNS &&
                m_tables.hasGroup(row.nGroup);

@@ -2,7 +2,7 @@
 // the six groups in their order with each version's rows, English texts
 // whatever choose.ini says, the poll and download lists, the look-ups of
 // its register map, the drive-model rows and their raw values, and what a
-// user version the edition does not have gives.
+// model index or a user version the edition does not have gives.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -169,6 +169,42 @@ TEST_F(CompactLoading, DriveModelRowsTakeTheModelsDefaultAndItsRawValue)
         }
     }
     EXPECT_TRUE(ui.boxes().isEmpty());
+}
+
+TEST_F(CompactLoading, AModelOutsideTheEditionsListIsRefusedWithAMessage)
+{
+    // The compact edition tells in English; the full one in the language of
+    // choose.ini (Chinese here).
+    const struct {
+        bool compact;
+        const char* version;
+        int model;
+        int group;  // a model row: it keeps the catalogue's texts and values
+        int row;
+        const char* model_text;
+        const char* list_text;
+    } cases[] = {
+        {true, "V2.04", 11, 1, 12, "drive model 11 ", "(0 to 10)"},
+        {true, "V2.02", -1, 1, 20, "drive model -1 ", "(0 to 10)"},
+        {true, "V2.03", 50, 3, 8, "drive model 50 ", "(0 to 10)"},
+        {false, "V2.09", 51, 13, 4, "机型 51 ", "0到50"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.version << " model " << c.model);
+        ui.clear();
+        const EditionProfile profile = c.compact ? CompactProfile() : FullProfile();
+        load(profile, QString::fromLatin1(c.version), c.model);
+        const GroupCatalogue* catalogue = profile.FindVersion(QString::fromLatin1(c.version))->Group(c.group);
+        for (int column : {PCOL_CODE, PCOL_DEFAULT, PCOL_MAX, PCOL_UNIT})
+            EXPECT_EQ(ParamCell(tables().workN(c.group), c.row, column),
+                      QString::fromUtf8(catalogue->normal.cell(c.row, column)));
+        EXPECT_EQ(tables().display(c.group)[c.row], QString::fromUtf8(catalogue->normal.cell(c.row, PCOL_DEFAULT)));
+        ASSERT_EQ(ui.boxes().size(), 1);
+        const RecordedBox& box = ui.boxes().first();
+        EXPECT_TRUE(box.text.contains(QString::fromUtf8(c.model_text))) << box.text.toStdString();
+        EXPECT_TRUE(box.text.contains(QString::fromUtf8(c.list_text))) << box.text.toStdString();
+        EXPECT_EQ(box.style, MB_OK | MB_ICONWARNING);
+    }
 }
 
 TEST_F(CompactLoading, AUserVersionTheEditionDoesNotServeLoadsNoCatalogue)
