@@ -15,6 +15,7 @@
 
 #include "engine/CatalogueModel.h"
 #include "engine/EngineHost.h"
+#include "engine/FullProfile.h"
 #include "engine/KorvexView.h"
 #include "engine/UiTextTable.h"
 #include "bench/BenchHost.h"
@@ -32,7 +33,7 @@ int MeasureFirstLoad()
     BenchHost host;
     QElapsedTimer timer;
     timer.start();
-    CKorvexView engine(&host);
+    CKorvexView engine(&host, FullProfile());
     engine.LoadCatalogue();
     const double ms = timer.nsecsElapsed() / 1e6;
     if (engine.m_nReadBlockCount != 34)
@@ -64,7 +65,7 @@ double MedianFirstLoadMs()
 void BM_LoadCatalogue(benchmark::State& state)
 {
     BenchHost host;
-    CKorvexView engine(&host);
+    CKorvexView engine(&host, FullProfile());
     for (auto _ : state) {
         engine.LoadCatalogue();
         benchmark::DoNotOptimize(engine.Tables().allParamsN()[0]);
@@ -79,7 +80,7 @@ BENCHMARK(BM_LoadCatalogue)->Unit(benchmark::kMillisecond);
 void BM_DecodeReply(benchmark::State& state)
 {
     BenchHost host;
-    CKorvexView engine(&host);
+    CKorvexView engine(&host, FullProfile());
     engine.LoadCatalogue();
     RegisterBlock longest = engine.m_readBlocks[0];
     for (int b = 0; b < engine.m_nReadBlockCount; ++b)

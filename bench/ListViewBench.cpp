@@ -12,6 +12,7 @@
 
 #include "engine/CatalogueModel.h"
 #include "engine/EngineHost.h"
+#include "engine/FullProfile.h"
 #include "engine/KorvexView.h"
 #include "views/ListViewMenu.h"
 #include "shell/PageDoc.h"
@@ -38,7 +39,7 @@ struct LargestPage
         QApplication::processEvents();
     }
     BenchHost host;
-    CKorvexView engine{&host};
+    CKorvexView engine{&host, FullProfile()};
     int group = 0;
     CPageDoc document{0};
     std::unique_ptr<CListViewMenu> page;

@@ -12,6 +12,7 @@
 #include "engine/CatalogueModel.h"
 #include "engine/EngineHost.h"
 #include "engine/GPulicClass.h"
+#include "engine/FullProfile.h"
 #include "engine/KorvexView.h"
 #include "tests/drive/SimulatedDrive.h"
 #include "tests/drive/SpinUntil.h"
@@ -70,7 +71,7 @@ Result runAt(const char* settings, int cycles)
         return result;
     }
     BenchHost host;
-    CKorvexView engine(&host);
+    CKorvexView engine(&host, FullProfile());
     engine.OnInitialUpdate();
     QElapsedTimer load;
     load.start();

@@ -20,6 +20,9 @@ struct ConstTable
     const char16_t* text(int row, int column) const { return texts + textAt[row * columns + column]; }
 };
 
+// A generated table by its name, with its sizes and its UTF-16 texts.
+#define CONST_TABLE(name) ConstTable{name, name##_rows, name##_columns, name##_texts, name##_textAt}
+
 // One speed set of one user version of the full edition.
 struct FullCatalogueSet
 {

@@ -27,6 +27,12 @@ QString EngineMessage(EngineMessageId id, const QString& language)
     case MSG_SETTING_REPLACED_LINE:
         return chinese ? QStringLiteral("%1=%2 不是%3到%4之间的整数，改用 %5")
                        : QStringLiteral("%1=%2 is not an integer from %3 to %4: %5 is used");
+    case MSG_MODEL_NOT_IN_LIST:
+        return chinese ? QStringLiteral("choose.ini 中的机型 %1 不在本软件的机型列表（0到%2）中，与机型有关的参数保留参数表中的值。"
+                                        "请在启动程序中重新选择机型。")
+                       : QStringLiteral("The drive model %1 of choose.ini is not in this program's model list (0 to "
+                                        "%2): the model-dependent parameters keep the values of the parameter "
+                                        "table. Please choose the drive model again in the launcher.");
     }
     return QString();
 }

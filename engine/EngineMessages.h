@@ -11,6 +11,7 @@ enum EngineMessageId : int {
     MSG_ENTER_INTEGER_RANGE,  // ... or outside its range: "%1" and "%2" are the bounds
     MSG_SETTINGS_REPLACED,    // settings file %1 holds values that cannot be used; one line per value follows
     MSG_SETTING_REPLACED_LINE,  // key %1, stored text %2, range %3 to %4, value used %5
+    MSG_MODEL_NOT_IN_LIST,    // drive model %1 of choose.ini is not among the edition's models 0 to %2
 };
 
 // The text for a language of choose.ini ("中文" and "Chinese" choose Chinese,

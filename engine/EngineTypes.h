@@ -44,15 +44,6 @@ enum ControlWord : unsigned {
     CW_APPLY = 0x0800,
 };
 
-// Registers after whose single write the drive must be told to take over
-// its parameters (the apply step).
-constexpr int REAPPLY_PARAMS[] = {
-    228,  501,  803,  808,  814,  902,  903,  904,  905,  906,  907,  908,  910,  911,
-    930,  931,  1501, 1502, 1503, 1515, 1601, 1603, 1607, 1608, 1610, 1614, 1619, 1701,
-    1705, 1706, 1710, 1711, 1712, 1717, 1718, 1719, 1724, 1725, 1726, 1731,
-};
-bool IsReapplyParam(int nRegister);
-
 // Request codes (CKorvexView::m_nRequest).
 enum RequestCode : int {
     REQ_NONE = 0,

@@ -60,18 +60,11 @@ ReplyCheck checkReply(const BYTE* buf, int len, BYTE node, int function, int len
 
 } // namespace
 
-bool IsReapplyParam(int nRegister)
-{
-    for (int r : REAPPLY_PARAMS)
-        if (r == nRegister)
-            return true;
-    return false;
-}
-
-CKorvexView::CKorvexView(EngineHost* host, GroupSet groups, QObject* parent)
+CKorvexView::CKorvexView(EngineHost* host, const EditionProfile& profile, QObject* parent)
     : QObject(parent)
     , m_pHost(host)
-    , m_tables(std::move(groups))
+    , m_profile(profile)
+    , m_tables(profile.groups)
 {
     m_clock.start();
     m_replyTimer.setSingleShot(true);
@@ -118,7 +111,7 @@ bool CKorvexView::StartCommunication()
         m_linkPhase = LINK_IDENTIFYING;
         m_nRequest = REQ_NONE;
         m_nSeqState = SEQ_IDENTIFY;
-        SendRequest(REG_DRIVE_ID, 1);
+        SendRequest(m_profile.registers.nDriveId, 1);
     } else {
         m_linkPhase = LINK_ACTIVE;
         RestartPolling();
@@ -419,7 +412,7 @@ void CKorvexView::onIdentifyReply()
     m_strReplyValue[0] = crt::format("%d", value);
     m_tables.allRaw()[IDENTIFICATION_SLOT] = m_strReplyValue[0];
     m_tables.allDisplay()[IDENTIFICATION_SLOT] = FormatByScale(1, m_strReplyValue[0]);
-    if (value == DRIVE_ID_VALUE) {
+    if (value == m_profile.nDriveIdValue) {
         frame().m_bOnline = 1;
         m_bDriveIdentified = true;
         m_linkPhase = LINK_ACTIVE;

@@ -1,5 +1,5 @@
 #pragma once
-// The drive engine of the full edition: it loads the parameter catalogue of
+// The drive engine of either edition: it loads the parameter catalogue of
 // the chosen user version into the working tables, owns the serial control,
 // and runs the Modbus RTU master: identification of the drive, the poll
 // chain that keeps the value tables current, and the request sequences
@@ -19,21 +19,13 @@
 
 #include "engine/CatalogueModel.h"
 #include "catalogue/CatalogueTables.h"
+#include "engine/EditionProfile.h"
 #include "engine/EngineHost.h"
 #include "engine/EngineTypes.h"
-#include "engine/GroupSet.h"
 #include "engine/ParameterTables.h"
 #include "platform/MSComm.h"
 #include "engine/PreciseSingleShot.h"
 #include "engine/WatchedSlots.h"
-
-// The 13 model-dependent parameter tables, in the order the loader applies them.
-struct DriveModelTables
-{
-    ConstTable tables[13];
-};
-// The model tables compiled into the program (empty tables while none are).
-const DriveModelTables& CompiledDriveModelTables();
 
 // Commands carried by a control-word request.
 enum ControlCommand : int {
@@ -67,8 +59,9 @@ public:
     static constexpr int REPLY_ATTEMPTS = 3;       // sends of one request before giving up
     static constexpr int REPLY_MARGIN_MS = 250;    // reply time-out beyond the frames' wire time
 
-    // The engine builds its parameter tables for the edition's group set.
-    explicit CKorvexView(EngineHost* host, GroupSet groups = GroupSet::Full(), QObject* parent = nullptr);
+    // The engine serves the edition of the profile (it keeps a copy) and
+    // builds its parameter tables for the profile's group set.
+    CKorvexView(EngineHost* host, const EditionProfile& profile, QObject* parent = nullptr);
     ~CKorvexView() override;
 
     // Creation: connects the serial control and loads the catalogue of the
@@ -77,6 +70,8 @@ public:
     // Makes the engine known to the application object.
     void OnInitialUpdate();
 
+    // The edition the engine serves.
+    const EditionProfile& Profile() const { return m_profile; }
     // The parameter tables the engine fills; pages, dialogs and commands
     // are handed them.
     ParameterTables& Tables() { return m_tables; }
@@ -85,11 +80,11 @@ public:
     FullScaleIndexes ScaleIndexes() const { return {m_nIdxMaxFreq, m_nIdxMotorCurrent}; }
 
     // ---- Catalogue loader ----
-    // Loads the user version of the application's settings (no tables when
-    // none matches) with the drive-model tables compiled in.
+    // Loads the profile's user version that the application's settings name
+    // (no tables when none matches) with the profile's drive-model tables.
     void LoadCatalogue();
     // The same with given tables; version may be nullptr.
-    void LoadCatalogueFrom(const FullCatalogueVersion* version, const DriveModelTables& models);
+    void LoadCatalogueFrom(const UserVersion* version, const DriveModelTables& models);
     void CopyCatalogueTable(QString* raw, QString* display, QString* workN, QString* workH, int rows,
                             const ConstTable& catN, const ConstTable& catH);
     void ApplyDriveModel(const DriveModelTables& models);
@@ -276,6 +271,7 @@ private:
     void callLater(std::function<void()> fn);
 
     EngineHost* m_pHost;
+    const EditionProfile m_profile;
     ParameterTables m_tables;
     LinkPhase m_linkPhase = LINK_IDLE;
     bool m_bDriveIdentified = false;

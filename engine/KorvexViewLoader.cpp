@@ -3,31 +3,17 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <type_traits>
 
 #include "platform/Crt.h"
 #include "engine/DependentRow.h"
+#include "engine/EngineMessages.h"
 #include "engine/GPulicClass.h"
 #include "engine/KorvexView.h"
+#include "engine/UiTextTable.h"
+#include "platform/UserInteraction.h"
 
 namespace {
-
-// The 13 parameters whose rows follow the drive model: group, row, and
-// whether the raw value is the default times 10.
-struct ModelRow
-{
-    int nGroup;
-    int nRow;
-    bool bTimes10;
-};
-constexpr ModelRow MODEL_ROWS[13] = {
-    {0, 12, false}, {0, 13, true},   {0, 20, false},  {0, 21, true},   {3, 16, false},
-    {6, 7, true},   {10, 9, false},  {10, 12, false}, {12, 2, false},  {13, 4, false},
-    {13, 5, true},  {13, 12, false}, {13, 13, true},
-};
-
-// Control-panel terminal parameters by lamp.
-constexpr int TERMINAL_REGISTERS[14] = {947, 948, 817, 818, 819, 940, 941,
-                                        942, 943, 944, 945, 946, 949, 950};
 
 // A catalogue cell as text: the table's own UTF-16 text where it has one
 // (shared with the table, nothing converted or copied), else its UTF-8
@@ -60,35 +46,33 @@ int truncateToInt(double x)
 
 void CKorvexView::LoadCatalogue()
 {
-    const QByteArray version = m_pHost->App().m_strUserVersion.toUtf8();
-    LoadCatalogueFrom(FindFullCatalogue(version.constData()), CompiledDriveModelTables());
+    LoadCatalogueFrom(m_profile.FindVersion(m_pHost->App().m_strUserVersion), m_profile.models);
 }
 
-void CKorvexView::LoadCatalogueFrom(const FullCatalogueVersion* version, const DriveModelTables& models)
+void CKorvexView::LoadCatalogueFrom(const UserVersion* version, const DriveModelTables& models)
 {
     ParameterTables& t = m_tables;
     m_nReadBlockCount = 0;
     m_nWriteBlockCount = 0;
     QList<int> rowCounts;
-    for (int g : t.groups())
-        rowCounts.append(version && g >= 0 && g < GROUP_COUNT ? version->rowCounts[g] : 0);
+    for (int g : t.groups()) {
+        const GroupCatalogue* c = version ? version->Group(g) : nullptr;
+        rowCounts.append(c ? c->nRows : 0);
+    }
     t.allocate(rowCounts);
     if (version) {
         // The alternative tables first, so that the group tables' initial
         // values are those of the normal rows.
-        const struct { int group; const ConstTable& normal; const ConstTable& high; } alternatives[] = {
-            {8, version->normal.p08Alt, version->high.p08Alt},
-            {9, version->normal.p09Alt, version->high.p09Alt},
-            {15, version->normal.p15Alt, version->high.p15Alt},
-        };
-        for (const auto& a : alternatives)
-            if (t.workNAlt(a.group) && a.normal.exists())
-                CopyCatalogueTable(t.raw(a.group), t.display(a.group), t.workNAlt(a.group), t.workHAlt(a.group),
-                                   t.rowCount(a.group), a.normal, a.high);
+        for (int g : t.groups()) {
+            const GroupCatalogue* c = version->Group(g);
+            if (c && t.workNAlt(g) && c->normalAlt.exists())
+                CopyCatalogueTable(t.raw(g), t.display(g), t.workNAlt(g), t.workHAlt(g), t.rowCount(g),
+                                   c->normalAlt, c->highAlt);
+        }
         for (int g : t.groups())
-            if (g >= 0 && g < GROUP_COUNT)
-                CopyCatalogueTable(t.raw(g), t.display(g), t.workN(g), t.workH(g), t.rowCount(g),
-                                   version->normal.groups[g], version->high.groups[g]);
+            if (const GroupCatalogue* c = version->Group(g))
+                CopyCatalogueTable(t.raw(g), t.display(g), t.workN(g), t.workH(g), t.rowCount(g), c->normal,
+                                   c->high);
     }
     ApplyDriveModel(models);
     for (int g : t.groups())
@@ -96,26 +80,30 @@ void CKorvexView::LoadCatalogueFrom(const FullCatalogueVersion* version, const D
     IndexShortcuts();
     GatherTables();
 
-    m_nIdxSetFreq = RegisterToIndex(t, REG_SET_FREQ);
-    m_nIdxOutputFreq = RegisterToIndex(t, 511);
-    m_nIdxFaultCode =
-        RegisterToIndex(t, m_pHost->App().m_strUserVersion == QLatin1String("V1.07") ? 1110 : 1116);
-    for (int i = 0; i < 14; ++i)
-        m_nIdxTerminal[i] = RegisterToIndex(t, TERMINAL_REGISTERS[i]);
-    m_nIdxDriveHealthy = RegisterToIndex(t, 1201);
-    m_nIdxUserCode = RegisterToIndex(t, 1006);
-    m_nIdxRefSource = RegisterToIndex(t, REG_REF_SOURCE);
-    m_nIdxControlMode = RegisterToIndex(t, REG_CONTROL_MODE);
-    m_nIdxRunning = RegisterToIndex(t, 527);
-    m_nIdxMaxFreq = RegisterToIndex(t, 102);
-    m_nIdxMotorCurrent = RegisterToIndex(t, 1307);
-    m_nIdxControlWord = RegisterToIndex(t, REG_CONTROL_WORD);
+    // The look-up indexes; a register the edition or the loaded version
+    // does not have gives 0.
+    const RegisterMap& r = m_profile.registers;
+    auto indexOf = [&t](int nRegister) { return nRegister > 0 ? RegisterToIndex(t, nRegister) : 0; };
+    m_nIdxSetFreq = indexOf(r.nSetFreqShown);
+    m_nIdxOutputFreq = indexOf(r.nOutputFreq);
+    m_nIdxFaultCode = indexOf(version ? version->nFaultCodeRegister : r.nFaultCode);
+    constexpr int terminals = static_cast<int>(std::extent_v<decltype(m_nIdxTerminal)>);
+    for (int i = 0; i < terminals; ++i)
+        m_nIdxTerminal[i] = i < r.terminals.size() ? indexOf(r.terminals[i]) : 0;
+    m_nIdxDriveHealthy = indexOf(r.nDriveHealthy);
+    m_nIdxUserCode = indexOf(r.nUserCode);
+    m_nIdxRefSource = indexOf(r.nRefSource);
+    m_nIdxControlMode = indexOf(r.nControlMode);
+    m_nIdxRunning = indexOf(r.nRunning);
+    m_nIdxMaxFreq = indexOf(r.nMaxFreq);
+    m_nIdxMotorCurrent = indexOf(r.nMotorCurrent);
+    m_nIdxControlWord = indexOf(r.nControlWord);
 }
 
 void CKorvexView::CopyCatalogueTable(QString* raw, QString* display, QString* workN, QString* workH, int rows,
                                      const ConstTable& catN, const ConstTable& catH)
 {
-    const bool english = isEnglish(m_pHost->App().m_strLanguage);
+    const bool english = isEnglish(m_profile.Language(m_pHost->App().m_strLanguage));
     auto copy = [&](QString* work, const ConstTable& cat) {
         if (!cat.exists())
             return;
@@ -150,33 +138,43 @@ void CKorvexView::CopyCatalogueTable(QString* raw, QString* display, QString* wo
 void CKorvexView::ApplyDriveModel(const DriveModelTables& models)
 {
     const int m = m_pHost->App().m_nMachineModel;
-    for (int t = 0; t < 13; ++t) {
-        const ConstTable& table = models.tables[t];
-        const ModelRow& pos = MODEL_ROWS[t];
-        // A model index the table does not have leaves the catalogue's row.
-        if (!table.exists() || m < 0 || m >= table.rows || table.columns < MPCOL_ROW + PARAM_COLUMNS ||
-            !m_tables.hasGroup(pos.nGroup))
+    if (!models.rows.isEmpty() && !models.HasModel(m)) {
+        // A model index outside the edition's model list (a hand-edited
+        // choose.ini) is refused: the model-dependent rows keep the
+        // catalogue's own texts and values, and the user is told.
+        const QString language = m_profile.Language(m_pHost->App().m_strLanguage);
+        ShowMessageBox(EngineMessage(MSG_MODEL_NOT_IN_LIST, language)
+                           .arg(m)
+                           .arg(models.ModelCount() - 1),
+                       m_pHost->Texts().m_strCapWarning, MB_OK | MB_ICONWARNING);
+        return;
+    }
+    // A model table too short for the index leaves the catalogue's row.
+    auto applies = [&](const DriveModelRow& row) {
+        return row.table.exists() && m >= 0 && m < row.table.rows && row.table.columns >= MPCOL_ROW + PARAM_COLUMNS &&
+               m_tables.hasGroup(row.nGroup);
+    };
+    for (const DriveModelRow& row : models.rows) {
+        if (!applies(row))
             continue;
         // A user version that matched no catalogue still gets the model rows.
-        m_tables.reserveRows(pos.nGroup, pos.nRow + 1);
-        for (QString* work : {m_tables.workN(pos.nGroup), m_tables.workH(pos.nGroup)}) {
+        m_tables.reserveRows(row.nGroup, row.nRow + 1);
+        for (QString* work : {m_tables.workN(row.nGroup), m_tables.workH(row.nGroup)}) {
             for (int k = 0; k < PARAM_COLUMNS; ++k) {
                 if (k == PCOL_NAME || k == PCOL_INDEX || k == PCOL_SEQ)
                     continue;
-                ParamCell(work, pos.nRow, k) = cellText(table, m, MPCOL_ROW + k);
+                ParamCell(work, row.nRow, k) = cellText(row.table, m, MPCOL_ROW + k);
             }
         }
     }
-    for (int t = 0; t < 13; ++t) {
-        const ConstTable& table = models.tables[t];
-        const ModelRow& pos = MODEL_ROWS[t];
-        if (!table.exists() || m < 0 || m >= table.rows || table.columns < MPCOL_ROW + PARAM_COLUMNS ||
-            !m_tables.hasGroup(pos.nGroup))
+    for (const DriveModelRow& row : models.rows) {
+        if (!applies(row))
             continue;
-        const QString def = ParamCell(m_tables.workN(pos.nGroup), pos.nRow, PCOL_DEFAULT);
-        m_tables.display(pos.nGroup)[pos.nRow] = def;
-        m_tables.raw(pos.nGroup)[pos.nRow] =
-            pos.bTimes10 ? crt::format("%d", truncateToInt(RoundTo6(crt::atof(def)) * 10)) : def;
+        const QString def = ParamCell(m_tables.workN(row.nGroup), row.nRow, PCOL_DEFAULT);
+        m_tables.display(row.nGroup)[row.nRow] = def;
+        m_tables.raw(row.nGroup)[row.nRow] = row.raw == ModelRawValue::DEFAULT_TIMES_10
+                                                 ? crt::format("%d", truncateToInt(RoundTo6(crt::atof(def)) * 10))
+                                                 : def;
     }
 }
 

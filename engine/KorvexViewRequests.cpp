@@ -321,9 +321,9 @@ void CKorvexView::onSequenceReply()
         if (!writeEcho)
             return;
         const int written = m_current.nCode == REQ_LOAD_DEFAULT ? REG_LOAD_DEFAULT : m_current.nRegister;
-        if (!IsReapplyParam(written))
+        if (!m_profile.IsReapplyParam(written))
             Q_EMIT RequestCarriedOut(m_current);
-        if (IsReapplyParam(written)) {
+        if (m_profile.IsReapplyParam(written)) {
             // The drive takes the new value over only with the apply word;
             // the result box comes after it.
             m_pHost->SetFrameTimer(TIMER_PROMPT_KEEPALIVE, 50);

@@ -12,6 +12,7 @@
 #include "platform/Crt.h"
 #include "dialogs/DlgPassword.h"
 #include "shell/Korvex.h"
+#include "engine/FullProfile.h"
 #include "engine/KorvexView.h"
 #include "shell/PageDoc.h"
 #include "engine/CommSettings.h"
@@ -226,7 +227,7 @@ void CMainFrame::CreateEngine()
 {
     // The engine lives as long as the frame; it loads the catalogue of the
     // chosen user version when it is created.
-    m_engine = std::make_unique<CKorvexView>(this);
+    m_engine = std::make_unique<CKorvexView>(this, FullProfile());
     m_engine->OnInitialUpdate();
     m_engine->OnCreate();
 }

@@ -22,7 +22,7 @@ protected:
         host.app.m_strUserVersion = QString::fromUtf8(version);
         host.app.m_strLanguage = QString::fromUtf8(language);
         host.app.m_nMachineModel = model;
-        engine = std::make_unique<CKorvexView>(&host);
+        engine = std::make_unique<CKorvexView>(&host, FullProfile());
         engine->OnInitialUpdate();
         engine->OnCreate();
     }
@@ -218,8 +218,9 @@ TEST_F(Loader, SyntheticVersionWithoutP15AltAndTheOlderFaultCode)
     SyntheticCatalogue cat("V1.07", 12);
     host.app.m_strUserVersion = QStringLiteral("V1.07");
     host.app.m_strLanguage = QStringLiteral("Chinese");
-    engine = std::make_unique<CKorvexView>(&host);
-    engine->LoadCatalogueFrom(&cat.version, DriveModelTables{});
+    engine = std::make_unique<CKorvexView>(&host, FullProfile());
+    const UserVersion version = FullUserVersion(cat.version);
+    engine->LoadCatalogueFrom(&version, DriveModelTables{});
     EXPECT_EQ(engine->m_nReadBlockCount, 19);
     EXPECT_TRUE(cell(tables().workNAlt(15), 0, PCOL_CODE).isEmpty());
     EXPECT_EQ(ParamCell(tables().allParamsN(), engine->m_nIdxFaultCode, PCOL_CODE), QStringLiteral("P11.10"));

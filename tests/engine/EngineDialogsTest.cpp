@@ -42,7 +42,7 @@ protected:
     QString file;
     ScriptedUserInteraction ui;
     FakeHost host;
-    CKorvexView engine{&host};
+    CKorvexView engine{&host, FullProfile()};
 };
 
 TEST_F(Dialogs, CommSettingsOpenWithTheDefaultsAndStoreAllKeysOffline)

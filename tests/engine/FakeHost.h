@@ -64,6 +64,7 @@ public:
     int passwordDialogs = 0;
 };
 
+#include "engine/FullProfile.h"
 #include "engine/KorvexView.h"
 
 inline void FakeHost::advance()

@@ -34,7 +34,7 @@ protected:
         drive = std::make_unique<SimulatedDrive>(driveOptions(settings));
         ASSERT_TRUE(drive->isRunning()) << qPrintable(drive->errorString());
         host.app.m_strUserVersion = QStringLiteral("V2.09");
-        engine = std::make_unique<CKorvexView>(&host);
+        engine = std::make_unique<CKorvexView>(&host, FullProfile());
         engine->OnInitialUpdate();
         engine->OnCreate();
         // Many tests run at once on a loaded machine: a reply may come late

@@ -86,7 +86,7 @@ protected:
     }
 
     FakeHost host;
-    CKorvexView engine{&host};
+    CKorvexView engine{&host, FullProfile()};
     // The monitor's channels and the control panel's rows.
     WatchedSlots monitor{MONITOR_SLOTS, WatchedSlots::WITH_FULL_SCALE};
     WatchedSlots control{CONTROL_SLOTS, WatchedSlots::WITHOUT_FULL_SCALE};

@@ -1,0 +1,163 @@
+#pragma once
+// What differs between the editions that run on the one engine, as data: the
+// user versions each serves and their catalogues, the group set and the
+// pages, the drive's identification value and register map, the first poll
+// block, the registers that need the apply step or a confirmation before
+// they are written, the drive-model tables and how their rows give raw
+// values, the default serial settings, the rules of parameter files, and the
+// texts the edition takes from elsewhere than its text table.
+//
+// An edition builds its profile once (FullProfile(), CompactProfile()) and
+// hands it to the engine, which keeps its own copy; the tables it names are
+// the constant catalogue tables compiled into the program.
+#include <QList>
+#include <QString>
+#include <memory>
+
+#include "catalogue/CatalogueTables.h"
+#include "engine/CatalogueModel.h"
+#include "engine/ControlWordStrategy.h"
+#include "engine/GroupSet.h"
+
+// The tables of one group in one user version's catalogue.
+struct GroupCatalogue
+{
+    int nGroup = 0;
+    int nRows = 0;          // the version's row count of the group
+    ConstTable normal;      // the normal-speed table
+    ConstTable high;        // the high-speed table
+    ConstTable normalAlt;   // the alternative tables, where the version has them
+    ConstTable highAlt;
+};
+
+// One user version an edition serves, and its catalogue.
+struct UserVersion
+{
+    QString text;                  // as choose.ini names it: "V2.09"
+    QList<GroupCatalogue> groups;  // the edition's groups, in PCOL_SEQ order
+    int nFaultCodeRegister = 0;    // where a drive of this version shows its trip
+
+    // The tables of a group; nullptr for a group the version does not have.
+    const GroupCatalogue* Group(int group) const;
+};
+
+// How the raw value of a drive-model row follows the model's default.
+enum class ModelRawValue {
+    DEFAULT_TEXT,      // the default text as it stands
+    DEFAULT_TIMES_10,  // "%d" of the default times 10, cut toward zero
+};
+
+// One model-dependent parameter: its table (one row per drive model) and
+// the row of the working tables it replaces.
+struct DriveModelRow
+{
+    ConstTable table;
+    int nGroup = 0;
+    int nRow = 0;
+    ModelRawValue raw = ModelRawValue::DEFAULT_TEXT;
+};
+
+// The drive-model list and the model-dependent parameters, in the order the
+// loader applies them. The list's row index is the model index of
+// choose.ini.
+struct DriveModelTables
+{
+    ConstTable list;
+    QList<DriveModelRow> rows;
+
+    int ModelCount() const { return list.exists() ? list.rows : 0; }
+    bool HasModel(int model) const { return model >= 0 && model < ModelCount(); }
+};
+
+// The drive's registers the engine and the pages address directly
+// (register numbers; 0 where the edition has none).
+struct RegisterMap
+{
+    int nDriveId = 0;            // identification, read once per run
+    int nLoadDefault = 0;        // restore factory settings: 1 is written here
+    int nControlWord = 0;        // the communication control word
+    int nControlWordEnable = 0;  // written with it in a block; 0: the word goes alone
+    int nSetFreq = 0;            // set frequency the control panel writes, in this parameter's step
+    int nControlMode = 0;        // taking control writes nControlModeSerial here ...
+    int nControlModeSerial = 0;
+    int nRefSource = 0;          // ... and nRefSourceSerial here
+    int nRefSourceSerial = 0;
+
+    // Parameters whose polled values the engine and the pages read (their
+    // look-up indexes).
+    int nSetFreqShown = 0;       // the set frequency as the panel shows it
+    int nOutputFreq = 0;
+    int nFaultCode = 0;          // the trip code (a user version may have it elsewhere)
+    int nDriveHealthy = 0;
+    int nRunning = 0;
+    int nUserCode = 0;           // asks for the password dialog
+    int nMaxFreq = 0;            // full scales of watched values
+    int nMotorCurrent = 0;
+    QList<int> terminals;        // the control panel's terminal values, by lamp
+};
+
+// Which page shows its title from which row of the menu table.
+struct PageTitleRow
+{
+    int nPage = 0;     // PageCode
+    int nMenuRow = 0;
+};
+
+// A value a downloaded file holds that goes to the drive as another.
+struct FileValueSubstitute
+{
+    QString code;      // "P01.14"
+    QString value;     // the file's text, compared whole: "0"
+    QString replacement;
+};
+
+// The rules of the edition's parameter files.
+struct FileSpecials
+{
+    QList<int> groups;                               // groups a file holds, in order
+    QList<FileValueSubstitute> downloadSubstitutes;  // applied to the lines of a download
+};
+
+struct EditionProfile
+{
+    QString strSeries;              // "LQ610"
+    QString strProgram;             // "Lumsar_610"
+    // User versions, in the order a user-version text is compared with them.
+    QList<UserVersion> versions;
+    QString strDefaultUserVersion;  // until choose.ini is read
+    // The language the edition always uses; empty: the one of choose.ini.
+    QString strFixedLanguage;
+
+    GroupSet groups;
+    // Pages: groups with a list page and with a block-diagram page, in tree
+    // order; the monitor and the control panel; the page opened at start.
+    QList<int> listPages;
+    QList<int> blockPages;
+    bool bMonitorPage = false;
+    bool bControlPage = false;
+    int nFirstPage = 0;
+    // Page titles: names of the rows of this menu table.
+    ConstTable titleMenu;
+    QList<PageTitleRow> titleRows;
+
+    // The drive.
+    int nDriveIdValue = 0;        // what the identification register holds
+    RegisterBlock firstPollBlock; // read by every restart of polling
+    RegisterMap registers;
+    QList<int> reapplyParams;      // a write of one of these is followed by the apply step
+    QList<int> confirmBeforeWrite; // the user confirms a write of these (they can break the link)
+    // The control-word frames; not yet read by the request sequences.
+    std::shared_ptr<const ControlWordStrategy> controlWords;
+    DriveModelTables models;
+
+    // Settings and files.
+    int nDefaultBaudIndex = 0;     // baud rate of a settings file without one
+    FileSpecials files;
+
+    // The user version whose text is exactly text, or nullptr.
+    const UserVersion* FindVersion(const QString& text) const;
+    // The language the edition runs in when choose.ini names `chosen`.
+    QString Language(const QString& chosen) const;
+    bool IsReapplyParam(int nRegister) const { return reapplyParams.contains(nRegister); }
+    bool NeedsConfirmation(int nRegister) const { return confirmBeforeWrite.contains(nRegister); }
+};

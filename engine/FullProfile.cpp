@@ -1,0 +1,130 @@
+#include "engine/FullProfile.h"
+
+#include "catalogue/CatalogueData_models.h"
+#include "engine/CommSettings.h"
+
+namespace {
+
+// The user versions, in the order a user-version text is compared with them.
+constexpr const char* USER_VERSIONS[] = {"V2.09", "V2.08", "V2.07", "V2.06", "V2.04", "V2.03", "V2.00", "V1.07"};
+
+// The drive shows its trip code in P11.16; a drive of user version V1.07 in P11.10.
+constexpr int FAULT_CODE_REGISTER = 1116;
+constexpr int FAULT_CODE_REGISTER_V107 = 1110;
+
+constexpr int GROUPS = 19;  // P00 to P18
+
+// Rows of the menu table that name the monitor and the control panel.
+constexpr int MENU_ROW_MONITOR = 22;
+constexpr int MENU_ROW_CONTROL = 23;
+
+} // namespace
+
+UserVersion FullUserVersion(const FullCatalogueVersion& version)
+{
+    UserVersion v;
+    v.text = QString::fromUtf8(version.userVersion);
+    v.nFaultCodeRegister = v.text == QLatin1String("V1.07") ? FAULT_CODE_REGISTER_V107 : FAULT_CODE_REGISTER;
+    for (int g = 0; g < GROUPS; ++g) {
+        GroupCatalogue c;
+        c.nGroup = g;
+        c.nRows = version.rowCounts ? version.rowCounts[g] : 0;
+        c.normal = version.normal.groups[g];
+        c.high = version.high.groups[g];
+        if (g == 8) {
+            c.normalAlt = version.normal.p08Alt;
+            c.highAlt = version.high.p08Alt;
+        } else if (g == 9) {
+            c.normalAlt = version.normal.p09Alt;
+            c.highAlt = version.high.p09Alt;
+        } else if (g == 15) {
+            c.normalAlt = version.normal.p15Alt;
+            c.highAlt = version.high.p15Alt;
+        }
+        v.groups.append(c);
+    }
+    return v;
+}
+
+EditionProfile FullProfile()
+{
+    EditionProfile p;
+    p.strSeries = QStringLiteral("LQ610");
+    p.strProgram = QStringLiteral("Lumsar_610");
+    for (const char* text : USER_VERSIONS)
+        if (const FullCatalogueVersion* version = FindFullCatalogue(text))
+            p.versions.append(FullUserVersion(*version));
+    p.strDefaultUserVersion = QStringLiteral("V2.08");
+
+    p.groups = GroupSet::Full();
+    for (int g = 0; g < GROUPS; ++g)
+        p.listPages.append(g);
+    p.blockPages = {1, 2, 3, 7, 8, 9, 13, 15, 16, 17, 18};
+    p.bMonitorPage = true;
+    p.bControlPage = true;
+    p.nFirstPage = 0;
+    // The titles always come from the V2.09 normal-speed menu table.
+    if (const FullCatalogueVersion* reference = FindFullCatalogue("V2.09"))
+        p.titleMenu = reference->normal.menu;
+    for (int g = 0; g < GROUPS; ++g)
+        p.titleRows.append({g, g});
+    p.titleRows.append({PAGE_MONITOR, MENU_ROW_MONITOR});
+    p.titleRows.append({PAGE_CONTROL, MENU_ROW_CONTROL});
+
+    p.nDriveIdValue = DRIVE_ID_VALUE;
+    p.firstPollBlock = RegisterBlock{1, 0, 24, 0};  // P00.01 to P00.24
+    RegisterMap& r = p.registers;
+    r.nDriveId = REG_DRIVE_ID;
+    r.nLoadDefault = REG_LOAD_DEFAULT;
+    r.nControlWord = REG_CONTROL_WORD;
+    r.nControlWordEnable = REG_CONTROL_WORD_ENABLE;
+    r.nSetFreq = REG_SET_FREQ;
+    r.nControlMode = REG_CONTROL_MODE;
+    r.nControlModeSerial = CONTROL_MODE_SERIAL;
+    r.nRefSource = REG_REF_SOURCE;
+    r.nRefSourceSerial = REF_SOURCE_SERIAL;
+    r.nSetFreqShown = REG_SET_FREQ;  // P04.01 "Preset 1"
+    r.nOutputFreq = 511;             // P05.11 "Running frequency"
+    r.nFaultCode = FAULT_CODE_REGISTER;
+    r.nDriveHealthy = 1201;          // P12.01 "Drive healthy"
+    r.nRunning = 527;                // P05.27 "Drive is active"
+    r.nUserCode = 1006;              // P10.06 "User Code"
+    r.nMaxFreq = 102;                // P01.02 "Maximum frequency"
+    r.nMotorCurrent = 1307;          // P13.07 "Motor1 rated current"
+    // The control panel's terminal values, by lamp: P09.47, P09.48, P08.17
+    // to P08.19, P09.40 to P09.46, P09.49, P09.50.
+    r.terminals = {947, 948, 817, 818, 819, 940, 941, 942, 943, 944, 945, 946, 949, 950};
+    // After a single write of one of these the drive must be told to take
+    // over its parameters (the apply step).
+    p.reapplyParams = {
+        228,  501,  803,  808,  814,  902,  903,  904,  905,  906,  907,  908,  910,  911,
+        930,  931,  1501, 1502, 1503, 1515, 1601, 1603, 1607, 1608, 1610, 1614, 1619, 1701,
+        1705, 1706, 1710, 1711, 1712, 1717, 1718, 1719, 1724, 1725, 1726, 1731,
+    };
+    // Protocol, address, baud rate and configuration of the drive's serial
+    // link (P10.01 to P10.04): a change can break the link.
+    p.confirmBeforeWrite = {1001, 1002, 1003, 1004};
+
+    using enum ModelRawValue;
+    p.models.list = CONST_TABLE(g_strModelList);
+    p.models.rows = {
+        {CONST_TABLE(g_strModelP00_13), 0, 12, DEFAULT_TEXT},      // Motor1 rated voltage
+        {CONST_TABLE(g_strModelP00_14), 0, 13, DEFAULT_TIMES_10},  // Motor1 rated current
+        {CONST_TABLE(g_strModelP00_21), 0, 20, DEFAULT_TEXT},      // Switch frequency
+        {CONST_TABLE(g_strModelP00_22), 0, 21, DEFAULT_TIMES_10},  // Voltage boost
+        {CONST_TABLE(g_strModelP03_17), 3, 16, DEFAULT_TEXT},      // Dynamic brake DC voltage points
+        {CONST_TABLE(g_strModelP06_08), 6, 7, DEFAULT_TIMES_10},   // Voltage boost
+        {CONST_TABLE(g_strModelP10_10), 10, 9, DEFAULT_TEXT},      // Switch frequency
+        {CONST_TABLE(g_strModelP10_13), 10, 12, DEFAULT_TEXT},     // Model code
+        {CONST_TABLE(g_strModelP12_03), 12, 2, DEFAULT_TEXT},      // Voltage limit level
+        {CONST_TABLE(g_strModelP13_06), 13, 4, DEFAULT_TEXT},      // Motor1 rated voltage
+        {CONST_TABLE(g_strModelP13_07), 13, 5, DEFAULT_TIMES_10},  // Motor1 rated current
+        {CONST_TABLE(g_strModelP13_18), 13, 12, DEFAULT_TEXT},     // Motor2 rated voltage
+        {CONST_TABLE(g_strModelP13_19), 13, 13, DEFAULT_TIMES_10}, // Motor2 rated current
+    };
+
+    p.nDefaultBaudIndex = SavedCommSettings().nBaudRate;
+    for (int g = 0; g < GROUPS; ++g)
+        p.files.groups.append(g);
+    return p;
+}
