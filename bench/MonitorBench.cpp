@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench/BenchHost.h"
+#include "engine/FullProfile.h"
 #include "engine/KorvexView.h"
 #include "platform/ChartControl.h"
 #include "views/FormViewMonitor.h"
@@ -56,7 +57,7 @@ int main(int argc, char** argv)
 
     // The engine of V2.09 with its catalogue loaded, as the program has it.
     BenchHost host;
-    CKorvexView engine(&host);
+    CKorvexView engine(&host, FullProfile());
     engine.OnInitialUpdate();
     engine.LoadCatalogue();
     CFormViewMonitorDoc doc;

@@ -106,8 +106,6 @@ EditionProfile CompactProfile()
     };
 
     p.nDefaultBaudIndex = DEFAULT_BAUD_INDEX;
-    p.files.groups = QList<int>(std::begin(PAGE_GROUPS), std::end(PAGE_GROUPS));
-    // A pole-pair count of 0 in a downloaded file goes to the drive as 2.
-    p.files.downloadSubstitutes = {{QStringLiteral("P01.14"), QStringLiteral("0"), QStringLiteral("2")}};
+    p.files = ParamFileRules::Compact();
     return p;
 }

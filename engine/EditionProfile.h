@@ -18,6 +18,7 @@
 #include "engine/CatalogueModel.h"
 #include "engine/ControlWordStrategy.h"
 #include "engine/GroupSet.h"
+#include "engine/ParamFileRules.h"
 
 // The tables of one group in one user version's catalogue.
 struct GroupCatalogue
@@ -103,21 +104,6 @@ struct PageTitleRow
     int nMenuRow = 0;
 };
 
-// A value a downloaded file holds that goes to the drive as another.
-struct FileValueSubstitute
-{
-    QString code;      // "P01.14"
-    QString value;     // the file's text, compared whole: "0"
-    QString replacement;
-};
-
-// The rules of the edition's parameter files.
-struct FileSpecials
-{
-    QList<int> groups;                               // groups a file holds, in order
-    QList<FileValueSubstitute> downloadSubstitutes;  // applied to the lines of a download
-};
-
 struct EditionProfile
 {
     QString strSeries;              // "LQ610"
@@ -152,7 +138,7 @@ struct EditionProfile
 
     // Settings and files.
     int nDefaultBaudIndex = 0;     // baud rate of a settings file without one
-    FileSpecials files;
+    ParamFileRules files;
 
     // The user version whose text is exactly text, or nullptr.
     const UserVersion* FindVersion(const QString& text) const;

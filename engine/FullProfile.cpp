@@ -124,7 +124,6 @@ EditionProfile FullProfile()
     };
 
     p.nDefaultBaudIndex = SavedCommSettings().nBaudRate;
-    for (int g = 0; g < GROUPS; ++g)
-        p.files.groups.append(g);
+    p.files = ParamFileRules::Full();
     return p;
 }

@@ -13,7 +13,7 @@
 #include "shell/MyBarTab.h"
 #include "shell/MyBarTree.h"
 #include "shell/MyCtrlTab.h"
-#include "shell/ParamFileRules.h"
+#include "engine/ParamFileRules.h"
 #include "platform/TimerSet.h"
 #include "shell/ViewManager.h"
 

@@ -8,7 +8,7 @@
 #include <QList>
 #include <QString>
 
-#include "shell/ParamFileRules.h"
+#include "engine/ParamFileRules.h"
 
 struct ParamFileLine
 {

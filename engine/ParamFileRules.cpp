@@ -1,4 +1,4 @@
-#include "shell/ParamFileRules.h"
+#include "engine/ParamFileRules.h"
 
 ParamFileRules ParamFileRules::Compact()
 {
