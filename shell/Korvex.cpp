@@ -33,8 +33,9 @@ static void InitShellResources()
     Q_INIT_RESOURCE(full);
 }
 
-CKorvexApp::CKorvexApp()
-    : m_strStartDir(QDir::currentPath())
+CKorvexApp::CKorvexApp(EditionProfile profile)
+    : m_profile(std::move(profile))
+    , m_strStartDir(QDir::currentPath())
 {
     // Overwritten from choose.ini when the main frame is created.
     m_strUserVersion = QStringLiteral("V2.08");

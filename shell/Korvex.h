@@ -8,7 +8,9 @@
 #include <functional>
 #include <memory>
 
+#include "engine/EditionProfile.h"
 #include "engine/EngineHost.h"
+#include "engine/FullProfile.h"
 #include "platform/QtTranslations.h"
 #include "engine/UiTextTable.h"
 
@@ -29,12 +31,16 @@ public:
     // control panel); block-diagram pages are the shell's own.
     using ViewFactory = std::function<CView*(int pageCode, CPageDoc* document)>;
 
-    CKorvexApp();
+    // The edition the program is: its versions, pages, register map and
+    // texts. The full edition's unless the program says otherwise.
+    explicit CKorvexApp(EditionProfile profile = FullProfile());
     ~CKorvexApp();
 
     // The start-up: main frame, choices and texts, engine, first page.
     bool InitInstance();
     void OnAppAbout();
+
+    const EditionProfile& Profile() const { return m_profile; }
 
     void SetViewFactory(ViewFactory factory) { m_viewFactory = std::move(factory); }
     // The page's template, made on first use.
@@ -66,6 +72,7 @@ private:
     // it exists.
     void RegisterPageView(int pageCode, CView* view);
 
+    const EditionProfile m_profile;
     ViewFactory m_viewFactory;
     QString m_strStartDir;
     std::vector<std::unique_ptr<CMultiDocTemplate>> m_templates;

@@ -30,6 +30,7 @@ CMainFrame::CMainFrame(CKorvexApp& app)
     , m_wndTabCtrl(*new CMyCtrlTab(app, *this, this))
     , m_wndTabBar(*new CMyBarTab(this))
     , m_viewManager(*this)
+    , m_fileRules(app.Profile().files)
     , m_wndStatusBar(*new CMyBarStatus(*this, this))
     , m_app(app)
     , m_mdiArea(new QMdiArea(this))
@@ -227,7 +228,7 @@ void CMainFrame::CreateEngine()
 {
     // The engine lives as long as the frame; it loads the catalogue of the
     // chosen user version when it is created.
-    m_engine = std::make_unique<CKorvexView>(this, FullProfile());
+    m_engine = std::make_unique<CKorvexView>(this, m_app.Profile());
     m_engine->OnInitialUpdate();
     m_engine->OnCreate();
 }
