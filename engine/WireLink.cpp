@@ -127,8 +127,7 @@ bool WireLink::Send(const QByteArray& pdu)
     frame.append(static_cast<char>(crc >> 8));
     frame.append(static_cast<char>(crc & 0xFF));
 
-    m_replyTimer.stop();
-    m_bAwaitingReply = false;
+    letAwaitedReplyPass();
     m_bDiscarding = false;
     m_bGiveUpWhenQuiet = false;
     m_frame = frame;
@@ -187,19 +186,31 @@ void WireLink::onReplyTimeout()
 {
     if (!m_bAwaitingReply)
         return;
+    // The frame goes out again once its reply has passed, or can no longer
+    // be expected.
+    letAwaitedReplyPass();
+    if (++m_nAttempt >= REPLY_ATTEMPTS)
+        m_bGiveUpWhenQuiet = true;
+    m_sendTimer.start(m_nHoldMs);
+}
+
+void WireLink::letAwaitedReplyPass()
+{
+    if (!m_bAwaitingReply)
+        return;
+    m_replyTimer.stop();
     m_bAwaitingReply = false;
     // The reply may still come, late. It is let pass: the line is held,
     // discarding what arrives, until that reply has come or the line has
-    // been quiet for as long as a reply may take; only then does the frame
-    // go out again. What has come of it so far is followed on.
+    // been quiet for as long as a reply may take after the time-out (when
+    // the owner gave the request up before its time-out, after the time-out
+    // it would have had). What has come of it so far is followed on.
     m_nLateLen = m_bDiscarding ? 0 : m_nRxLen;
     std::copy(m_byRxBuf, m_byRxBuf + m_nLateLen, m_byLateBuf);
     m_bLateBad = m_bDiscarding;
     m_nHoldMs = ReplyTimeoutMs();
-    m_nQuietUntilMs = qMax(m_nQuietUntilMs, m_clock.elapsed() + m_nHoldMs);
-    if (++m_nAttempt >= REPLY_ATTEMPTS)
-        m_bGiveUpWhenQuiet = true;
-    m_sendTimer.start(m_nHoldMs);
+    const qint64 timedOutAt = qMax(m_clock.elapsed(), m_nLastSendMs + m_nHoldMs);
+    m_nQuietUntilMs = qMax(m_nQuietUntilMs, timedOutAt + m_nHoldMs);
 }
 
 void WireLink::onLineByte(BYTE b)
@@ -252,8 +263,7 @@ void WireLink::lineLost()
 void WireLink::Cancel()
 {
     m_sendTimer.stop();
-    m_replyTimer.stop();
-    m_bAwaitingReply = false;
+    letAwaitedReplyPass();
     m_bDiscarding = false;
     m_bGiveUpWhenQuiet = false;
     m_frame.clear();

@@ -56,11 +56,13 @@ public:
     // Frames the request pdu (function code, then its data: 03 and 06 with
     // address and count or value, 16 with address, count, byte count and
     // values) for the node and sends it once the line is quiet, in place of
-    // any request scheduled or awaiting its reply. False, with nothing
-    // changed, when the node or the request is not one the link can send or
-    // whose reply it can take.
+    // any request scheduled or awaiting its reply (a reply still awaited
+    // is let pass as after its time-out). False, with nothing changed, when
+    // the node or the request is not one the link can send or whose reply
+    // it can take.
     bool Send(const QByteArray& pdu);
-    // Nothing more is sent or taken for the request in progress.
+    // Nothing more is sent or taken for the request in progress; a reply
+    // it still awaits is let pass as after its time-out.
     void Cancel();
 
     // The serial control's event, and each byte it brings.
@@ -91,6 +93,10 @@ Q_SIGNALS:
 private:
     void onSendDue();
     void onReplyTimeout();
+    // The reply awaited is no longer taken (its time-out, or the owner
+    // gave the request up): it is followed as a late reply, and nothing is
+    // sent until it has come or can no longer be expected.
+    void letAwaitedReplyPass();
     // A byte no reply takes: the line is not quiet, and it may belong to a
     // late reply to the frame last sent.
     void onLineByte(BYTE b);

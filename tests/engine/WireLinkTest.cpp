@@ -397,6 +397,39 @@ TEST_F(Wire, ALateReplyIsNeverCreditedToTheNextRequest)
     }
 }
 
+TEST_F(Wire, ALateReplyToAReplacedRequestIsNotCreditedToItsSuccessor)
+{
+    wire->SetReplyMarginMs(200);
+    // The drive answers well within the time-out, but not before the
+    // owner has moved on to another request.
+    drive->setReplyDelay(40ms);
+    const QByteArray first = ModbusFrame::readRequest(1, 10, 1);
+    const QByteArray second = ModbusFrame::readRequest(1, 20, 1);
+    const struct
+    {
+        const char* name;
+        std::function<void(WireLink&)> moveOn;
+    } cases[] = {
+        {"cancelled, then another request", [&](WireLink& w) {
+             w.Cancel();
+             w.Send(pduOf(second));
+         }},
+        {"another request in its place", [&](WireLink& w) { w.Send(pduOf(second)); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clear();
+        ASSERT_TRUE(send(first));
+        ASSERT_TRUE(spinUntil([&] { return drive->requestCount() == 1; }));
+        c.moveOn(*wire);
+        ASSERT_TRUE(spinUntil([&] { return !replies.isEmpty(); }, 3000));
+        spinFor(100);
+        EXPECT_EQ(replies, QList<QByteArray>{ModbusFrame::readReply(1, {valueOf(20)})});
+        EXPECT_EQ(requests(), (std::vector<QByteArray>{first, second}));
+        EXPECT_EQ(firstSendIntoABusyLine(), QString());
+    }
+}
+
 TEST_F(Wire, TheLineIsQuietBeforeEverySend)
 {
     // At 9600 baud every byte takes a millisecond: bytes behind a reply
