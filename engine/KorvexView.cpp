@@ -1,12 +1,9 @@
-// The engine's link to the drive: the wire layer (one request at a time,
-// sent after the quiet delay, its reply checked, sent again after a reply
-// time-out), the byte handler, identification and the poll chain.
+// The engine's link to the drive: starting and ending it, what the wire
+// layer reports, the dispatch of replies, identification and the poll chain.
 #include "engine/KorvexView.h"
 
 #include <QPointer>
 #include <algorithm>
-#include <QSerialPort>
-#include <cmath>
 
 #include "platform/Crt.h"
 #include "engine/EngineMessages.h"
@@ -27,37 +24,6 @@ bool isMonitorState(int state)
     return state >= SEQ_MONITOR_CH1 && state <= SEQ_MONITOR_CH4;
 }
 
-enum class ReplyCheck { Incomplete, Reply, Exception, Bad };
-
-// What the first len bytes of buf make of the reply to a request of the
-// given node and function whose reply has length bytes: more to come, the
-// reply, the drive's refusal, or no such reply. A reply must carry its
-// node, its function (or the function's exception code), the byte count of
-// a read and a sound CRC.
-ReplyCheck checkReply(const BYTE* buf, int len, BYTE node, int function, int length)
-{
-    if (buf[0] != node)
-        return ReplyCheck::Bad;
-    if (len < 2)
-        return ReplyCheck::Incomplete;
-    auto crcOk = [&] {
-        const unsigned short crc = CKorvexView::Crc16(buf, len - 2, 0xFFFF);
-        return buf[len - 2] == (crc >> 8) && buf[len - 1] == (crc & 0xFF);
-    };
-    if (buf[1] == (function | FC_EXCEPTION)) {
-        if (len < 5)
-            return ReplyCheck::Incomplete;
-        return crcOk() ? ReplyCheck::Exception : ReplyCheck::Bad;
-    }
-    if (buf[1] != function)
-        return ReplyCheck::Bad;
-    if (function == FC_READ_HOLDING_REGISTERS && len >= 3 && buf[2] != length - 5)
-        return ReplyCheck::Bad;
-    if (len < length)
-        return ReplyCheck::Incomplete;
-    return crcOk() ? ReplyCheck::Reply : ReplyCheck::Bad;
-}
-
 } // namespace
 
 CKorvexView::CKorvexView(EngineHost* host, const EditionProfile& profile, QObject* parent)
@@ -65,13 +31,13 @@ CKorvexView::CKorvexView(EngineHost* host, const EditionProfile& profile, QObjec
     , m_pHost(host)
     , m_profile(profile)
     , m_tables(profile.groups)
+    , m_wire(m_comm)
 {
-    m_clock.start();
-    m_replyTimer.setSingleShot(true);
-    m_replyTimer.setTimerType(Qt::PreciseTimer);
-    connect(&m_sendTimer, &PreciseSingleShot::timeout, this, &CKorvexView::onSendDue);
-    connect(&m_replyTimer, &QTimer::timeout, this, &CKorvexView::onReplyTimeout);
-    connect(&m_comm, &CMSComm::OnComm, this, &CKorvexView::OnComm);
+    connect(&m_wire, &WireLink::ReplyReceived, this, &CKorvexView::onWireReply);
+    connect(&m_wire, &WireLink::ExceptionReceived, this, &CKorvexView::onWireException);
+    connect(&m_wire, &WireLink::ReplyByteTaken, this, &CKorvexView::AdvanceRxByteCount);
+    connect(&m_wire, &WireLink::GaveUp, this, &CKorvexView::giveUpLink);
+    connect(&m_wire, &WireLink::LineLost, this, &CKorvexView::giveUpLink);
 }
 
 CKorvexView::~CKorvexView()
@@ -101,7 +67,7 @@ bool CKorvexView::StartCommunication()
                        m_pHost->Texts().m_strCapWarning, MB_OK | MB_ICONWARNING);
         return false;
     }
-    cancelWire();
+    m_wire.Cancel();
     dropWaitingRequests();
     abandonSequence();
     ++m_nChainGeneration;
@@ -121,7 +87,7 @@ bool CKorvexView::StartCommunication()
 
 void CKorvexView::OnLinkDown()
 {
-    cancelWire();
+    m_wire.Cancel();
     dropWaitingRequests();
     abandonSequence();
     ++m_nChainGeneration;
@@ -145,229 +111,35 @@ void CKorvexView::RestartPollCycleCount()
 
 // ---------------------------------------------------------------- wire layer
 
-void CKorvexView::sendFrame(const QByteArray& frameBytes, int nExpectedFunction, int nExpectedLength)
+void CKorvexView::onWireReply(const QByteArray& reply)
 {
-    m_replyTimer.stop();
-    m_bAwaitingReply = false;
-    m_bDiscarding = false;
-    m_bGiveUpWhenQuiet = false;
-    m_frame = frameBytes;
-    m_nExpectedFunction = nExpectedFunction;
-    m_nExpectedLength = nExpectedLength;
-    m_nAttempt = 0;
-    // The quiet delay, or what is left of a hold after a late reply.
-    m_sendTimer.start(static_cast<int>(qMax<qint64>(SEND_DELAY_MS, m_nQuietUntilMs - m_clock.elapsed())));
+    m_nRxLen = static_cast<int>(qMin<qsizetype>(reply.size(), RX_BUFFER_SIZE));
+    std::copy(reply.constData(), reply.constData() + m_nRxLen, m_byRxBuf);
+    // A whole, sound reply from our drive: the link is up (whether the
+    // drive is one of ours, the identification decides).
+    if (m_linkPhase == LINK_ACTIVE)
+        frame().m_bOnline = 1;
+    dispatchReply();
 }
 
-void CKorvexView::onSendDue()
+void CKorvexView::onWireException()
 {
-    if (m_frame.isEmpty())
-        return;
-    // Bytes that no reply took arrived meanwhile: the line must be quiet
-    // for the whole hold after the last of them.
-    const qint64 now = m_clock.elapsed();
-    if (now < m_nQuietUntilMs) {
-        m_sendTimer.start(static_cast<int>(m_nQuietUntilMs - now));
-        return;
-    }
-    if (m_bGiveUpWhenQuiet) {
-        giveUpLink();
-        return;
-    }
-    if (!m_comm.GetPortOpen() || !m_comm.SetOutput(m_frame)) {
-        // The port was closed meanwhile: nothing can be sent.
-        giveUpLink();
-        return;
-    }
-    // The frame goes on the line now, not at the next turn of the event loop.
-    if (QSerialPort* port = m_comm.port())
-        port->flush();
-    if (m_nAttempt == 0) {
-        // Replies to an earlier frame that never came within its hold are
-        // no longer expected.
-        m_nFirstSendMs = now;
-        m_nUnanswered = 0;
-    }
-    m_nLastSendMs = now;
-    ++m_nUnanswered;
-    m_byLineNode = static_cast<BYTE>(m_frame.at(0));
-    m_nLineFunction = m_nExpectedFunction;
-    m_nLineLength = m_nExpectedLength;
-    m_nHoldMs = SEND_DELAY_MS;
-    m_nRxLen = 0;
-    m_nLateLen = 0;
-    m_bLateBad = false;
-    m_bDiscarding = false;
-    m_bAwaitingReply = true;
-    m_replyTimer.start(replyTimeoutMs());
-}
-
-void CKorvexView::onReplyTimeout()
-{
-    if (!m_bAwaitingReply)
-        return;
-    m_bAwaitingReply = false;
-    // The reply may still come, late. It is let pass: the line is held,
-    // discarding what arrives, until that reply has come or the line has
-    // been quiet for as long as a reply may take; only then does the frame
-    // go out again. What has come of it so far is followed on.
-    m_nLateLen = m_bDiscarding ? 0 : m_nRxLen;
-    std::copy(m_byRxBuf, m_byRxBuf + m_nLateLen, m_byLateBuf);
-    m_bLateBad = m_bDiscarding;
-    m_nHoldMs = replyTimeoutMs();
-    m_nQuietUntilMs = qMax(m_nQuietUntilMs, m_clock.elapsed() + m_nHoldMs);
-    if (++m_nAttempt >= REPLY_ATTEMPTS)
-        m_bGiveUpWhenQuiet = true;
-    m_sendTimer.start(m_nHoldMs);
-}
-
-void CKorvexView::onLineByte(BYTE b)
-{
-    m_nQuietUntilMs = qMax(m_nQuietUntilMs, m_clock.elapsed() + m_nHoldMs);
-    if (m_nUnanswered <= 0 || m_bLateBad)
-        return;
-    if (m_nLateLen >= RX_BUFFER_SIZE) {
-        m_bLateBad = true;
-        return;
-    }
-    m_byLateBuf[m_nLateLen++] = b;
-    switch (checkReply(m_byLateBuf, m_nLateLen, m_byLineNode, m_nLineFunction, m_nLineLength)) {
-    case ReplyCheck::Incomplete:
-        return;
-    case ReplyCheck::Bad:
-        m_bLateBad = true;
-        return;
-    case ReplyCheck::Reply:
-    case ReplyCheck::Exception:
-        // A late reply, dropped.
-        m_nLateLen = 0;
-        if (--m_nUnanswered == 0)
-            allRepliesSeen();
-        return;
-    }
-}
-
-void CKorvexView::allRepliesSeen()
-{
-    // Nothing more is expected: the line only needs its quiet delay.
-    m_nHoldMs = SEND_DELAY_MS;
-    m_nQuietUntilMs = m_clock.elapsed() + SEND_DELAY_MS;
-    if (m_sendTimer.isActive())
-        m_sendTimer.start(SEND_DELAY_MS);
+    if (m_linkPhase == LINK_ACTIVE)
+        frame().m_bOnline = 1;
+    onExceptionReply();
 }
 
 void CKorvexView::giveUpLink()
 {
-    // The drive does not answer: the chain stops here and the main frame's
-    // link supervision reports the loss.
-    cancelWire();
+    // The drive does not answer, or the line is gone: the chain stops here
+    // and the main frame's link supervision reports the loss.
+    m_wire.Cancel();
     dropWaitingRequests();
     abandonSequence();
     ++m_nChainGeneration;
 }
 
-void CKorvexView::cancelWire()
-{
-    m_sendTimer.stop();
-    m_replyTimer.stop();
-    m_bAwaitingReply = false;
-    m_bDiscarding = false;
-    m_bGiveUpWhenQuiet = false;
-    m_frame.clear();
-}
-
-void CKorvexView::discardReply()
-{
-    // The rest of this reply is ignored; the request goes out again when the
-    // reply time-out expires.
-    m_bDiscarding = true;
-}
-
-int CKorvexView::replyTimeoutMs() const
-{
-    int baud = 9600;
-    char parity = 'N';
-    int dataBits = 8;
-    QString stopBits = QStringLiteral("1");
-    CMSComm::ParseSettings(m_comm.GetSettings(), &baud, &parity, &dataBits, &stopBits);
-    const double bitsPerChar = 1 + dataBits + (parity == 'N' ? 0 : 1) + crt::atof(stopBits);
-    const double wireMs = (m_frame.size() + m_nExpectedLength) * bitsPerChar * 1000.0 / qMax(baud, 1);
-    return static_cast<int>(std::ceil(wireMs)) + qMax(m_nReplyMarginMs, 0);
-}
-
-void CKorvexView::replyComplete(bool bException)
-{
-    m_replyTimer.stop();
-    m_bAwaitingReply = false;
-    // A whole, sound reply from our drive: the link is up (whether the
-    // drive is one of ours, the identification decides).
-    if (m_linkPhase == LINK_ACTIVE)
-        frame().m_bOnline = 1;
-    if (--m_nUnanswered > 0) {
-        // The frame went out more than once and this reply may answer any of
-        // those sends: the others' replies may still come. The line is held
-        // until they have passed, or until they can no longer be expected
-        // (they follow this one about as far apart as the sends were),
-        // before anything else is sent.
-        m_nHoldMs = replyTimeoutMs();
-        m_nQuietUntilMs = m_clock.elapsed() + (m_nLastSendMs - m_nFirstSendMs) + m_nHoldMs;
-    }
-    if (bException)
-        onExceptionReply();
-    else
-        dispatchReply();
-}
-
 // ---------------------------------------------------------------- receive path
-
-void CKorvexView::OnComm()
-{
-    const short event = m_comm.GetCommEvent();
-    if (event == CMSComm::comEventLineLost) {
-        // The device went away: nothing more can be sent; the link
-        // supervision finds the silence.
-        giveUpLink();
-        return;
-    }
-    if (event != CMSComm::comEvReceive)
-        return;
-    const QByteArray input = m_comm.GetInput();
-    for (char c : input)
-        OnCommByte(static_cast<BYTE>(c));
-}
-
-void CKorvexView::OnCommByte(BYTE b)
-{
-    // Bytes that no request awaits, or that follow a reply already found
-    // bad, never reach the reply buffer. Only the bytes of a reply from our
-    // drive count as signs of the link (the link supervision watches the
-    // count): noise and another node's frames do not.
-    if (!m_bAwaitingReply || m_bDiscarding) {
-        onLineByte(b);
-        return;
-    }
-    if (m_nRxLen >= RX_BUFFER_SIZE) {
-        discardReply();
-        return;
-    }
-    m_byRxBuf[m_nRxLen++] = b;
-    switch (checkReply(m_byRxBuf, m_nRxLen, m_byLineNode, m_nLineFunction, m_nLineLength)) {
-    case ReplyCheck::Incomplete:
-        AdvanceRxByteCount();
-        return;
-    case ReplyCheck::Bad:
-        discardReply();
-        return;
-    case ReplyCheck::Reply:
-        AdvanceRxByteCount();
-        replyComplete(false);
-        return;
-    case ReplyCheck::Exception:
-        AdvanceRxByteCount();
-        replyComplete(true);
-        return;
-    }
-}
 
 int CKorvexView::ClassifySeqState(int nState)
 {
@@ -487,7 +259,7 @@ void CKorvexView::RestartPolling()
     m_nMonitorStep = 0;
     // Only an identified drive is polled, and only with a catalogue to poll.
     if (!m_bDriveIdentified || m_linkPhase != LINK_ACTIVE || !HasPollList()) {
-        cancelWire();
+        m_wire.Cancel();
         return;
     }
     m_nSeqState = m_readBlocks[0].nRegister;

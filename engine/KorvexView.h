@@ -10,11 +10,9 @@
 // the application object through EngineHost and the user through the
 // message-box service, so it runs headless.
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 #include <functional>
 
 #include "engine/CatalogueModel.h"
@@ -24,8 +22,8 @@
 #include "engine/EngineTypes.h"
 #include "engine/ParameterTables.h"
 #include "platform/MSComm.h"
-#include "engine/PreciseSingleShot.h"
 #include "engine/WatchedSlots.h"
+#include "engine/WireLink.h"
 
 // Commands carried by a control-word request.
 enum ControlCommand : int {
@@ -54,10 +52,10 @@ class CKorvexView : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr int RX_BUFFER_SIZE = 200;
-    static constexpr int SEND_DELAY_MS = 20;       // quiet line before every request
-    static constexpr int REPLY_ATTEMPTS = 3;       // sends of one request before giving up
-    static constexpr int REPLY_MARGIN_MS = 250;    // reply time-out beyond the frames' wire time
+    static constexpr int RX_BUFFER_SIZE = WireLink::RX_BUFFER_SIZE;
+    static constexpr int SEND_DELAY_MS = WireLink::SEND_DELAY_MS;     // quiet line before every request
+    static constexpr int REPLY_ATTEMPTS = WireLink::REPLY_ATTEMPTS;   // sends of one request before giving up
+    static constexpr int REPLY_MARGIN_MS = WireLink::REPLY_MARGIN_MS; // reply time-out beyond the wire time
 
     // The engine serves the edition of the profile (it keeps a copy) and
     // builds its parameter tables for the profile's group set.
@@ -140,14 +138,21 @@ public:
     const QList<EngineRequest>& WaitingRequests() const { return m_requests; }
 
     // ---- Frames ----
-    static unsigned short Crc16(const BYTE* p, int nLength, unsigned nInit);
+    // The request's function code and data go to the wire layer, which adds
+    // the node address and the CRC and sends the frame.
+    static unsigned short Crc16(const BYTE* p, int nLength, unsigned nInit)
+    {
+        return WireLink::Crc16(p, nLength, nInit);
+    }
     void SendRequest(int nRegister, int nValue);
     void SendControlWord(unsigned nWord);
     void SendWriteBlock(int nRegister, int nCount, const QString* pValues, int nFirst);
 
     // ---- Receive path and poll chain ----
-    void OnComm();
-    void OnCommByte(BYTE b);
+    // The serial control's event and each byte it brings, handled by the
+    // wire layer, which hands over whole replies.
+    void OnComm() { m_wire.OnComm(); }
+    void OnCommByte(BYTE b) { m_wire.OnCommByte(b); }
     static int ClassifySeqState(int nState);
     void RestartPolling();
     void OnReadReply(int nCount, int nFirstSeq, QString* pRaw, QString* pDisplay, const QString* pTable,
@@ -223,27 +228,15 @@ private:
 
     MainFrameState& frame() const { return m_pHost->Frame(); }
 
-    // Wire layer: one request frame at a time, sent once the line has been
-    // quiet for the hold time, its reply checked and the frame sent again
-    // after a reply time-out. A reply is credited only to the frame it
-    // answers: after a time-out the line is held for as long again (every
-    // byte restarts the hold), and a frame sent more than once holds the
-    // line after its reply, until the replies to its other sends have passed
-    // or can no longer be expected. Nothing else goes out meanwhile.
-    void sendFrame(const QByteArray& frame, int nExpectedFunction, int nExpectedLength);
-    void onSendDue();
-    void onReplyTimeout();
-    void cancelWire();
-    void discardReply();
+    // Hands the request pdu to the wire layer for the frame state's node;
+    // a request the wire cannot send ends the sequence.
+    void sendFrame(const QByteArray& pdu);
     void refuseFrame();
-    void replyComplete(bool bException);
-    int replyTimeoutMs() const;
-    // A byte no reply takes: the line is not quiet, and it may belong to a
-    // late reply to the frame last sent.
-    void onLineByte(BYTE b);
-    // The replies to every send of the frame last sent have come.
-    void allRepliesSeen();
-    // The drive has stopped answering: the chain ends here.
+    // What the wire layer reports: a whole, sound reply; the drive's
+    // refusal; the drive has stopped answering, or the line is gone (the
+    // chain ends here).
+    void onWireReply(const QByteArray& reply);
+    void onWireException();
     void giveUpLink();
 
     void dispatchReply();
@@ -276,30 +269,7 @@ private:
     LinkPhase m_linkPhase = LINK_IDLE;
     bool m_bDriveIdentified = false;
 
-    QByteArray m_frame;          // request frame scheduled or awaiting its reply
-    int m_nExpectedFunction = 0;
-    int m_nExpectedLength = 0;
-    int m_nAttempt = 0;          // sends of m_frame so far, less one
-    bool m_bAwaitingReply = false;
-    bool m_bDiscarding = false;
-    bool m_bGiveUpWhenQuiet = false;  // the last send timed out: no more sends
-    PreciseSingleShot m_sendTimer;  // the quiet line before a send
-    QTimer m_replyTimer;
-    QElapsedTimer m_clock;          // the wire layer's time, in ms
-    qint64 m_nQuietUntilMs = 0;     // nothing is sent before this
-    int m_nHoldMs = SEND_DELAY_MS;  // quiet the line needs after a byte no reply took
-    // The frame last put on the line: what its replies look like, when it
-    // went out, and how many of its sends have had no reply yet.
-    BYTE m_byLineNode = 0;
-    int m_nLineFunction = 0;
-    int m_nLineLength = 0;
-    qint64 m_nFirstSendMs = 0;
-    qint64 m_nLastSendMs = 0;
-    int m_nUnanswered = 0;
-    // A late reply to it, assembled while the line is held.
-    BYTE m_byLateBuf[RX_BUFFER_SIZE] = {};
-    int m_nLateLen = 0;
-    bool m_bLateBad = false;     // bytes that are no such reply came: the hold runs its full time
+    WireLink m_wire;             // on m_comm, so declared after it
 
     QList<EngineRequest> m_requests;  // waiting requests, oldest first
     EngineRequest m_current;          // the request in progress

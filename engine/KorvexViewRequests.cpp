@@ -10,27 +10,6 @@
 
 namespace {
 
-// CRC-16 of Modbus by the table method: for each byte the high table gives
-// the new high register, the low table the new low register.
-struct CrcTables
-{
-    BYTE hi[256];
-    BYTE lo[256];
-    constexpr CrcTables()
-        : hi()
-        , lo()
-    {
-        for (int i = 0; i < 256; ++i) {
-            unsigned crc = static_cast<unsigned>(i);
-            for (int bit = 0; bit < 8; ++bit)
-                crc = (crc & 1) ? (crc >> 1) ^ 0xA001u : crc >> 1;
-            hi[i] = static_cast<BYTE>(crc & 0xFF);
-            lo[i] = static_cast<BYTE>(crc >> 8);
-        }
-    }
-};
-constexpr CrcTables CRC_TABLES;
-
 bool isRunCommand(const EngineRequest& r)
 {
     return r.nCode == REQ_CONTROL_WORD &&
@@ -500,18 +479,6 @@ void CKorvexView::onSequenceReply()
 
 // ---------------------------------------------------------------- frames
 
-unsigned short CKorvexView::Crc16(const BYTE* p, int nLength, unsigned nInit)
-{
-    BYTE hi = static_cast<BYTE>((nInit >> 8) & 0xFF);
-    BYTE lo = static_cast<BYTE>(nInit & 0xFF);
-    for (int i = 0; i < nLength; ++i) {
-        const BYTE index = hi ^ p[i];
-        hi = lo ^ CRC_TABLES.hi[index];
-        lo = CRC_TABLES.lo[index];
-    }
-    return static_cast<unsigned short>((hi << 8) | lo);
-}
-
 namespace {
 
 void appendWord(QByteArray& frame, unsigned word)
@@ -520,21 +487,22 @@ void appendWord(QByteArray& frame, unsigned word)
     frame.append(static_cast<char>(word & 0xFF));
 }
 
-void appendCrc(QByteArray& frame)
-{
-    const unsigned short crc =
-        CKorvexView::Crc16(reinterpret_cast<const BYTE*>(frame.constData()), static_cast<int>(frame.size()), 0xFFFF);
-    frame.append(static_cast<char>(crc >> 8));
-    frame.append(static_cast<char>(crc & 0xFF));
-}
-
 } // namespace
+
+void CKorvexView::sendFrame(const QByteArray& pdu)
+{
+    m_nRxLen = 0;
+    m_wire.SetNodeAddress(frame().m_nNodeAddress);
+    m_wire.SetReplyMarginMs(m_nReplyMarginMs);
+    if (!m_wire.Send(pdu))
+        refuseFrame();
+}
 
 void CKorvexView::refuseFrame()
 {
     // A frame that cannot be built ends the sequence rather than leaving it
     // waiting for a reply that cannot come.
-    cancelWire();
+    m_wire.Cancel();
     abandonSequence();
 }
 
@@ -544,58 +512,44 @@ void CKorvexView::SendRequest(int nRegister, int nValue)
         m_nRxLen = 0;
         return;
     }
-    const int node = frame().m_nNodeAddress;
     const bool read = m_nRequest == REQ_NONE;
     // A read reply must fit the reply buffer.
-    if (node < 1 || node > 247 || (read && (nValue < 1 || 2 * nValue + 5 > RX_BUFFER_SIZE))) {
+    if (read && (nValue < 1 || 2 * nValue + 5 > RX_BUFFER_SIZE)) {
         refuseFrame();
         return;
     }
-    QByteArray f;
-    f.append(static_cast<char>(node));
-    f.append(static_cast<char>(read ? FC_READ_HOLDING_REGISTERS : FC_WRITE_SINGLE_REGISTER));
-    appendWord(f, static_cast<unsigned>(nRegister - 1));
-    appendWord(f, static_cast<unsigned>(nValue));
-    appendCrc(f);
-    sendFrame(f, read ? FC_READ_HOLDING_REGISTERS : FC_WRITE_SINGLE_REGISTER, read ? 2 * nValue + 5 : 8);
+    QByteArray pdu;
+    pdu.append(static_cast<char>(read ? FC_READ_HOLDING_REGISTERS : FC_WRITE_SINGLE_REGISTER));
+    appendWord(pdu, static_cast<unsigned>(nRegister - 1));
+    appendWord(pdu, static_cast<unsigned>(nValue));
+    sendFrame(pdu);
 }
 
 void CKorvexView::SendControlWord(unsigned nWord)
 {
-    const int node = frame().m_nNodeAddress;
-    if (node < 1 || node > 247) {
-        refuseFrame();
-        return;
-    }
-    QByteArray f;
-    f.append(static_cast<char>(node));
-    f.append(static_cast<char>(FC_WRITE_MULTIPLE_REGISTERS));
-    appendWord(f, REG_CONTROL_WORD - 1);
-    appendWord(f, 2);
-    f.append(static_cast<char>(4));
-    appendWord(f, nWord);
-    appendWord(f, 1);
-    appendCrc(f);
-    sendFrame(f, FC_WRITE_MULTIPLE_REGISTERS, 8);
+    QByteArray pdu;
+    pdu.append(static_cast<char>(FC_WRITE_MULTIPLE_REGISTERS));
+    appendWord(pdu, REG_CONTROL_WORD - 1);
+    appendWord(pdu, 2);
+    pdu.append(static_cast<char>(4));
+    appendWord(pdu, nWord);
+    appendWord(pdu, 1);
+    sendFrame(pdu);
 }
 
 void CKorvexView::SendWriteBlock(int nRegister, int nCount, const QString* pValues, int nFirst)
 {
-    const int node = frame().m_nNodeAddress;
     // A write block carries at most 55 registers (120-byte frame).
-    if (node < 1 || node > 247 || nCount < 1 || 2 * nCount + 9 > 120 || nFirst < 0 ||
-        nFirst + nCount > ALL_TABLE_ROWS) {
+    if (nCount < 1 || 2 * nCount + 9 > 120 || nFirst < 0 || nFirst + nCount > ALL_TABLE_ROWS) {
         refuseFrame();
         return;
     }
-    QByteArray f;
-    f.append(static_cast<char>(node));
-    f.append(static_cast<char>(FC_WRITE_MULTIPLE_REGISTERS));
-    appendWord(f, static_cast<unsigned>(nRegister - 1));
-    appendWord(f, static_cast<unsigned>(nCount));
-    f.append(static_cast<char>(2 * nCount));
+    QByteArray pdu;
+    pdu.append(static_cast<char>(FC_WRITE_MULTIPLE_REGISTERS));
+    appendWord(pdu, static_cast<unsigned>(nRegister - 1));
+    appendWord(pdu, static_cast<unsigned>(nCount));
+    pdu.append(static_cast<char>(2 * nCount));
     for (int i = 0; i < nCount; ++i)
-        appendWord(f, static_cast<unsigned>(crt::atoi(pValues[nFirst + i])));
-    appendCrc(f);
-    sendFrame(f, FC_WRITE_MULTIPLE_REGISTERS, 8);
+        appendWord(pdu, static_cast<unsigned>(crt::atoi(pValues[nFirst + i])));
+    sendFrame(pdu);
 }

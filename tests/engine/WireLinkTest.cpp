@@ -1,0 +1,546 @@
+// The wire layer on its own, against the simulated drive: framing, the
+// reply check, exception replies, the time-out with its bounded resend,
+// late replies, the quiet line before every send and the loss of the line.
+// The test stands where the engine stands: it hands the link a request's
+// function and data and listens to what the link reports.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include "engine/WireLink.h"
+#include "platform/MSComm.h"
+#include "tests/drive/ModbusFrame.h"
+#include "tests/drive/SimulatedDrive.h"
+#include "tests/drive/SpinUntil.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+using Clock = SimulatedDrive::Clock;
+using Fault = SimulatedDrive::Fault;
+
+// What the owner hands the link: the request without its node and CRC.
+QByteArray pduOf(const QByteArray& frame)
+{
+    return frame.mid(1, frame.size() - 3);
+}
+
+// The frame with its body changed and a sound CRC again.
+QByteArray reframed(QByteArray frame, const std::function<void(QByteArray&)>& change)
+{
+    frame.chop(2);
+    change(frame);
+    return ModbusFrame::withCrc(frame);
+}
+
+QByteArray withBadCrc(QByteArray frame)
+{
+    frame[frame.size() - 1] = static_cast<char>(frame[frame.size() - 1] ^ 0x5A);
+    return frame;
+}
+
+double ms(Clock::duration d)
+{
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// Every register of the drive holds a value of its own, so a reply shows
+// which register it was read from.
+int valueOf(int reg)
+{
+    return 0x4000 + 7 * reg;
+}
+
+class Wire : public ::testing::Test
+{
+protected:
+    void SetUp() override { start("115200,N,8,1"); }
+
+    // A new drive on a new line with these settings, the port opened as the
+    // online command opens it.
+    void start(const char* settings)
+    {
+        if (comm.GetPortOpen())
+            comm.SetPortOpen(false);
+        SimulatedDrive::Options options;
+        options.settings = QString::fromLatin1(settings);
+        drive.reset();  // its line is closed before the next is made
+        drive = std::make_unique<SimulatedDrive>(options);
+        ASSERT_TRUE(drive->isRunning()) << qPrintable(drive->errorString());
+        for (int reg = 1; reg <= 200; ++reg)
+            drive->setRegister(reg, valueOf(reg));
+        comm.SetInputMode(1);
+        comm.SetRThreshold(1);
+        comm.SetInputLen(0);
+        ASSERT_TRUE(comm.SetSettings(options.settings));
+        openLine(drive->portPath());
+        if (!wire) {
+            wire = std::make_unique<WireLink>(comm);
+            QObject::connect(wire.get(), &WireLink::ReplyReceived, [this](const QByteArray& r) { replies << r; });
+            QObject::connect(wire.get(), &WireLink::ExceptionReceived,
+                             [this](int function, int code) { exceptions << std::pair(function, code); });
+            QObject::connect(wire.get(), &WireLink::ReplyByteTaken, [this] { ++bytesTaken; });
+            QObject::connect(wire.get(), &WireLink::GaveUp, [this] { ++gaveUp; });
+            QObject::connect(wire.get(), &WireLink::LineLost, [this] { ++lineLost; });
+        }
+    }
+
+    void openLine(const QString& path)
+    {
+        comm.SetPortName(path);
+        ASSERT_TRUE(comm.SetPortOpen(true)) << qPrintable(comm.LastError());
+    }
+
+    void TearDown() override
+    {
+        wire.reset();
+        comm.SetPortOpen(false);
+        drive.reset();
+    }
+
+    // Forgets what was heard and sent so far.
+    void clear()
+    {
+        replies.clear();
+        exceptions.clear();
+        bytesTaken = gaveUp = lineLost = 0;
+        drive->clearLog();
+    }
+
+    std::vector<QByteArray> requests() const
+    {
+        std::vector<QByteArray> r;
+        for (const SimulatedDrive::Frame& f : drive->requests())
+            r.push_back(f.bytes);
+        return r;
+    }
+
+    bool send(const QByteArray& frame) { return wire->Send(pduOf(frame)); }
+
+    // The reply time-out of a request like this one (scheduled, then
+    // withdrawn before it goes out).
+    int timeoutOf(const QByteArray& frame)
+    {
+        if (!send(frame))
+            return 0;
+        const int ms = wire->ReplyTimeoutMs();
+        wire->Cancel();
+        return ms;
+    }
+
+    // The first request of the log put on the line while a reply was on it
+    // or within the quiet delay after one, described; empty when none was.
+    QString firstSendIntoABusyLine() const
+    {
+        // The link's clock counts whole milliseconds.
+        const auto quiet = std::chrono::milliseconds(WireLink::SEND_DELAY_MS) - 1500us;
+        const std::vector<SimulatedDrive::Frame> frames = drive->frames();
+        for (const SimulatedDrive::Frame& request : frames) {
+            if (!request.isRequest)
+                continue;
+            for (const SimulatedDrive::Frame& reply : frames) {
+                if (reply.isRequest || reply.bytes.isEmpty())
+                    continue;
+                const Clock::time_point begin = reply.delivered - drive->wireTime(int(reply.bytes.size()));
+                if (request.sent > begin && request.sent < reply.delivered + quiet)
+                    return QStringLiteral("%1 sent %2 ms after the end of reply %3")
+                        .arg(QString::fromLatin1(request.bytes.toHex(' ')))
+                        .arg(ms(request.sent - reply.delivered))
+                        .arg(QString::fromLatin1(reply.bytes.toHex(' ')));
+            }
+        }
+        return {};
+    }
+
+    CMSComm comm;
+    std::unique_ptr<SimulatedDrive> drive;
+    std::unique_ptr<WireLink> wire;
+
+    QList<QByteArray> replies;
+    QList<std::pair<int, int>> exceptions;
+    int bytesTaken = 0;
+    int gaveUp = 0;
+    int lineLost = 0;
+};
+
+TEST_F(Wire, AGoodReplyIsDeliveredWholeAndOnce)
+{
+    const QByteArray blockWrite = ModbusFrame::writeMultipleRequest(17, 70, {1, -2, 3});
+    QList<int> first97;
+    for (int reg = 1; reg <= 97; ++reg)
+        first97 << valueOf(reg);
+    const struct
+    {
+        const char* name;
+        int node;
+        QByteArray request;
+        QByteArray reply;
+    } cases[] = {
+        {"read of three registers", 1, ModbusFrame::readRequest(1, 40, 3),
+         ModbusFrame::readReply(1, {valueOf(40), valueOf(41), valueOf(42)})},
+        {"read of 97 registers, the longest reply taken", 1, ModbusFrame::readRequest(1, 1, 97),
+         ModbusFrame::readReply(1, first97)},
+        {"single write, node 247", 247, ModbusFrame::writeSingleRequest(247, 60, 0xBEEF),
+         ModbusFrame::writeSingleRequest(247, 60, 0xBEEF)},
+        {"block write, node 17", 17, blockWrite, ModbusFrame::withCrc(blockWrite.left(6))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clear();
+        drive->setNodeAddress(c.node);
+        wire->SetNodeAddress(c.node);
+        const qint64 countBefore = wire->ReplyByteCount();
+        ASSERT_TRUE(send(c.request));
+        ASSERT_TRUE(spinUntil([&] { return !replies.isEmpty(); }));
+        // Longer than a time-out and a hold: nothing more comes of it.
+        spinFor(2 * wire->ReplyTimeoutMs() + 50);
+        EXPECT_EQ(requests(), std::vector<QByteArray>{c.request});
+        EXPECT_EQ(replies, QList<QByteArray>{c.reply});
+        EXPECT_TRUE(exceptions.isEmpty());
+        EXPECT_EQ(gaveUp + lineLost, 0);
+        EXPECT_EQ(bytesTaken, c.reply.size());
+        EXPECT_EQ(wire->ReplyByteCount() - countBefore, c.reply.size());
+    }
+    EXPECT_EQ(drive->registerValue(60), 0xBEEF);
+    EXPECT_EQ(drive->registerValue(71), 0xFFFE);
+}
+
+// A reply spoiled in one of these ways is not taken; the same frame goes
+// out again after the reply time-out and its sound reply is taken once.
+TEST_F(Wire, AReplyThatIsNoAnswerIsNotCredited)
+{
+    wire->SetReplyMarginMs(150);
+    const QByteArray read = ModbusFrame::readRequest(1, 40, 3);
+    const QByteArray good = ModbusFrame::readReply(1, {valueOf(40), valueOf(41), valueOf(42)});
+    const QByteArray write = ModbusFrame::writeSingleRequest(1, 50, 1234);
+    const struct
+    {
+        const char* name;
+        QByteArray request;
+        QByteArray reply;  // the sound reply to the resend
+        Fault fault;
+        bool ourNode;      // its bytes come from our node
+    } cases[] = {
+        {"bad CRC", read, good, Fault::badCrc(), true},
+        {"one byte short", read, good, Fault::truncated(1), true},
+        {"no reply at all", read, good, Fault::silence(), true},
+        {"from another node", read, good, Fault::noiseInstead(reframed(good, [](QByteArray& f) { f[0] = 2; })),
+         false},
+        {"another function", read, good, Fault::noiseInstead(reframed(good, [](QByteArray& f) { f[1] = 0x04; })),
+         true},
+        {"a byte count that is not the reply's", read, good,
+         Fault::noiseInstead(reframed(good, [](QByteArray& f) { f[2] = 4; })), true},
+        {"noise before it", read, good, Fault::noiseBefore(QByteArray::fromHex("ff01")), false},
+        {"an exception reply with a bad CRC", read, good,
+         Fault::noiseInstead(withBadCrc(ModbusFrame::exceptionReply(1, 0x03, 2))), true},
+        {"a write's echo with another function", write, write,
+         Fault::noiseInstead(reframed(write, [](QByteArray& f) { f[1] = 0x10; })), true},
+        {"a write's echo one byte short", write, write, Fault::truncated(1), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clear();
+        drive->queueFault(c.fault);
+        ASSERT_TRUE(send(c.request));
+        ASSERT_TRUE(spinUntil([&] { return !replies.isEmpty(); }, 3000));
+        spinFor(50);
+        EXPECT_EQ(requests(), (std::vector<QByteArray>{c.request, c.request}));
+        EXPECT_EQ(replies, QList<QByteArray>{c.reply});
+        EXPECT_TRUE(exceptions.isEmpty());
+        EXPECT_EQ(gaveUp + lineLost, 0);
+        // Another node's bytes are no sign of our drive.
+        if (!c.ourNode) {
+            EXPECT_EQ(bytesTaken, c.reply.size());
+        }
+    }
+}
+
+TEST_F(Wire, AnExceptionReplyIsReportedAsSuch)
+{
+    drive->setInvalidRange(90, 99);
+    const struct
+    {
+        const char* name;
+        QByteArray request;
+        int forced;  // the code the drive is made to answer with; 0: its own refusal
+        std::pair<int, int> expected;
+    } cases[] = {
+        {"read of an address the drive has not", ModbusFrame::readRequest(1, 95, 2), 0, {0x03, 2}},
+        {"single write refused", ModbusFrame::writeSingleRequest(1, 20, 5), 4, {0x06, 4}},
+        {"block write refused", ModbusFrame::writeMultipleRequest(1, 20, {5, 6}), 1, {0x10, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clear();
+        if (c.forced)
+            drive->forceException(c.forced);
+        ASSERT_TRUE(send(c.request));
+        ASSERT_TRUE(spinUntil([&] { return !exceptions.isEmpty(); }));
+        spinFor(2 * wire->ReplyTimeoutMs() + 50);
+        EXPECT_EQ(exceptions, (QList<std::pair<int, int>>{c.expected}));
+        EXPECT_TRUE(replies.isEmpty());
+        EXPECT_EQ(requests(), std::vector<QByteArray>{c.request});
+        EXPECT_EQ(bytesTaken, 5);
+        EXPECT_EQ(gaveUp + lineLost, 0);
+    }
+}
+
+TEST_F(Wire, ASilentDriveGetsTheSameFrameAgainUntilTheLinkGivesUp)
+{
+    wire->SetReplyMarginMs(100);
+    drive->setPersistentFault(Fault::silence());
+    const QByteArray request = ModbusFrame::readRequest(1, 40, 3);
+    ASSERT_TRUE(send(request));
+    const int timeout = wire->ReplyTimeoutMs();
+    Clock::time_point gaveUpAt;
+    QObject::connect(wire.get(), &WireLink::GaveUp, [&] { gaveUpAt = Clock::now(); });
+    ASSERT_TRUE(spinUntil([&] { return gaveUp > 0; }, 10 * WireLink::REPLY_ATTEMPTS * timeout));
+    // After the last time-out, and again after its hold, nothing more goes out.
+    spinFor(3 * timeout);
+    EXPECT_EQ(requests(), std::vector<QByteArray>(WireLink::REPLY_ATTEMPTS, request));
+    EXPECT_EQ(gaveUp, 1);
+    EXPECT_EQ(lineLost, 0);
+    EXPECT_TRUE(replies.isEmpty());
+    // Each send waits for its time-out, then for the line to be quiet as
+    // long again, for a reply that may still come.
+    const std::vector<SimulatedDrive::Frame> sent = drive->requests();
+    ASSERT_EQ(sent.size(), size_t(WireLink::REPLY_ATTEMPTS));
+    const double least = 2 * timeout - 10;
+    for (size_t i = 1; i < sent.size(); ++i)
+        EXPECT_GE(ms(sent[i].sent - sent[i - 1].sent), least) << "send " << i;
+    EXPECT_GE(ms(gaveUpAt - sent.back().sent), least);
+}
+
+// The owner as the engine is: the next request goes out as soon as a reply
+// has come, or after the link gave up. Every request reads one register,
+// each the next of 40: the requests differ only in the register, their
+// replies only in the value.
+class Chain
+{
+public:
+    explicit Chain(WireLink& wire)
+        : m_wire(wire)
+    {
+        QObject::connect(&wire, &WireLink::ReplyReceived, &m_context, [this](const QByteArray& reply) {
+            const QList<quint16> words = ModbusFrame::replyWords(reply);
+            if (words.size() == 1 && words[0] == valueOf(m_register))
+                ++credited;
+            else
+                wrong << QStringLiteral("register %1 got %2").arg(m_register).arg(words.value(0));
+            next();
+        });
+        QObject::connect(&wire, &WireLink::GaveUp, &m_context, [this] {
+            ++gaveUp;
+            next();
+        });
+    }
+    void next()
+    {
+        m_register = m_register % 40 + 1;
+        m_wire.Send(pduOf(ModbusFrame::readRequest(1, m_register, 1)));
+    }
+
+    int credited = 0;
+    int gaveUp = 0;
+    QStringList wrong;
+
+private:
+    WireLink& m_wire;
+    QObject m_context;  // ends the connections with the chain
+    int m_register = 0;
+};
+
+// A drive that answers later than the time-out. The reply is let pass: it
+// is never taken for the reply to the request sent after it.
+TEST_F(Wire, ALateReplyIsNeverCreditedToTheNextRequest)
+{
+    wire->SetReplyMarginMs(60);
+    const int t = timeoutOf(ModbusFrame::readRequest(1, 1, 1));
+    const auto of = [t](double times) { return std::chrono::microseconds(std::llround(times * t * 1000)); };
+
+    const struct
+    {
+        const char* name;
+        std::vector<Clock::duration> delays;
+        int runMs;
+    } cases[] = {
+        // Each reply comes while the line is held after its time-out.
+        {"one and a half time-outs late", {of(1.5)}, 2000},
+        // Each reply comes while the next send of its request awaits a reply.
+        {"two and a half time-outs late", {of(2.5)}, 2000},
+        // The reply to the first send comes while the second awaits its
+        // own, which follows soon after.
+        {"late, then the resend's reply soon after", {of(2.5), of(1)}, 2000},
+        // Mostly prompt, now and then late, some far later: a late reply
+        // followed by a prompter one is the hard case.
+        {"varying",
+         {of(0.1), of(1.4), of(0.8), of(0.1), of(0.2), of(1.2), of(0.6), of(0.1), of(2.8), of(0.2), of(0.1), of(1.7),
+          of(1), of(0.3), of(0.1), of(3.5), of(0.2)},
+         4000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        drive->setReplyDelays(c.delays);
+        clear();
+        Chain chain(*wire);
+        chain.next();
+        spinFor(c.runMs);
+        wire->Cancel();
+        EXPECT_EQ(chain.wrong, QStringList()) << chain.credited << " taken";
+        EXPECT_EQ(firstSendIntoABusyLine(), QString());
+        EXPECT_GE(drive->replyCount(), 6);
+        EXPECT_GT(chain.credited + chain.gaveUp, 1);
+        spinFor(8 * t);  // the last replies pass before the next case
+    }
+}
+
+TEST_F(Wire, ALateReplyToAReplacedRequestIsNotCreditedToItsSuccessor)
+{
+    wire->SetReplyMarginMs(200);
+    // The drive answers well within the time-out, but not before the
+    // owner has moved on to another request.
+    drive->setReplyDelay(40ms);
+    const QByteArray first = ModbusFrame::readRequest(1, 10, 1);
+    const QByteArray second = ModbusFrame::readRequest(1, 20, 1);
+    const struct
+    {
+        const char* name;
+        std::function<void(WireLink&)> moveOn;
+    } cases[] = {
+        {"cancelled, then another request", [&](WireLink& w) {
+             w.Cancel();
+             w.Send(pduOf(second));
+         }},
+        {"another request in its place", [&](WireLink& w) { w.Send(pduOf(second)); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clear();
+        ASSERT_TRUE(send(first));
+        ASSERT_TRUE(spinUntil([&] { return drive->requestCount() == 1; }));
+        c.moveOn(*wire);
+        ASSERT_TRUE(spinUntil([&] { return !replies.isEmpty(); }, 3000));
+        spinFor(100);
+        EXPECT_EQ(replies, QList<QByteArray>{ModbusFrame::readReply(1, {valueOf(20)})});
+        EXPECT_EQ(requests(), (std::vector<QByteArray>{first, second}));
+        EXPECT_EQ(firstSendIntoABusyLine(), QString());
+    }
+}
+
+TEST_F(Wire, TheLineIsQuietBeforeEverySend)
+{
+    // At 9600 baud every byte takes a millisecond: bytes behind a reply
+    // keep the line busy for a while after the reply was taken.
+    start("9600,N,8,1");
+    clear();
+    drive->queueFault(Fault{});
+    drive->queueFault(Fault::extraBytes(QByteArray(40, '\x55')));
+    drive->queueFault(Fault{});
+    drive->queueFault(Fault::extraBytes(QByteArray::fromHex("010203")));
+    const QByteArray request = ModbusFrame::readRequest(1, 40, 3);
+    const QByteArray reply = ModbusFrame::readReply(1, {valueOf(40), valueOf(41), valueOf(42)});
+    // The owner sends the next request the moment a reply has come.
+    QObject::connect(wire.get(), &WireLink::ReplyReceived, [&] {
+        if (replies.size() < 6)
+            send(request);
+    });
+    const Clock::time_point firstCall = Clock::now();
+    ASSERT_TRUE(send(request));
+    ASSERT_TRUE(spinUntil([&] { return replies.size() == 6; }, 5000));
+    EXPECT_EQ(requests(), std::vector<QByteArray>(6, request));
+    EXPECT_EQ(replies, QList<QByteArray>(6, reply));
+    EXPECT_GE(ms(drive->requests().front().sent - firstCall), WireLink::SEND_DELAY_MS);
+    EXPECT_EQ(firstSendIntoABusyLine(), QString());
+    // The bytes behind a reply are no reply's.
+    EXPECT_EQ(wire->ReplyByteCount(), 6 * reply.size());
+}
+
+TEST_F(Wire, LosingTheLineIsReported)
+{
+    wire->SetReplyMarginMs(100);
+    const QByteArray request = ModbusFrame::readRequest(1, 40, 3);
+    const int timeout = timeoutOf(request);
+    const struct
+    {
+        const char* name;
+        std::function<void()> lose;
+        bool sendAfter;   // a request is sent after the loss
+        int reachesDrive; // requests the drive got
+    } cases[] = {
+        {"the line goes while nothing is sent", [this] { drive->closeLine(); }, false, 0},
+        {"the line goes while the reply is awaited", [this] { drive->queueFault(Fault::closeLine()); }, true, 1},
+        {"the port was closed before the send", [this] { comm.SetPortOpen(false); }, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clear();
+        c.lose();
+        if (c.sendAfter) {
+            ASSERT_TRUE(send(request));
+        }
+        ASSERT_TRUE(spinUntil([&] { return lineLost > 0; }));
+        // Longer than a time-out and its hold: nothing more comes of it.
+        spinFor(3 * timeout);
+        EXPECT_EQ(lineLost, 1);
+        EXPECT_EQ(gaveUp, 0);
+        EXPECT_TRUE(replies.isEmpty());
+        EXPECT_EQ(drive->requestCount(), c.reachesDrive);
+        EXPECT_FALSE(comm.GetPortOpen());
+
+        // On a line again, the next request is answered.
+        openLine(drive->lineOpen() ? drive->portPath() : drive->restoreLine());
+        ASSERT_TRUE(send(request));
+        ASSERT_TRUE(spinUntil([&] { return !replies.isEmpty(); }));
+        EXPECT_EQ(requests().back(), request);
+        EXPECT_EQ(lineLost, 1);
+    }
+}
+
+// Nothing the link cannot frame, or whose reply it cannot take, reaches the
+// drive, and the request in progress goes on undisturbed.
+TEST_F(Wire, RequestsItCannotSendAreRefused)
+{
+    drive->setReplyDelay(100ms);
+    const QByteArray request = ModbusFrame::readRequest(1, 40, 1);
+    ASSERT_TRUE(send(request));
+    ASSERT_TRUE(spinUntil([&] { return drive->requestCount() == 1; }));
+
+    const auto block = [](QByteArray pdu, int byteCount) {
+        pdu[5] = static_cast<char>(byteCount);
+        return pdu;
+    };
+    const QByteArray blockWrite = pduOf(ModbusFrame::writeMultipleRequest(1, 20, {5, 6}));
+    const struct
+    {
+        const char* name;
+        int node;
+        QByteArray pdu;
+    } cases[] = {
+        {"node 0 (broadcast)", 0, pduOf(request)},
+        {"node 248", 248, pduOf(request)},
+        {"a function the link does not send", 1, QByteArray::fromHex("0400270001")},
+        {"a read of no register", 1, pduOf(ModbusFrame::readRequest(1, 40, 0))},
+        {"a read whose reply the buffer cannot hold", 1, pduOf(ModbusFrame::readRequest(1, 1, 98))},
+        {"a read with a byte too many", 1, pduOf(request) + '\0'},
+        {"a read cut short", 1, pduOf(request).chopped(1)},
+        {"a single write cut short", 1, pduOf(ModbusFrame::writeSingleRequest(1, 20, 5)).chopped(1)},
+        {"a block write of no register", 1, pduOf(ModbusFrame::writeMultipleRequest(1, 20, {}))},
+        {"a block write with a wrong byte count", 1, block(blockWrite, 6)},
+        {"a block write with a value missing", 1, blockWrite.chopped(2)},
+        {"nothing", 1, {}},
+    };
+    for (const auto& c : cases) {
+        wire->SetNodeAddress(c.node);
+        EXPECT_FALSE(wire->Send(c.pdu)) << c.name;
+    }
+    wire->SetNodeAddress(1);
+    ASSERT_TRUE(spinUntil([&] { return !replies.isEmpty(); }));
+    spinFor(100);
+    EXPECT_EQ(requests(), std::vector<QByteArray>{request});
+    EXPECT_EQ(replies, QList<QByteArray>{ModbusFrame::readReply(1, {valueOf(40)})});
+}
+
+} // namespace
