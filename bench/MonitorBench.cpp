@@ -60,7 +60,7 @@ int main(int argc, char** argv)
     CKorvexView engine(&host, FullProfile());
     engine.OnInitialUpdate();
     engine.LoadCatalogue();
-    CFormViewMonitorDoc doc;
+    CPageDoc doc(PAGE_MONITOR);
     ClockedMonitor page(&doc, ViewContext{host, engine, engine.Tables()});
     page.resize(1280, 900);
     page.show();

@@ -53,26 +53,3 @@ private:
     const BlockPageLayout* m_layout;
     QScrollArea* m_scroll;
 };
-
-template <int Group>
-class CScrollViewBlockOf : public CScrollViewBlock
-{
-public:
-    CScrollViewBlockOf(CPageDoc* document, const UiTextTable& texts, const QString& language,
-                       QWidget* parent = nullptr)
-        : CScrollViewBlock(Group, document, texts, language, parent)
-    {
-    }
-};
-
-using CScrollViewBlock01 = CScrollViewBlockOf<1>;
-using CScrollViewBlock02 = CScrollViewBlockOf<2>;
-using CScrollViewBlock03 = CScrollViewBlockOf<3>;
-using CScrollViewBlock07 = CScrollViewBlockOf<7>;
-using CScrollViewBlock08 = CScrollViewBlockOf<8>;
-using CScrollViewBlock09 = CScrollViewBlockOf<9>;
-using CScrollViewBlock13 = CScrollViewBlockOf<13>;
-using CScrollViewBlock15 = CScrollViewBlockOf<15>;
-using CScrollViewBlock16 = CScrollViewBlockOf<16>;
-using CScrollViewBlock17 = CScrollViewBlockOf<17>;
-using CScrollViewBlock18 = CScrollViewBlockOf<18>;
