@@ -87,7 +87,6 @@ enum FrameTimer : int {
     TIMER_FAULT_REARM = 3,
     TIMER_STATUSBAR_REPAINT = 4,
     TIMER_CLOSE_SAVE = 5,
-    TIMER_HIDE_ENGINE = 6,
 };
 
 // Whose watched-parameter slots a look-up fills.

@@ -131,7 +131,6 @@ bool CKorvexApp::InitInstance()
     m_mainFrame->m_bAppReady = 1;
     PageTemplate(0);
     m_pPageTree->OpenPage(0);
-    m_mainFrame->m_timers.SetTimer(TIMER_HIDE_ENGINE, 1000);
     return true;
 }
 

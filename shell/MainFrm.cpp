@@ -340,9 +340,6 @@ void CMainFrame::OnTimer(int id)
             }
         }
         break;
-    case TIMER_HIDE_ENGINE:
-        // The engine is an object without a window: nothing to hide.
-        break;
     default:
         break;
     }
