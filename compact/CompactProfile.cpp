@@ -63,6 +63,17 @@ EditionProfile CompactProfile()
     for (int g : PAGE_GROUPS)
         p.titleRows.append({g, g - 1});
     p.titleRows.append({PAGE_CONTROL, MENU_ROW_CONTROL});
+    // Every group page follows the speed set in every handler, and no row
+    // has another form: no speed-set exceptions, no selector rows.
+
+    // The control panel: one relay (its two contacts share the lamp), six
+    // terminals, thirteen watched rows.
+    p.controlPanel.nRelays = 1;
+    p.controlPanel.terminals = {"AI1", "AO1", "DI1", "DI2", "DI3", "DO1"};
+    p.controlPanel.slotDefaults = {
+        "P05.09", "P05.08", "P05.12", "P05.10", "P05.11", "P01.08", "P01.09",
+        "P01.06", "P01.07", "P05.13", "P01.20", "P01.21", "P05.23",
+    };
 
     p.nDriveIdValue = 32;
     p.firstPollBlock = RegisterBlock{101, 0, 26, 0};  // P01.01 to P01.26

@@ -20,3 +20,13 @@ QString EditionProfile::Language(const QString& chosen) const
 {
     return strFixedLanguage.isEmpty() ? chosen : strFixedLanguage;
 }
+
+bool EditionProfile::ListFollowsSpeedSet(int nGroup, ListPageHandler handler) const
+{
+    if (!listPages.contains(nGroup))
+        return false;
+    for (const ListPageSpeedSet& s : listSpeedSets)
+        if (s.nGroup == nGroup)
+            return (s.nHandlers & handler) != 0;
+    return true;
+}

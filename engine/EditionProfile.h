@@ -97,6 +97,48 @@ struct RegisterMap
     QList<int> terminals;        // the control panel's terminal values, by lamp
 };
 
+// The handlers of a group's list page that read a working table: each may
+// take the high-speed table while the high-speed set is in use.
+enum ListPageHandler : int {
+    LIST_CREATE = 1,
+    LIST_FILL = 2,
+    LIST_DRAW = 4,
+    LIST_EDIT = 8,
+    LIST_ALL_HANDLERS = LIST_CREATE | LIST_FILL | LIST_DRAW | LIST_EDIT,
+};
+
+// A group page whose handlers do not all follow the speed set: the ones
+// that do (bits of ListPageHandler).
+struct ListPageSpeedSet
+{
+    int nGroup = 0;
+    int nHandlers = 0;
+};
+
+// A row of a group page whose edit dialog takes the table that the raw
+// value of a control row of the same group names: strBasic the group's
+// normal table, strAlternative its alternative table (empty: every value
+// but strBasic); any other value opens no dialog. Such rows never take the
+// high-speed tables.
+struct SelectorRow
+{
+    int nGroup = 0;
+    int nRow = 0;
+    int nControlRow = 0;
+    QString strBasic;
+    QString strAlternative;
+};
+
+// The control panel's layout as data: its relays and terminals (their
+// values are RegisterMap::terminals, the relays first) and the parameters
+// its watched rows show when the page opens.
+struct ControlPanelLayout
+{
+    int nRelays = 0;             // each with a lamp between its two contact labels
+    QList<QString> terminals;    // names of the terminals after the relays, top to bottom
+    QList<QString> slotDefaults; // one watched row per code
+};
+
 // Which page shows its title from which row of the menu table.
 struct PageTitleRow
 {
@@ -125,6 +167,12 @@ struct EditionProfile
     // Page titles: names of the rows of this menu table.
     ConstTable titleMenu;
     QList<PageTitleRow> titleRows;
+    // Group pages: speed-set exceptions (every other page follows the speed
+    // set in every handler) and selector rows.
+    QList<ListPageSpeedSet> listSpeedSets;
+    QList<SelectorRow> selectorRows;
+    // The control panel's relays, terminals and watched rows.
+    ControlPanelLayout controlPanel;
 
     // The drive.
     int nDriveIdValue = 0;        // what the identification register holds
@@ -146,4 +194,7 @@ struct EditionProfile
     QString Language(const QString& chosen) const;
     bool IsReapplyParam(int nRegister) const { return reapplyParams.contains(nRegister); }
     bool NeedsConfirmation(int nRegister) const { return confirmBeforeWrite.contains(nRegister); }
+    // Whether a handler of a group's list page takes the high-speed table
+    // while the high-speed set is in use.
+    bool ListFollowsSpeedSet(int nGroup, ListPageHandler handler) const;
 };

@@ -70,6 +70,37 @@ EditionProfile FullProfile()
         p.titleRows.append({g, g});
     p.titleRows.append({PAGE_MONITOR, MENU_ROW_MONITOR});
     p.titleRows.append({PAGE_CONTROL, MENU_ROW_CONTROL});
+    // Pages that read the normal-speed tables in some handlers even while
+    // the high-speed set is in use.
+    p.listSpeedSets = {
+        {2, LIST_CREATE},
+        {5, LIST_CREATE | LIST_FILL | LIST_DRAW},
+        {7, 0}, {8, 0}, {9, 0}, {10, 0}, {12, 0}, {15, 0}, {16, 0}, {17, 0},
+    };
+    // P08.03 and P08.08 follow P08.01, P08.14 follows P08.13, P09.02 to
+    // P09.08 follow P09.01, P09.10 and P09.11 follow P09.09, P09.30 and
+    // P09.31 follow P09.29 ("0" the basic form, "1" the alternative one).
+    const QString basic = QStringLiteral("0");
+    const QString alternative = QStringLiteral("1");
+    const int selectors[][3] = {
+        {8, 2, 0}, {8, 7, 0}, {8, 13, 12},
+        {9, 1, 0}, {9, 2, 0}, {9, 3, 0}, {9, 4, 0}, {9, 5, 0}, {9, 6, 0}, {9, 7, 0},
+        {9, 9, 8}, {9, 10, 8},
+        {9, 27, 26}, {9, 28, 26},
+    };
+    for (const auto& s : selectors)
+        p.selectorRows.append({s[0], s[1], s[2], basic, alternative});
+    // P15.25 takes its hertz form only while P15.24 names the running
+    // frequency (511), its other form for every other value.
+    p.selectorRows.append({15, 23, 22, QStringLiteral("511"), QString()});
+
+    // The control panel: two relays, twelve terminals, twenty watched rows.
+    p.controlPanel.nRelays = 2;
+    p.controlPanel.terminals = {"AI1", "AI2", "AO1", "DI1", "DI2", "DI3", "DI4", "DI5", "DI6", "DI7", "DO1", "DO2"};
+    p.controlPanel.slotDefaults = {
+        "P05.11", "P01.14", "P05.14", "P05.12", "P05.13", "P05.10", "P00.09", "P00.10", "P01.02", "P01.03",
+        "P05.15", "P05.16", "P07.22", "P00.21", "P00.22", "P10.13", "P15.19", "P15.20", "P15.21", "P15.22",
+    };
 
     p.nDriveIdValue = DRIVE_ID_VALUE;
     p.firstPollBlock = RegisterBlock{1, 0, 24, 0};  // P00.01 to P00.24

@@ -19,12 +19,6 @@
 
 namespace {
 
-// The communication parameters P10.01 to P10.04: changing them may cut the link.
-bool IsCommParameter(int nRegister)
-{
-    return nRegister >= 1001 && nRegister <= 1004;
-}
-
 // A number cut toward zero, or nothing when it is beyond the int range.
 bool TruncateToInt(double x, int* result)
 {
@@ -293,7 +287,8 @@ void CDlgEditparam::ApplyParameterEdit()
     // typed text to check.
     if (m_bEnumerated != 1 && !IsReadOnly())
         CheckTypedValue(kept);
-    if (IsCommParameter(m_nParamNumber)) {
+    // The edition's own link parameters: changing them may cut the link.
+    if (m_context.Profile().NeedsConfirmation(m_nParamNumber)) {
         const UiTextTable& t = m_context.Texts();
         m_spinValue->Release();
         if (ShowMessageBox(t.m_strMsgConfirmChange, t.m_strCapWarning, MB_YESNO | MB_ICONQUESTION) != IDYES)

@@ -90,8 +90,11 @@ bool CDlgSelectParamnum::OnInitDialog()
     UpdateData(false);
     m_tree->clear();
     const ParameterTables& tables = m_context.tables;
-    for (int g : tables.groups())
-        AddGroupToTree(PageTitle(t, g), tables.rowCount(g), tables.workN(g));
+    // The groups the edition has pages for (a group with working tables but
+    // no page is not offered).
+    for (int g : m_context.Profile().listPages)
+        if (tables.hasGroup(g))
+            AddGroupToTree(PageTitle(t, g), tables.rowCount(g), tables.workN(g));
     return true;
 }
 

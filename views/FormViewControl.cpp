@@ -12,6 +12,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <type_traits>
 #include <cmath>
 
 #include "engine/CatalogueModel.h"
@@ -28,19 +29,10 @@
 
 namespace {
 
-// The watched parameters of a page opened anew.
-const char* const DEFAULT_SLOT_CODES[CONTROL_SLOTS] = {
-    "P05.11", "P01.14", "P05.14", "P05.12", "P05.13", "P05.10", "P00.09", "P00.10", "P01.02", "P01.03",
-    "P05.15", "P05.16", "P07.22", "P00.21", "P00.22", "P10.13", "P15.19", "P15.20", "P15.21", "P15.22",
-};
-
 // Widths of the watched list's number, code and value columns; the name
 // column (2) takes what is left, but no less than its minimum.
 constexpr int SLOT_COLUMN_WIDTHS[4] = {45, 85, 0, 77};
 constexpr int SLOT_NAME_MIN_WIDTH = 40;
-
-const char* const TERMINAL_NAMES[12] = {"AI1", "AI2", "AO1", "DI1", "DI2", "DI3",
-                                        "DI4", "DI5", "DI6", "DI7", "DO1", "DO2"};
 
 // A whole number from a display text, as the drive's option values are.
 int wholeNumber(const QString& text)
@@ -75,11 +67,14 @@ QLineEdit* stateEdit(QWidget* parent)
 
 CFormViewControl::CFormViewControl(CPageDoc* document, const ViewContext& context, QWidget* parent)
     : CView(document, parent)
+    , m_slots(static_cast<int>(context.Profile().controlPanel.slotDefaults.size()), WatchedSlots::WITHOUT_FULL_SCALE)
     , m_context(context)
 {
     Q_INIT_RESOURCE(full);
-    for (int i = 0; i < CONTROL_SLOTS; ++i) {
-        m_strSlotCode[i] = QString::fromLatin1(DEFAULT_SLOT_CODES[i]);
+    const ControlPanelLayout& layout = m_context.Profile().controlPanel;
+    m_nRelays = qBound(0, layout.nRelays, 2);
+    for (int i = 0; i < SlotCount(); ++i) {
+        m_strSlotCode[i] = layout.slotDefaults[i];
         m_strSlotName[i] = QStringLiteral("说明%1").arg(i + 1);
         m_strSlotValue[i] = QStringLiteral("实际值%1").arg(i + 1);
     }
@@ -150,30 +145,32 @@ void CFormViewControl::BuildForm()
     auto* terminals = new QGridLayout(term);
     terminals->setContentsMargins(du.px(4), du.py(14), du.px(4), du.py(6));
     terminals->setHorizontalSpacing(du.px(3));
-    const char* const relayNames[4] = {"RL1", "RL2", "RL3", "RL4"};
-    for (int r = 0; r < 2; ++r) {
-        terminals->addWidget(sized(labelButton(QString::fromLatin1(relayNames[2 * r]), term), 20, 12), r, 0, middle);
+    // Relay r has the contacts RL(2r+1) and RL(2r+2), its lamp between them.
+    const QList<QString>& terminalNames = m_context.Profile().controlPanel.terminals;
+    for (int r = 0; r < m_nRelays; ++r) {
+        terminals->addWidget(sized(labelButton(QStringLiteral("RL%1").arg(2 * r + 1), term), 20, 12), r, 0, middle);
         QLabel* lamp = new QLabel(term);
         sized(lamp, 18, 18);
         lamp->setAlignment(Qt::AlignCenter);
         (r == 0 ? m_iconRelay1 : m_iconRelay2) = lamp;
         terminals->addWidget(lamp, r, 1, Qt::AlignCenter);
-        terminals->addWidget(sized(labelButton(QString::fromLatin1(relayNames[2 * r + 1]), term), 20, 12), r, 2,
+        terminals->addWidget(sized(labelButton(QStringLiteral("RL%1").arg(2 * r + 2), term), 20, 12), r, 2,
                              middle);
-        m_editRelay[r] = stateEdit(term);
+        m_editRelay.append(stateEdit(term));
         terminals->addWidget(sized(m_editRelay[r], 32, 14), r, 3, middle);
     }
-    terminals->setRowMinimumHeight(2, du.py(8));
-    for (int k = 0; k < 12; ++k) {
-        const int row = 3 + k;
-        terminals->addWidget(sized(labelButton(QString::fromLatin1(TERMINAL_NAMES[k]), term), 24, 12), row, 0,
-                             middle);
+    const int gap = m_nRelays;  // a gap row between the relays and the terminals
+    terminals->setRowMinimumHeight(gap, du.py(8));
+    for (int k = 0; k < terminalNames.size(); ++k) {
+        const int row = gap + 1 + k;
+        terminals->addWidget(sized(labelButton(terminalNames[k], term), 24, 12), row, 0, middle);
         terminals->addWidget(new QLabel(QStringLiteral("-------"), term), row, 1, 1, 2, middle);
-        m_editTerminal[k] = stateEdit(term);
+        m_editTerminal.append(stateEdit(term));
+        m_strTerminal.append(QString());
         terminals->addWidget(sized(m_editTerminal[k], 32, 14), row, 3, middle);
     }
-    for (int row = 0; row < 15; ++row)
-        terminals->setRowStretch(row, row == 2 ? 0 : 1);
+    for (int row = 0; row <= gap + terminalNames.size(); ++row)
+        terminals->setRowStretch(row, row == gap ? 0 : 1);
 
     // Console: Enable and Disable, the frequencies and the fault, then the
     // drive buttons in two rows.
@@ -275,7 +272,7 @@ void CFormViewControl::InitSlotList()
 {
     const UiTextTable& t = m_context.Texts();
     m_list->setColumnCount(4);
-    m_list->setRowCount(CONTROL_SLOTS);
+    m_list->setRowCount(SlotCount());
     m_list->setHorizontalHeaderLabels({t.m_strColumn[6], t.m_strColumn[0], t.m_strColumn[1], t.m_strColumn[3]});
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -289,9 +286,9 @@ void CFormViewControl::InitSlotList()
     // Never so small that a row or a column is out of view.
     const int frame = 2 * m_list->frameWidth();
     m_list->setMinimumSize(SLOT_COLUMN_WIDTHS[0] + SLOT_COLUMN_WIDTHS[1] + SLOT_NAME_MIN_WIDTH + SLOT_COLUMN_WIDTHS[3] + frame,
-                           header->sizeHint().height() + CONTROL_SLOTS * rowHeight + frame);
+                           header->sizeHint().height() + SlotCount() * rowHeight + frame);
     FitSlotColumns();
-    for (int i = 0; i < CONTROL_SLOTS; ++i)
+    for (int i = 0; i < SlotCount(); ++i)
         m_list->SetItemText(i, 0, crt::format("%d", i + 1));
 }
 
@@ -307,14 +304,14 @@ void CFormViewControl::FitSlotColumns()
 
 void CFormViewControl::CreateSlotButtons()
 {
-    for (int i = 0; i < CONTROL_SLOTS; ++i) {
+    for (int i = 0; i < SlotCount(); ++i) {
         auto* b = new QPushButton(QStringLiteral("..."), m_list->viewport());
         b->setObjectName(QStringLiteral("slot%1").arg(i));
         b->setAutoDefault(true);
         b->setFocusPolicy(Qt::NoFocus);
         b->show();
         connect(b, &QPushButton::clicked, this, [this, i] { OnBtnSlot(i); });
-        m_btnSlot[i] = b;
+        m_btnSlot.append(b);
     }
     PlaceSlotButtons();
 }
@@ -323,7 +320,7 @@ void CFormViewControl::PlaceSlotButtons()
 {
     const int w0 = m_list->columnWidth(0);
     const int w1 = m_list->columnWidth(1);
-    for (int i = 0; i < CONTROL_SLOTS; ++i) {
+    for (int i = 0; i < SlotCount(); ++i) {
         const QRect row = m_list->visualRect(m_list->model()->index(i, 0));
         const int left = w0 + 3 * w1 / 4 - 10;
         const int right = left + w1 / 4 + 5;
@@ -370,8 +367,9 @@ void CFormViewControl::OnInitialUpdate()
     m_hIconLamp[1] = QIcon(QStringLiteral(":/icon/275"));
     m_hIconLamp[2] = QIcon(QStringLiteral(":/icon/272"));
     m_hIconLamp[3] = QIcon(QStringLiteral(":/icon/271"));
-    SetLamp(m_iconRelay1, 0);
-    SetLamp(m_iconRelay2, 0);
+    for (QLabel* lamp : {m_iconRelay1, m_iconRelay2})
+        if (lamp)
+            SetLamp(lamp, 0);
     SetLamp(m_iconFault, 2);
 
     // Until Enable only Enable is usable.
@@ -391,9 +389,9 @@ void CFormViewControl::UpdateData(bool bSaveAndValidate)
         m_strSetFreq = m_editSetFreq->text();
         return;
     }
-    m_editRelay[0]->setText(m_strRelay1);
-    m_editRelay[1]->setText(m_strRelay2);
-    for (int k = 0; k < 12; ++k)
+    for (int r = 0; r < m_editRelay.size(); ++r)
+        m_editRelay[r]->setText(r == 0 ? m_strRelay1 : m_strRelay2);
+    for (int k = 0; k < m_editTerminal.size(); ++k)
         m_editTerminal[k]->setText(m_strTerminal[k]);
     m_editOutFreq->setText(m_strOutFreq);
     // What the user is typing is never overwritten.
@@ -414,7 +412,7 @@ void CFormViewControl::UpdateSlotValues()
 void CFormViewControl::RefreshSlotList()
 {
     UpdateSlotValues();
-    for (int i = 0; i < CONTROL_SLOTS; ++i) {
+    for (int i = 0; i < SlotCount(); ++i) {
         m_list->SetItemText(i, 1, m_strSlotCode[i]);
         m_list->SetItemText(i, 2, m_strSlotName[i]);
         m_list->SetItemText(i, 3, m_strSlotValue[i]);
@@ -426,10 +424,15 @@ void CFormViewControl::UpdateTerminalStates()
     CKorvexView& engine = m_context.engine;
     const QString* values = m_context.tables.allDisplay();
     auto display = [values](int seq) { return seq >= 0 && seq < ALL_TABLE_ROWS ? values[seq] : QString(); };
-    m_strRelay1 = display(engine.m_nIdxTerminal[0]);
-    m_strRelay2 = display(engine.m_nIdxTerminal[1]);
-    for (int k = 0; k < 12; ++k)
-        m_strTerminal[k] = display(engine.m_nIdxTerminal[k + 2]);
+    // The relays first, then the terminals, in the profile's order.
+    constexpr int indexes = static_cast<int>(std::extent_v<decltype(engine.m_nIdxTerminal)>);
+    auto terminal = [&](int i) { return i < indexes ? display(engine.m_nIdxTerminal[i]) : QString(); };
+    if (m_nRelays > 0)
+        m_strRelay1 = terminal(0);
+    if (m_nRelays > 1)
+        m_strRelay2 = terminal(1);
+    for (int k = 0; k < m_strTerminal.size(); ++k)
+        m_strTerminal[k] = terminal(m_nRelays + k);
 }
 
 void CFormViewControl::UpdateDriveStatus()
@@ -459,6 +462,8 @@ void CFormViewControl::UpdateLamps()
 {
     // A relay state other than 0 or 1 (nothing polled yet) leaves its lamp.
     auto relay = [this](QLabel* lamp, const QString& state) {
+        if (!lamp)
+            return;
         if (state == QLatin1String("0"))
             SetLamp(lamp, 0);
         else if (state == QLatin1String("1"))
@@ -492,7 +497,7 @@ void CFormViewControl::OnTimer(int id)
     }
     case TIMER_CTL_SLOTS:
         UpdateSlotValues();
-        for (int i = 0; i < CONTROL_SLOTS; ++i)
+        for (int i = 0; i < SlotCount(); ++i)
             m_list->SetItemText(i, 3, m_strSlotValue[i]);
         break;
     case TIMER_CTL_LAMPS:
@@ -639,7 +644,7 @@ void CFormViewControl::OnRequestCarriedOut(const EngineRequest& request)
         case CMD_STOP: SetDriveButtons(true, true, true, false, false); break;
         default: break;
         }
-    } else if (request.nCode == REQ_WRITE_REGISTER && request.nRegister == REG_CONTROL_WORD &&
+    } else if (request.nCode == REQ_WRITE_REGISTER && request.nRegister == m_context.Profile().registers.nControlWord &&
                (request.nValue == CW_COAST || request.nValue == CW_STOP)) {
         SetDriveButtons(true, true, true, false, false);
     }
@@ -673,10 +678,15 @@ bool CFormViewControl::SetFreqLimits(int* scale, int* rawMin, int* rawMax, QStri
     const CKorvexView& engine = m_context.engine;
     const ParameterTables& tables = m_context.tables;
     const QString* table = m_context.IsHighSpeed() ? tables.allParamsH() : tables.allParamsN();
-    const int seq = engine.m_nIdxSetFreq;
-    if (seq < 0 || seq >= tables.allRows())
+    // The parameter the panel writes (shown may be another one, the drive's
+    // reading of it): its row must really be that parameter.
+    const int reg = m_context.Profile().registers.nSetFreq;
+    const int seq = RegisterToIndex(tables, reg);
+    if (reg <= 0 || seq < 0 || seq >= tables.allRows())
         return false;
     const QString* row = tables.allRow(table, seq);
+    if (CodeToRegister(row[PCOL_CODE]) != reg)
+        return false;
     *scale = UnitToScale(row[PCOL_UNIT]);
     if (*scale < 1)
         return false;
@@ -716,7 +726,7 @@ void CFormViewControl::PostSetFreq(int raw, bool fromSpin)
     m_strSetFreq = FormatByScale(scale, m_strSetFreqRaw);
     if (fromSpin)
         m_editSetFreq->setText(m_strSetFreq);
-    m_context.engine.PostWriteRegister(REG_SET_FREQ, raw, 1);
+    m_context.engine.PostWriteRegister(m_context.Profile().registers.nSetFreq, raw, 1);
 }
 
 void CFormViewControl::OnDeltaposSpinFreq(int delta)
@@ -781,7 +791,7 @@ void CFormViewControl::OnBtnSlot(int slot)
 
 void CFormViewControl::OnSlotPick(int slot)
 {
-    if (slot < 0 || slot >= CONTROL_SLOTS)
+    if (slot < 0 || slot >= SlotCount())
         return;
     m_nSelSlot = slot;
     m_context.App().m_nSlotTarget = SLOT_TARGET_CONTROL;
@@ -844,7 +854,7 @@ bool CFormViewControl::eventFilter(QObject* watched, QEvent* event)
         }
         return false;
     }
-    if (watched == m_list->viewport() && event->type() == QEvent::Resize && m_btnSlot[0]) {
+    if (watched == m_list->viewport() && event->type() == QEvent::Resize && !m_btnSlot.isEmpty()) {
         FitSlotColumns();
         PlaceSlotButtons();
         return false;

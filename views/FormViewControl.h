@@ -3,8 +3,10 @@
 // serial link (Enable), runs it forward or reverse, jogs it while the jog
 // button is held, stops it normally or by coasting, resets a fault and sets
 // the frequency. The page shows the output and set frequency, the fault code
-// with its lamp, the relays and the twelve I/O terminals, and 20 watched
-// parameters, each of which can be replaced by any catalogue parameter.
+// with its lamp, the relays and I/O terminals, and the watched parameters,
+// each of which can be replaced by any catalogue parameter. Which relays,
+// terminals and watched parameters, and which registers the set frequency
+// is written to and read from, the edition's profile says.
 //
 // The page never sends a frame: every command is posted to the engine, and
 // the buttons change state when the engine reports the command carried out.
@@ -72,6 +74,7 @@ public:
     // Opens the choose-parameter dialog for a slot.
     void ChooseSlotParameter(int slot);
 
+    int SlotCount() const { return m_slots.Count(); }
     // Whether a press of the jog button is in effect.
     bool IsJogging() const { return m_bJogPressed; }
 
@@ -88,10 +91,10 @@ public:
     QPushButton* m_btnCoastStop = nullptr;
     QPushButton* m_btnFaultReset = nullptr;
     QLabel* m_iconRelay1 = nullptr;  // 1219
-    QLabel* m_iconRelay2 = nullptr;  // 1220
+    QLabel* m_iconRelay2 = nullptr;  // 1220 (an edition with one relay has none)
     QLabel* m_iconFault = nullptr;   // 1221
-    QLineEdit* m_editRelay[2] = {};
-    QLineEdit* m_editTerminal[12] = {};
+    QList<QLineEdit*> m_editRelay;     // by relay
+    QList<QLineEdit*> m_editTerminal;  // by terminal, as the profile lists them
     QLineEdit* m_editOutFreq = nullptr;
     QLineEdit* m_editSetFreq = nullptr;
     QLineEdit* m_editFaultCode = nullptr;
@@ -101,10 +104,10 @@ public:
     QLabel* m_lblFaultLamp = nullptr;
     QLabel* m_lblFaultCode = nullptr;
     CMyCtrlList* m_list = nullptr;
-    QPushButton* m_btnSlot[CONTROL_SLOTS] = {};
+    QList<QPushButton*> m_btnSlot;  // by watched row
 
     // ---- Members ----
-    QString m_strTerminal[12];
+    QList<QString> m_strTerminal;
     QString m_strRelay1;
     QString m_strRelay2;
     QString m_strFaultCode = QStringLiteral("0");
@@ -114,9 +117,8 @@ public:
     QString m_strFaultLampLabel;
     QString m_strOutFreqLabel;
     QString m_strSetFreqLabel;
-    // The twenty watched rows: the parameters watched and, resolved, what
-    // they are.
-    WatchedSlots m_slots{CONTROL_SLOTS, WatchedSlots::WITHOUT_FULL_SCALE};
+    // The watched rows: the parameters watched and, resolved, what they are.
+    WatchedSlots m_slots;
     QList<QString>& m_strSlotCode = m_slots.m_strCode;
     QList<QString>& m_strSlotName = m_slots.m_strName;
     QList<QString>& m_strSlotValue = m_slots.m_strValue;
@@ -168,4 +170,5 @@ private:
     bool m_bJogPressed = false;
     bool m_bEnablePending = false;  // Enable waits for the drive's values
     bool m_bPanelEnabled = false;
+    int m_nRelays = 0;  // relays shown, before the terminals
 };

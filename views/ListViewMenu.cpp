@@ -20,51 +20,6 @@ constexpr int COLUMN_SOURCE[COLUMN_COUNT] = {PCOL_CODE, PCOL_NAME, PCOL_DEFAULT,
                                              PCOL_CHANGE_MODE};
 constexpr int VALUE_COLUMN = 3;
 
-constexpr int ALL_HANDLERS = CListViewMenu::HANDLER_CREATE | CListViewMenu::HANDLER_FILL |
-                             CListViewMenu::HANDLER_DRAW | CListViewMenu::HANDLER_EDIT;
-
-// Which handlers of each group's page follow the speed set.
-constexpr int SPEED_SET_HANDLERS[GROUP_COUNT] = {
-    ALL_HANDLERS,                   // P00
-    ALL_HANDLERS,                   // P01
-    CListViewMenu::HANDLER_CREATE,  // P02
-    ALL_HANDLERS,                   // P03
-    ALL_HANDLERS,                   // P04
-    CListViewMenu::HANDLER_CREATE | CListViewMenu::HANDLER_FILL | CListViewMenu::HANDLER_DRAW,  // P05
-    ALL_HANDLERS,                   // P06
-    0,                              // P07
-    0,                              // P08
-    0,                              // P09
-    0,                              // P10
-    ALL_HANDLERS,                   // P11
-    0,                              // P12
-    ALL_HANDLERS,                   // P13
-    ALL_HANDLERS,                   // P14
-    0,                              // P15
-    0,                              // P16
-    0,                              // P17
-    ALL_HANDLERS,                   // P18
-};
-
-// A selector row: its edit table is named by the raw value of a level
-// control of the same group ("0" the basic table, "1" the alternative one).
-struct SelectorRow
-{
-    int nGroup;
-    int nRow;
-    int nControlRow;
-};
-constexpr SelectorRow SELECTOR_ROWS[] = {
-    {8, 2, 0},   {8, 7, 0},   {8, 13, 12},                                            // P08.03, P08.08, P08.14
-    {9, 1, 0},   {9, 2, 0},   {9, 3, 0},   {9, 4, 0}, {9, 5, 0}, {9, 6, 0}, {9, 7, 0},  // P09.02 .. P09.08
-    {9, 9, 8},   {9, 10, 8},                                                          // P09.10, P09.11
-    {9, 27, 26}, {9, 28, 26},                                                         // P09.30, P09.31
-};
-// P15.25 takes the hertz form only while P15.24 names the running frequency.
-constexpr int SLEEP_THRESHOLD_ROW = 23;
-constexpr int SLEEP_CHANNEL_ROW = 22;
-const QLatin1String SLEEP_CHANNEL_RUNNING_FREQ("511");
-
 // User versions in which P00.01 mirrors the user code: its value is not shown.
 bool HidesFirstP00Value(const QString& version)
 {
@@ -111,6 +66,9 @@ CListViewMenu::CListViewMenu(int nGroup, CPageDoc* document, const ViewContext& 
 
 CListViewMenu* CreateListViewMenu(int nGroup, CPageDoc* document, const ViewContext& context)
 {
+    // Only the edition's own group pages.
+    if (!context.Profile().listPages.contains(nGroup))
+        return nullptr;
     switch (nGroup) {
     case 0: return new CListViewMenu00(document, context);
     case 1: return new CListViewMenu01(document, context);
@@ -135,40 +93,39 @@ CListViewMenu* CreateListViewMenu(int nGroup, CPageDoc* document, const ViewCont
     }
 }
 
-bool CListViewMenu::FollowsSpeedSet(int nGroup, Handler handler)
+bool CListViewMenu::FollowsSpeedSet(const EditionProfile& profile, int nGroup, Handler handler)
 {
-    return nGroup >= 0 && nGroup < GROUP_COUNT && (SPEED_SET_HANDLERS[nGroup] & handler) != 0;
+    return profile.ListFollowsSpeedSet(nGroup, static_cast<ListPageHandler>(handler));
 }
 
-const QString* CListViewMenu::ChosenTable(const ParameterTables& tables, bool bHighSpeed, int nGroup,
-                                          Handler handler)
+const QString* CListViewMenu::ChosenTable(const EditionProfile& profile, const ParameterTables& tables,
+                                          bool bHighSpeed, int nGroup, Handler handler)
 {
     if (!tables.hasGroup(nGroup))
         return nullptr;
-    if (FollowsSpeedSet(nGroup, handler) && bHighSpeed)
+    if (FollowsSpeedSet(profile, nGroup, handler) && bHighSpeed)
         return tables.workH(nGroup);
     return tables.workN(nGroup);
 }
 
-const QString* CListViewMenu::EditTable(const ParameterTables& tables, bool bHighSpeed, int nGroup, int nRow)
+const QString* CListViewMenu::EditTable(const EditionProfile& profile, const ParameterTables& tables,
+                                        bool bHighSpeed, int nGroup, int nRow)
 {
     if (nRow < 0 || nRow >= tables.storedRows(nGroup))
         return nullptr;
-    const QString* table = ChosenTable(tables, bHighSpeed, nGroup, HANDLER_EDIT);
+    const QString* table = ChosenTable(profile, tables, bHighSpeed, nGroup, HANDLER_EDIT);
     const QString* raw = tables.raw(nGroup);
-    for (const SelectorRow& s : SELECTOR_ROWS) {
-        if (s.nGroup != nGroup || s.nRow != nRow)
+    for (const SelectorRow& s : profile.selectorRows) {
+        if (s.nGroup != nGroup || s.nRow != nRow || s.nControlRow < 0 || s.nControlRow >= WORK_TABLE_ROWS)
             continue;
         const QString& level = raw[s.nControlRow];
-        if (level == QLatin1String("0"))
+        if (level == s.strBasic)
             table = tables.workN(nGroup);
-        else if (level == QLatin1String("1"))
+        else if (s.strAlternative.isEmpty() || level == s.strAlternative)
             table = tables.workNAlt(nGroup);
         else
             return nullptr;
     }
-    if (nGroup == 15 && nRow == SLEEP_THRESHOLD_ROW)
-        table = raw[SLEEP_CHANNEL_ROW] == SLEEP_CHANNEL_RUNNING_FREQ ? tables.workN(15) : tables.workNAlt(15);
     // A form the loaded user version does not have opens nothing.
     if (table && ParamCell(table, nRow, PCOL_CODE).isEmpty())
         return nullptr;
@@ -177,7 +134,7 @@ const QString* CListViewMenu::EditTable(const ParameterTables& tables, bool bHig
 
 const QString* CListViewMenu::ChosenTable(Handler handler) const
 {
-    return ChosenTable(m_context.tables, m_context.IsHighSpeed(), m_nGroup, handler);
+    return ChosenTable(m_context.Profile(), m_context.tables, m_context.IsHighSpeed(), m_nGroup, handler);
 }
 
 int CListViewMenu::RowCount() const
@@ -254,7 +211,7 @@ void CListViewMenu::EditRow(int nRow)
     ParameterTables& tables = m_context.tables;
     if (nRow < 0 || nRow >= RowCount())
         return;
-    const QString* table = EditTable(tables, m_context.IsHighSpeed(), m_nGroup, nRow);
+    const QString* table = EditTable(m_context.Profile(), tables, m_context.IsHighSpeed(), m_nGroup, nRow);
     if (!table)
         return;
     CDlgEditparam::EditParameter(m_context, table, tables.raw(m_nGroup), tables.display(m_nGroup), nRow,

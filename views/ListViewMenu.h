@@ -4,9 +4,9 @@
 // rows whose value differs from the default on a light red background; a
 // double click or Enter opens the edit dialog for the row.
 //
-// The nineteen pages share this class; each group differs only in which of
-// its handlers follow the high-speed set and in the selector rows of P08,
-// P09 and P15, whose edit dialog takes the table a level-control value names.
+// Every group page of both editions is this class; the edition's profile
+// says which of a group's handlers follow the high-speed set and which rows
+// are selector rows, whose edit dialog takes the table a control value names.
 #include <QColor>
 
 #include "shell/View.h"
@@ -26,10 +26,10 @@ public:
 
     // The handlers that may follow the speed set.
     enum Handler : int {
-        HANDLER_CREATE = 1,
-        HANDLER_FILL = 2,
-        HANDLER_DRAW = 4,
-        HANDLER_EDIT = 8,
+        HANDLER_CREATE = LIST_CREATE,
+        HANDLER_FILL = LIST_FILL,
+        HANDLER_DRAW = LIST_DRAW,
+        HANDLER_EDIT = LIST_EDIT,
     };
 
     CListViewMenu(int nGroup, CPageDoc* document, const ViewContext& context, QWidget* parent = nullptr);
@@ -45,11 +45,13 @@ public:
 
     // Whether a handler of this group's page takes the high-speed table
     // while the high-speed set is in use.
-    static bool FollowsSpeedSet(int nGroup, Handler handler);
+    static bool FollowsSpeedSet(const EditionProfile& profile, int nGroup, Handler handler);
     // The working table a handler of the group uses with the speed set in use.
-    static const QString* ChosenTable(const ParameterTables& tables, bool bHighSpeed, int nGroup, Handler handler);
+    static const QString* ChosenTable(const EditionProfile& profile, const ParameterTables& tables, bool bHighSpeed,
+                                      int nGroup, Handler handler);
     // The table the edit dialog gets for a row (nullptr: no dialog).
-    static const QString* EditTable(const ParameterTables& tables, bool bHighSpeed, int nGroup, int nRow);
+    static const QString* EditTable(const EditionProfile& profile, const ParameterTables& tables, bool bHighSpeed,
+                                    int nGroup, int nRow);
     // Whether the row's current value differs from its default (the text
     // compared as it stands).
     bool IsRowChanged(int nRow) const;
@@ -104,5 +106,6 @@ KORVEX_LIST_VIEW_MENU(17, 17)
 KORVEX_LIST_VIEW_MENU(18, 18)
 #undef KORVEX_LIST_VIEW_MENU
 
-// A new page of a group (0 to 18), or nullptr for another number.
+// A new page of a group, or nullptr for a group without a page in the
+// edition.
 CListViewMenu* CreateListViewMenu(int nGroup, CPageDoc* document, const ViewContext& context);

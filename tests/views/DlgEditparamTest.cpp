@@ -420,7 +420,7 @@ TEST_F(EditOffline, EveryGroupPageEditsOffline)
         SCOPED_TRACE(g);
         CListViewMenu* page = shell.open(g);
         ASSERT_NE(page, nullptr);
-        const int r = FirstTypedRow(shell.tables(), g);
+        const int r = FirstTypedRow(shell.context().Profile(), shell.tables(), g);
         if (r < 0) {
             // A group of measured values only (the fault records): nothing to change.
             shell.ui.clear();

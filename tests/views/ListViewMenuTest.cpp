@@ -122,7 +122,7 @@ TEST(ListViewMenu, EachGroupFollowsTheHighSpeedSetWhereItsRulesSay)
         CMyCtrlList* list = page->GetListCtrl();
         EXPECT_EQ(list->GetItemText(0, 4) == QLatin1String("H"), rules[g].fill);
         EXPECT_EQ(page->IsRowChanged(0), !rules[g].draw);
-        EXPECT_EQ(CListViewMenu::EditTable(shell.tables(), shell.frame()->m_bHighSpeed == 1, g, 0), rules[g].edit ? shell.tables().workH(g) : shell.tables().workN(g));
+        EXPECT_EQ(CListViewMenu::EditTable(shell.context().Profile(), shell.tables(), shell.frame()->m_bHighSpeed == 1, g, 0), rules[g].edit ? shell.tables().workH(g) : shell.tables().workN(g));
         shell.app->m_pPageTree->ClosePage(g);
         QCoreApplication::processEvents();
         // A page made anew shows what creation took, until its refill.
@@ -159,12 +159,12 @@ TEST(ListViewMenu, SelectorRowsEditTheTableTheirLevelControlNames)
             for (int r = 0; r < WORK_TABLE_ROWS; ++r)
                 shell.tables().raw(g)[r] = QStringLiteral("0");
         *c.level = QString::fromLatin1(c.value);
-        EXPECT_EQ(CListViewMenu::EditTable(shell.tables(), shell.frame()->m_bHighSpeed == 1, c.group, c.row), c.table);
+        EXPECT_EQ(CListViewMenu::EditTable(shell.context().Profile(), shell.tables(), shell.frame()->m_bHighSpeed == 1, c.group, c.row), c.table);
     }
     // The selector rows never take the high-speed tables.
     shell.frame()->m_bHighSpeed = 1;
     shell.tables().raw(8)[0] = QStringLiteral("0");
-    EXPECT_EQ(CListViewMenu::EditTable(shell.tables(), shell.frame()->m_bHighSpeed == 1, 8, 2), shell.tables().workN(8));
+    EXPECT_EQ(CListViewMenu::EditTable(shell.context().Profile(), shell.tables(), shell.frame()->m_bHighSpeed == 1, 8, 2), shell.tables().workN(8));
     shell.frame()->m_bHighSpeed = 0;
 
     // With the advanced form chosen the dialog shows the parameter address.

@@ -153,7 +153,7 @@ TEST_F(EditOnline, EveryGroupPageShowsTheDriveAndEditsIt)
         SCOPED_TRACE(g);
         CListViewMenu* p = shell->open(g);
         ASSERT_NE(p, nullptr);
-        const int r = FirstTypedRow(shell->tables(), g);
+        const int r = FirstTypedRow(shell->context().Profile(), shell->tables(), g);
         if (r < 0) {
             // Measured values only (the fault records): the drive's value shows,
             // and the page refuses to change it.

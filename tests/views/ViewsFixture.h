@@ -125,7 +125,7 @@ public:
 // The first row of a group an engineer can type a value into: not a measured
 // value, not an option list, not a communication setting, not a selector row.
 // -1 when the group has none.
-inline int FirstTypedRow(const ParameterTables& tables, int group)
+inline int FirstTypedRow(const EditionProfile& profile, const ParameterTables& tables, int group)
 {
     const QString* work = tables.workN(group);
     for (int r = 0; r < tables.rowCount(group); ++r) {
@@ -133,7 +133,7 @@ inline int FirstTypedRow(const ParameterTables& tables, int group)
                                 ParamCell(work, r, PCOL_DESCRIPTION).contains(QLatin1Char(';'));
         const int reg = CodeToRegister(ParamCell(work, r, PCOL_CODE));
         if (ParamCell(work, r, PCOL_CHANGE_MODE) == QLatin1String(CHANGE_ACTUAL) || enumerated ||
-            (reg >= 1001 && reg <= 1004) || CListViewMenu::EditTable(tables, false, group, r) != work ||
+            profile.NeedsConfirmation(reg) || CListViewMenu::EditTable(profile, tables, false, group, r) != work ||
             crt::atof(ParamCell(work, r, PCOL_MIN)) >= crt::atof(ParamCell(work, r, PCOL_MAX)))
             continue;
         return r;
