@@ -6,7 +6,7 @@
 
 #include "catalogue/CatalogueTables.h"
 #include "engine/CatalogueModel.h"
-#include "shell/ParamFileRules.h"
+#include "engine/ParamFileRules.h"
 #include "shell/ParamTextFile.h"
 
 inline QList<ParamFileLine> CompactFileLines(const CompactCatalogueSet& set,

@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 
 #include "catalogue/CatalogueTables.h"
-#include "shell/ParamFileRules.h"
+#include "engine/ParamFileRules.h"
 #include "shell/ParamTextFile.h"
 #include "tests/shell/CompactFileLines.h"
 
