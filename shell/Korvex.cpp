@@ -27,7 +27,8 @@ public:
 
 } // namespace
 
-// The pictures of the full edition are compiled into the shell library.
+// The pictures of the full edition, which the compact edition shares but for
+// its about picture, are compiled into the shell library.
 static void InitShellResources()
 {
     Q_INIT_RESOURCE(full);

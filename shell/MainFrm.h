@@ -1,5 +1,5 @@
 #pragma once
-// The main window of the full edition: menus, toolbar, status bar with the
+// The main window of an edition: menus, toolbar, status bar with the
 // link lamp, the page tree and the tab strip around the page area; the link,
 // request and file state that the engine, the pages and the dialogs share;
 // the timers that supervise the link; the drive and file commands.

@@ -265,3 +265,26 @@ TEST(CompactShell, AnOfflineFileIsTheSharedFormatAndReadsBackAsWritten)
     ASSERT_TRUE(frame->OnFileSaveOffline());
     EXPECT_EQ(shell.fileBytes("again.txt"), edited);
 }
+
+TEST(CompactShell, ClosingOfflineSavesToAFileFirstWhenAsked)
+{
+    CompactShell shell;
+    ASSERT_TRUE(shell.start());
+    CKorvexApp& app = *shell.app;
+    // Cancel: nothing happens; the window stays.
+    shell.ui.queueAnswer(IDCANCEL);
+    EXPECT_FALSE(shell.frame()->close());
+    EXPECT_TRUE(shell.ui.fileRequests().isEmpty());
+    // Yes: the file dialog (no name proposed), the file, then the end.
+    shell.ui.clear();
+    shell.ui.queueAnswer(IDYES);
+    shell.ui.queueFile(shell.dir.filePath("at-close.txt"));
+    EXPECT_TRUE(shell.frame()->close());
+    ASSERT_EQ(shell.ui.boxes().size(), 2);
+    EXPECT_EQ(shell.ui.boxes()[0].text, app.m_strMsgCloseSaveFile);
+    EXPECT_EQ(shell.ui.boxes()[0].caption, QStringLiteral("Information"));
+    EXPECT_EQ(shell.ui.boxes()[1].text, app.m_strMsgOfflineSaveOk);
+    ASSERT_EQ(shell.ui.fileRequests().size(), 1);
+    EXPECT_TRUE(shell.ui.fileRequests()[0].fileName.isEmpty());
+    EXPECT_EQ(shell.fileBytes("at-close.txt").count("\r\r\n"), 26 + 33 + 27 + 45 + 27);
+}
