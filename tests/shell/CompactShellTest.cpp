@@ -7,12 +7,14 @@
 #include <QFile>
 #include <QMdiArea>
 #include <QMenuBar>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTest>
 #include <QToolBar>
 
 #include "catalogue/CompactCatalogueData_models.h"
 #include "compact/CompactProfile.h"
+#include "shell/AboutDlg.h"
 #include "engine/GPulicClass.h"
 #include "engine/KorvexView.h"
 #include "shell/ChildFrm.h"
@@ -112,6 +114,14 @@ TEST(CompactShell, StartsInEnglishWithItsOwnPagesWhateverTheLauncherChose)
     EXPECT_EQ(frame->m_wndStatusBar.GetPaneText(CMyBarStatus::PaneLink), QStringLiteral("Offline"));
     EXPECT_EQ(frame->m_wndStatusBar.GetPaneText(CMyBarStatus::PaneFault), QStringLiteral("Normal"));
     EXPECT_EQ(frame->m_wndStatusBar.GetPaneText(CMyBarStatus::PaneTime), QStringLiteral("Time"));
+
+    // The about box: the edition's texts and its own picture.
+    CAboutDlg about(app, app.Profile().strAboutPicture, frame);
+    EXPECT_EQ(about.windowTitle(), QStringLiteral("About Lumsar"));
+    EXPECT_EQ(about.m_strVersion, QStringLiteral("Version:Lumsar-600(V2.5)"));
+    const QImage picture = QPixmap(app.Profile().strAboutPicture).toImage();
+    EXPECT_FALSE(picture.isNull());
+    EXPECT_NE(picture, QPixmap(FullProfile().strAboutPicture).toImage());
 
     // Qt's own buttons stay English too.
     QDialogButtonBox qtButtons(QDialogButtonBox::Cancel);
