@@ -2,6 +2,7 @@
 
 #include "catalogue/CompactCatalogueData_models.h"
 #include "catalogue/CompactCatalogueData_V202.h"
+#include "engine/UiTextTable.h"
 
 namespace {
 
@@ -25,6 +26,13 @@ constexpr int REF_SOURCE_SERIAL_COMPACT = 3;
 constexpr int DEFAULT_BAUD_INDEX = 4;
 
 } // namespace
+
+// The compact edition's pictures, compiled into this library (outside any
+// namespace, as the resource initialiser must be).
+static void InitCompactResources()
+{
+    Q_INIT_RESOURCE(compact);
+}
 
 UserVersion CompactUserVersion(const CompactCatalogueVersion& version)
 {
@@ -118,5 +126,14 @@ EditionProfile CompactProfile()
 
     p.nDefaultBaudIndex = DEFAULT_BAUD_INDEX;
     p.files = ParamFileRules::Compact();
+
+    p.strFrameTitle = QStringLiteral("Lumsar");
+    p.strAppTitle = QStringLiteral("Korvex");
+    p.strIdleText = QStringLiteral("Soft-LQ600");
+    // The edition's own about picture; the other pictures are the full
+    // edition's, which the shell carries.
+    InitCompactResources();
+    p.strAboutPicture = QStringLiteral(":/compact/bitmap/253");
+    p.uiTexts = &UiTextTable::CompactTexts;
     return p;
 }

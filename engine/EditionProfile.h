@@ -20,6 +20,8 @@
 #include "engine/GroupSet.h"
 #include "engine/ParamFileRules.h"
 
+struct UiTextSet;
+
 // The tables of one group in one user version's catalogue.
 struct GroupCatalogue
 {
@@ -187,6 +189,16 @@ struct EditionProfile
     // Settings and files.
     int nDefaultBaudIndex = 0;     // baud rate of a settings file without one
     ParamFileRules files;
+
+    // The program's window. Its title; the application's name, the caption
+    // of boxes that name none; the text the status bar shows while no menu
+    // prompt is up (empty: none); the about box's picture; and the set of
+    // UI texts the edition loads.
+    QString strFrameTitle;
+    QString strAppTitle;
+    QString strIdleText;
+    QString strAboutPicture;
+    UiTextSet (*uiTexts)() = nullptr;
 
     // The user version whose text is exactly text, or nullptr.
     const UserVersion* FindVersion(const QString& text) const;

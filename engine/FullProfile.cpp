@@ -2,6 +2,7 @@
 
 #include "catalogue/CatalogueData_models.h"
 #include "engine/CommSettings.h"
+#include "engine/UiTextTable.h"
 
 namespace {
 
@@ -156,5 +157,10 @@ EditionProfile FullProfile()
 
     p.nDefaultBaudIndex = SavedCommSettings().nBaudRate;
     p.files = ParamFileRules::Full();
+
+    p.strFrameTitle = QStringLiteral("LUMSAR");
+    p.strAppTitle = QStringLiteral("Soft-LQ610");
+    p.strAboutPicture = QStringLiteral(":/bitmap/253");
+    p.uiTexts = &UiTextTable::FullTexts;
     return p;
 }

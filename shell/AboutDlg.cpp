@@ -7,7 +7,7 @@
 
 #include "engine/UiTextTable.h"
 
-CAboutDlg::CAboutDlg(const UiTextTable& texts, QWidget* parent)
+CAboutDlg::CAboutDlg(const UiTextTable& texts, const QString& picture, QWidget* parent)
     : QDialog(parent)
     , m_btnAboutUs(new QPushButton(this))
     , m_version(new QLabel(this))
@@ -22,9 +22,9 @@ CAboutDlg::CAboutDlg(const UiTextTable& texts, QWidget* parent)
     m_secondLine->setText(m_strSecondLine);
     m_btnAboutUs->setDefault(true);
     auto* banner = new QLabel(this);
-    const QPixmap picture(QStringLiteral(":/bitmap/253"));
-    if (!picture.isNull())
-        banner->setPixmap(picture);
+    const QPixmap pixmap(picture);
+    if (!pixmap.isNull())
+        banner->setPixmap(pixmap);
     auto* grid = new QGridLayout(this);
     grid->addWidget(banner, 0, 0, 1, 2);
     grid->addWidget(m_version, 1, 0);

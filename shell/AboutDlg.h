@@ -1,5 +1,5 @@
 #pragma once
-// The about box of the full edition.
+// The about box of an edition: its picture, version and maker line.
 #include <QDialog>
 
 class QLabel;
@@ -10,7 +10,7 @@ class CAboutDlg : public QDialog
 {
     Q_OBJECT
 public:
-    explicit CAboutDlg(const UiTextTable& texts, QWidget* parent = nullptr);
+    CAboutDlg(const UiTextTable& texts, const QString& picture, QWidget* parent = nullptr);
 
     QPushButton* m_btnAboutUs;
     QString m_strSecondLine;

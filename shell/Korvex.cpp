@@ -27,7 +27,8 @@ public:
 
 } // namespace
 
-// The pictures of the full edition are compiled into the shell library.
+// The pictures of the full edition, which the compact edition shares but for
+// its about picture, are compiled into the shell library.
 static void InitShellResources()
 {
     Q_INIT_RESOURCE(full);
@@ -38,7 +39,7 @@ CKorvexApp::CKorvexApp(EditionProfile profile)
     , m_strStartDir(QDir::currentPath())
 {
     // Overwritten from choose.ini when the main frame is created.
-    m_strUserVersion = QStringLiteral("V2.08");
+    m_strUserVersion = m_profile.strDefaultUserVersion;
     m_strLanguage = QStringLiteral("中文");
     InitShellResources();
 }
@@ -47,11 +48,6 @@ CKorvexApp::~CKorvexApp()
 {
     m_mainFrame.reset();
     m_templates.clear();
-}
-
-QString CKorvexApp::AppTitle()
-{
-    return QStringLiteral("Soft-LQ610");
 }
 
 QString CKorvexApp::ChooseIniPath() const
@@ -106,8 +102,9 @@ CMultiDocTemplate* CKorvexApp::PageTemplate(int pageCode)
         slot = &m_pMonitorTemplate;
     else if (pageCode == PAGE_CONTROL)
         slot = &m_pControlTemplate;
-    // Pages open in the main frame: none before it exists.
-    if (!slot || !m_pMainFrame)
+    // Pages open in the main frame: none before it exists, and none the
+    // edition does not have.
+    if (!slot || !m_pMainFrame || !HasPage(m_profile, pageCode))
         return nullptr;
     if (!*slot) {
         m_templates.push_back(std::make_unique<CMultiDocTemplate>(
@@ -129,13 +126,13 @@ bool CKorvexApp::InitInstance()
     m_mainFrame->CreateEngine();
     m_mainFrame->show();
     m_mainFrame->m_bAppReady = 1;
-    PageTemplate(0);
-    m_pPageTree->OpenPage(0);
+    PageTemplate(m_profile.nFirstPage);
+    m_pPageTree->OpenPage(m_profile.nFirstPage);
     return true;
 }
 
 void CKorvexApp::OnAppAbout()
 {
-    CAboutDlg dialog(*this, m_pMainFrame);
+    CAboutDlg dialog(*this, m_profile.strAboutPicture, m_pMainFrame);
     dialog.exec();
 }

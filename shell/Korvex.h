@@ -1,6 +1,6 @@
 #pragma once
-// The application object of the full edition: the launcher's choices, the UI
-// text table of the chosen language, the pages' document templates and the
+// The application object of an edition: its profile, the launcher's choices,
+// the UI text table of the edition's language, the pages' document templates and the
 // pointers to the main frame, the engine, the open pages and the page
 // registry. It is handed to the main frame it creates; nothing finds it
 // through a global.
@@ -52,7 +52,7 @@ public:
     void SetStartDirectory(const QString& directory) { m_strStartDir = directory; }
 
     // The application's name: the caption of boxes that name none.
-    static QString AppTitle();
+    QString AppTitle() const { return m_profile.strAppTitle; }
 
     CView* m_pListView[19] = {};
     CView* m_pMonitorView = nullptr;

@@ -61,8 +61,8 @@ void CMainFrame::OnUpdateFrameTitle()
     // here. Either way the page is named once.
     auto* frame = qobject_cast<CChildFrame*>(m_mdiArea->activeSubWindow());
     const bool named = frame && !frame->isMaximized() && frame->GetActiveDocument();
-    setWindowTitle(named ? QStringLiteral("LUMSAR - ") + frame->GetActiveDocument()->GetTitle()
-                         : QStringLiteral("LUMSAR"));
+    const QString& title = m_app.Profile().strFrameTitle;
+    setWindowTitle(named ? title + QStringLiteral(" - ") + frame->GetActiveDocument()->GetTitle() : title);
 }
 
 CMainFrame::~CMainFrame()
@@ -87,7 +87,7 @@ bool CMainFrame::LoadFrame()
 
 void CMainFrame::PreCreateWindow()
 {
-    setWindowTitle(QStringLiteral("LUMSAR"));
+    setWindowTitle(m_app.Profile().strFrameTitle);
     // A hand-edited file may hold an address no drive can have: node 1 is
     // used then, and the user is told once the texts of the language are
     // loaded (OnCreate).
@@ -105,7 +105,9 @@ void CMainFrame::ReportReplacedSettings(const QList<ReplacedSetting>& replaced)
 
 void CMainFrame::LoadUiTexts()
 {
-    m_app.UiTextTable::LoadUiTexts(m_app.m_strLanguage);
+    const EditionProfile& profile = m_app.Profile();
+    m_app.UiTextTable::LoadUiTexts(profile.uiTexts ? profile.uiTexts() : UiTextTable::FullTexts(),
+                                   m_app.m_strLanguage);
     m_app.m_qtTranslations.Install(m_app.m_strLanguage);
 }
 
@@ -196,7 +198,9 @@ int CMainFrame::OnCreate()
     const QString choose = app.ChooseIniPath();
     const QString section = QStringLiteral("choose version");
     app.m_strUserVersion = Profile::GetPrivateProfileString(section, QStringLiteral("user version"), QString(), choose, 9);
-    app.m_strLanguage = Profile::GetPrivateProfileString(section, QStringLiteral("language selection"), QString(), choose, 9);
+    // An edition with a language of its own keeps it whatever the launcher chose.
+    app.m_strLanguage = app.Profile().Language(
+        Profile::GetPrivateProfileString(section, QStringLiteral("language selection"), QString(), choose, 9));
     app.m_nMachineModel = crt::atoi(Profile::GetPrivateProfileString(section, QStringLiteral("machine model"), QString(), choose, 9));
 
     LoadUiTexts();
@@ -215,6 +219,7 @@ int CMainFrame::OnCreate()
     m_wndStatusBar.SetPaneText(CMyBarStatus::PaneLink, app.m_strStateOffline);
     m_wndStatusBar.SetPaneText(CMyBarStatus::PaneFault, app.m_strStateNormal);
     m_wndStatusBar.SetPaneText(CMyBarStatus::PaneTime, app.m_strTime);
+    m_wndStatusBar.SetIdleText(app.Profile().strIdleText);
 
     m_timers.SetTimer(TIMER_STATUSBAR_REPAINT, 1000);
     RestoreMenuTexts();

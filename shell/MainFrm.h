@@ -1,5 +1,5 @@
 #pragma once
-// The main window of the full edition: menus, toolbar, status bar with the
+// The main window of an edition: menus, toolbar, status bar with the
 // link lamp, the page tree and the tab strip around the page area; the link,
 // request and file state that the engine, the pages and the dialogs share;
 // the timers that supervise the link; the drive and file commands.
@@ -144,6 +144,8 @@ private:
     // Names each setting of Save.ini that could not be used, with the value
     // used instead.
     void ReportReplacedSettings(const QList<ReplacedSetting>& replaced);
+    // The edition's baud rate where Save.ini has none that can be used.
+    void UseEditionBaudDefault(SavedCommSettings& saved, QList<ReplacedSetting>& replaced) const;
     void OnStatusTick();
     void OnLinkSupervision(CKorvexView* engine);
     void ShowDriveFaultBox(CKorvexView* engine);

@@ -12,12 +12,30 @@
 #include "dialogs/DlgTest.h"
 #include "shell/Korvex.h"
 #include "engine/KorvexView.h"
+#include "platform/Profile.h"
 #include "platform/UserInteraction.h"
 
 bool CMainFrame::RunCommSettingsDialog()
 {
     CDlgComSet dialog(*this, m_app.SaveIniPath(), this);
     return dialog.exec() == QDialog::Accepted;
+}
+
+void CMainFrame::UseEditionBaudDefault(SavedCommSettings& saved, QList<ReplacedSetting>& replaced) const
+{
+    // A file without a usable baud rate runs the link at the edition's
+    // default, the one its settings dialog shows for it.
+    const int baud = m_app.Profile().nDefaultBaudIndex;
+    bool useDefault = Profile::ReadPrivateProfileInt(QLatin1String(SAVE_INI_SECTION), QStringLiteral("baudrate"),
+                                                     m_app.SaveIniPath())
+                          .status == Profile::StoredInt::Missing;
+    for (ReplacedSetting& r : replaced)
+        if (r.key == QLatin1String("baudrate")) {
+            r.nUsed = baud;
+            useDefault = true;
+        }
+    if (useDefault)
+        saved.nBaudRate = baud;
 }
 
 void CMainFrame::OnDriveOnline()
@@ -40,6 +58,7 @@ void CMainFrame::OnDriveOnline()
     saved.nNodeAddress = m_nNodeAddress;
     QList<ReplacedSetting> replaced;
     ReadPortSettings(saved, app.SaveIniPath(), &replaced);
+    UseEditionBaudDefault(saved, replaced);
     ReportReplacedSettings(replaced);
     CommSettings settings;
     GetCommSettings(saved.nPort, saved.nBaudRate, saved.nParity, saved.nDataBits, saved.nStopBits, settings);
@@ -167,7 +186,7 @@ void CMainFrame::OnViewHighSpeed()
     const CKorvexApp& app = m_app;
     const BOOL wasHighSpeed = m_bHighSpeed;
     if (m_bHighSpeed == 0) {
-        if (ShowMessageBox(app.m_strMsgCheckHighMode, CKorvexApp::AppTitle(), MB_OK) == IDOK)
+        if (ShowMessageBox(app.m_strMsgCheckHighMode, app.AppTitle(), MB_OK) == IDOK)
             m_bHighSpeed = 1;
     } else {
         m_bHighSpeed = 0;

@@ -37,6 +37,8 @@ CMyBarStatus::CMyBarStatus(const MainFrameState& frame, QWidget* parent)
         pane->setFrameShape(QFrame::Panel);
         pane->setFrameShadow(QFrame::Sunken);
     }
+    // The message pane: prompts cover the idle text while they are shown.
+    addWidget(&m_idle, 1);
     addPermanentWidget(&m_lamp);
     addPermanentWidget(&m_link);
     addPermanentWidget(&m_fault);

@@ -17,12 +17,16 @@ public:
 
     void SetPaneText(int pane, const QString& text);
     QString GetPaneText(int pane) const;
+    // The message pane's text while no menu prompt is shown; empty: none.
+    void SetIdleText(const QString& text) { m_idle.setText(text); }
+    QString IdleText() const { return m_idle.text(); }
     // Repaints the lamp from the main frame's link state.
     void DrawItem();
     bool LampShowsOnline() const { return m_lampOnline; }
 
 private:
     const MainFrameState& m_frame;
+    QLabel m_idle;
     QLabel m_lamp;
     QLabel m_link;
     QLabel m_fault;

@@ -5,6 +5,7 @@
 #include <QSignalBlocker>
 
 #include "engine/UiTextTable.h"
+#include "shell/Korvex.h"
 #include "shell/ChildFrm.h"
 #include "shell/MainFrm.h"
 #include "shell/MyCtrlTree.h"
@@ -12,9 +13,9 @@
 #include "shell/PageDoc.h"
 #include "shell/View.h"
 
-CMyCtrlTab::CMyCtrlTab(const UiTextTable& texts, CMainFrame& frame, QWidget* parent)
+CMyCtrlTab::CMyCtrlTab(const CKorvexApp& app, CMainFrame& frame, QWidget* parent)
     : QTabBar(parent)
-    , m_texts(texts)
+    , m_app(app)
     , m_frame(frame)
 {
     setObjectName(QStringLiteral("tabs"));
@@ -26,13 +27,12 @@ CMyCtrlTab::CMyCtrlTab(const UiTextTable& texts, CMainFrame& frame, QWidget* par
     connect(this, &QTabBar::currentChanged, this, &CMyCtrlTab::OnSelChange);
 }
 
-int CMyCtrlTab::GetPageCode(const UiTextTable& texts, const QString& title)
+int CMyCtrlTab::GetPageCode(const CKorvexApp& app, const QString& title)
 {
-    int code = 0;
-    for (int page : PageCompareOrder())
-        if (PageTitle(texts, page) == title)
-            code = page;
-    return code;
+    for (int page : EditionPages(app.Profile()))
+        if (PageTitle(app, page) == title)
+            return page;
+    return 0;
 }
 
 int CMyCtrlTab::AddPageTab(const QString& title, CView* view)
@@ -94,8 +94,8 @@ void CMyCtrlTab::contextMenuEvent(QContextMenuEvent* event)
     SelectPageTab(index);
     OnSelChange(index);
     QMenu menu(this);
-    QAction* closeThis = menu.addAction(m_texts.m_strTabMenu[0]);
-    QAction* closeAll = menu.addAction(m_texts.m_strTabMenu[1]);
+    QAction* closeThis = menu.addAction(m_app.m_strTabMenu[0]);
+    QAction* closeAll = menu.addAction(m_app.m_strTabMenu[1]);
     QAction* chosen = menu.exec(event->globalPos());
     if (chosen == closeThis)
         OnTabCloseThis();
@@ -113,7 +113,7 @@ void CMyCtrlTab::OnTabCloseThis()
 
 void CMyCtrlTab::OnTabCloseAll()
 {
-    for (int code : PageCompareOrder())
+    for (int code : EditionPages(m_app.Profile()))
         m_frame.PageTree().ClosePage(code);
     m_frame.RestoreMenuTexts();
 }

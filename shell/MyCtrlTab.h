@@ -4,20 +4,21 @@
 // all of them.
 #include <QTabBar>
 
+class CKorvexApp;
 class CMainFrame;
 class CView;
-class UiTextTable;
 
 class CMyCtrlTab : public QTabBar
 {
     Q_OBJECT
 public:
-    // The tabs of the main frame's pages, with the menu in the texts' language.
-    CMyCtrlTab(const UiTextTable& texts, CMainFrame& frame, QWidget* parent = nullptr);
+    // The tabs of the main frame's pages, with the menu in the application's
+    // language.
+    CMyCtrlTab(const CKorvexApp& app, CMainFrame& frame, QWidget* parent = nullptr);
 
-    // The page code of the page with this title in the texts; 0 (P00) when
-    // none matches.
-    static int GetPageCode(const UiTextTable& texts, const QString& title);
+    // The page code of the edition's page with this title; 0 when none
+    // matches.
+    static int GetPageCode(const CKorvexApp& app, const QString& title);
 
     int AddPageTab(const QString& title, CView* view);
     // Selects a tab from code: its page is the active one already.
@@ -34,7 +35,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    const UiTextTable& m_texts;
+    const CKorvexApp& m_app;
     CMainFrame& m_frame;
 
     // The page code of the tab's view; -1 when the tab stands for no page.

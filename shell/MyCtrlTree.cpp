@@ -43,21 +43,30 @@ void CMyCtrlTree::BuildTree()
         auto* item = new QTreeWidgetItem(parent, QStringList{PageTitle(texts, code)});
         item->setData(0, kPageRole, code);
     };
+    // The roots the edition's pages need: the drive, the parameter pages,
+    // the block diagrams (where the edition has them), the monitor and the
+    // control panel.
+    const EditionProfile& profile = m_app.Profile();
     QTreeWidgetItem* first = root(texts.m_strTreeRoot);
     QTreeWidgetItem* params = root(texts.m_strTreeParams);
-    QTreeWidgetItem* blocks = root(texts.m_strTreeBlocks);
-    QTreeWidgetItem* monitor = root(texts.m_strTreeMonitor);
-    for (int g = 0; g <= 18; ++g)
+    QTreeWidgetItem* blocks = profile.blockPages.isEmpty() ? nullptr : root(texts.m_strTreeBlocks);
+    QTreeWidgetItem* monitor =
+        profile.bMonitorPage || profile.bControlPage ? root(texts.m_strTreeMonitor) : nullptr;
+    for (int g : profile.listPages)
         page(params, g);
-    for (int g : BlockGroups())
+    for (int g : profile.blockPages)
         page(blocks, PAGE_BLOCK_BASE + g);
-    page(monitor, PAGE_MONITOR);
-    page(monitor, PAGE_CONTROL);
+    if (profile.bMonitorPage)
+        page(monitor, PAGE_MONITOR);
+    if (profile.bControlPage)
+        page(monitor, PAGE_CONTROL);
     setCurrentItem(first);
     first->setExpanded(true);
     params->setExpanded(true);
-    monitor->setExpanded(true);
-    blocks->setExpanded(false);
+    if (monitor)
+        monitor->setExpanded(true);
+    if (blocks)
+        blocks->setExpanded(false);
 }
 
 QTreeWidgetItem* CMyCtrlTree::PageItem(int pageCode) const
@@ -127,7 +136,7 @@ void CMyCtrlTree::SetPageOpen(int code, bool open, CChildFrame* frame)
 
 bool CMyCtrlTree::AnyPageOpen() const
 {
-    for (int code : PageCompareOrder())
+    for (int code : EditionPages(m_app.Profile()))
         if (IsPageOpen(code))
             return true;
     return false;
@@ -135,7 +144,7 @@ bool CMyCtrlTree::AnyPageOpen() const
 
 void CMyCtrlTree::OpenPage(int code)
 {
-    if (!IsPageCode(code))
+    if (!HasPage(m_app.Profile(), code))
         return;
     if (code == PAGE_CONTROL)
         m_app.m_nSlotTarget = SLOT_TARGET_CONTROL;

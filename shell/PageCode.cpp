@@ -1,26 +1,31 @@
 #include "shell/PageCode.h"
 
+#include "engine/EditionProfile.h"
 #include "engine/UiTextTable.h"
 
-const QList<int>& BlockGroups()
+QList<int> EditionPages(const EditionProfile& profile)
 {
-    static const QList<int> groups{1, 2, 3, 7, 8, 9, 13, 15, 16, 17, 18};
-    return groups;
+    QList<int> pages = profile.listPages;
+    for (int g : profile.blockPages)
+        pages.append(PAGE_BLOCK_BASE + g);
+    if (profile.bMonitorPage)
+        pages.append(PAGE_MONITOR);
+    if (profile.bControlPage)
+        pages.append(PAGE_CONTROL);
+    return pages;
 }
 
-const QList<int>& PageCompareOrder()
+bool HasPage(const EditionProfile& profile, int code)
 {
-    static const QList<int> order = [] {
-        QList<int> o;
-        for (int g = 0; g <= 18; ++g)
-            o.append(g);
-        for (int g : {1, 2, 8, 9, 15, 16, 17, 18, 3, 7, 13})
-            o.append(PAGE_BLOCK_BASE + g);
-        o.append(PAGE_MONITOR);
-        o.append(PAGE_CONTROL);
-        return o;
-    }();
-    return order;
+    if (IsGroupPage(code))
+        return profile.listPages.contains(code);
+    if (IsBlockPage(code))
+        return profile.blockPages.contains(code - PAGE_BLOCK_BASE);
+    if (code == PAGE_MONITOR)
+        return profile.bMonitorPage;
+    if (code == PAGE_CONTROL)
+        return profile.bControlPage;
+    return false;
 }
 
 bool IsGroupPage(int code)
@@ -30,12 +35,7 @@ bool IsGroupPage(int code)
 
 bool IsBlockPage(int code)
 {
-    return code > PAGE_BLOCK_BASE && BlockGroups().contains(code - PAGE_BLOCK_BASE);
-}
-
-bool IsPageCode(int code)
-{
-    return IsGroupPage(code) || IsBlockPage(code) || code == PAGE_MONITOR || code == PAGE_CONTROL;
+    return code > PAGE_BLOCK_BASE && code <= PAGE_BLOCK_BASE + 18;
 }
 
 QString PageTitle(const UiTextTable& t, int code)

@@ -7,9 +7,11 @@
 #include <QPixmap>
 #include <QScreen>
 
+#include "compact/CompactProfile.h"
 #include "shell/MyCtrlTree.h"
 #include "shell/PageCode.h"
 #include "tests/shell/ShellFixture.h"
+#include "views/ViewPages.h"
 
 namespace {
 
@@ -42,4 +44,21 @@ TEST(Screenshot, MainWindowInBothLanguages)
         settle();
         shell.frame()->grab().save(QDir(out).filePath("block01_" + tag + ".png"));
     }
+}
+
+TEST(Screenshot, CompactMainWindowAndControlPanel)
+{
+    const QString out = qEnvironmentVariable("KORVEX_SCREENSHOT_DIR");
+    if (out.isEmpty())
+        GTEST_SKIP() << "set KORVEX_SCREENSHOT_DIR to take the pictures";
+    ShellFixture shell("中文", "V2.04", "0", CompactProfile());
+    RegisterViewPages(*shell.app);
+    ASSERT_TRUE(shell.start());
+    shell.frame()->resize(1200, 800);
+    shell.frame()->show();
+    settle();
+    shell.frame()->grab().save(QDir(out).filePath("compact_main.png"));
+    shell.app->m_pPageTree->OpenPage(PAGE_CONTROL);
+    settle();
+    shell.frame()->grab().save(QDir(out).filePath("compact_control.png"));
 }

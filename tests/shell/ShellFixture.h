@@ -1,6 +1,7 @@
 #pragma once
-// Starts the full edition's shell in a scratch directory with a choose.ini
-// written by hand, as a user would start it after the launcher.
+// Starts an edition's shell (the full edition's unless a profile is given) in
+// a scratch directory with a choose.ini written by hand, as a user would
+// start it after the launcher.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -15,14 +16,14 @@ class ShellFixture
 {
 public:
     explicit ShellFixture(const QByteArray& language = "English", const QByteArray& version = "V2.09",
-                          const QByteArray& model = "0")
+                          const QByteArray& model = "0", EditionProfile profile = FullProfile())
     {
         QFile choose(dir.filePath("choose.ini"));
         if (choose.open(QIODevice::WriteOnly))
             choose.write("[choose version]\r\nlanguage selection=" + language + "\r\nproduce model=610 Series\r\n"
                          "user version=" + version + "\r\nmachine model=" + model + "\r\n");
         choose.close();
-        app = std::make_unique<CKorvexApp>();
+        app = std::make_unique<CKorvexApp>(std::move(profile));
         app->SetStartDirectory(dir.path());
     }
     ~ShellFixture()

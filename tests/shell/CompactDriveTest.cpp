@@ -1,0 +1,163 @@
+// The compact edition's main frame against a simulated LQ600 drive: going
+// online with the edition's serial defaults, identification, live values on
+// the first page, a drive of the other series refused, and commands that
+// wait for the drive's state.
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include "compact/CompactProfile.h"
+#include "engine/GPulicClass.h"
+#include "engine/KorvexView.h"
+#include "platform/Crt.h"
+#include "shell/MyBarStatus.h"
+#include "shell/MyCtrlList.h"
+#include "tests/drive/ModbusFrame.h"
+#include "tests/drive/SimulatedDrive.h"
+#include "tests/drive/SpinUntil.h"
+#include "tests/shell/ShellFixture.h"
+#include "views/ListViewMenu.h"
+#include "views/ViewPages.h"
+
+namespace {
+
+// What an LQ600 drive answers in its identification register.
+constexpr int COMPACT_DRIVE_ID = 32;
+
+// The compact edition with its pages, a drive on a pseudo-terminal running
+// at the edition's default line settings (4800 baud, no parity, 8 data bits,
+// 2 stop bits), and a Save.ini that names only the node and the port.
+class CompactDriveTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SimulatedDrive::Options options;
+        options.settings = QStringLiteral("4800,N,8,2");
+        drive = std::make_unique<SimulatedDrive>(options);
+        ASSERT_TRUE(drive->isRunning()) << qPrintable(drive->errorString());
+        shell = std::make_unique<ShellFixture>("English", "V2.04", "0", CompactProfile());
+        RegisterViewPages(*shell->app);
+        QFile save(shell->dir.filePath("Save.ini"));
+        ASSERT_TRUE(save.open(QIODevice::WriteOnly));
+        save.write("[Save Modbus COM Settings]\r\nnodeaddress=1\r\nport=1\r\nportname=" + drive->portPath().toUtf8() +
+                   "\r\n");
+        save.close();
+        ASSERT_TRUE(shell->start());
+        engine = shell->app->m_pKorvexView;
+        ASSERT_NE(engine, nullptr);
+        engine->m_nReplyMarginMs = 500;
+        // The drive holds every parameter at its default, and its identity.
+        for (int k = 0; k < tables().allRows(); ++k)
+            drive->setRegister(CodeToRegister(ParamCell(tables().allParamsN(), k, PCOL_CODE)),
+                               crt::atoi(tables().allRaw()[k]) & 0xFFFF);
+        drive->setRegister(REG_DRIVE_ID, COMPACT_DRIVE_ID);
+    }
+    void TearDown() override
+    {
+        shell.reset();
+        drive.reset();
+    }
+
+    ParameterTables& tables() const { return engine->Tables(); }
+    CMainFrame* frame() const { return shell->frame(); }
+    bool sawBox(const QString& text) const
+    {
+        for (const RecordedBox& b : shell->ui.boxes())
+            if (b.text.startsWith(text))
+                return true;
+        return false;
+    }
+
+    std::unique_ptr<SimulatedDrive> drive;
+    std::unique_ptr<ShellFixture> shell;
+    CKorvexView* engine = nullptr;
+};
+
+} // namespace
+
+TEST_F(CompactDriveTest, GoesOnlineAtTheEditionsDefaultsAndShowsTheDrivesValues)
+{
+    drive->setRegister(102, 1);  // P01.02 "Motor voltage control mode": 1, not its default 0
+    frame()->OnDriveOnline();
+    ASSERT_TRUE(spinUntil([&] { return tables().display(1)[1] == QLatin1String("1"); }, 10000))
+        << "no poll cycle reached the value tables";
+    // Identified first (node 1: 01 03 1E 1D 00 01 12 24), then polled from
+    // P01.01 on.
+    const std::vector<SimulatedDrive::Frame> sent = drive->requests();
+    ASSERT_GE(sent.size(), 2u);
+    EXPECT_EQ(sent[0].bytes, QByteArray::fromHex("01031e1d00011224"));
+    EXPECT_EQ(sent[1].bytes, ModbusFrame::readRequest(1, 101, 26));
+    EXPECT_EQ(frame()->m_bOnline, 1);
+
+    // The open page shows the drive's value.
+    auto* page = qobject_cast<CListViewMenu*>(shell->app->m_pListView[1]);
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return page->GetListCtrl()->GetItemText(1, 3) == QLatin1String("1"); }, 3000));
+    ASSERT_TRUE(spinUntil([&] { return frame()->m_wndStatusBar.GetPaneText(CMyBarStatus::PaneLink) ==
+                                       shell->app->m_strStateOnline; }, 3000));
+    frame()->UpdateCommandUI();
+    EXPECT_FALSE(frame()->Command(ID_DRIVE_ONLINE)->isEnabled());
+    EXPECT_TRUE(frame()->Command(ID_DRIVE_OFFLINE)->isEnabled());
+
+    // Online: offline file commands refuse; going offline closes the link.
+    shell->ui.clear();
+    frame()->OnFileOpenOffline();
+    frame()->OnFileSaveOffline();
+    ASSERT_EQ(shell->ui.boxes().size(), 2);
+    EXPECT_EQ(shell->ui.boxes()[0].text, shell->app->m_strMsgNotOffline);
+    EXPECT_EQ(shell->ui.boxes()[1].text, shell->app->m_strMsgNotOffline);
+    EXPECT_TRUE(shell->ui.fileRequests().isEmpty());
+    frame()->OnDriveOffline();
+    EXPECT_EQ(frame()->m_bOnline, 0);
+    EXPECT_FALSE(engine->m_comm.GetPortOpen());
+}
+
+TEST_F(CompactDriveTest, ADriveOfTheOtherSeriesIsRefusedAndNeverPolled)
+{
+    drive->setRegister(REG_DRIVE_ID, DRIVE_ID_VALUE);  // a full-edition drive
+    frame()->OnDriveOnline();
+    ASSERT_TRUE(spinUntil([&] { return sawBox(shell->app->m_strMsgDriveMismatch); }, 5000));
+    spinFor(500);
+    EXPECT_EQ(drive->requestCount(), 1) << "only the identification was sent";
+    EXPECT_EQ(frame()->m_bOnline, 0);
+}
+
+TEST_F(CompactDriveTest, CommandsThatNeedAStandingOrTrippedDriveAskTheDrivesState)
+{
+    drive->setRegister(733, 1);  // P07.33 "Drive healthy"
+    frame()->OnDriveOnline();
+    ASSERT_TRUE(spinUntil([&] { return engine->m_nPollCycles >= 1; }, 10000));
+    // Healthy: a fault reset has nothing to do and posts nothing.
+    ASSERT_EQ(engine->m_bDriveHealthy, 1);
+    shell->ui.clear();
+    frame()->OnDriveFaultReset();
+    ASSERT_EQ(shell->ui.boxes().size(), 1);
+    EXPECT_EQ(shell->ui.boxes()[0].text, shell->app->m_strMsgNoFaultToReset);
+    EXPECT_EQ(shell->ui.boxes()[0].caption, shell->app->m_strCapInfo);
+    EXPECT_EQ(engine->WaitingRequestCount(), 0);
+
+    // Running: load default, save and download refuse; nothing is written.
+    engine->m_bDriveRunning = 1;
+    shell->ui.clear();
+    frame()->OnDriveRestoreFactory();
+    frame()->OnDriveSaveParams();
+    frame()->OnFileDownload();
+    ASSERT_EQ(shell->ui.boxes().size(), 3);
+    for (const RecordedBox& box : shell->ui.boxes())
+        EXPECT_EQ(box.text, shell->app->m_strMsgDriveRunning);
+    EXPECT_TRUE(shell->ui.fileRequests().isEmpty());
+    EXPECT_EQ(engine->WaitingRequestCount(), 0);
+
+    // A trip (P07.34 "Current trip" 12) is named once by the link
+    // supervision and in the fault pane.
+    shell->ui.clear();
+    drive->setRegister(733, 0);
+    drive->setRegister(734, 12);
+    const QString named = shell->app->m_strMsgFaultCode + QStringLiteral("F012");
+    ASSERT_TRUE(spinUntil([&] { return sawBox(named); }, 6000));
+    EXPECT_EQ(frame()->m_wndStatusBar.GetPaneText(CMyBarStatus::PaneFault),
+              shell->app->m_strFaultIs + QStringLiteral("F012"));
+    spinFor(1500);
+    EXPECT_EQ(shell->ui.boxes().size(), 1) << "the box is shown once";
+}
