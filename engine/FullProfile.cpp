@@ -2,6 +2,7 @@
 
 #include "catalogue/CatalogueData_models.h"
 #include "engine/CommSettings.h"
+#include "engine/FullControlWordStrategy.h"
 
 namespace {
 
@@ -104,6 +105,7 @@ EditionProfile FullProfile()
     // Protocol, address, baud rate and configuration of the drive's serial
     // link (P10.01 to P10.04): a change can break the link.
     p.confirmBeforeWrite = {1001, 1002, 1003, 1004};
+    p.controlWords = std::make_shared<FullControlWordStrategy>();
 
     using enum ModelRawValue;
     p.models.list = CONST_TABLE(g_strModelList);
@@ -125,5 +127,6 @@ EditionProfile FullProfile()
 
     p.nDefaultBaudIndex = SavedCommSettings().nBaudRate;
     p.files = ParamFileRules::Full();
+    p.nMidCycleRefreshBlock = 20;
     return p;
 }
