@@ -3,6 +3,7 @@
 #include "catalogue/CompactCatalogueData_models.h"
 #include "catalogue/CompactCatalogueData_V202.h"
 #include "engine/UiTextTable.h"
+#include "compact/CompactControlWordStrategy.h"
 
 namespace {
 
@@ -111,6 +112,7 @@ EditionProfile CompactProfile()
     // Address, baud rate and configuration of the drive's serial link
     // (P03.18 to P03.20): a change can break the link.
     p.confirmBeforeWrite = {318, 319, 320};
+    p.controlWords = std::make_shared<CompactControlWordStrategy>();
 
     using enum ModelRawValue;
     p.models.list = CONST_TABLE(g_strCompactModelList);

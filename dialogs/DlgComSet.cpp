@@ -35,10 +35,11 @@ QLabel* makeLabel(QWidget* parent, const QRect& r)
 
 } // namespace
 
-CDlgComSet::CDlgComSet(EngineHost& host, const QString& settingsFile, QWidget* parent)
+CDlgComSet::CDlgComSet(EngineHost& host, const QString& settingsFile, QWidget* parent, int nDefaultBaudIndex)
     : QDialog(parent)
     , m_host(host)
     , m_strSettingsFile(settingsFile)
+    , m_nDefaultBaudIndex(nDefaultBaudIndex)
 {
     const DialogUnits du(this);
     setFixedSize(du.px(164), du.py(218));
@@ -117,7 +118,7 @@ bool CDlgComSet::OnInitDialog()
         m_cboPort->addItem(p.strDevicePath + QStringLiteral("  ") + p.strDescription, p.strDevicePath);
 
     QList<ReplacedSetting> replaced;
-    m_stored = ReadCommSettings(m_strSettingsFile, &replaced);
+    m_stored = ReadCommSettings(m_strSettingsFile, &replaced, m_nDefaultBaudIndex);
     const bool nodeReplaced = std::any_of(replaced.cbegin(), replaced.cend(), [](const ReplacedSetting& r) {
         return r.key == QLatin1String("nodeaddress");
     });
@@ -144,7 +145,7 @@ bool CDlgComSet::OnInitDialog()
     auto select = [](QComboBox* list, int index, int def) {
         list->setCurrentIndex(index >= 0 && index < list->count() ? index : def);
     };
-    select(m_cboBaudRate, m_nBaudRate, 3);
+    select(m_cboBaudRate, m_nBaudRate, m_nDefaultBaudIndex);
     select(m_cboParity, m_nParity, 2);
     select(m_cboDataBits, m_nDataBits, 0);
     select(m_cboStopBits, m_nStopBits, 0);

@@ -18,9 +18,10 @@ class CDlgComSet : public QDialog
     Q_OBJECT
 public:
     // The settings of the file, for the host's main frame (its node address
-    // and link state) in the host's language.
+    // and link state) in the host's language. A file without a baud rate
+    // shows the one the link uses then: the edition's nDefaultBaudIndex.
     explicit CDlgComSet(EngineHost& host, const QString& settingsFile = QLatin1String(SAVE_INI_FILE),
-                        QWidget* parent = nullptr);
+                        QWidget* parent = nullptr, int nDefaultBaudIndex = SavedCommSettings{}.nBaudRate);
     ~CDlgComSet() override;
 
     // Texts, lists and the stored settings into the controls.
@@ -71,5 +72,6 @@ private:
     void reportWriteFailure(const QString& error);
     EngineHost& m_host;
     QString m_strSettingsFile;
+    int m_nDefaultBaudIndex;
     SavedCommSettings m_stored;
 };

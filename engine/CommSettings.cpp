@@ -39,11 +39,11 @@ int readInt(const QString& key, int def, int minimum, int maximum, const QString
 
 } // namespace
 
-SavedCommSettings ReadCommSettings(const QString& fileName, QList<ReplacedSetting>* replaced)
+SavedCommSettings ReadCommSettings(const QString& fileName, QList<ReplacedSetting>* replaced, int nDefaultBaudIndex)
 {
     SavedCommSettings s;
     s.nNodeAddress = ReadNodeAddress(fileName, replaced);
-    ReadPortSettings(s, fileName, replaced);
+    ReadPortSettings(s, fileName, replaced, nDefaultBaudIndex);
     return s;
 }
 
@@ -52,11 +52,12 @@ int ReadNodeAddress(const QString& fileName, QList<ReplacedSetting>* replaced)
     return readInt(QStringLiteral("nodeaddress"), 1, MIN_NODE_ADDRESS, MAX_NODE_ADDRESS, fileName, replaced);
 }
 
-void ReadPortSettings(SavedCommSettings& s, const QString& fileName, QList<ReplacedSetting>* replaced)
+void ReadPortSettings(SavedCommSettings& s, const QString& fileName, QList<ReplacedSetting>* replaced,
+                      int nDefaultBaudIndex)
 {
     s.nPort = readInt(QStringLiteral("port"), 3, 1, MAX_COM_NUMBER, fileName, replaced);
     s.strPortPath = Profile::GetPrivateProfileString(section(), QStringLiteral("portname"), QString(), fileName, 255);
-    s.nBaudRate = readInt(QStringLiteral("baudrate"), 3, 0, 9, fileName, replaced);
+    s.nBaudRate = readInt(QStringLiteral("baudrate"), nDefaultBaudIndex, 0, 9, fileName, replaced);
     s.nParity = readInt(QStringLiteral("paritybits"), 2, 0, 2, fileName, replaced);
     s.nDataBits = readInt(QStringLiteral("databits"), 0, 0, 2, fileName, replaced);
     s.nStopBits = readInt(QStringLiteral("stopbits"), 0, 0, 1, fileName, replaced);

@@ -1,13 +1,14 @@
 #pragma once
 // How an edition puts its drive's control word on the wire: the frames that
 // carry a command, those of the apply step after a parameter that needs it,
-// and those that end a download. The full edition writes the word with its
-// enable register in one block and a stop word first; the compact edition
-// writes the word alone, with single-register writes, and its own apply
-// steps.
+// and those that end a download, each with the sequence state that awaits
+// its reply. The full edition writes the word with its enable register in
+// one block and a stop word first; the compact edition writes the word
+// alone, with single-register writes, and its own apply steps.
 //
-// The request sequences of the engine still build the full edition's frames
-// themselves; an edition's strategy takes their place once it is wired in.
+// The engine sends the frames in order, each after the drive's reply to the
+// one before; the register map of the edition's profile says where the
+// word goes.
 #include <QList>
 
 #include "engine/EngineTypes.h"
@@ -16,9 +17,11 @@
 struct ControlWordFrame
 {
     unsigned nWord = CW_STOP;
-    // A block write of the word and its enable register; otherwise a
+    // A block write of the word and its enable register (1); otherwise a
     // single-register write of the word alone.
     bool bBlock = false;
+    // The sequence state that awaits the drive's reply to this frame.
+    int nSeqState = SEQ_CW_COMMAND;
 };
 
 class ControlWordStrategy
@@ -27,9 +30,8 @@ public:
     virtual ~ControlWordStrategy() = default;
 
     // The frames of a command (a ControlCommand of the engine), in the
-    // order they are sent, each after the drive's reply to the one before.
-    // The last frame of a jog goes out again while the jog is held; that of
-    // a stop until the drive echoes it.
+    // order they are sent. The last frame of a jog goes out again while the
+    // jog is held; that of a stop until the drive echoes it.
     virtual QList<ControlWordFrame> CommandFrames(int nCommand) const = 0;
     // The frames that make the drive take over a parameter just written;
     // nControlWord is the control word the drive last reported.

@@ -182,7 +182,8 @@ struct EditionProfile
     RegisterMap registers;
     QList<int> reapplyParams;      // a write of one of these is followed by the apply step
     QList<int> confirmBeforeWrite; // the user confirms a write of these (they can break the link)
-    // The control-word frames; not yet read by the request sequences.
+    // The control-word frames of commands, the apply step and the end of a
+    // download.
     std::shared_ptr<const ControlWordStrategy> controlWords;
     DriveModelTables models;
 
@@ -199,6 +200,11 @@ struct EditionProfile
     QString strIdleText;
     QString strAboutPicture;
     UiTextSet (*uiTexts)() = nullptr;
+
+    // The poll chain: after the reply of this read block (counted from 0)
+    // the pages are refreshed in the middle of the cycle as well as at its
+    // end; 0: only at the end of every cycle.
+    int nMidCycleRefreshBlock = 0;
 
     // The user version whose text is exactly text, or nullptr.
     const UserVersion* FindVersion(const QString& text) const;

@@ -3,6 +3,7 @@
 #include "catalogue/CatalogueData_models.h"
 #include "engine/CommSettings.h"
 #include "engine/UiTextTable.h"
+#include "engine/FullControlWordStrategy.h"
 
 namespace {
 
@@ -136,6 +137,7 @@ EditionProfile FullProfile()
     // Protocol, address, baud rate and configuration of the drive's serial
     // link (P10.01 to P10.04): a change can break the link.
     p.confirmBeforeWrite = {1001, 1002, 1003, 1004};
+    p.controlWords = std::make_shared<FullControlWordStrategy>();
 
     using enum ModelRawValue;
     p.models.list = CONST_TABLE(g_strModelList);
@@ -162,5 +164,6 @@ EditionProfile FullProfile()
     p.strAppTitle = QStringLiteral("Soft-LQ610");
     p.strAboutPicture = QStringLiteral(":/bitmap/253");
     p.uiTexts = &UiTextTable::FullTexts;
+    p.nMidCycleRefreshBlock = 20;
     return p;
 }

@@ -256,6 +256,7 @@ void CKorvexView::RestartPolling()
 {
     m_nRequest = REQ_NONE;
     m_current = EngineRequest();
+    m_cwFrames.clear();
     m_nMonitorStep = 0;
     // Only an identified drive is polled, and only with a catalogue to poll.
     if (!m_bDriveIdentified || m_linkPhase != LINK_ACTIVE || !HasPollList()) {
@@ -307,8 +308,9 @@ void CKorvexView::DecodeReadReply(int nCount, int nFirstSeq, QString* pRaw, QStr
         }
     }
 
-    // The drive asks for its user code (P10.06): once per connect.
-    const QString* p10 = m_tables.raw(10);
+    // The drive asks for its user code (P10.06): once per connect. An
+    // edition without a user code never asks.
+    const QString* p10 = m_profile.registers.nUserCode > 0 ? m_tables.raw(10) : nullptr;
     if (p10 && p10[5] != QLatin1String("0") && frame().m_bPasswordAsked == 0) {
         frame().m_bPasswordAsked = 1;
         callLater([this] { m_pHost->RunPasswordDialog(); });
@@ -341,7 +343,7 @@ void CKorvexView::continuePolling(int nNextRegister, int nNextCount, bool bMonit
     SendRequest(nNextRegister, nNextCount);
     m_nReadBlockCur += 1;
     m_nReadBlockNext = (m_nReadBlockCur == m_nReadBlockCount - 1) ? 0 : m_nReadBlockCur + 1;
-    if (m_nReadBlockCur == 20)
+    if (m_profile.nMidCycleRefreshBlock > 0 && m_nReadBlockCur == m_profile.nMidCycleRefreshBlock)
         RefreshViews();  // mid-cycle refresh
     if (m_nReadBlockCur >= m_nReadBlockCount) {
         // The cycle's last reply is decoded and block 0 is on its way.

@@ -263,6 +263,14 @@ private:
                       std::function<void()> then);
     void callLater(std::function<void()> fn);
 
+    // The control-word frames of the edition's strategy (none without one),
+    // and the step that sends them one after the other.
+    QList<ControlWordFrame> controlWordFrames(
+        const std::function<QList<ControlWordFrame>(const ControlWordStrategy&)>& frames) const;
+    void startControlWords(QList<ControlWordFrame> frames);
+    void sendControlWordFrame();
+    void onControlWordReply(bool bWriteEcho, bool bBlockReply);
+
     EngineHost* m_pHost;
     const EditionProfile m_profile;
     ParameterTables m_tables;
@@ -278,4 +286,6 @@ private:
     int m_nChainGeneration = 0;       // changes whenever the chain is stopped or started anew
     bool m_bKeepAliveBySequence = false;  // a sequence runs the prompt keep-alive without a box
     bool m_bJogReported = false;          // the jog in progress has been reported carried out
+    QList<ControlWordFrame> m_cwFrames;   // control-word frames of the sequence in progress
+    int m_nCwFrame = 0;                   // ... the one awaiting its reply
 };

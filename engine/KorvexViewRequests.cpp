@@ -16,17 +16,19 @@ bool isRunCommand(const EngineRequest& r)
            (r.nCommand == CMD_FORWARD || r.nCommand == CMD_REVERSE || r.nCommand == CMD_JOG);
 }
 
-bool isStopRequest(const EngineRequest& r)
+// A stop command, or a write of the stop or coast-stop word into the control
+// word register nControlWord.
+bool isStopRequest(const EngineRequest& r, int nControlWord)
 {
     return (r.nCode == REQ_CONTROL_WORD && r.nCommand == CMD_STOP) ||
-           (r.nCode == REQ_WRITE_REGISTER && r.nRegister == REG_CONTROL_WORD &&
+           (r.nCode == REQ_WRITE_REGISTER && r.nRegister == nControlWord &&
             (r.nValue == CW_STOP || r.nValue == CW_COAST));
 }
 
 // Whether a newly posted request takes the place of the one waiting last:
 // the same kind of request to the same target (a second Apply of the edit
 // dialog, another step of the set frequency).
-bool replacesLast(const EngineRequest& last, const EngineRequest& r)
+bool replacesLast(const EngineRequest& last, const EngineRequest& r, int nControlWord)
 {
     if (last.nCode != r.nCode)
         return false;
@@ -35,7 +37,7 @@ bool replacesLast(const EngineRequest& last, const EngineRequest& r)
         return last.nRegister == r.nRegister;
     case REQ_WRITE_REGISTER:
         // Writes of the control word are commands, each carried out.
-        return last.nRegister == r.nRegister && r.nRegister != REG_CONTROL_WORD && last.bQuiet == r.bQuiet;
+        return last.nRegister == r.nRegister && r.nRegister != nControlWord && last.bQuiet == r.bQuiet;
     case REQ_CONTROL_WORD:
         return last.nCommand == r.nCommand;
     case REQ_LOAD_DEFAULT:
@@ -66,7 +68,7 @@ void CKorvexView::PostLoadDefault()
 {
     EngineRequest r;
     r.nCode = REQ_LOAD_DEFAULT;
-    r.nRegister = REG_LOAD_DEFAULT;
+    r.nRegister = m_profile.registers.nLoadDefault;
     r.nValue = 1;
     postRequest(std::move(r), false);
 }
@@ -86,13 +88,13 @@ void CKorvexView::PostWriteRegister(int nRegister, int nValue, BOOL bQuiet)
     r.nRegister = nRegister;
     r.nValue = nValue;
     r.bQuiet = bQuiet;
-    const bool stop = isStopRequest(r);
+    const bool stop = isStopRequest(r, m_profile.registers.nControlWord);
     postRequest(std::move(r), stop);
 }
 
 void CKorvexView::PostCoastStop()
 {
-    PostWriteRegister(REG_CONTROL_WORD, CW_COAST, 1);
+    PostWriteRegister(m_profile.registers.nControlWord, CW_COAST, 1);
 }
 
 void CKorvexView::PostDownload()
@@ -123,6 +125,8 @@ void CKorvexView::PostDisable()
 
 void CKorvexView::postRequest(EngineRequest request, bool bPriority)
 {
+    const int controlWord = m_profile.registers.nControlWord;
+    auto isStop = [controlWord](const EngineRequest& r) { return isStopRequest(r, controlWord); };
     if (bPriority) {
         // The user's stop wins over every run or jog command not yet carried
         // out, and ends a jog in progress.
@@ -134,7 +138,7 @@ void CKorvexView::postRequest(EngineRequest request, bool bPriority)
                 return;  // the jog sequence ends with the stop itself
         }
         qsizetype at = 0;
-        while (at < m_requests.size() && isStopRequest(m_requests[at])) {
+        while (at < m_requests.size() && isStop(m_requests[at])) {
             if (m_requests[at].nCode == request.nCode && m_requests[at].nValue == request.nValue &&
                 m_requests[at].nCommand == request.nCommand)
                 return;  // the same stop already waits
@@ -143,7 +147,7 @@ void CKorvexView::postRequest(EngineRequest request, bool bPriority)
         m_requests.insert(at, std::move(request));
         return;
     }
-    if (!m_requests.isEmpty() && !isStopRequest(m_requests.last()) && replacesLast(m_requests.last(), request)) {
+    if (!m_requests.isEmpty() && !isStop(m_requests.last()) && replacesLast(m_requests.last(), request, controlWord)) {
         m_requests.last() = std::move(request);
         return;
     }
@@ -156,14 +160,16 @@ void CKorvexView::dropWaitingRequests()
     // one, minutes later and maybe on another drive; only the user's stop
     // still goes out, first thing. A stop the drive has not seen through
     // yet is kept too: a stop sequence in progress, or a jog being stopped.
+    const int controlWord = m_profile.registers.nControlWord;
+    auto isStop = [controlWord](const EngineRequest& r) { return isStopRequest(r, controlWord); };
     EngineRequest cut;
-    if (m_nRequest != REQ_NONE && isStopRequest(m_current)) {
+    if (m_nRequest != REQ_NONE && isStop(m_current)) {
         cut = m_current;
     } else if (m_nRequest == REQ_CONTROL_WORD && m_current.nCommand == CMD_JOG && frame().m_bReqStop == 1) {
         cut.nCode = REQ_CONTROL_WORD;
         cut.nCommand = CMD_STOP;
     }
-    m_requests.removeIf([](const EngineRequest& r) { return !isStopRequest(r); });
+    m_requests.removeIf([&](const EngineRequest& r) { return !isStop(r); });
     if (cut.nCode != REQ_NONE) {
         const bool waiting = std::any_of(m_requests.cbegin(), m_requests.cend(), [&](const EngineRequest& r) {
             return r.nCode == cut.nCode && r.nValue == cut.nValue && r.nCommand == cut.nCommand;
@@ -215,12 +221,13 @@ void CKorvexView::startNextRequest()
         break;
     case REQ_LOAD_DEFAULT:
         m_nSeqState = SEQ_WRITE_PARAM;
-        SendRequest(REG_LOAD_DEFAULT, 1);
+        SendRequest(m_profile.registers.nLoadDefault, 1);
         break;
     case REQ_CONTROL_WORD:
         setCommandFlags(m_current.nCommand);
-        m_nSeqState = SEQ_CW_CLEAR;
-        SendControlWord(CW_STOP);
+        startControlWords(controlWordFrames([&](const ControlWordStrategy& s) {
+            return s.CommandFrames(m_current.nCommand);
+        }));
         break;
     case REQ_WRITE_REGISTER:
         m_nWriteRegister = m_current.nRegister;
@@ -247,12 +254,12 @@ void CKorvexView::startNextRequest()
     case REQ_ENABLE:
         m_bQuietWrite = m_current.bQuiet;
         m_nSeqState = SEQ_ENABLE;
-        SendRequest(REG_CONTROL_MODE, CONTROL_MODE_SERIAL);
+        SendRequest(m_profile.registers.nControlMode, m_profile.registers.nControlModeSerial);
         break;
     case REQ_DISABLE:
         m_bQuietWrite = m_current.bQuiet;
         m_nSeqState = SEQ_DISABLE;
-        SendRequest(REG_CONTROL_MODE, m_nSavedControlMode);
+        SendRequest(m_profile.registers.nControlMode, m_nSavedControlMode);
         break;
     default:
         RestartPolling();
@@ -281,6 +288,7 @@ void CKorvexView::abandonSequence()
     }
     m_nRequest = REQ_NONE;
     m_current = EngineRequest();
+    m_cwFrames.clear();
     if (m_nSeqState >= 9000 || m_nSeqState == SEQ_IDENTIFY)
         m_nSeqState = 0;
 }
@@ -299,7 +307,7 @@ void CKorvexView::onSequenceReply()
     case SEQ_WRITE_PARAM: {
         if (!writeEcho)
             return;
-        const int written = m_current.nCode == REQ_LOAD_DEFAULT ? REG_LOAD_DEFAULT : m_current.nRegister;
+        const int written = m_current.nCode == REQ_LOAD_DEFAULT ? m_profile.registers.nLoadDefault : m_current.nRegister;
         if (!m_profile.IsReapplyParam(written))
             Q_EMIT RequestCarriedOut(m_current);
         if (m_profile.IsReapplyParam(written)) {
@@ -310,92 +318,25 @@ void CKorvexView::onSequenceReply()
             m_bKeepAliveBySequence = true;
             f.m_bReqApply = 1;
             m_nRequest = REQ_CONTROL_WORD;
-            m_nSeqState = SEQ_CW_CLEAR;
             m_nControlWord = crt::atoi(m_tables.allRaw()[m_nIdxControlWord]);
-            SendControlWord(CW_STOP);
+            const unsigned polled = static_cast<unsigned>(m_nControlWord);
+            startControlWords(controlWordFrames([polled](const ControlWordStrategy& s) {
+                return s.ApplyFrames(polled);
+            }));
             return;
         }
         showReplyBox(t.m_strMsgModifyOk, t.m_strCapInfo, MB_OK | MB_ICONINFORMATION, true,
                      [this] { RestartPolling(); });
         return;
     }
-    case SEQ_CW_CLEAR: {
-        if (!blockReply)
-            return;
-        m_nSeqState = SEQ_CW_COMMAND;
-        if (f.m_bReqFaultReset == 1) {
-            SendControlWord(CW_FAULT_RESET);
-        } else if (f.m_bReqSaveParams == 1) {
-            SendControlWord(CW_SAVE_PARAMS);
-        } else if (f.m_bReqApply == 1) {
-            SendControlWord(static_cast<unsigned>(m_nControlWord) | CW_APPLY);
-        } else if (f.m_bReqForward == 1) {
-            SendControlWord(CW_RUN_FWD);
-        } else if (f.m_bReqReverse == 1) {
-            SendControlWord(CW_RUN_REV);
-        } else if (f.m_bReqJog == 1) {
-            m_nSeqState = SEQ_JOG;
-            SendRequest(REG_CONTROL_WORD, CW_JOG);
-        } else if (f.m_bReqStop == 1) {
-            m_nSeqState = SEQ_JOG;
-            SendRequest(REG_CONTROL_WORD, CW_STOP);
-        } else {
-            RestartPolling();  // no command left: back to polling rather than waiting
-        }
+    case SEQ_CW_CLEAR:
+    case SEQ_CW_APPLY:
+    case SEQ_CW_COMMAND:
+    case SEQ_JOG:
+    case SEQ_DOWNLOAD_CW_CLEAR:
+    case SEQ_DOWNLOAD_CW_APPLY:
+        onControlWordReply(writeEcho, blockReply);
         return;
-    }
-    case SEQ_CW_COMMAND: {
-        if (!blockReply)
-            return;
-        Q_EMIT RequestCarriedOut(m_current);
-        if (f.m_bReqFaultReset == 1)
-            f.m_bFaultResetPending = 1;
-        auto finish = [this] {
-            clearCommandFlags();
-            RestartPolling();
-        };
-        if (f.m_bReqSaveParams == 1) {
-            if (f.m_bSaveOnClose == 1) {
-                f.m_bSaveOnCloseDone = 1;
-                finish();
-            } else {
-                showReplyBox(t.m_strMsgSaveOk, t.m_strCapInfo, MB_OK | MB_ICONINFORMATION, true, finish);
-            }
-            return;
-        }
-        if (f.m_bReqApply == 1) {
-            showReplyBox(t.m_strMsgModifyOk, t.m_strCapInfo, MB_OK | MB_ICONINFORMATION, true, finish);
-            return;
-        }
-        finish();
-        return;
-    }
-    case SEQ_JOG: {
-        if (!writeEcho)
-            return;
-        const int echoed = m_byRxBuf[4] * 256 + m_byRxBuf[5];
-        if (echoed == CW_JOG && !m_bJogReported && m_current.nCommand == CMD_JOG) {
-            m_bJogReported = true;
-            Q_EMIT RequestCarriedOut(m_current);
-        }
-        if (f.m_bReqJog == 1) {
-            SendRequest(REG_CONTROL_WORD, CW_JOG);
-        } else if (f.m_bReqStop == 1) {
-            if (echoed == 0) {
-                f.m_bReqStop = 0;
-                EngineRequest stop;
-                stop.nCode = REQ_CONTROL_WORD;
-                stop.nCommand = CMD_STOP;
-                Q_EMIT RequestCarriedOut(stop);
-                RestartPolling();
-            } else {
-                SendRequest(REG_CONTROL_WORD, CW_STOP);
-            }
-        } else {
-            RestartPolling();
-        }
-        return;
-    }
     case SEQ_WRITE_REGISTER: {
         if (!writeEcho)
             return;
@@ -414,12 +355,13 @@ void CKorvexView::onSequenceReply()
     case SEQ_DISABLE: {
         if (!writeEcho)
             return;
-        const int value = m_nSeqState == SEQ_ENABLE ? REF_SOURCE_SERIAL : m_nSavedRefSource;
+        const RegisterMap& r = m_profile.registers;
+        const int value = m_nSeqState == SEQ_ENABLE ? r.nRefSourceSerial : m_nSavedRefSource;
         m_nRequest = REQ_WRITE_REGISTER;
         m_nSeqState = SEQ_WRITE_REGISTER;
-        m_nWriteRegister = REG_REF_SOURCE;
+        m_nWriteRegister = r.nRefSource;
         m_nWriteValue = value;
-        SendRequest(REG_REF_SOURCE, value);
+        SendRequest(r.nRefSource, value);
         return;
     }
     case SEQ_DOWNLOAD_BLOCK: {
@@ -446,24 +388,107 @@ void CKorvexView::onSequenceReply()
         m_downloadRaw.clear();
         f.m_bReqApply = 1;
         m_nRequest = REQ_CONTROL_WORD;
-        m_nSeqState = SEQ_DOWNLOAD_CW_CLEAR;
-        SendControlWord(CW_STOP);
+        startControlWords(controlWordFrames([](const ControlWordStrategy& s) { return s.DownloadApplyFrames(); }));
         return;
     }
-    case SEQ_DOWNLOAD_CW_CLEAR: {
-        if (!blockReply)
+    default:
+        return;
+    }
+}
+
+// ---------------------------------------------------------------- control words
+
+QList<ControlWordFrame> CKorvexView::controlWordFrames(
+    const std::function<QList<ControlWordFrame>(const ControlWordStrategy&)>& frames) const
+{
+    return m_profile.controlWords ? frames(*m_profile.controlWords) : QList<ControlWordFrame>();
+}
+
+void CKorvexView::startControlWords(QList<ControlWordFrame> frames)
+{
+    m_cwFrames = std::move(frames);
+    m_nCwFrame = 0;
+    if (m_cwFrames.isEmpty()) {
+        // The edition has no frames for this step: nothing is sent.
+        abandonSequence();
+        RestartPolling();
+        return;
+    }
+    sendControlWordFrame();
+}
+
+void CKorvexView::sendControlWordFrame()
+{
+    ControlWordFrame& f = m_cwFrames[m_nCwFrame];
+    // The repeated frame of a jog or a stop follows the flags as they stand
+    // now: a stop posted during a jog turns the jog word into the stop word.
+    if (f.nSeqState == SEQ_JOG && m_nRequest == REQ_CONTROL_WORD && (frame().m_bReqJog == 1 || frame().m_bReqStop == 1)) {
+        const QList<ControlWordFrame> repeated =
+            controlWordFrames([&](const ControlWordStrategy& s) {
+                return s.CommandFrames(frame().m_bReqJog == 1 ? CMD_JOG : CMD_STOP);
+            });
+        if (!repeated.isEmpty())
+            f = repeated.last();
+    }
+    m_nSeqState = f.nSeqState;
+    if (f.bBlock)
+        SendControlWord(f.nWord);
+    else
+        SendRequest(m_profile.registers.nControlWord, static_cast<int>(f.nWord));
+}
+
+void CKorvexView::onControlWordReply(bool bWriteEcho, bool bBlockReply)
+{
+    if (m_nCwFrame < 0 || m_nCwFrame >= m_cwFrames.size())
+        return;
+    MainFrameState& f = frame();
+    const ControlWordFrame sent = m_cwFrames[m_nCwFrame];
+    if (sent.bBlock ? !bBlockReply : !bWriteEcho)
+        return;
+
+    if (m_nCwFrame + 1 < m_cwFrames.size()) {
+        // The next frame goes out while the step's flag still stands.
+        const bool wanted = f.m_bReqFaultReset == 1 || f.m_bReqSaveParams == 1 || f.m_bReqApply == 1 ||
+                            f.m_bReqForward == 1 || f.m_bReqReverse == 1 || f.m_bReqJog == 1 || f.m_bReqStop == 1;
+        if (!wanted) {
+            RestartPolling();  // no command left: back to polling rather than waiting
             return;
-        if (f.m_bReqApply == 1) {
-            m_nSeqState = SEQ_DOWNLOAD_CW_APPLY;
-            SendControlWord(CW_APPLY);
+        }
+        ++m_nCwFrame;
+        sendControlWordFrame();
+        return;
+    }
+
+    const UiTextTable& t = m_pHost->Texts();
+    switch (sent.nSeqState) {
+    case SEQ_JOG: {
+        // The jog word goes out again while the jog is held; the stop word
+        // until the drive echoes it.
+        const int echoed = m_byRxBuf[4] * 256 + m_byRxBuf[5];
+        if (echoed == CW_JOG && !m_bJogReported && m_current.nCommand == CMD_JOG) {
+            m_bJogReported = true;
+            Q_EMIT RequestCarriedOut(m_current);
+        }
+        if (f.m_bReqJog == 1) {
+            sendControlWordFrame();
+        } else if (f.m_bReqStop == 1) {
+            if (echoed == 0) {
+                f.m_bReqStop = 0;
+                EngineRequest stop;
+                stop.nCode = REQ_CONTROL_WORD;
+                stop.nCommand = CMD_STOP;
+                Q_EMIT RequestCarriedOut(stop);
+                RestartPolling();
+            } else {
+                sendControlWordFrame();
+            }
         } else {
             RestartPolling();
         }
         return;
     }
-    case SEQ_DOWNLOAD_CW_APPLY: {
-        if (!blockReply)
-            return;
+    case SEQ_DOWNLOAD_CW_APPLY:
+    case SEQ_DOWNLOAD_CW_CLEAR:
         Q_EMIT RequestCarriedOut(m_current);
         showReplyBox(t.m_strMsgDownloadOk, t.m_strCapInfo, MB_OK | MB_ICONINFORMATION, true, [this] {
             m_nRequest = REQ_NONE;
@@ -471,10 +496,32 @@ void CKorvexView::onSequenceReply()
             RestartPolling();
         });
         return;
-    }
     default:
+        break;
+    }
+
+    // The command word (or the apply step's last word) is acknowledged.
+    Q_EMIT RequestCarriedOut(m_current);
+    if (f.m_bReqFaultReset == 1)
+        f.m_bFaultResetPending = 1;
+    auto finish = [this] {
+        clearCommandFlags();
+        RestartPolling();
+    };
+    if (f.m_bReqSaveParams == 1) {
+        if (f.m_bSaveOnClose == 1) {
+            f.m_bSaveOnCloseDone = 1;
+            finish();
+        } else {
+            showReplyBox(t.m_strMsgSaveOk, t.m_strCapInfo, MB_OK | MB_ICONINFORMATION, true, finish);
+        }
         return;
     }
+    if (f.m_bReqApply == 1) {
+        showReplyBox(t.m_strMsgModifyOk, t.m_strCapInfo, MB_OK | MB_ICONINFORMATION, true, finish);
+        return;
+    }
+    finish();
 }
 
 // ---------------------------------------------------------------- frames
@@ -527,9 +574,15 @@ void CKorvexView::SendRequest(int nRegister, int nValue)
 
 void CKorvexView::SendControlWord(unsigned nWord)
 {
+    // The word and its enable register, which follows it.
+    const RegisterMap& r = m_profile.registers;
+    if (r.nControlWord < 1 || r.nControlWordEnable != r.nControlWord + 1) {
+        refuseFrame();
+        return;
+    }
     QByteArray pdu;
     pdu.append(static_cast<char>(FC_WRITE_MULTIPLE_REGISTERS));
-    appendWord(pdu, REG_CONTROL_WORD - 1);
+    appendWord(pdu, static_cast<unsigned>(r.nControlWord - 1));
     appendWord(pdu, 2);
     pdu.append(static_cast<char>(4));
     appendWord(pdu, nWord);

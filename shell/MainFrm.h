@@ -145,7 +145,6 @@ private:
     // used instead.
     void ReportReplacedSettings(const QList<ReplacedSetting>& replaced);
     // The edition's baud rate where Save.ini has none that can be used.
-    void UseEditionBaudDefault(SavedCommSettings& saved, QList<ReplacedSetting>& replaced) const;
     void OnStatusTick();
     void OnLinkSupervision(CKorvexView* engine);
     void ShowDriveFaultBox(CKorvexView* engine);

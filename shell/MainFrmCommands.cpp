@@ -17,25 +17,8 @@
 
 bool CMainFrame::RunCommSettingsDialog()
 {
-    CDlgComSet dialog(*this, m_app.SaveIniPath(), this);
+    CDlgComSet dialog(*this, m_app.SaveIniPath(), this, m_app.Profile().nDefaultBaudIndex);
     return dialog.exec() == QDialog::Accepted;
-}
-
-void CMainFrame::UseEditionBaudDefault(SavedCommSettings& saved, QList<ReplacedSetting>& replaced) const
-{
-    // A file without a usable baud rate runs the link at the edition's
-    // default, the one its settings dialog shows for it.
-    const int baud = m_app.Profile().nDefaultBaudIndex;
-    bool useDefault = Profile::ReadPrivateProfileInt(QLatin1String(SAVE_INI_SECTION), QStringLiteral("baudrate"),
-                                                     m_app.SaveIniPath())
-                          .status == Profile::StoredInt::Missing;
-    for (ReplacedSetting& r : replaced)
-        if (r.key == QLatin1String("baudrate")) {
-            r.nUsed = baud;
-            useDefault = true;
-        }
-    if (useDefault)
-        saved.nBaudRate = baud;
 }
 
 void CMainFrame::OnDriveOnline()
@@ -57,8 +40,7 @@ void CMainFrame::OnDriveOnline()
     SavedCommSettings saved;
     saved.nNodeAddress = m_nNodeAddress;
     QList<ReplacedSetting> replaced;
-    ReadPortSettings(saved, app.SaveIniPath(), &replaced);
-    UseEditionBaudDefault(saved, replaced);
+    ReadPortSettings(saved, app.SaveIniPath(), &replaced, app.Profile().nDefaultBaudIndex);
     ReportReplacedSettings(replaced);
     CommSettings settings;
     GetCommSettings(saved.nPort, saved.nBaudRate, saved.nParity, saved.nDataBits, saved.nStopBits, settings);

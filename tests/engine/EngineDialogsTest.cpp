@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <unistd.h>
 
+#include "compact/CompactProfile.h"
 #include "engine/CatalogueModel.h"
 #include "dialogs/DlgComSet.h"
 #include "dialogs/DlgPassword.h"
@@ -83,6 +84,39 @@ TEST_F(Dialogs, CommSettingsOpenWithTheDefaultsAndStoreAllKeysOffline)
     EXPECT_EQ(again.m_cboNodeAddress->currentIndex(), 246);
     EXPECT_EQ(again.m_cboBaudRate->currentText(), QStringLiteral("115200"));
     EXPECT_EQ(again.m_cboPort->currentText(), QStringLiteral("/dev/ttyUSB3"));
+}
+
+TEST_F(Dialogs, CommSettingsShowTheBaudRateTheLinkUsesWhenTheFileHasNone)
+{
+    // Each edition's default, in the dialog as on the line.
+    const struct
+    {
+        const char* edition;
+        EditionProfile profile;
+        const char* baud;
+    } editions[] = {{"full", FullProfile(), "2400"}, {"compact", CompactProfile(), "4800"}};
+    const QByteArray files[] = {
+        "",  // no file at all
+        "[Save Modbus COM Settings]\r\nnodeaddress=5\r\nport=2\r\n",
+        "[Save Modbus COM Settings]\r\nbaudrate=17\r\n",  // outside the list
+    };
+    for (const auto& e : editions) {
+        for (const QByteArray& text : files) {
+            SCOPED_TRACE(std::string(e.edition) + " / " + text.toStdString());
+            QFile::remove(file);
+            if (!text.isEmpty())
+                writeFile(text);
+            const int baudIndex = e.profile.nDefaultBaudIndex;
+            CDlgComSet dlg(host, file, nullptr, baudIndex);
+            EXPECT_EQ(dlg.m_cboBaudRate->currentText(), QLatin1String(e.baud));
+            SavedCommSettings link;
+            ReadPortSettings(link, file, nullptr, baudIndex);
+            EXPECT_EQ(BAUD_RATES[link.nBaudRate], QByteArray(e.baud).toInt());
+            // OK offline stores what was shown.
+            dlg.OnBtnOk();
+            EXPECT_EQ(ReadCommSettings(file).nBaudRate, baudIndex);
+        }
+    }
 }
 
 TEST_F(Dialogs, CommSettingsOnlineStoreOnlyTheNodeAddress)
