@@ -11,7 +11,7 @@
 
 #include "engine/CatalogueModel.h"
 #include "engine/EngineHost.h"
-#include "engine/GPulicClass.h"
+#include "engine/ValueHelpers.h"
 #include "engine/FullProfile.h"
 #include "engine/KorvexView.h"
 #include "tests/drive/SimulatedDrive.h"

@@ -7,7 +7,7 @@
 
 #include "platform/Crt.h"
 #include "engine/EngineMessages.h"
-#include "engine/GPulicClass.h"
+#include "engine/ValueHelpers.h"
 #include "engine/UiTextTable.h"
 #include "platform/UserInteraction.h"
 

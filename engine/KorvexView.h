@@ -16,6 +16,7 @@
 #include <functional>
 
 #include "engine/CatalogueModel.h"
+#include "engine/CommSettings.h"
 #include "catalogue/CatalogueTables.h"
 #include "engine/EditionProfile.h"
 #include "engine/EngineHost.h"
@@ -108,6 +109,19 @@ public:
     // One keep-alive step of the main frame's timers: the received-byte
     // counter advances as if a byte had come.
     void AdvanceRxByteCount();
+    // Whether reply bytes (or keep-alive steps) came since the last look;
+    // each look takes them.
+    bool TakeLinkActivity();
+    // The link supervision starts afresh: the next look finds activity.
+    void RestartLinkSupervision();
+
+    // ---- Port ----
+    bool IsPortOpen() const { return m_comm.GetPortOpen(); }
+    // Opens the port with the settings (the port left open is reused);
+    // false with the port layer's reason in *error when it cannot be opened.
+    bool OpenPort(const SavedCommSettings& settings, QString* error);
+    // Drops what is still to be sent and closes the port.
+    void ClosePort();
     // The values read so far no longer count as the drive's (the speed set
     // changed their units): m_nPollCycles counts again from the first poll
     // cycle that decodes every block from now on.

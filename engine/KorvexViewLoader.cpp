@@ -8,7 +8,7 @@
 #include "platform/Crt.h"
 #include "engine/DependentRow.h"
 #include "engine/EngineMessages.h"
-#include "engine/GPulicClass.h"
+#include "engine/ValueHelpers.h"
 #include "engine/KorvexView.h"
 #include "engine/UiTextTable.h"
 #include "platform/UserInteraction.h"

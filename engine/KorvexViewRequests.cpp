@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/Crt.h"
-#include "engine/GPulicClass.h"
+#include "engine/ValueHelpers.h"
 #include "engine/KorvexView.h"
 #include "engine/UiTextTable.h"
 #include "platform/UserInteraction.h"
@@ -90,6 +90,38 @@ void CKorvexView::PostWriteRegister(int nRegister, int nValue, BOOL bQuiet)
     r.bQuiet = bQuiet;
     const bool stop = isStopRequest(r, m_profile.registers.nControlWord);
     postRequest(std::move(r), stop);
+}
+
+bool CKorvexView::TakeLinkActivity()
+{
+    if (m_nRxByteCount == m_nRxByteCountSeen)
+        return false;
+    m_nRxByteCountSeen = m_nRxByteCount;
+    return true;
+}
+
+void CKorvexView::RestartLinkSupervision()
+{
+    m_nRxByteCountSeen = 10;
+    m_nRxByteCount = 0;
+}
+
+bool CKorvexView::OpenPort(const SavedCommSettings& settings, QString* error)
+{
+    ConfigureCommPort(m_comm, settings);
+    if (m_comm.GetPortOpen() || m_comm.SetPortOpen(true))
+        return true;
+    if (error)
+        *error = m_comm.LastError();
+    return false;
+}
+
+void CKorvexView::ClosePort()
+{
+    if (!m_comm.GetPortOpen())
+        return;
+    m_comm.SetOutBufferCount(0);
+    m_comm.SetPortOpen(false);
 }
 
 void CKorvexView::PostCoastStop()

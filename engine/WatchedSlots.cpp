@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/GPulicClass.h"
+#include "engine/ValueHelpers.h"
 #include "engine/ParameterTables.h"
 #include "platform/Crt.h"
 

@@ -399,8 +399,7 @@ void CMainFrame::OnStatusTick()
 void CMainFrame::OnLinkSupervision(CKorvexView* engine)
 {
     const CKorvexApp& app = m_app;
-    if (engine->m_nRxByteCount != engine->m_nRxByteCountSeen) {
-        engine->m_nRxByteCountSeen = engine->m_nRxByteCount;
+    if (engine->TakeLinkActivity()) {
         m_wndStatusBar.DrawItem();
         m_wndStatusBar.SetPaneText(CMyBarStatus::PaneLink, app.m_strStateOnline);
         ShowDriveFaultBox(engine);
@@ -420,8 +419,7 @@ void CMainFrame::OnLinkSupervision(CKorvexView* engine)
     ShowMessageBox(app.m_strMsgReconnect, app.m_strCapCommLost, MB_OK | MB_ICONERROR);
     m_bOnline = 0;
     m_bConnecting = 0;
-    engine->m_nRxByteCountSeen = 10;
-    engine->m_nRxByteCount = 0;
+    engine->RestartLinkSupervision();
     m_bLinkLostShown = 0;
     m_bPortFound = 0;
     m_wndStatusBar.DrawItem();
@@ -507,10 +505,7 @@ void CMainFrame::ClosePort()
     if (!engine)
         return;
     engine->OnLinkDown();
-    if (engine->m_comm.GetPortOpen()) {
-        engine->m_comm.SetOutBufferCount(0);
-        engine->m_comm.SetPortOpen(false);
-    }
+    engine->ClosePort();
 }
 
 void CMainFrame::Quit()

@@ -45,10 +45,9 @@ void CMainFrame::OnDriveOnline()
     CommSettings settings;
     GetCommSettings(saved.nPort, saved.nBaudRate, saved.nParity, saved.nDataBits, saved.nStopBits, settings);
 
-    CMSComm& comm = engine->m_comm;
-    if (comm.GetPortOpen()) {
+    if (engine->IsPortOpen()) {
         engine->OnLinkDown();
-        comm.SetPortOpen(false);
+        engine->ClosePort();
     }
     RefreshComPortList(*this, settings.port, saved.strPortPath);
     if (m_bPortFound == 0) {
@@ -57,12 +56,12 @@ void CMainFrame::OnDriveOnline()
             RunCommSettingsDialog();
         return;
     }
-    ConfigureCommPort(comm, saved);
-    if (!comm.GetPortOpen() && !comm.SetPortOpen(true)) {
+    QString portError;
+    if (!engine->OpenPort(saved, &portError)) {
         // Busy, no permission, or gone since the list was made: say why.
         m_bConnecting = 0;
         m_bConnectPromptShown = 1;
-        if (ShowMessageBox(app.m_strMsgPortOpenFailed + comm.LastError() + QStringLiteral("\r\n\r\n") +
+        if (ShowMessageBox(app.m_strMsgPortOpenFailed + portError + QStringLiteral("\r\n\r\n") +
                                app.m_strMsgConnectFailed,
                            app.m_strCapCommLost, MB_YESNO | MB_ICONQUESTION) == IDYES)
             RunCommSettingsDialog();
@@ -72,7 +71,7 @@ void CMainFrame::OnDriveOnline()
     // polling once a drive has been identified.
     if (!engine->StartCommunication()) {
         m_bConnecting = 0;
-        comm.SetPortOpen(false);
+        engine->ClosePort();
         return;
     }
     m_bConnectedOnce = 1;

@@ -11,7 +11,7 @@
 #include "engine/CatalogueModel.h"
 #include "platform/Crt.h"
 #include "engine/DependentRow.h"
-#include "engine/GPulicClass.h"
+#include "engine/ValueHelpers.h"
 #include "shell/Korvex.h"
 #include "engine/KorvexView.h"
 #include "shell/ParamTextFile.h"

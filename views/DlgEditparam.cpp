@@ -11,7 +11,7 @@
 #include "engine/CatalogueModel.h"
 #include "platform/Crt.h"
 #include "platform/DialogUnits.h"
-#include "engine/GPulicClass.h"
+#include "engine/ValueHelpers.h"
 #include "engine/KorvexView.h"
 #include "views/SpinButton.h"
 #include "platform/UserInteraction.h"

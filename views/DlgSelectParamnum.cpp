@@ -9,7 +9,7 @@
 #include "engine/CatalogueModel.h"
 #include "platform/Crt.h"
 #include "platform/DialogUnits.h"
-#include "engine/GPulicClass.h"
+#include "engine/ValueHelpers.h"
 #include "engine/KorvexView.h"
 #include "shell/PageCode.h"
 #include "platform/UserInteraction.h"

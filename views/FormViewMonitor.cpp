@@ -19,7 +19,7 @@
 #include "platform/Crt.h"
 #include "platform/DialogUnits.h"
 #include "views/DlgSelectParamnum.h"
-#include "engine/GPulicClass.h"
+#include "engine/ValueHelpers.h"
 #include "engine/KorvexView.h"
 #include "shell/MyCtrlList.h"
 #include "views/SpinButton.h"

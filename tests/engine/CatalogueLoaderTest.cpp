@@ -10,7 +10,7 @@
 #include "engine/CatalogueModel.h"
 #include "platform/Crt.h"
 #include "tests/engine/FakeHost.h"
-#include "engine/GPulicClass.h"
+#include "engine/ValueHelpers.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "compact/CompactProfile.h"
 #include "engine/CatalogueModel.h"
-#include "engine/GPulicClass.h"
+#include "engine/ValueHelpers.h"
 #include "platform/Crt.h"
 #include "tests/engine/FakeHost.h"
 #include "tests/support/ScriptedUserInteraction.h"

@@ -11,7 +11,7 @@
 #include "engine/CommSettings.h"
 #include "platform/Crt.h"
 #include "tests/engine/FakeHost.h"
-#include "engine/GPulicClass.h"
+#include "engine/ValueHelpers.h"
 #include "tests/drive/ModbusFrame.h"
 #include "tests/support/ScriptedUserInteraction.h"
 #include "tests/drive/SimulatedDrive.h"

@@ -4,7 +4,7 @@
 
 #include "engine/CatalogueModel.h"
 #include "tests/engine/FakeHost.h"
-#include "engine/GPulicClass.h"
+#include "engine/ValueHelpers.h"
 
 namespace {
 

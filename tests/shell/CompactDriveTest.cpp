@@ -7,7 +7,7 @@
 #include <QFile>
 
 #include "compact/CompactProfile.h"
-#include "engine/GPulicClass.h"
+#include "engine/ValueHelpers.h"
 #include "engine/KorvexView.h"
 #include "platform/Crt.h"
 #include "shell/MyBarStatus.h"

@@ -15,7 +15,7 @@
 #include "catalogue/CompactCatalogueData_models.h"
 #include "compact/CompactProfile.h"
 #include "shell/AboutDlg.h"
-#include "engine/GPulicClass.h"
+#include "engine/ValueHelpers.h"
 #include "engine/KorvexView.h"
 #include "shell/ChildFrm.h"
 #include "shell/MyCtrlList.h"

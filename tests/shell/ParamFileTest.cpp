@@ -12,7 +12,7 @@
 #include "catalogue/CatalogueTables.h"
 #include "platform/Crt.h"
 #include "engine/DependentRow.h"
-#include "engine/GPulicClass.h"
+#include "engine/ValueHelpers.h"
 #include "engine/KorvexView.h"
 #include "shell/ParamTextFile.h"
 #include "tests/shell/CompactFileLines.h"

@@ -9,7 +9,7 @@
 
 #include "engine/CatalogueModel.h"
 #include "platform/Crt.h"
-#include "engine/GPulicClass.h"
+#include "engine/ValueHelpers.h"
 #include "engine/KorvexView.h"
 #include "tests/drive/ModbusFrame.h"
 #include "shell/MyBarStatus.h"

@@ -14,7 +14,7 @@
 #include "compact/CompactProfile.h"
 #include "engine/CatalogueModel.h"
 #include "engine/EngineHost.h"
-#include "engine/GPulicClass.h"
+#include "engine/ValueHelpers.h"
 #include "engine/KorvexView.h"
 #include "engine/UiTextTable.h"
 #include "shell/MyCtrlList.h"

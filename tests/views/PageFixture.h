@@ -22,7 +22,7 @@
 #include "views/DlgSelectParamnum.h"
 #include "views/FormViewControl.h"
 #include "views/FormViewMonitor.h"
-#include "engine/GPulicClass.h"
+#include "engine/ValueHelpers.h"
 #include "engine/KorvexView.h"
 #include "tests/drive/ModbusFrame.h"
 #include "shell/MyCtrlTree.h"

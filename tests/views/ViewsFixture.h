@@ -20,7 +20,7 @@
 #include "engine/CatalogueModel.h"
 #include "platform/Crt.h"
 #include "views/DlgEditparam.h"
-#include "engine/GPulicClass.h"
+#include "engine/ValueHelpers.h"
 #include "engine/KorvexView.h"
 #include "views/ListViewMenu.h"
 #include "shell/MyCtrlList.h"

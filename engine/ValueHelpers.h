@@ -1,5 +1,5 @@
 #pragma once
-// Value helpers every part of the full edition uses to turn catalogue texts
+// Value helpers every part of both editions uses to turn catalogue texts
 // into numbers and back: register numbers, scales, whole-catalogue indexes,
 // display texts, the rounding nudge, and the look-up that fills a watched
 // parameter slot of the monitor or the control panel with its full scale.

@@ -1,4 +1,4 @@
-#include "engine/GPulicClass.h"
+#include "engine/ValueHelpers.h"
 
 #include <cmath>
 #include <cstring>
