@@ -66,8 +66,8 @@ void ParameterTables::reserveRows(int group, int rows)
         m_allParamsH.assign(m_workH.begin(), m_workH.begin() + end);
         m_bSharedRows = false;
     }
-    std::vector<QString> workN;
-    std::vector<QString> workH;
+    TextTable workN;
+    TextTable workH;
     int first = 0;
     for (size_t i = 0; i < m_groups.size(); ++i) {
         Group& g = m_groups[i];
@@ -109,7 +109,7 @@ int ParameterTables::firstSeq(int group) const
     return s < 0 ? 0 : m_groups[static_cast<size_t>(s)].firstSeq;
 }
 
-QString* ParameterTables::workRows(std::vector<QString>& rows, int group)
+QString* ParameterTables::workRows(TextTable& rows, int group)
 {
     const int s = slot(group);
     if (s < 0)
@@ -118,7 +118,7 @@ QString* ParameterTables::workRows(std::vector<QString>& rows, int group)
     return g.stored > 0 ? rows.data() + static_cast<size_t>(g.firstStored) * PARAM_COLUMNS : nullptr;
 }
 
-QString* ParameterTables::table(int group, std::vector<QString> Group::*member)
+QString* ParameterTables::table(int group, TextTable Group::*member)
 {
     const int s = slot(group);
     if (s < 0)
@@ -129,7 +129,7 @@ QString* ParameterTables::table(int group, std::vector<QString> Group::*member)
     return (g.*member).data();
 }
 
-const QString* ParameterTables::table(int group, std::vector<QString> Group::*member) const
+const QString* ParameterTables::table(int group, TextTable Group::*member) const
 {
     return const_cast<ParameterTables*>(this)->table(group, member);
 }

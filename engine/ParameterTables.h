@@ -22,6 +22,10 @@
 
 #include "engine/CatalogueModel.h"
 #include "engine/GroupSet.h"
+#include "platform/PrefaultedAllocator.h"
+
+// A table of texts; a large one is made with its memory ready to be filled.
+using TextTable = std::vector<QString, PrefaultedAllocator<QString>>;
 
 class ParameterTables
 {
@@ -102,10 +106,10 @@ private:
         int firstSeq = 0;
         int firstStored = 0;  // the group's first row in m_workN and m_workH
         bool alternative = false;
-        std::vector<QString> workNAlt;
-        std::vector<QString> workHAlt;
-        std::vector<QString> raw;
-        std::vector<QString> display;
+        TextTable workNAlt;
+        TextTable workHAlt;
+        TextTable raw;
+        TextTable display;
     };
     // Group numbers run from 0 to 99 ("P00" to "P99").
     static constexpr int GROUP_NUMBER_LIMIT = 100;
@@ -114,23 +118,23 @@ private:
     {
         return group >= 0 && group < GROUP_NUMBER_LIMIT ? m_slotOf[group] : -1;
     }
-    QString* table(int group, std::vector<QString> Group::*member);
-    const QString* table(int group, std::vector<QString> Group::*member) const;
-    QString* workRows(std::vector<QString>& rows, int group);
+    QString* table(int group, TextTable Group::*member);
+    const QString* table(int group, TextTable Group::*member) const;
+    QString* workRows(TextTable& rows, int group);
 
     GroupSet m_set;
     int m_slotOf[GROUP_NUMBER_LIMIT];
     std::vector<Group> m_groups;
     // Every group's working rows, one group after the other.
-    std::vector<QString> m_workN;
-    std::vector<QString> m_workH;
+    TextTable m_workN;
+    TextTable m_workH;
     // The whole-catalogue row tables are the working rows while no group
     // holds rows beyond its catalogue rows; else they are these copies.
     bool m_bSharedRows = true;
-    std::vector<QString> m_allRaw;
-    std::vector<QString> m_allDisplay;
-    std::vector<QString> m_allParamsN;
-    std::vector<QString> m_allParamsH;
+    TextTable m_allRaw;
+    TextTable m_allDisplay;
+    TextTable m_allParamsN;
+    TextTable m_allParamsH;
     int m_nAllRows = 0;
     QString m_emptyRow[PARAM_COLUMNS];
 };
