@@ -1,5 +1,5 @@
-// The poll cycle of V2.09 against the simulated drive through the pacing
-// relay: the time of a whole cycle against what the line allows (the wire
+// The poll cycle of each edition (the full edition's V2.09, the compact
+// edition's V2.04) against the simulated drive through the pacing relay: the time of a whole cycle against what the line allows (the wire
 // time of every request and reply plus the quiet 20 ms before each send),
 // and the longest time the engine kept the event loop from running.
 #include <QCoreApplication>
@@ -12,6 +12,7 @@
 #include "engine/CatalogueModel.h"
 #include "engine/EngineHost.h"
 #include "engine/ValueHelpers.h"
+#include "compact/CompactProfile.h"
 #include "engine/FullProfile.h"
 #include "engine/KorvexView.h"
 #include "tests/drive/SimulatedDrive.h"
@@ -54,13 +55,13 @@ private:
 struct Result
 {
     bool ok = false;
-    double loadMs = 0;    // creating the engine: the catalogue of V2.09
+    double loadMs = 0;    // creating the engine: the catalogue of its version
     double measured = 0;  // seconds per cycle
     double bound = 0;
     double maxBlockMs = 0;
 };
 
-Result runAt(const char* settings, int cycles)
+Result runAt(const EditionProfile& profile, const char* version, const char* settings, int cycles)
 {
     Result result;
     SimulatedDrive::Options options;
@@ -71,7 +72,8 @@ Result runAt(const char* settings, int cycles)
         return result;
     }
     BenchHost host;
-    CKorvexView engine(&host, FullProfile());
+    host.app.m_strUserVersion = QString::fromLatin1(version);
+    CKorvexView engine(&host, profile);
     engine.OnInitialUpdate();
     QElapsedTimer load;
     load.start();
@@ -79,9 +81,12 @@ Result runAt(const char* settings, int cycles)
     const double loadMs = load.nsecsElapsed() / 1e6;
     auto* timing = static_cast<TimingApplication*>(QCoreApplication::instance());
     timing->resetLongest();
-    for (int k = 0; k < 505; ++k)
+    for (int k = 0; k < engine.Tables().allRows(); ++k)
         drive.setRegister(CodeToRegister(ParamCell(engine.Tables().allParamsN(), k, PCOL_CODE)), (k * 977) & 0xFFFF);
-    drive.setRegister(REG_DRIVE_ID, DRIVE_ID_VALUE);
+    drive.setRegister(profile.registers.nDriveId, profile.nDriveIdValue);
+    const int blocks = engine.m_nReadBlockCount;
+    if (blocks <= 0)
+        return result;
     engine.m_comm.SetPortName(drive.portPath());
     engine.m_comm.SetInputMode(1);
     engine.m_comm.SetRThreshold(1);
@@ -91,7 +96,7 @@ Result runAt(const char* settings, int cycles)
         return result;
 
     // Identification, one cycle to settle, then the measured cycles.
-    const int requestsNeeded = 1 + 34 * (cycles + 1) + 1;
+    const int requestsNeeded = 1 + blocks * (cycles + 1) + 1;
     const int timeoutMs = 3000 * (cycles + 2);
     if (!spinUntil([&] { return drive.requestCount() >= requestsNeeded; }, timeoutMs))
         return result;
@@ -103,8 +108,8 @@ Result runAt(const char* settings, int cycles)
         if (f.isRequest)
             requests.push_back(f);
     // Cycle starts: the reads of block 0, the first one after identification skipped.
-    const int first = 1 + 34;
-    const int lastStart = first + 34 * cycles;
+    const int first = 1 + blocks;
+    const int lastStart = first + blocks * cycles;
     using namespace std::chrono;
     const double elapsed = duration<double>(requests[lastStart].sent - requests[first].sent).count();
     result.measured = elapsed / cycles;
@@ -129,14 +134,21 @@ int main(int argc, char** argv)
     int failed = 0;
     double worstBlock = 0;
     double firstLoadMs = -1;
+    const EditionProfile full = FullProfile();
+    const EditionProfile compact = CompactProfile();
     const struct
     {
+        const EditionProfile& profile;
+        const char* version;
         const char* settings;
         const char* name;
         int cycles;
-    } rates[] = {{"9600,N,8,1", "9600 8N1", 3}, {"115200,N,8,1", "115200 8N1", 10}};
+    } rates[] = {{full, "V2.09", "9600,N,8,1", "V2.09 9600 8N1", 3},
+                 {full, "V2.09", "115200,N,8,1", "V2.09 115200 8N1", 10},
+                 {compact, "V2.04", "9600,N,8,1", "V2.04 9600 8N1", 3},
+                 {compact, "V2.04", "115200,N,8,1", "V2.04 115200 8N1", 10}};
     for (const auto& r : rates) {
-        const Result res = runAt(r.settings, r.cycles);
+        const Result res = runAt(r.profile, r.version, r.settings, r.cycles);
         if (!res.ok) {
             std::printf("poll-cycle %s: not measured (the simulated drive did not run)\n", r.name);
             ++failed;
