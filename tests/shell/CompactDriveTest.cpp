@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QPushButton>
+#include <QTest>
 
 #include "compact/CompactProfile.h"
 #include "engine/ValueHelpers.h"
@@ -12,10 +14,12 @@
 #include "platform/Crt.h"
 #include "shell/MyBarStatus.h"
 #include "shell/MyCtrlList.h"
+#include "shell/MyCtrlTree.h"
 #include "tests/drive/ModbusFrame.h"
 #include "tests/drive/SimulatedDrive.h"
 #include "tests/drive/SpinUntil.h"
 #include "tests/shell/ShellFixture.h"
+#include "views/FormViewControl.h"
 #include "views/ListViewMenu.h"
 #include "views/ViewPages.h"
 
@@ -160,4 +164,42 @@ TEST_F(CompactDriveTest, CommandsThatNeedAStandingOrTrippedDriveAskTheDrivesStat
               shell->app->m_strFaultIs + QStringLiteral("F012"));
     spinFor(1500);
     EXPECT_EQ(shell->ui.boxes().size(), 1) << "the box is shown once";
+}
+
+TEST_F(CompactDriveTest, TheControlPanelRunsTheDriveWithSingleRegisterWrites)
+{
+    drive->setRegister(733, 1);  // P07.33 "Drive healthy"
+    frame()->OnDriveOnline();
+    ASSERT_TRUE(spinUntil([&] { return engine->m_nPollCycles >= 1; }, 10000));
+    shell->app->m_pPageTree->OpenPage(PAGE_CONTROL);
+    auto* panel = qobject_cast<CFormViewControl*>(shell->app->m_pControlView);
+    ASSERT_NE(panel, nullptr);
+
+    auto sentSince = [&](size_t from, const QByteArray& frame) {
+        const std::vector<SimulatedDrive::Frame> sent = drive->requests();
+        for (size_t i = from; i < sent.size(); ++i)
+            if (sent[i].bytes == frame)
+                return true;
+        return false;
+    };
+    // Enable: the drive takes its commands from the serial link (control
+    // mode 103 := 1, reference source 104 := 3).
+    size_t from = drive->requests().size();
+    QTest::mouseClick(panel->m_btnEnable, Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return sentSince(from, ModbusFrame::writeSingleRequest(1, 103, 1)); }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return sentSince(from, ModbusFrame::writeSingleRequest(1, 104, 3)); }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return panel->m_btnForward->isEnabled(); }, 5000));
+
+    // Forward, then stop: each one write of the control word, register 312.
+    from = drive->requests().size();
+    QTest::mouseClick(panel->m_btnForward, Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return sentSince(from, ModbusFrame::writeSingleRequest(1, 312, CW_RUN_FWD)); }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return panel->m_btnStop->isEnabled(); }, 5000));
+    from = drive->requests().size();
+    QTest::mouseClick(panel->m_btnStop, Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return sentSince(from, ModbusFrame::writeSingleRequest(1, 312, CW_STOP)); }, 5000));
+
+    // The compact drive is never sent a block write.
+    for (const SimulatedDrive::Frame& f : drive->requests())
+        EXPECT_NE(static_cast<unsigned char>(f.bytes.at(1)), 0x10) << f.bytes.toHex().constData();
 }

@@ -50,6 +50,14 @@ protected:
     // Types into the set-frequency edit as a user does, after emptying it.
     void typeSetFreq(const QString& text)
     {
+        // The user clicks into the edit first: while it has the focus the
+        // panel's refresh leaves what is typed alone.
+        QWidget* window = page->window();
+        if (!window->isActiveWindow()) {
+            window->activateWindow();
+            QTest::qWaitForWindowActive(window, 1000);
+        }
+        QTest::mouseClick(page->m_editSetFreq, Qt::LeftButton);
         page->m_editSetFreq->selectAll();
         QTest::keyClick(page->m_editSetFreq, Qt::Key_Backspace);
         QTest::keyClicks(page->m_editSetFreq, text);
