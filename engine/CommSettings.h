@@ -1,7 +1,7 @@
 #pragma once
 // The serial settings of the drive link, kept in ".\Save.ini" (section
 // "Save Modbus COM Settings"), and their turn into the serial control's
-// settings text. Files written by the Windows program read unchanged; on
+// settings text. Files written on Windows read unchanged; on
 // this platform a port may also be named by its device path ("portname").
 #include <QList>
 #include <QString>

@@ -240,7 +240,7 @@ bool Profile::WritePrivateProfileString(const QString& section, const QString& k
     }
 
     // New text in the file's own encoding: UTF-8 where the file already is
-    // UTF-8 with non-ASCII text, else the Windows program's GBK.
+    // UTF-8 with non-ASCII text, else GBK, the files' long-standing encoding.
     const bool utf8 = p.hasNonAscii && p.utf8;
     auto encode = [utf8](const QString& s) {
         if (utf8)

@@ -1,5 +1,5 @@
 #pragma once
-// Private-profile (INI) files as the Windows program reads and writes them:
+// Private-profile (INI) files, read and written in their long-standing form:
 // "[section]" lines and "key=value" lines, section and key names matched
 // without regard to case, blanks around names and values ignored, CR LF line
 // ends. Values are read from UTF-8 or GBK files alike; lines that a write

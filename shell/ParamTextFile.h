@@ -1,7 +1,7 @@
 #pragma once
 // The parameter text file: one line per parameter, "code\t\tvalue\t\tname
-// padded to 35 bytes\t\trange", in GBK, each line ending CR CR LF as the
-// Windows program writes it. Readers take the value of line k for the
+// padded to 35 bytes\t\trange", in GBK, each line ending CR CR LF, as these
+// files have always been written. Readers take the value of line k for the
 // parameter with running number k; they accept CR CR LF, CR LF or LF line
 // ends and GBK or UTF-8 text, and split the lines as the edition's rules say.
 #include <QByteArray>
