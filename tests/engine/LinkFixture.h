@@ -149,13 +149,7 @@ protected:
         }
         return ::testing::AssertionSuccess();
     }
-    QStringList boxTexts() const
-    {
-        QStringList t;
-        for (const RecordedBox& b : ui.boxes())
-            t << b.text;
-        return t;
-    }
+    QStringList boxTexts() const { return ui.boxTexts(); }
 
     ScriptedUserInteraction ui;
     FakeHost host;

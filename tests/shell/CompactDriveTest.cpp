@@ -16,6 +16,7 @@
 #include "shell/MyCtrlList.h"
 #include "shell/MyCtrlTree.h"
 #include "tests/drive/ModbusFrame.h"
+#include "tests/drive/DriveHoldsDefaults.h"
 #include "tests/drive/SimulatedDrive.h"
 #include "tests/drive/SpinUntil.h"
 #include "tests/shell/ShellFixture.h"
@@ -52,9 +53,7 @@ protected:
         ASSERT_NE(engine, nullptr);
         engine->m_nReplyMarginMs = 500;
         // The drive holds every parameter at its default, and its identity.
-        for (int k = 0; k < tables().allRows(); ++k)
-            drive->setRegister(CodeToRegister(ParamCell(tables().allParamsN(), k, PCOL_CODE)),
-                               crt::atoi(tables().allRaw()[k]) & 0xFFFF);
+        HoldDefaults(*drive, tables());
         drive->setRegister(REG_DRIVE_ID, COMPACT_DRIVE_ID);
     }
     void TearDown() override

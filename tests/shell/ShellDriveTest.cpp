@@ -15,6 +15,7 @@
 #include "shell/MyBarStatus.h"
 #include "shell/ParamTextFile.h"
 #include "tests/shell/ShellFixture.h"
+#include "tests/drive/DriveHoldsDefaults.h"
 #include "tests/drive/SimulatedDrive.h"
 #include "tests/drive/SpinUntil.h"
 
@@ -50,9 +51,7 @@ protected:
         ASSERT_NE(engine, nullptr);
         engine->m_nReplyMarginMs = 500;
         // The drive holds every parameter at its default, and its identity.
-        for (int k = 0; k < tables().allRows(); ++k)
-            drive->setRegister(CodeToRegister(ParamCell(tables().allParamsN(), k, PCOL_CODE)),
-                               crt::atoi(tables().allRaw()[k]) & 0xFFFF);
+        HoldDefaults(*drive, tables());
         drive->setRegister(REG_DRIVE_ID, DRIVE_ID_VALUE);
         seqMaxFreq = RegisterToIndex(tables(), 102);
     }

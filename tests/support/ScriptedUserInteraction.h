@@ -3,6 +3,7 @@
 // Installed for its lifetime; the previous responder comes back afterwards.
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 #include "platform/UserInteraction.h"
@@ -31,6 +32,14 @@ public:
     void queueFile(const QString& path) { m_files.append(path); }
 
     const QList<RecordedBox>& boxes() const { return m_boxes; }
+    // The texts of the boxes shown, in order.
+    QStringList boxTexts() const
+    {
+        QStringList texts;
+        for (const RecordedBox& b : m_boxes)
+            texts << b.text;
+        return texts;
+    }
     const QList<FileDialogRequest>& fileRequests() const { return m_fileRequests; }
     void clear();
 

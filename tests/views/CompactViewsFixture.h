@@ -132,13 +132,7 @@ protected:
         return shown;
     }
 
-    QStringList boxTexts() const
-    {
-        QStringList t;
-        for (const RecordedBox& b : ui.boxes())
-            t << b.text;
-        return t;
-    }
+    QStringList boxTexts() const { return ui.boxTexts(); }
 
     ScriptedUserInteraction ui;
     CompactViewsHost host;

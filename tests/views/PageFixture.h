@@ -27,6 +27,7 @@
 #include "tests/drive/ModbusFrame.h"
 #include "shell/MyCtrlTree.h"
 #include "tests/shell/ShellFixture.h"
+#include "tests/drive/DriveHoldsDefaults.h"
 #include "tests/drive/SimulatedDrive.h"
 #include "tests/drive/SpinUntil.h"
 #include "views/ViewPages.h"
@@ -104,9 +105,7 @@ protected:
         engine->m_nReplyMarginMs = 500;
         if (withDrive) {
             // The drive holds every parameter at its default, and its identity.
-            for (int k = 0; k < tables().allRows(); ++k)
-                drive->setRegister(CodeToRegister(ParamCell(tables().allParamsN(), k, PCOL_CODE)),
-                                   crt::atoi(tables().allRaw()[k]) & 0xFFFF);
+            HoldDefaults(*drive, tables());
             drive->setRegister(REG_DRIVE_ID, DRIVE_ID_VALUE);
         }
     }
@@ -218,13 +217,7 @@ protected:
         return values;
     }
 
-    QStringList boxTexts() const
-    {
-        QStringList t;
-        for (const RecordedBox& b : shell->ui.boxes())
-            t << b.text;
-        return t;
-    }
+    QStringList boxTexts() const { return shell->ui.boxTexts(); }
     CMainFrame* frame() const { return shell->frame(); }
     CKorvexApp& app() const { return *shell->app; }
     ParameterTables& tables() const { return engine->Tables(); }

@@ -4,6 +4,7 @@
 #include <QComboBox>
 
 #include "tests/drive/ModbusFrame.h"
+#include "tests/drive/DriveHoldsDefaults.h"
 #include "tests/drive/SimulatedDrive.h"
 #include "tests/views/ViewsFixture.h"
 
@@ -29,9 +30,7 @@ protected:
         ASSERT_NE(engine, nullptr);
         engine->m_nReplyMarginMs = 500;
         // The drive holds every default, its shortcut registers what they mirror.
-        for (int k = 0; k < shell->tables().allRows(); ++k)
-            drive->setRegister(CodeToRegister(ParamCell(shell->tables().allParamsN(), k, PCOL_CODE)),
-                               crt::atoi(shell->tables().allRaw()[k]) & 0xFFFF);
+        HoldDefaults(*drive, shell->tables());
         for (int i = 0; i < shell->tables().rowCount(0); ++i)
             drive->setRegister(i + 1, drive->registerValue(engine->m_nShortcutTarget[i]));
         drive->setRegister(REG_DRIVE_ID, DRIVE_ID_VALUE);

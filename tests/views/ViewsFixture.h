@@ -113,13 +113,7 @@ public:
         return shown;
     }
 
-    QStringList boxTexts() const
-    {
-        QStringList t;
-        for (const RecordedBox& b : ui.boxes())
-            t << b.text;
-        return t;
-    }
+    QStringList boxTexts() const { return ui.boxTexts(); }
 };
 
 // The first row of a group an engineer can type a value into: not a measured
