@@ -19,6 +19,7 @@
 #include "engine/KorvexView.h"
 #include "engine/UiTextTable.h"
 #include "bench/BenchHost.h"
+#include "tests/support/EngineProbe.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ int MeasureFirstLoad()
     CKorvexView engine(&host, FullProfile());
     engine.LoadCatalogue();
     const double ms = timer.nsecsElapsed() / 1e6;
-    if (engine.m_nReadBlockCount != 34)
+    if (engine.ReadBlockCount() != 34)
         return 1;
     std::printf("%.3f\n", ms);
     return 0;
@@ -70,7 +71,7 @@ void BM_LoadCatalogue(benchmark::State& state)
         engine.LoadCatalogue();
         benchmark::DoNotOptimize(engine.Tables().allParamsN()[0]);
     }
-    if (engine.m_nReadBlockCount != 34)
+    if (engine.ReadBlockCount() != 34)
         state.SkipWithError("V2.09 did not load");
 }
 BENCHMARK(BM_LoadCatalogue)->Unit(benchmark::kMillisecond);
@@ -82,21 +83,21 @@ void BM_DecodeReply(benchmark::State& state)
     BenchHost host;
     CKorvexView engine(&host, FullProfile());
     engine.LoadCatalogue();
-    RegisterBlock longest = engine.m_readBlocks[0];
-    for (int b = 0; b < engine.m_nReadBlockCount; ++b)
-        if (engine.m_readBlocks[b].nCount > longest.nCount)
-            longest = engine.m_readBlocks[b];
+    RegisterBlock longest = engine.ReadBlock(0);
+    for (int b = 0; b < engine.ReadBlockCount(); ++b)
+        if (engine.ReadBlock(b).nCount > longest.nCount)
+            longest = engine.ReadBlock(b);
     const int n = longest.nCount;
-    engine.m_byRxBuf[0] = 1;
-    engine.m_byRxBuf[1] = 3;
-    engine.m_byRxBuf[2] = static_cast<BYTE>(2 * n);
+    EngineProbe::RxBuf(engine)[0] = 1;
+    EngineProbe::RxBuf(engine)[1] = 3;
+    EngineProbe::RxBuf(engine)[2] = static_cast<BYTE>(2 * n);
     for (int i = 0; i < n; ++i) {
-        engine.m_byRxBuf[3 + 2 * i] = 0x80 | static_cast<BYTE>(i);
-        engine.m_byRxBuf[4 + 2 * i] = static_cast<BYTE>(i * 7);
+        EngineProbe::RxBuf(engine)[3 + 2 * i] = 0x80 | static_cast<BYTE>(i);
+        EngineProbe::RxBuf(engine)[4 + 2 * i] = static_cast<BYTE>(i * 7);
     }
-    engine.m_nRxLen = 2 * n + 5;
+    EngineProbe::RxLen(engine) = 2 * n + 5;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(CKorvexView::Crc16(engine.m_byRxBuf, 2 * n + 3, 0xFFFF));
+        benchmark::DoNotOptimize(CKorvexView::Crc16(EngineProbe::RxBuf(engine), 2 * n + 3, 0xFFFF));
         ParameterTables& t = engine.Tables();
         engine.DecodeValues(n, longest.nSeq, t.allRaw(), t.allDisplay(), t.allParamsN());
         benchmark::DoNotOptimize(t.allDisplay()[longest.nSeq]);

@@ -19,6 +19,7 @@
 #include "tests/drive/SpinUntil.h"
 #include "engine/UiTextTable.h"
 #include "bench/BenchHost.h"
+#include "tests/support/EngineProbe.h"
 
 namespace {
 
@@ -84,15 +85,15 @@ Result runAt(const EditionProfile& profile, const char* version, const char* set
     for (int k = 0; k < engine.Tables().allRows(); ++k)
         drive.setRegister(CodeToRegister(ParamCell(engine.Tables().allParamsN(), k, PCOL_CODE)), (k * 977) & 0xFFFF);
     drive.setRegister(profile.registers.nDriveId, profile.nDriveIdValue);
-    const int blocks = engine.m_nReadBlockCount;
+    const int blocks = engine.ReadBlockCount();
     if (blocks <= 0)
         return result;
-    engine.m_comm.SetPortName(drive.portPath());
-    engine.m_comm.SetInputMode(1);
-    engine.m_comm.SetRThreshold(1);
-    engine.m_comm.SetInputLen(0);
-    engine.m_comm.SetSettings(QString::fromLatin1(settings));
-    if (!engine.m_comm.SetPortOpen(true) || !engine.StartCommunication())
+    EngineProbe::Port(engine).SetPortName(drive.portPath());
+    EngineProbe::Port(engine).SetInputMode(1);
+    EngineProbe::Port(engine).SetRThreshold(1);
+    EngineProbe::Port(engine).SetInputLen(0);
+    EngineProbe::Port(engine).SetSettings(QString::fromLatin1(settings));
+    if (!EngineProbe::Port(engine).SetPortOpen(true) || !engine.StartCommunication())
         return result;
 
     // Identification, one cycle to settle, then the measured cycles.
@@ -100,7 +101,7 @@ Result runAt(const EditionProfile& profile, const char* version, const char* set
     const int timeoutMs = 3000 * (cycles + 2);
     if (!spinUntil([&] { return drive.requestCount() >= requestsNeeded; }, timeoutMs))
         return result;
-    engine.m_comm.SetPortOpen(false);
+    EngineProbe::Port(engine).SetPortOpen(false);
 
     const std::vector<SimulatedDrive::Frame> frames = drive.frames();
     std::vector<SimulatedDrive::Frame> requests;
@@ -116,10 +117,10 @@ Result runAt(const EditionProfile& profile, const char* version, const char* set
 
     // What the line needs for one cycle.
     int chars = 0;
-    for (int b = 0; b < engine.m_nReadBlockCount; ++b)
-        chars += 8 + 2 * engine.m_readBlocks[b].nCount + 5;
+    for (int b = 0; b < engine.ReadBlockCount(); ++b)
+        chars += 8 + 2 * engine.ReadBlock(b).nCount + 5;
     result.bound = duration<double>(drive.wireTime(chars)).count() +
-                   engine.m_nReadBlockCount * CKorvexView::SEND_DELAY_MS / 1000.0;
+                   engine.ReadBlockCount() * CKorvexView::SEND_DELAY_MS / 1000.0;
     result.loadMs = loadMs;
     result.maxBlockMs = std::max(loadMs, timing->longestMs());
     result.ok = true;

@@ -46,7 +46,7 @@ bool CDlgPassword::OnInitDialog()
 void CDlgPassword::OnBtnOk()
 {
     m_strPassword = m_editPassword->text();
-    const int index = m_engine.m_nIdxUserCode;
+    const int index = m_engine.IndexOf(DV_USER_CODE);
     if (index >= 0 && index < ALL_TABLE_ROWS && m_strPassword == m_engine.Tables().allRaw()[index]) {
         accept();
         return;

@@ -40,6 +40,66 @@ CKorvexView::CKorvexView(EngineHost* host, const EditionProfile& profile, QObjec
     connect(&m_wire, &WireLink::LineLost, this, &CKorvexView::giveUpLink);
 }
 
+int* CKorvexView::indexSlot(DriveValue value)
+{
+    switch (value) {
+    case DV_RUNNING: return &m_nIdxRunning;
+    case DV_DRIVE_HEALTHY: return &m_nIdxDriveHealthy;
+    case DV_FAULT_CODE: return &m_nIdxFaultCode;
+    case DV_OUTPUT_FREQ: return &m_nIdxOutputFreq;
+    case DV_SET_FREQ: return &m_nIdxSetFreq;
+    case DV_MAX_FREQ: return &m_nIdxMaxFreq;
+    case DV_MOTOR_CURRENT: return &m_nIdxMotorCurrent;
+    case DV_CONTROL_WORD: return &m_nIdxControlWord;
+    case DV_REF_SOURCE: return &m_nIdxRefSource;
+    case DV_CONTROL_MODE: return &m_nIdxControlMode;
+    case DV_USER_CODE: return &m_nIdxUserCode;
+    }
+    return nullptr;
+}
+
+int CKorvexView::IndexOf(DriveValue value) const
+{
+    const int* slot = const_cast<CKorvexView*>(this)->indexSlot(value);
+    return slot ? *slot : 0;
+}
+
+int CKorvexView::TerminalIndex(int i) const
+{
+    return i >= 0 && i < TERMINAL_INDEXES ? m_nIdxTerminal[i] : 0;
+}
+
+int CKorvexView::ShortcutTarget(int row) const
+{
+    return row >= 0 && row < WORK_TABLE_ROWS ? m_nShortcutTarget[row] : 0;
+}
+
+void CKorvexView::SetMonitorChannel(int i, int nSeq, int nRegister)
+{
+    if (i < 0 || i >= MONITOR_CHANNELS)
+        return;
+    m_nMonitorSeq[i] = nSeq;
+    m_nMonitorRegister[i] = nRegister;
+}
+
+void CKorvexView::StartMonitor()
+{
+    m_bMonitorOn = 1;
+    // A stop given earlier no longer applies to this recording.
+    m_bMonitorStop = 0;
+}
+
+void CKorvexView::StopMonitorAfterCycle()
+{
+    m_bMonitorStop = 1;
+}
+
+void CKorvexView::EndMonitor()
+{
+    m_bMonitorOn = 0;
+    m_bMonitorStop = 0;
+}
+
 CKorvexView::~CKorvexView()
 {
     if (m_pHost && m_pHost->App().m_pKorvexView == this)

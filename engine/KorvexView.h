@@ -36,6 +36,23 @@ enum ControlCommand : int {
     CMD_STOP,
 };
 
+// The drive values the engine itself looks up in the whole-catalogue
+// tables: their running numbers (PCOL_SEQ) are found when the catalogue is
+// loaded.
+enum DriveValue : int {
+    DV_RUNNING,
+    DV_DRIVE_HEALTHY,
+    DV_FAULT_CODE,
+    DV_OUTPUT_FREQ,
+    DV_SET_FREQ,
+    DV_MAX_FREQ,
+    DV_MOTOR_CURRENT,
+    DV_CONTROL_WORD,
+    DV_REF_SOURCE,
+    DV_CONTROL_MODE,
+    DV_USER_CODE,
+};
+
 // One posted request with everything it needs, so that nothing posted later
 // can change what it writes.
 struct EngineRequest
@@ -177,57 +194,50 @@ public:
     // signed and scaled by its row of pTable.
     void DecodeValues(int nCount, int nFirstSeq, QString* pRaw, QString* pDisplay, const QString* pTable);
 
-    // ---- Members ----
-    int m_nRxLen = 0;
-    BYTE m_byRxBuf[RX_BUFFER_SIZE] = {};
-    QString m_strReplyValue[100];
-    int m_nRequest = REQ_NONE;  // the request in progress; post with the Post functions
-    CMSComm m_comm;
-    int m_nSeqState = 0;
-    int m_nRxByteCount = 0;     // bytes of the drive's replies, and keep-alive steps
-    int m_nRxByteCountSeen = 10;
-    int m_nPollCycles = 0;      // complete poll cycles since the link was started
-    int m_nParamValue = 0;      // value of the parameter write in progress
-    int m_nParamNumber = 0;     // register of the parameter open in the edit dialog
-    int m_nParamScale = 0;      // its scale
-    int m_nWriteValue = 0;      // value of the register write in progress
-    int m_nWriteRegister = 0;   // its register
-    RegisterBlock m_readBlocks[REGISTER_BLOCK_LIST];
-    RegisterBlock m_writeBlocks[REGISTER_BLOCK_LIST];
-    int m_nWriteBlockIndex = 1;
-    int m_nReadBlockCount = 0;
-    int m_nWriteBlockCount = 0;
-    int m_nReadBlockCur = 0;
-    int m_nReadBlockNext = 1;
-    BOOL m_bQuietWrite = 0;
-    BOOL m_bMonitorOn = 0;
-    BOOL m_bMonitorStop = 0;
-    int m_nMonitorStep = 0;
-    int m_nMonitorResumeRegister = 0;
-    int m_nMonitorResumeCount = 0;
-    int m_nSavedRefSource = 0;
-    int m_nSavedControlMode = 0;
-    BOOL m_bDriveRunning = 0;
-    int m_nIdxRunning = 0;
-    int m_nIdxTerminal[14] = {};
-    int m_nIdxOutputFreq = 0;
-    int m_nIdxSetFreq = 0;
-    int m_nIdxFaultCode = 0;
-    int m_nIdxUserCode = 0;
-    int m_nIdxRefSource = 0;
-    int m_nIdxControlMode = 0;
-    int m_nIdxMaxFreq = 0;
-    int m_nIdxDriveHealthy = 0;
-    BOOL m_bDriveHealthy = 1;
-    int m_nIdxMotorCurrent = 0;
-    int m_nIdxControlWord = 0;
-    int m_nControlWord = 0;
-    int m_nShortcutTarget[WORK_TABLE_ROWS] = {};
-    int m_nMonitorSeq[4] = {};
-    int m_nMonitorRegister[4] = {};
+    // ---- What the drive reports ----
+    // The running and healthy flags as the last decoded values give them.
+    bool IsDriveRunning() const { return m_bDriveRunning == 1; }
+    bool IsDriveHealthy() const { return m_bDriveHealthy == 1; }
+    // Poll cycles that decoded every block since the link was started or
+    // the count restarted: below 1 the value tables do not yet hold the
+    // drive's values.
+    int PollCycles() const { return m_nPollCycles; }
+    // Where a drive value stands in the whole-catalogue tables (its PCOL_SEQ
+    // running number); 0 when the loaded catalogue lacks it.
+    int IndexOf(DriveValue value) const;
+    // The same for terminal i (0 to TERMINAL_INDEXES - 1) of the terminal
+    // lamps.
+    static constexpr int TERMINAL_INDEXES = 14;
+    int TerminalIndex(int i) const;
+    // The register a shortcut row of the first group stands for (0 when the
+    // row is no shortcut).
+    int ShortcutTarget(int row) const;
+    // The read blocks of the poll chain and the write blocks of a download,
+    // both built from the loaded catalogue.
+    int ReadBlockCount() const { return m_nReadBlockCount; }
+    const RegisterBlock& ReadBlock(int b) const { return m_readBlocks[b]; }
+    int WriteBlockCount() const { return m_nWriteBlockCount; }
+    const RegisterBlock& WriteBlock(int b) const { return m_writeBlocks[b]; }
+
+    // ---- Monitor channels ----
+    // While the monitor runs, every poll cycle also reads its channels.
+    static constexpr int MONITOR_CHANNELS = 4;
+    // Channel i reads the register into the slot with running number nSeq.
+    void SetMonitorChannel(int i, int nSeq, int nRegister);
+    void StartMonitor();
+    // The channels are read to the end of the cycle in progress, then the
+    // monitor stops.
+    void StopMonitorAfterCycle();
+    // The monitor stops now; a series of channel reads in progress is
+    // finished first.
+    void EndMonitor();
+    bool IsMonitorOn() const { return m_bMonitorOn == 1; }
+    bool IsMonitorStopping() const { return m_bMonitorStop == 1; }
+
     // How long a reply may be late beyond the wire time of the request and
-    // the reply before the request goes out again.
-    int m_nReplyMarginMs = REPLY_MARGIN_MS;
+    // the reply before the request goes out again (a slow or busy line).
+    void SetReplyMargin(int ms) { m_nReplyMarginMs = ms; }
+    int ReplyMargin() const { return m_nReplyMarginMs; }
 
 Q_SIGNALS:
     // The drive acknowledged what a posted request asked for: the request
@@ -238,6 +248,9 @@ Q_SIGNALS:
     void RequestCarriedOut(const EngineRequest& request);
 
 private:
+    // Tests look at the sequence state through this.
+    friend class EngineProbe;
+
     enum LinkPhase { LINK_IDLE, LINK_IDENTIFYING, LINK_REFUSED, LINK_ACTIVE };
 
     MainFrameState& frame() const { return m_pHost->Frame(); }
@@ -284,6 +297,55 @@ private:
     void startControlWords(QList<ControlWordFrame> frames);
     void sendControlWordFrame();
     void onControlWordReply(bool bWriteEcho, bool bBlockReply);
+
+    int* indexSlot(DriveValue value);
+
+    int m_nRxLen = 0;
+    BYTE m_byRxBuf[RX_BUFFER_SIZE] = {};
+    QString m_strReplyValue[100];
+    int m_nRequest = REQ_NONE;  // the request in progress; post with the Post functions
+    CMSComm m_comm;
+    int m_nSeqState = 0;
+    int m_nRxByteCount = 0;     // bytes of the drive's replies, and keep-alive steps
+    int m_nRxByteCountSeen = 10;
+    int m_nPollCycles = 0;      // complete poll cycles since the link was started
+    int m_nParamValue = 0;      // value of the parameter write in progress
+    int m_nWriteValue = 0;      // value of the register write in progress
+    int m_nWriteRegister = 0;   // its register
+    RegisterBlock m_readBlocks[REGISTER_BLOCK_LIST];
+    RegisterBlock m_writeBlocks[REGISTER_BLOCK_LIST];
+    int m_nWriteBlockIndex = 1;
+    int m_nReadBlockCount = 0;
+    int m_nWriteBlockCount = 0;
+    int m_nReadBlockCur = 0;
+    int m_nReadBlockNext = 1;
+    BOOL m_bQuietWrite = 0;
+    BOOL m_bMonitorOn = 0;
+    BOOL m_bMonitorStop = 0;
+    int m_nMonitorStep = 0;
+    int m_nMonitorResumeRegister = 0;
+    int m_nMonitorResumeCount = 0;
+    int m_nSavedRefSource = 0;
+    int m_nSavedControlMode = 0;
+    BOOL m_bDriveRunning = 0;
+    int m_nIdxRunning = 0;
+    int m_nIdxTerminal[TERMINAL_INDEXES] = {};
+    int m_nIdxOutputFreq = 0;
+    int m_nIdxSetFreq = 0;
+    int m_nIdxFaultCode = 0;
+    int m_nIdxUserCode = 0;
+    int m_nIdxRefSource = 0;
+    int m_nIdxControlMode = 0;
+    int m_nIdxMaxFreq = 0;
+    int m_nIdxDriveHealthy = 0;
+    BOOL m_bDriveHealthy = 1;
+    int m_nIdxMotorCurrent = 0;
+    int m_nIdxControlWord = 0;
+    int m_nControlWord = 0;
+    int m_nShortcutTarget[WORK_TABLE_ROWS] = {};
+    int m_nMonitorSeq[MONITOR_CHANNELS] = {};
+    int m_nMonitorRegister[MONITOR_CHANNELS] = {};
+    int m_nReplyMarginMs = REPLY_MARGIN_MS;
 
     EngineHost* m_pHost;
     const EditionProfile m_profile;

@@ -316,7 +316,7 @@ void CMainFrame::OnTimer(int id)
             engine->AdvanceRxByteCount();
         break;
     case TIMER_FAULT_REARM:
-        if (CKorvexView* engine = Engine(); engine && engine->m_bDriveHealthy == 1) {
+        if (CKorvexView* engine = Engine(); engine && engine->IsDriveHealthy()) {
             m_bFaultShown = 0;
             m_timers.KillTimer(id);
         } else {
@@ -357,11 +357,11 @@ void CMainFrame::OnStatusTick()
     m_wndStatusBar.SetPaneText(CMyBarStatus::PaneTime, QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss")));
 
     // The fault pane, online or not.
-    if (engine && engine->m_bDriveHealthy == 0) {
+    if (engine && !engine->IsDriveHealthy()) {
         const int n = crt::atoi(m_strFaultCode);
         QString text;
         if (n == 3)
-            text = engine->m_bDriveRunning == 1 ? app.m_strFaultIs + QStringLiteral("F00") + m_strFaultCode : app.m_strNoFault;
+            text = engine->IsDriveRunning() ? app.m_strFaultIs + QStringLiteral("F00") + m_strFaultCode : app.m_strNoFault;
         else if (n < 10)
             text = app.m_strFaultIs + QStringLiteral("F00") + m_strFaultCode;
         else
@@ -428,14 +428,14 @@ void CMainFrame::OnLinkSupervision(CKorvexView* engine)
 void CMainFrame::ShowDriveFaultBox(CKorvexView* engine)
 {
     const CKorvexApp& app = m_app;
-    if (engine->m_bDriveHealthy != 0 || m_bFaultShown != 0)
+    if (engine->IsDriveHealthy() || m_bFaultShown != 0)
         return;
     const int n = crt::atoi(m_strFaultCode);
     QString message;
     if (n == 0)
         message = app.m_strMsgFaultCode + QStringLiteral("F003");
     else if (n == 3)
-        message = engine->m_bDriveRunning == 1 ? app.m_strMsgFaultCode + QStringLiteral("F00") + m_strFaultCode : QString();
+        message = engine->IsDriveRunning() ? app.m_strMsgFaultCode + QStringLiteral("F00") + m_strFaultCode : QString();
     else if (n < 10)
         message = app.m_strMsgFaultCode + QStringLiteral("F00") + m_strFaultCode;
     else if (n < 31)

@@ -97,7 +97,7 @@ bool CMainFrame::CheckOnlineAndStopped()
     }
     if (!engine)
         return false;
-    if (engine->m_bDriveRunning == 1) {
+    if (engine->IsDriveRunning()) {
         ShowMessageBox(app.m_strMsgDriveRunning, app.m_strCapWarning, MB_OK | MB_ICONWARNING);
         return false;
     }
@@ -124,7 +124,7 @@ void CMainFrame::OnDriveFaultReset()
         ShowMessageBox(app.m_strMsgNotOnline, app.m_strCapWarning, MB_OK | MB_ICONWARNING);
         return;
     }
-    if (!engine || engine->m_bDriveHealthy == 1) {
+    if (!engine || engine->IsDriveHealthy()) {
         ShowMessageBox(app.m_strMsgNoFaultToReset, app.m_strCapInfo, MB_OK | MB_ICONINFORMATION);
         return;
     }
@@ -140,7 +140,7 @@ void CMainFrame::ShowFaultResetResult()
     m_bReqFaultReset = 0;
     m_bFaultResetPending = 0;
     // The drive's present trip decides, read once.
-    const int index = engine ? engine->m_nIdxFaultCode : 0;
+    const int index = engine ? engine->IndexOf(DV_FAULT_CODE) : 0;
     const bool cleared =
         engine && index >= 0 && index < ALL_TABLE_ROWS && engine->Tables().allDisplay()[index] == QLatin1String("0");
     ShowMessageBox(cleared ? app.m_strMsgResetOk : app.m_strMsgResetFailed, app.m_strCapInfo,

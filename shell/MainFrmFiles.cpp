@@ -105,8 +105,8 @@ LineForm FormOfLine(const ParameterTables& tables, int k, const QString* table, 
 QList<bool> WrittenRows(const CKorvexView& engine, int rows)
 {
     QList<bool> written(rows, false);
-    for (int b = 0; b < engine.m_nWriteBlockCount && b < REGISTER_BLOCK_LIST; ++b) {
-        const RegisterBlock& block = engine.m_writeBlocks[b];
+    for (int b = 0; b < engine.WriteBlockCount() && b < REGISTER_BLOCK_LIST; ++b) {
+        const RegisterBlock& block = engine.WriteBlock(b);
         for (int k = qMax(block.nSeq, 0); k < block.nSeq + block.nCount && k < rows; ++k)
             written[k] = true;
     }
@@ -166,7 +166,7 @@ void CMainFrame::OnFileUpload()
     // Until every parameter has been read once, the tables still hold the
     // catalogue's defaults, which must not be saved as the drive's values.
     CKorvexView* engine = Engine();
-    if (!engine || engine->m_nPollCycles < 1) {
+    if (!engine || engine->PollCycles() < 1) {
         ShowMessageBox(app.m_strMsgWaitFirstPoll, app.m_strCapInfo, MB_OK | MB_ICONINFORMATION);
         return;
     }
@@ -287,7 +287,7 @@ void CMainFrame::DistributeFileValues()
     ParameterTables& tables = engine->Tables();
     for (int i = 0; i < tables.rowCount(0) && i < WORK_TABLE_ROWS; ++i) {
         const int own = RegisterToIndex(tables, i + 1);
-        const int mirrored = RegisterToIndex(tables, engine->m_nShortcutTarget[i]);
+        const int mirrored = RegisterToIndex(tables, engine->ShortcutTarget(i));
         tables.allDisplay()[own] = tables.allDisplay()[mirrored];
         tables.allRaw()[own] = tables.allRaw()[mirrored];
     }
@@ -365,8 +365,8 @@ void CMainFrame::OnFileDownload()
 {
     const CKorvexApp& app = m_app;
     CKorvexView* engine = Engine();
-    const bool running = engine && engine->m_bDriveRunning == 1;
-    const bool healthy = !engine || engine->m_bDriveHealthy == 1;
+    const bool running = engine && engine->IsDriveRunning();
+    const bool healthy = !engine || engine->IsDriveHealthy();
     if (m_bOnline == 1 && !running && healthy && engine) {
         FileDialogRequest request;
         request.title = app.m_strDlgTitleDownload;

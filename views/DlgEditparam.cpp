@@ -109,10 +109,6 @@ void CDlgEditparam::EditParameter(const ViewContext& context, const QString* wor
     const QString& code = ParamCell(work, nRow, PCOL_CODE);
     dlg.m_nParamNumber = CodeToRegister(code);
     dlg.m_nParamScale = UnitToScale(ParamCell(work, nRow, PCOL_UNIT));
-    // The engine knows which parameter is open; the write itself carries its
-    // own register and scale.
-    context.engine.m_nParamNumber = dlg.m_nParamNumber;
-    context.engine.m_nParamScale = dlg.m_nParamScale;
     dlg.m_strName = ParamCell(work, nRow, PCOL_NAME);
     dlg.m_strCode = dlg.m_nParamNumber < 100 ? ParamCell(work, nRow, PCOL_SHORTCUT) : code;
     dlg.m_strMin = ParamCell(work, nRow, PCOL_MIN);
@@ -368,7 +364,7 @@ void CDlgEditparam::StoreOfflineValue(const QString& strDisplay, const QString& 
     // P00 row k is register k + 1 and mirrors another parameter: the two
     // change together.
     for (int k = 0; k < tables.rowCount(0) && k < WORK_TABLE_ROWS; ++k) {
-        const int mirrored = engine.m_nShortcutTarget[k];
+        const int mirrored = engine.ShortcutTarget(k);
         if (m_nParamNumber == k + 1 || (mirrored > 0 && m_nParamNumber == mirrored)) {
             store(k + 1);
             store(mirrored);

@@ -425,8 +425,9 @@ void CFormViewControl::UpdateTerminalStates()
     const QString* values = m_context.tables.allDisplay();
     auto display = [values](int seq) { return seq >= 0 && seq < ALL_TABLE_ROWS ? values[seq] : QString(); };
     // The relays first, then the terminals, in the profile's order.
-    constexpr int indexes = static_cast<int>(std::extent_v<decltype(engine.m_nIdxTerminal)>);
-    auto terminal = [&](int i) { return i < indexes ? display(engine.m_nIdxTerminal[i]) : QString(); };
+    auto terminal = [&](int i) {
+        return i < CKorvexView::TERMINAL_INDEXES ? display(engine.TerminalIndex(i)) : QString();
+    };
     if (m_nRelays > 0)
         m_strRelay1 = terminal(0);
     if (m_nRelays > 1)
@@ -440,15 +441,18 @@ void CFormViewControl::UpdateDriveStatus()
     CKorvexView& engine = m_context.engine;
     const QString* display = m_context.tables.allDisplay();
     auto valid = [](int seq) { return seq >= 0 && seq < ALL_TABLE_ROWS; };
-    if (valid(engine.m_nIdxOutputFreq))
-        m_strOutFreq = display[engine.m_nIdxOutputFreq];
-    if (m_bEditingFreq == 0 && valid(engine.m_nIdxSetFreq)) {
-        m_strSetFreq = display[engine.m_nIdxSetFreq];
-        m_strSetFreqRaw = m_context.tables.allRaw()[engine.m_nIdxSetFreq];
+    const int outputFreq = engine.IndexOf(DV_OUTPUT_FREQ);
+    const int setFreq = engine.IndexOf(DV_SET_FREQ);
+    const int faultCode = engine.IndexOf(DV_FAULT_CODE);
+    if (valid(outputFreq))
+        m_strOutFreq = display[outputFreq];
+    if (m_bEditingFreq == 0 && valid(setFreq)) {
+        m_strSetFreq = display[setFreq];
+        m_strSetFreqRaw = m_context.tables.allRaw()[setFreq];
     }
     // A trip shows at once, also while the set frequency is being typed.
-    if (valid(engine.m_nIdxFaultCode))
-        m_strFaultCode = display[engine.m_nIdxFaultCode];
+    if (valid(faultCode))
+        m_strFaultCode = display[faultCode];
 }
 
 void CFormViewControl::SetLamp(QLabel* lamp, int icon)
@@ -486,7 +490,7 @@ void CFormViewControl::OnTimer(int id)
         if (m_bEnablePending) {
             if (f.m_bOnline != 1)
                 m_bEnablePending = false;
-            else if (m_context.engine.m_nPollCycles >= 1)
+            else if (m_context.engine.PollCycles() >= 1)
                 OnBtnEnable();
         }
         // A press whose end never reached the button, or a link that went
@@ -532,20 +536,20 @@ void CFormViewControl::OnBtnEnable()
     // Until every parameter has been read once the tables hold catalogue
     // defaults, not the drive's reference source and control mode: Enable
     // waits for the first complete poll cycle (the page's refresh posts it).
-    if (engine.m_nPollCycles < 1) {
+    if (engine.PollCycles() < 1) {
         m_bEnablePending = true;
         return;
     }
     m_bEnablePending = false;
     const UiTextTable& t = m_context.Texts();
-    if (engine.m_bDriveRunning == 1) {
+    if (engine.IsDriveRunning()) {
         ShowMessageBox(t.m_strMsgDriveRunning, t.m_strCapWarning, MB_OK | MB_ICONWARNING);
         return;
     }
     // What the drive is set to now is what Disable gives back.
     const QString* display = m_context.tables.allDisplay();
-    const int refSource = wholeNumber(display[engine.m_nIdxRefSource]);
-    const int controlMode = wholeNumber(display[engine.m_nIdxControlMode]);
+    const int refSource = wholeNumber(display[engine.IndexOf(DV_REF_SOURCE)]);
+    const int controlMode = wholeNumber(display[engine.IndexOf(DV_CONTROL_MODE)]);
     engine.PostEnable(refSource, controlMode);
 }
 
@@ -555,7 +559,7 @@ void CFormViewControl::OnBtnDisable()
         return;
     CKorvexView& engine = m_context.engine;
     const UiTextTable& t = m_context.Texts();
-    if (engine.m_bDriveRunning == 1) {
+    if (engine.IsDriveRunning()) {
         ShowMessageBox(t.m_strMsgDriveRunning, t.m_strCapWarning, MB_OK | MB_ICONWARNING);
         return;
     }
@@ -614,7 +618,7 @@ void CFormViewControl::OnBtnFaultReset()
     if (!CheckOnline())
         return;
     CKorvexView& engine = m_context.engine;
-    if (engine.m_bDriveHealthy == 1) {
+    if (engine.IsDriveHealthy()) {
         const UiTextTable& t = m_context.Texts();
         ShowMessageBox(t.m_strMsgNoFaultToReset, t.m_strCapInfo, MB_OK | MB_ICONINFORMATION);
         return;
@@ -675,7 +679,6 @@ void CFormViewControl::SetPanelEnabled(bool enabled)
 bool CFormViewControl::SetFreqLimits(int* scale, int* rawMin, int* rawMax, QString* minText,
                                      QString* maxText) const
 {
-    const CKorvexView& engine = m_context.engine;
     const ParameterTables& tables = m_context.tables;
     const QString* table = m_context.IsHighSpeed() ? tables.allParamsH() : tables.allParamsN();
     // The parameter the panel writes (shown may be another one, the drive's

@@ -56,8 +56,7 @@ CFormViewMonitor::~CFormViewMonitor()
     m_timers.disconnect(this);
     // The engine goes back to plain polling; a series of channel reads in
     // progress is finished first.
-    m_context.engine.m_bMonitorOn = 0;
-    m_context.engine.m_bMonitorStop = 0;
+    m_context.engine.EndMonitor();
 }
 
 quint32 CFormViewMonitor::TickCount() const
@@ -372,19 +371,16 @@ bool CFormViewMonitor::IsRecording() const
 void CFormViewMonitor::HandChannelsToEngine()
 {
     CKorvexView& engine = m_context.engine;
-    if (engine.m_bMonitorOn != 1)
+    if (!engine.IsMonitorOn())
         return;
-    for (int i = 0; i < MONITOR_SLOTS; ++i) {
-        engine.m_nMonitorSeq[i] = crt::atoi(m_strChanSeq[i]);
-        engine.m_nMonitorRegister[i] = CodeToRegister(m_strChanCode[i]);
-    }
+    for (int i = 0; i < MONITOR_SLOTS; ++i)
+        engine.SetMonitorChannel(i, crt::atoi(m_strChanSeq[i]), CodeToRegister(m_strChanCode[i]));
 }
 
 void CFormViewMonitor::OnStart()
 {
-    m_context.engine.m_bMonitorOn = 1;
     // A Stop given earlier no longer applies to this recording.
-    m_context.engine.m_bMonitorStop = 0;
+    m_context.engine.StartMonitor();
     RefreshChannelList();
     for (int i = 0; i < MONITOR_SLOTS; ++i)
         m_chart->Series(i).AddXY(0, m_dChanPercent[i], QString(), m_crCurve[i]);
@@ -414,7 +410,7 @@ void CFormViewMonitor::OnStop()
     // Only a recording has channel reads to end; a Stop before any Start
     // leaves nothing pending for the next one.
     if (recording)
-        m_context.engine.m_bMonitorStop = 1;
+        m_context.engine.StopMonitorAfterCycle();
 }
 
 void CFormViewMonitor::OnClear()

@@ -66,18 +66,18 @@ TEST_F(Loader, V209InEnglish)
     EXPECT_EQ(tables().allRaw()[25], QStringLiteral("5000"));
 
     // Look-up indexes.
-    EXPECT_EQ(engine->m_nIdxMaxFreq, 25);
-    EXPECT_EQ(ParamCell(tables().allParamsN(), engine->m_nIdxSetFreq, PCOL_CODE), QStringLiteral("P04.01"));
-    EXPECT_EQ(ParamCell(tables().allParamsN(), engine->m_nIdxFaultCode, PCOL_CODE), QStringLiteral("P11.16"));
-    EXPECT_EQ(ParamCell(tables().allParamsN(), engine->m_nIdxControlWord, PCOL_CODE), QStringLiteral("P03.27"));
-    EXPECT_EQ(ParamCell(tables().allParamsN(), engine->m_nIdxMotorCurrent, PCOL_CODE), QStringLiteral("P13.07"));
-    EXPECT_EQ(ParamCell(tables().allParamsN(), engine->m_nIdxTerminal[2], PCOL_CODE), QStringLiteral("P08.17"));
-    EXPECT_EQ(ParamCell(tables().allParamsN(), engine->m_nIdxUserCode, PCOL_CODE), QStringLiteral("P10.06"));
+    EXPECT_EQ(engine->IndexOf(DV_MAX_FREQ), 25);
+    EXPECT_EQ(ParamCell(tables().allParamsN(), engine->IndexOf(DV_SET_FREQ), PCOL_CODE), QStringLiteral("P04.01"));
+    EXPECT_EQ(ParamCell(tables().allParamsN(), engine->IndexOf(DV_FAULT_CODE), PCOL_CODE), QStringLiteral("P11.16"));
+    EXPECT_EQ(ParamCell(tables().allParamsN(), engine->IndexOf(DV_CONTROL_WORD), PCOL_CODE), QStringLiteral("P03.27"));
+    EXPECT_EQ(ParamCell(tables().allParamsN(), engine->IndexOf(DV_MOTOR_CURRENT), PCOL_CODE), QStringLiteral("P13.07"));
+    EXPECT_EQ(ParamCell(tables().allParamsN(), engine->TerminalIndex(2), PCOL_CODE), QStringLiteral("P08.17"));
+    EXPECT_EQ(ParamCell(tables().allParamsN(), engine->IndexOf(DV_USER_CODE), PCOL_CODE), QStringLiteral("P10.06"));
 
     // Shortcuts of P00 mirror the parameter named in brackets.
     for (int k = 0; k < 24; ++k)
-        EXPECT_EQ(engine->m_nShortcutTarget[k], CodeToRegister(cell(tables().workN(0), k, PCOL_SHORTCUT).mid(7, 6)));
-    EXPECT_GT(engine->m_nShortcutTarget[1], 100);
+        EXPECT_EQ(engine->ShortcutTarget(k), CodeToRegister(cell(tables().workN(0), k, PCOL_SHORTCUT).mid(7, 6)));
+    EXPECT_GT(engine->ShortcutTarget(1), 100);
 
     // The alternative tables are loaded, P15Alt included.
     EXPECT_EQ(cell(tables().workNAlt(9), 1, PCOL_UNIT), QStringLiteral("0.01"));
@@ -87,16 +87,16 @@ TEST_F(Loader, V209InEnglish)
 TEST_F(Loader, V209ReadAndWriteBlocksCoverTheCatalogue)
 {
     load("V2.09", "中文");
-    EXPECT_EQ(engine->m_nReadBlockCount, 34);
-    EXPECT_EQ(engine->m_nWriteBlockCount, 43);
+    EXPECT_EQ(engine->ReadBlockCount(), 34);
+    EXPECT_EQ(engine->WriteBlockCount(), 43);
     // Read block 0 is registers 1 to 24, the restart of every poll cycle.
-    EXPECT_EQ(engine->m_readBlocks[0].nRegister, 1);
-    EXPECT_EQ(engine->m_readBlocks[0].nCount, 24);
-    EXPECT_EQ(engine->m_readBlocks[0].nSeq, 0);
+    EXPECT_EQ(engine->ReadBlock(0).nRegister, 1);
+    EXPECT_EQ(engine->ReadBlock(0).nCount, 24);
+    EXPECT_EQ(engine->ReadBlock(0).nSeq, 0);
     // The read blocks cover every row exactly once, in order.
     int seq = 0;
-    for (int b = 0; b < engine->m_nReadBlockCount; ++b) {
-        const RegisterBlock& block = engine->m_readBlocks[b];
+    for (int b = 0; b < engine->ReadBlockCount(); ++b) {
+        const RegisterBlock& block = engine->ReadBlock(b);
         EXPECT_EQ(block.nSeq, seq) << b;
         EXPECT_EQ(block.nRegister, CodeToRegister(ParamCell(tables().allParamsN(), block.nSeq, PCOL_CODE)));
         EXPECT_LE(block.nCount, 55);
@@ -104,8 +104,8 @@ TEST_F(Loader, V209ReadAndWriteBlocksCoverTheCatalogue)
     }
     EXPECT_EQ(seq, 505);
     // Write blocks fit a frame and stay inside the catalogue.
-    for (int b = 0; b < engine->m_nWriteBlockCount; ++b) {
-        const RegisterBlock& block = engine->m_writeBlocks[b];
+    for (int b = 0; b < engine->WriteBlockCount(); ++b) {
+        const RegisterBlock& block = engine->WriteBlock(b);
         EXPECT_LE(2 * block.nCount + 9, 120) << b;
         EXPECT_LE(block.nSeq + block.nCount, 505) << b;
     }
@@ -148,10 +148,10 @@ TEST_F(Loader, UnknownUserVersionLoadsNoCatalogue)
     load("V2.05", "English", 30);
     for (int g = 0; g < GROUP_COUNT; ++g)
         EXPECT_EQ(tables().rowCount(g), 0);
-    EXPECT_EQ(engine->m_nReadBlockCount, 0);
-    EXPECT_EQ(engine->m_nWriteBlockCount, 0);
+    EXPECT_EQ(engine->ReadBlockCount(), 0);
+    EXPECT_EQ(engine->WriteBlockCount(), 0);
     EXPECT_TRUE(tables().allCell(tables().allParamsN(), 0, PCOL_CODE).isEmpty());
-    EXPECT_EQ(engine->m_nIdxMaxFreq, 0);
+    EXPECT_EQ(engine->IndexOf(DV_MAX_FREQ), 0);
     // Only the drive-model rows are written.
     EXPECT_EQ(cell(tables().workN(13), 4, PCOL_CODE), QStringLiteral("P13.06"));
     EXPECT_EQ(tables().raw(13)[4], QStringLiteral("660"));
@@ -221,22 +221,22 @@ TEST_F(Loader, SyntheticVersionWithoutP15AltAndTheOlderFaultCode)
     engine = std::make_unique<CKorvexView>(&host, FullProfile());
     const UserVersion version = FullUserVersion(cat.version);
     engine->LoadCatalogueFrom(&version, DriveModelTables{});
-    EXPECT_EQ(engine->m_nReadBlockCount, 19);
+    EXPECT_EQ(engine->ReadBlockCount(), 19);
     EXPECT_TRUE(cell(tables().workNAlt(15), 0, PCOL_CODE).isEmpty());
-    EXPECT_EQ(ParamCell(tables().allParamsN(), engine->m_nIdxFaultCode, PCOL_CODE), QStringLiteral("P11.10"));
+    EXPECT_EQ(ParamCell(tables().allParamsN(), engine->IndexOf(DV_FAULT_CODE), PCOL_CODE), QStringLiteral("P11.10"));
     EXPECT_EQ(cell(tables().workN(2), 0, PCOL_NAME), QStringLiteral("名"));
     EXPECT_EQ(tables().raw(2)[0], QStringLiteral("-150"));
     EXPECT_EQ(tables().display(7)[3], QStringLiteral("Run&Stop"));
     EXPECT_EQ(tables().raw(7)[3], QStringLiteral("0"));
     // A parameter the version lacks (P05.27) gives index 0.
-    EXPECT_EQ(engine->m_nIdxRunning, 0);
+    EXPECT_EQ(engine->IndexOf(DV_RUNNING), 0);
 }
 
 TEST_F(Loader, DerivedStateAndRefresh)
 {
     load("V2.09", "English");
     host.openGroups = {1, 9};
-    const int p09 = engine->m_readBlocks[0].nSeq + 24 + 29 + 33 + 28 + 55 + 32 + 12 + 15 + 23;  // first row of P09
+    const int p09 = engine->ReadBlock(0).nSeq + 24 + 29 + 33 + 28 + 55 + 32 + 12 + 15 + 23;  // first row of P09
     const int p15 = p09 + 45 + 27 + 16 + 19 + 19 + 22;
     // P09.29 raw "2": only P09.30 shows as a parameter address.
     tables().allRaw()[p09 + 26] = QStringLiteral("2");
@@ -248,26 +248,26 @@ TEST_F(Loader, DerivedStateAndRefresh)
     tables().allRaw()[p15 + 22] = QStringLiteral("401");
     tables().allRaw()[p15 + 23] = QStringLiteral("555");
     // Drive running and tripped.
-    tables().allRaw()[engine->m_nIdxRunning] = QStringLiteral("1");
-    tables().allDisplay()[engine->m_nIdxDriveHealthy] = QStringLiteral("0");
-    tables().allDisplay()[engine->m_nIdxFaultCode] = QStringLiteral("12");
+    tables().allRaw()[engine->IndexOf(DV_RUNNING)] = QStringLiteral("1");
+    tables().allDisplay()[engine->IndexOf(DV_DRIVE_HEALTHY)] = QStringLiteral("0");
+    tables().allDisplay()[engine->IndexOf(DV_FAULT_CODE)] = QStringLiteral("12");
 
     engine->RefreshViews();
     EXPECT_EQ(tables().display(9)[27], QStringLiteral("1.20"));
     EXPECT_EQ(tables().display(9)[28], QStringLiteral("305"));
     EXPECT_EQ(tables().allDisplay()[p09 + 27], QStringLiteral("120"));  // the decoded text stays
     EXPECT_EQ(tables().display(15)[23], QStringLiteral("55.5"));
-    EXPECT_EQ(engine->m_bDriveRunning, 1);
-    EXPECT_EQ(engine->m_bDriveHealthy, 0);
+    EXPECT_TRUE(engine->IsDriveRunning());
+    EXPECT_FALSE(engine->IsDriveHealthy());
     EXPECT_EQ(host.frame.m_strFaultCode, QStringLiteral("12"));
     EXPECT_EQ(host.filledGroups, (QList<int>{1, 9}));
 
     // Texts other than 0 and 1 leave the flags.
-    tables().allRaw()[engine->m_nIdxRunning] = QStringLiteral("7");
-    tables().allDisplay()[engine->m_nIdxDriveHealthy] = QStringLiteral("");
+    tables().allRaw()[engine->IndexOf(DV_RUNNING)] = QStringLiteral("7");
+    tables().allDisplay()[engine->IndexOf(DV_DRIVE_HEALTHY)] = QStringLiteral("");
     engine->RefreshViews();
-    EXPECT_EQ(engine->m_bDriveRunning, 1);
-    EXPECT_EQ(engine->m_bDriveHealthy, 0);
+    EXPECT_TRUE(engine->IsDriveRunning());
+    EXPECT_FALSE(engine->IsDriveHealthy());
 }
 
 TEST_F(Loader, EveryCompiledUserVersionLoads)
@@ -284,17 +284,17 @@ TEST_F(Loader, EveryCompiledUserVersionLoads)
         }
         // The read blocks cover every row once, in order; block 0 is registers 1 to 24.
         int seq = 0;
-        for (int b = 0; b < engine->m_nReadBlockCount; ++b) {
-            EXPECT_EQ(engine->m_readBlocks[b].nSeq, seq);
-            seq += engine->m_readBlocks[b].nCount;
+        for (int b = 0; b < engine->ReadBlockCount(); ++b) {
+            EXPECT_EQ(engine->ReadBlock(b).nSeq, seq);
+            seq += engine->ReadBlock(b).nCount;
         }
         EXPECT_EQ(seq, total);
-        EXPECT_EQ(engine->m_readBlocks[0].nRegister, 1);
-        EXPECT_EQ(engine->m_readBlocks[0].nCount, 24);
-        EXPECT_GE(engine->m_nWriteBlockCount, 2);
-        EXPECT_EQ(ParamCell(tables().allParamsN(), engine->m_nIdxMaxFreq, PCOL_CODE), QStringLiteral("P01.02"));
+        EXPECT_EQ(engine->ReadBlock(0).nRegister, 1);
+        EXPECT_EQ(engine->ReadBlock(0).nCount, 24);
+        EXPECT_GE(engine->WriteBlockCount(), 2);
+        EXPECT_EQ(ParamCell(tables().allParamsN(), engine->IndexOf(DV_MAX_FREQ), PCOL_CODE), QStringLiteral("P01.02"));
         const char* faultCode = std::string(v->userVersion) == "V1.07" ? "P11.10" : "P11.16";
-        EXPECT_EQ(ParamCell(tables().allParamsN(), engine->m_nIdxFaultCode, PCOL_CODE), QString::fromLatin1(faultCode));
+        EXPECT_EQ(ParamCell(tables().allParamsN(), engine->IndexOf(DV_FAULT_CODE), PCOL_CODE), QString::fromLatin1(faultCode));
         EXPECT_EQ(cell(tables().workNAlt(15), 0, PCOL_CODE).isEmpty(), !v->normal.p15Alt.exists());
         for (int k = 0; k < total; ++k)
             ASSERT_EQ(crt::atoi(ParamCell(tables().allParamsN(), k, PCOL_SEQ)), k) << k;

@@ -5,6 +5,7 @@
 #include "tests/engine/LinkFixture.h"
 
 #include "compact/CompactProfile.h"
+#include "tests/support/EngineProbe.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ protected:
     void start(const QString& version, int driveId = COMPACT_ID)
     {
         if (engine)
-            engine->m_comm.SetPortOpen(false);
+            EngineProbe::Port(*engine).SetPortOpen(false);
         engine.reset();
         drive = std::make_unique<SimulatedDrive>(driveOptions());
         ASSERT_TRUE(drive->isRunning()) << qPrintable(drive->errorString());
@@ -34,8 +35,8 @@ protected:
         engine = std::make_unique<CKorvexView>(&host, CompactProfile());
         engine->OnInitialUpdate();
         engine->OnCreate();
-        engine->m_nReplyMarginMs = 500;
-        ASSERT_GE(engine->m_nReadBlockCount, 2);
+        engine->SetReplyMargin(500);
+        ASSERT_GE(engine->ReadBlockCount(), 2);
         for (int k = 0; k < tables().allRows(); ++k)
             drive->setRegister(registerOf(k), driveValue(k));
         drive->setRegister(REG_DRIVE_ID, driveId);
@@ -47,7 +48,7 @@ protected:
     {
         start(version);
         goOnline();
-        ASSERT_TRUE(waitRequests(2 + engine->m_nReadBlockCount));
+        ASSERT_TRUE(waitRequests(2 + engine->ReadBlockCount()));
     }
     int logEnd() const { return drive->requestCount(); }
     int waitFor(const QByteArray& f, int from, int ms = 5000)
@@ -72,7 +73,7 @@ TEST_F(CompactLink, IdentifiesThenPollsEveryBlockOfEachVersionInOrder)
         SCOPED_TRACE(version);
         start(QString::fromLatin1(version));
         goOnline();
-        const int blocks = engine->m_nReadBlockCount;
+        const int blocks = engine->ReadBlockCount();
         ASSERT_TRUE(waitRequests(2 + blocks + 1));
         std::vector<QByteArray> expected{QByteArray::fromHex("0103 1e1d 0001 1224")};
         for (int b = 0; b < blocks; ++b)
@@ -82,7 +83,7 @@ TEST_F(CompactLink, IdentifiesThenPollsEveryBlockOfEachVersionInOrder)
         EXPECT_EQ(requests()[1], QByteArray::fromHex("0103 0064 001a 85de"));  // P01.01, 26 registers
         // Every value of the cycle, signed where the row's minimum is
         // negative and scaled by its unit.
-        ASSERT_TRUE(spinUntil([&] { return engine->m_nPollCycles >= 1; }));
+        ASSERT_TRUE(spinUntil([&] { return engine->PollCycles() >= 1; }));
         int signedRows = 0;
         for (int k = 0; k < tables().allRows(); ++k) {
             const QString* row = tables().allRow(tables().allParamsN(), k);
@@ -111,7 +112,7 @@ TEST_F(CompactLink, AFullEditionDriveIsRefusedAndOnlineIdentifiesAgain)
 
     drive->setRegister(REG_DRIVE_ID, COMPACT_ID);
     ASSERT_TRUE(engine->StartCommunication());
-    ASSERT_TRUE(waitRequests(3 + engine->m_nReadBlockCount));
+    ASSERT_TRUE(waitRequests(3 + engine->ReadBlockCount()));
     EXPECT_TRUE(sequenceAt(1, {identify, readBlock(0), readBlock(1)}));
     EXPECT_EQ(find(single(108, 5)), -1);
 }
@@ -133,8 +134,8 @@ TEST_F(CompactLink, ParameterWritesAndTheApplyStep)
         SCOPED_TRACE(c.reg);
         ui.clear();
         drive->setRegister(CONTROL_WORD, c.polledWord);
-        const int cycle = engine->m_nPollCycles;
-        ASSERT_TRUE(spinUntil([&] { return engine->m_nPollCycles >= cycle + 2; }));
+        const int cycle = engine->PollCycles();
+        ASSERT_TRUE(spinUntil([&] { return engine->PollCycles() >= cycle + 2; }));
         const int from = logEnd();
         engine->PostWriteParam(c.reg, 1, 3);
         const int at = waitFor(single(c.reg, 3), from);
@@ -209,7 +210,7 @@ TEST_F(CompactLink, ControlCommandsAreSingleWritesOfTheControlWord)
             // No box: the result comes after the next complete cycle.
             EXPECT_EQ(host.faultResetResults, 0);
             ASSERT_TRUE(spinUntil([&] { return host.faultResetResults == 1; }));
-            EXPECT_GE(logEnd(), at + 2 + engine->m_nReadBlockCount);
+            EXPECT_GE(logEnd(), at + 2 + engine->ReadBlockCount());
         }
     }
     expectNoBlockWrites();
@@ -244,14 +245,14 @@ TEST_F(CompactLink, JogRepeatsWhileHeldAndStopsOnRelease)
 TEST_F(CompactLink, DownloadOfV204AndADownloadInterruptedStartsAgainFromItsFirstBlock)
 {
     startOnline(QStringLiteral("V2.04"));
-    ASSERT_EQ(engine->m_nWriteBlockCount, 7);
+    ASSERT_EQ(engine->WriteBlockCount(), 7);
     const struct { int reg; int count; } blocks[] = {{101, 26}, {201, 33}, {301, 27}, {401, 16},
                                                       {421, 2},  {424, 15}, {441, 8}};
     for (int k = 0; k < ALL_TABLE_ROWS; ++k)
         host.frame.m_strDownloadRaw[k] = QString::number(k % 40);
     std::vector<QByteArray> expected;
     for (int b = 0; b < 7; ++b) {
-        const RegisterBlock& block = engine->m_writeBlocks[b];
+        const RegisterBlock& block = engine->WriteBlock(b);
         ASSERT_EQ(block.nRegister, blocks[b].reg);
         ASSERT_EQ(block.nCount, blocks[b].count);
         QList<int> values;
@@ -265,13 +266,13 @@ TEST_F(CompactLink, DownloadOfV204AndADownloadInterruptedStartsAgainFromItsFirst
 
     // Refused at the fourth block: the box, and the download state cleared.
     engine->PostDownload();
-    ASSERT_TRUE(spinUntil([&] { return engine->m_nSeqState == SEQ_DOWNLOAD_BLOCK && engine->m_nWriteBlockIndex == 4; }));
+    ASSERT_TRUE(spinUntil([&] { return EngineProbe::SeqState(*engine) == SEQ_DOWNLOAD_BLOCK && EngineProbe::WriteBlockIndex(*engine) == 4; }));
     drive->forceException(4);
     ASSERT_TRUE(spinUntil([&] { return !ui.boxes().isEmpty(); }));
     EXPECT_EQ(boxTexts(), QStringList{host.texts.m_strMsgDownloadRange});
-    ASSERT_TRUE(spinUntil([&] { return engine->m_nRequest == REQ_NONE && engine->m_nSeqState < 9000; }));
+    ASSERT_TRUE(spinUntil([&] { return EngineProbe::Request(*engine) == REQ_NONE && EngineProbe::SeqState(*engine) < 9000; }));
     EXPECT_EQ(host.frame.m_bDownloading, 0);
-    EXPECT_EQ(engine->m_nWriteBlockIndex, 1);
+    EXPECT_EQ(EngineProbe::WriteBlockIndex(*engine), 1);
 
     // The next download sends every block from the first, then the apply
     // word twice, then the box.
@@ -303,7 +304,7 @@ TEST_F(CompactLink, BrokenRepliesAreSentAgainAndNoWrongValueIsTaken)
     startOnline(QStringLiteral("V2.02"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(waitState(engine->m_readBlocks[2].nRegister));
+        ASSERT_TRUE(waitState(engine->ReadBlock(2).nRegister));
         // The broken reply to the read of block 2: the read goes out again
         // and the chain goes on with every value as the drive holds it.
         const int from = logEnd();
@@ -315,7 +316,7 @@ TEST_F(CompactLink, BrokenRepliesAreSentAgainAndNoWrongValueIsTaken)
         drive->setReplyDelays({});
         const std::vector<QByteArray> r = requests();
         EXPECT_EQ(r[from], r[from + 1]) << "the request goes out again";
-        ASSERT_TRUE(waitRequests(from + 3 + engine->m_nReadBlockCount));
+        ASSERT_TRUE(waitRequests(from + 3 + engine->ReadBlockCount()));
         for (int k = 0; k < tables().allRows(); ++k)
             ASSERT_EQ(tables().allRaw()[k], expectedRaw(k)) << k;
     }

@@ -95,39 +95,39 @@ TEST_F(CompactLoading, EachUserVersionHoldsTheSixGroupsWithItsRowsAndLists)
         }
 
         // Poll and download lists; every restart of polling reads block 0.
-        EXPECT_EQ(engine->m_nReadBlockCount, c.readBlocks);
-        EXPECT_EQ(engine->m_nWriteBlockCount, c.writeBlocks);
-        EXPECT_EQ(engine->m_readBlocks[0].nRegister, profile.firstPollBlock.nRegister);
-        EXPECT_EQ(engine->m_readBlocks[0].nCount, profile.firstPollBlock.nCount);
+        EXPECT_EQ(engine->ReadBlockCount(), c.readBlocks);
+        EXPECT_EQ(engine->WriteBlockCount(), c.writeBlocks);
+        EXPECT_EQ(engine->ReadBlock(0).nRegister, profile.firstPollBlock.nRegister);
+        EXPECT_EQ(engine->ReadBlock(0).nCount, profile.firstPollBlock.nCount);
         int seq = 0;
-        for (int b = 0; b < engine->m_nReadBlockCount; ++b) {
-            EXPECT_EQ(engine->m_readBlocks[b].nSeq, seq) << b;
-            seq += engine->m_readBlocks[b].nCount;
+        for (int b = 0; b < engine->ReadBlockCount(); ++b) {
+            EXPECT_EQ(engine->ReadBlock(b).nSeq, seq) << b;
+            seq += engine->ReadBlock(b).nCount;
         }
         EXPECT_EQ(seq, total);
 
         // The look-ups of the compact register map.
-        const struct { const int* index; const char* code; } lookUps[] = {
-            {&engine->m_nIdxSetFreq, "P05.08"},      {&engine->m_nIdxOutputFreq, "P05.09"},
-            {&engine->m_nIdxFaultCode, "P07.34"},    {&engine->m_nIdxDriveHealthy, "P07.33"},
-            {&engine->m_nIdxRefSource, "P01.04"},    {&engine->m_nIdxControlMode, "P01.03"},
-            {&engine->m_nIdxRunning, "P07.10"},      {&engine->m_nIdxMaxFreq, "P01.06"},
-            {&engine->m_nIdxMotorCurrent, "P01.13"}, {&engine->m_nIdxControlWord, "P03.12"},
-            {&engine->m_nIdxTerminal[0], "P05.21"},  {&engine->m_nIdxTerminal[1], "P05.16"},
-            {&engine->m_nIdxTerminal[2], "P05.17"},  {&engine->m_nIdxTerminal[3], "P05.18"},
-            {&engine->m_nIdxTerminal[4], "P05.19"},  {&engine->m_nIdxTerminal[5], "P05.20"},
-            {&engine->m_nIdxTerminal[6], "P05.22"},
+        const struct { int index; const char* code; } lookUps[] = {
+            {engine->IndexOf(DV_SET_FREQ), "P05.08"},      {engine->IndexOf(DV_OUTPUT_FREQ), "P05.09"},
+            {engine->IndexOf(DV_FAULT_CODE), "P07.34"},    {engine->IndexOf(DV_DRIVE_HEALTHY), "P07.33"},
+            {engine->IndexOf(DV_REF_SOURCE), "P01.04"},    {engine->IndexOf(DV_CONTROL_MODE), "P01.03"},
+            {engine->IndexOf(DV_RUNNING), "P07.10"},      {engine->IndexOf(DV_MAX_FREQ), "P01.06"},
+            {engine->IndexOf(DV_MOTOR_CURRENT), "P01.13"}, {engine->IndexOf(DV_CONTROL_WORD), "P03.12"},
+            {engine->TerminalIndex(0), "P05.21"},  {engine->TerminalIndex(1), "P05.16"},
+            {engine->TerminalIndex(2), "P05.17"},  {engine->TerminalIndex(3), "P05.18"},
+            {engine->TerminalIndex(4), "P05.19"},  {engine->TerminalIndex(5), "P05.20"},
+            {engine->TerminalIndex(6), "P05.22"},
         };
         for (const auto& l : lookUps)
-            EXPECT_EQ(code(*l.index), QString::fromLatin1(l.code)) << l.code;
+            EXPECT_EQ(code(l.index), QString::fromLatin1(l.code)) << l.code;
         // The edition has no user code and seven terminal values only.
-        EXPECT_EQ(engine->m_nIdxUserCode, 0);
+        EXPECT_EQ(engine->IndexOf(DV_USER_CODE), 0);
         for (int k = 7; k < 14; ++k)
-            EXPECT_EQ(engine->m_nIdxTerminal[k], 0) << k;
+            EXPECT_EQ(engine->TerminalIndex(k), 0) << k;
     }
     // In V2.04 P02 and P04 are longer: P03 starts at 59, P03.12 is 70.
     load(QStringLiteral("V2.04"));
-    EXPECT_EQ(engine->m_nIdxControlWord, 70);
+    EXPECT_EQ(engine->IndexOf(DV_CONTROL_WORD), 70);
 }
 
 TEST_F(CompactLoading, DriveModelRowsTakeTheModelsDefaultAndItsRawValue)
@@ -216,11 +216,11 @@ TEST_F(CompactLoading, AUserVersionTheEditionDoesNotServeLoadsNoCatalogue)
         for (int g : tables().groups())
             EXPECT_EQ(tables().rowCount(g), 0) << g;
         EXPECT_EQ(tables().allRows(), 0);
-        EXPECT_EQ(engine->m_nReadBlockCount, 0);
-        EXPECT_EQ(engine->m_nWriteBlockCount, 0);
+        EXPECT_EQ(engine->ReadBlockCount(), 0);
+        EXPECT_EQ(engine->WriteBlockCount(), 0);
         EXPECT_FALSE(engine->HasPollList());
-        EXPECT_EQ(engine->m_nIdxControlWord, 0);
-        EXPECT_EQ(engine->m_nIdxFaultCode, 0);
+        EXPECT_EQ(engine->IndexOf(DV_CONTROL_WORD), 0);
+        EXPECT_EQ(engine->IndexOf(DV_FAULT_CODE), 0);
         // Only the drive-model rows are written.
         EXPECT_EQ(ParamCell(tables().workN(1), 12, PCOL_CODE), QStringLiteral("P01.13"));
         EXPECT_EQ(tables().raw(1)[12], QStringLiteral("28"));

@@ -15,6 +15,7 @@
 #include "dialogs/DlgTest.h"
 #include "tests/engine/FakeHost.h"
 #include "tests/support/ScriptedUserInteraction.h"
+#include "tests/support/EngineProbe.h"
 
 namespace {
 
@@ -259,7 +260,7 @@ TEST_F(Dialogs, TestDialogOffline)
 
 TEST_F(Dialogs, PasswordDialogComparesTheWholeText)
 {
-    engine.m_nIdxUserCode = 12;
+    EngineProbe::Index(engine, DV_USER_CODE) = 12;
     engine.Tables().allRaw()[12] = QStringLiteral("1234");
     CDlgPassword dlg(host, engine);
     EXPECT_EQ(host.frame.m_bPasswordAsked, 1);

@@ -1,6 +1,7 @@
 // The engine against the simulated drive: identification and the poll
 // chain, read from the drive's request log frame by frame.
 #include "tests/engine/LinkFixture.h"
+#include "tests/support/EngineProbe.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ TEST_F(Link, IdentifiesThenPollsEveryParameterOfTheCatalogue)
 
     // The pages were refreshed after block 19 and at the cycle end.
     EXPECT_EQ(host.filledGroups, (QList<int>{1, 13, 1, 13}));
-    EXPECT_EQ(tables().raw(13)[5], tables().allRaw()[engine->m_nIdxMotorCurrent]);
+    EXPECT_EQ(tables().raw(13)[5], tables().allRaw()[engine->IndexOf(DV_MOTOR_CURRENT)]);
     EXPECT_TRUE(ui.boxes().isEmpty()) << qPrintable(boxTexts().join(QLatin1Char('|')));
 }
 
@@ -97,8 +98,8 @@ TEST_F(Link, BytesAreHandledWhileAReplyBoxIsUp)
     qsizetype waitingInBox = -1;
     ui.setHandler([&](const RecordedBox&) {
         spinFor(100);
-        countInBox = engine->m_nRxByteCount;
-        waitingInBox = engine->m_comm.GetInBufferCount();
+        countInBox = EngineProbe::RxByteCount(*engine);
+        waitingInBox = EngineProbe::Port(*engine).GetInBufferCount();
         return IDOK;
     });
     drive->setRegister(REG_DRIVE_ID, 36);
@@ -119,7 +120,7 @@ TEST_F(Link, OnlyRepliesFromOurNodeShowTheLinkAlive)
     bool online = false;
     spinUntil([&] { return (online |= host.frame.m_bOnline == 1); }, 800);
     EXPECT_FALSE(online);
-    EXPECT_EQ(engine->m_nRxByteCount, 0);
+    EXPECT_EQ(EngineProbe::RxByteCount(*engine), 0);
     ASSERT_GE(drive->replyCount(), 1);
 
     // Our drive: online, and its replies move the count.
@@ -127,17 +128,17 @@ TEST_F(Link, OnlyRepliesFromOurNodeShowTheLinkAlive)
     ASSERT_TRUE(spinUntil([&] { return drive->requestCount() >= CKorvexView::REPLY_ATTEMPTS; }, 6000));
     spinFor(1200);  // the engine has given up by now
     ASSERT_TRUE(engine->StartCommunication());
-    ASSERT_TRUE(spinUntil([&] { return host.frame.m_bOnline == 1 && engine->m_nPollCycles >= 1; }, 5000));
-    EXPECT_GT(engine->m_nRxByteCount, 0);
+    ASSERT_TRUE(spinUntil([&] { return host.frame.m_bOnline == 1 && engine->PollCycles() >= 1; }, 5000));
+    EXPECT_GT(EngineProbe::RxByteCount(*engine), 0);
 
     // The other node again, while polling: the count stands still.
     drive->setPersistentFault(SimulatedDrive::Fault::noiseInstead(foreign));
     spinFor(100);
-    const int count = engine->m_nRxByteCount;
+    const int count = EngineProbe::RxByteCount(*engine);
     const int replies = drive->replyCount();
     spinFor(1500);  // a time-out and a hold: the read goes out again
     EXPECT_GT(drive->replyCount(), replies);
-    EXPECT_EQ(engine->m_nRxByteCount, count);
+    EXPECT_EQ(EngineProbe::RxByteCount(*engine), count);
 }
 
 TEST_F(Link, LaterConnectsRestartPollingWithoutIdentifying)
@@ -145,7 +146,7 @@ TEST_F(Link, LaterConnectsRestartPollingWithoutIdentifying)
     goOnline();
     ASSERT_TRUE(waitRequests(5));
     engine->OnLinkDown();
-    engine->m_comm.SetPortOpen(false);
+    EngineProbe::Port(*engine).SetPortOpen(false);
     spinFor(100);
     const int before = drive->requestCount();
     openPort(QStringLiteral("115200,N,8,1"));
@@ -175,8 +176,8 @@ TEST_F(Link, FramesCarryTheNodeAddress)
     ASSERT_TRUE(waitRequests(3));
     EXPECT_TRUE(sequenceAt(0, {ModbusFrame::readRequest(247, REG_DRIVE_ID, 1),
                                ModbusFrame::readRequest(247, 1, 24),
-                               ModbusFrame::readRequest(247, engine->m_readBlocks[1].nRegister,
-                                                        engine->m_readBlocks[1].nCount)}));
+                               ModbusFrame::readRequest(247, engine->ReadBlock(1).nRegister,
+                                                        engine->ReadBlock(1).nCount)}));
 }
 
 TEST_F(Link, OnlinePollWriteCommandAndDownloadInOneRun)
@@ -205,8 +206,8 @@ TEST_F(Link, OnlinePollWriteCommandAndDownloadInOneRun)
         host.frame.m_strDownloadRaw[k] = tables().allRaw()[k];
     engine->PostDownload();
     std::vector<QByteArray> download;
-    for (int b = 0; b < engine->m_nWriteBlockCount; ++b) {
-        const RegisterBlock& block = engine->m_writeBlocks[b];
+    for (int b = 0; b < engine->WriteBlockCount(); ++b) {
+        const RegisterBlock& block = engine->WriteBlock(b);
         QList<int> values;
         for (int i = 0; i < block.nCount; ++i)
             values << tables().allRaw()[block.nSeq + i].toInt();

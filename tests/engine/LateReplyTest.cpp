@@ -2,6 +2,7 @@
 // time-out is let pass, never taken for the reply of the request sent after
 // it: whatever the delays, every value in the tables is its own register's.
 #include "tests/engine/LinkFixture.h"
+#include "tests/support/EngineProbe.h"
 
 #include <QElapsedTimer>
 
@@ -22,13 +23,11 @@ protected:
         ASSERT_TRUE(waitRequests(36));
         ASSERT_EQ(wrongRow(), -1);
         const int rows[4] = {25, 140, 301, 470};
-        for (int i = 0; i < 4; ++i) {
-            engine->m_nMonitorRegister[i] = registerOf(rows[i]);
-            engine->m_nMonitorSeq[i] = rows[i];
-        }
-        engine->m_bMonitorOn = 1;
+        for (int i = 0; i < 4; ++i)
+            engine->SetMonitorChannel(i, rows[i], registerOf(rows[i]));
+        engine->StartMonitor();
         // The time-out of the program as shipped: about 250 ms at 115200 baud.
-        engine->m_nReplyMarginMs = CKorvexView::REPLY_MARGIN_MS;
+        engine->SetReplyMargin(CKorvexView::REPLY_MARGIN_MS);
     }
 
     // The first row whose raw or display value is not its own register's, or -1.

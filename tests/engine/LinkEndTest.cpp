@@ -3,6 +3,7 @@
 // them but the stops. What goes on the line after the next connect is read
 // frame by frame: polling, and a waiting stop first of all.
 #include "tests/engine/LinkFixture.h"
+#include "tests/support/EngineProbe.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ protected:
     void offlineAndOnline()
     {
         engine->OnLinkDown();
-        engine->m_comm.SetPortOpen(false);
+        EngineProbe::Port(*engine).SetPortOpen(false);
         spinFor(100);
         openPort(QStringLiteral("115200,N,8,1"));
         ASSERT_TRUE(engine->StartCommunication());
@@ -49,14 +50,14 @@ TEST_F(LinkEnds, ForwardAndAWritePostedDuringADownloadAreDroppedWhenGoingOffline
     goOnline();
     ASSERT_TRUE(waitRequests(36));
     engine->PostDownload();
-    ASSERT_TRUE(spinUntil([&] { return engine->m_nWriteBlockIndex == 4; }));
+    ASSERT_TRUE(spinUntil([&] { return EngineProbe::WriteBlockIndex(*engine) == 4; }));
     engine->PostControlWord(CMD_FORWARD);
     engine->PostWriteParam(102, 100, 5000);
     ASSERT_EQ(engine->WaitingRequestCount(), 2);
 
     engine->OnLinkDown();
     EXPECT_EQ(engine->WaitingRequestCount(), 0);
-    engine->m_comm.SetPortOpen(false);
+    EngineProbe::Port(*engine).SetPortOpen(false);
     spinFor(100);
     const int from = logEnd();
     openPort(QStringLiteral("115200,N,8,1"));
@@ -74,7 +75,7 @@ TEST_F(LinkEnds, StopsPostedBeforeTheLinkEndedStillGoFirst)
     goOnline();
     ASSERT_TRUE(waitRequests(36));
     engine->PostDownload();
-    ASSERT_TRUE(spinUntil([&] { return engine->m_nWriteBlockIndex == 4; }));
+    ASSERT_TRUE(spinUntil([&] { return EngineProbe::WriteBlockIndex(*engine) == 4; }));
     engine->PostWriteParam(102, 100, 5000);
     engine->PostControlWord(CMD_STOP);
     engine->PostCoastStop();
@@ -100,7 +101,7 @@ TEST_F(LinkEnds, AStopCutOffByTheLinkEndGoesOutAgain)
     engine->OnLinkDown();
     EXPECT_EQ(engine->WaitingRequestCount(), 1);
     drive->clearFaults();
-    engine->m_comm.SetPortOpen(false);
+    EngineProbe::Port(*engine).SetPortOpen(false);
     spinFor(100);
     const int from = logEnd();
     openPort(QStringLiteral("115200,N,8,1"));
@@ -113,7 +114,7 @@ TEST_F(LinkEnds, AWritePostedWhileTheDriveWasSilentIsDroppedWhenTheEngineGivesUp
 {
     goOnline();
     ASSERT_TRUE(waitRequests(36));
-    const int reg = engine->m_readBlocks[5].nRegister;
+    const int reg = engine->ReadBlock(5).nRegister;
     ASSERT_TRUE(waitState(reg));
     const int at = logEnd();
     drive->setPersistentFault(SimulatedDrive::Fault::silence());

@@ -3,6 +3,7 @@
 // value tables, the chain never hangs, and a silent drive leaves the link
 // supervision to report the loss.
 #include "tests/engine/LinkFixture.h"
+#include "tests/support/EngineProbe.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ protected:
         EXPECT_EQ(ui.boxes()[0].caption, host.texts.m_strCapWarning);
         EXPECT_EQ(requests()[refused + 1], readBlock(0));
         EXPECT_EQ(requests()[refused + 2], readBlock(1));
-        EXPECT_EQ(engine->m_nRequest, REQ_NONE);
+        EXPECT_EQ(EngineProbe::Request(*engine), REQ_NONE);
         EXPECT_EQ(host.frame.m_bPromptClosed, 1);
     }
     int flags() const
@@ -53,7 +54,7 @@ protected:
     }
     QByteArray firstWriteBlock() const
     {
-        const RegisterBlock& b = engine->m_writeBlocks[0];
+        const RegisterBlock& b = engine->WriteBlock(0);
         QList<int> values;
         for (int i = 0; i < b.nCount; ++i)
             values << (b.nSeq + i) % 50;
@@ -63,21 +64,21 @@ protected:
 
 TEST_F(Faults, ExceptionWhilePolling)
 {
-    const int reg = engine->m_readBlocks[5].nRegister;
-    expectRefusal(refuseWhen([&] { return engine->m_nSeqState == reg; }), host.texts.m_strMsgModifyFailed);
+    const int reg = engine->ReadBlock(5).nRegister;
+    expectRefusal(refuseWhen([&] { return EngineProbe::SeqState(*engine) == reg; }), host.texts.m_strMsgModifyFailed);
 }
 
 TEST_F(Faults, ExceptionToAParameterWrite)
 {
     engine->PostWriteParam(102, 100, 7000);
-    expectRefusal(refuseWhen([&] { return engine->m_nSeqState == SEQ_WRITE_PARAM; }),
+    expectRefusal(refuseWhen([&] { return EngineProbe::SeqState(*engine) == SEQ_WRITE_PARAM; }),
                   host.texts.m_strMsgModifyFailed);
 }
 
 TEST_F(Faults, ExceptionToTheApplyStep)
 {
     engine->PostWriteParam(905, 1, 3);
-    expectRefusal(refuseWhen([&] { return engine->m_nSeqState == SEQ_CW_COMMAND; }),
+    expectRefusal(refuseWhen([&] { return EngineProbe::SeqState(*engine) == SEQ_CW_COMMAND; }),
                   host.texts.m_strMsgModifyFailed);
     EXPECT_EQ(flags(), 0);
 }
@@ -85,7 +86,7 @@ TEST_F(Faults, ExceptionToTheApplyStep)
 TEST_F(Faults, ExceptionToAFaultReset)
 {
     engine->PostControlWord(CMD_FAULT_RESET);
-    expectRefusal(refuseWhen([&] { return engine->m_nSeqState == SEQ_CW_COMMAND; }),
+    expectRefusal(refuseWhen([&] { return EngineProbe::SeqState(*engine) == SEQ_CW_COMMAND; }),
                   host.texts.m_strMsgModifyFailed);
     EXPECT_EQ(flags(), 0);
     EXPECT_EQ(host.frame.m_bFaultResetPending, 0);
@@ -96,7 +97,7 @@ TEST_F(Faults, ExceptionToAFaultReset)
 TEST_F(Faults, ExceptionWhileJogging)
 {
     engine->PostControlWord(CMD_JOG);
-    const int refused = refuseWhen([&] { return engine->m_nSeqState == SEQ_JOG; });
+    const int refused = refuseWhen([&] { return EngineProbe::SeqState(*engine) == SEQ_JOG; });
     expectRefusal(refused, host.texts.m_strMsgModifyFailed);
     EXPECT_EQ(flags(), 0);
     spinFor(100);
@@ -106,24 +107,22 @@ TEST_F(Faults, ExceptionWhileJogging)
 TEST_F(Faults, ExceptionToRegisterWritesAndEnable)
 {
     engine->PostWriteRegister(REG_SET_FREQ, 5, 0);
-    expectRefusal(refuseWhen([&] { return engine->m_nSeqState == SEQ_WRITE_REGISTER; }),
+    expectRefusal(refuseWhen([&] { return EngineProbe::SeqState(*engine) == SEQ_WRITE_REGISTER; }),
                   host.texts.m_strMsgModifyFailed);
     ui.clear();
     engine->PostEnable(1, 1);
     expectRefusal(refuseWhen([&] {
-                      return engine->m_nSeqState == SEQ_WRITE_REGISTER && engine->m_nWriteRegister == REG_REF_SOURCE;
+                      return EngineProbe::SeqState(*engine) == SEQ_WRITE_REGISTER && EngineProbe::WriteRegister(*engine) == REG_REF_SOURCE;
                   }),
                   host.texts.m_strMsgModifyFailed);
 }
 
 TEST_F(Faults, ExceptionToAMonitorChannel)
 {
-    for (int i = 0; i < 4; ++i) {
-        engine->m_nMonitorRegister[i] = 102;
-        engine->m_nMonitorSeq[i] = 25;
-    }
-    engine->m_bMonitorOn = 1;
-    expectRefusal(refuseWhen([&] { return engine->m_nSeqState == SEQ_MONITOR_CH3; }),
+    for (int i = 0; i < 4; ++i)
+        engine->SetMonitorChannel(i, 25, 102);
+    engine->StartMonitor();
+    expectRefusal(refuseWhen([&] { return EngineProbe::SeqState(*engine) == SEQ_MONITOR_CH3; }),
                   host.texts.m_strMsgModifyFailed);
 }
 
@@ -134,9 +133,9 @@ TEST_F(Faults, DownloadRefusedInEachStateEndsCleanly)
         const char* name;
         std::function<bool(CKorvexView&)> ready;
     } states[] = {
-        {"block 4", [](CKorvexView& e) { return e.m_nSeqState == SEQ_DOWNLOAD_BLOCK && e.m_nWriteBlockIndex == 5; }},
-        {"last block", [](CKorvexView& e) { return e.m_nSeqState == SEQ_DOWNLOAD_LAST; }},
-        {"apply word", [](CKorvexView& e) { return e.m_nSeqState == SEQ_DOWNLOAD_CW_APPLY; }},
+        {"block 4", [](CKorvexView& e) { return EngineProbe::SeqState(e) == SEQ_DOWNLOAD_BLOCK && EngineProbe::WriteBlockIndex(e) == 5; }},
+        {"last block", [](CKorvexView& e) { return EngineProbe::SeqState(e) == SEQ_DOWNLOAD_LAST; }},
+        {"apply word", [](CKorvexView& e) { return EngineProbe::SeqState(e) == SEQ_DOWNLOAD_CW_APPLY; }},
     };
     fillDownload();
     for (const auto& s : states) {
@@ -145,7 +144,7 @@ TEST_F(Faults, DownloadRefusedInEachStateEndsCleanly)
         const int refused = refuseWhen([&] { return s.ready(*engine); });
         expectRefusal(refused, host.texts.m_strMsgDownloadRange);
         EXPECT_EQ(host.frame.m_bDownloading, 0) << s.name;
-        EXPECT_EQ(engine->m_nWriteBlockIndex, 1) << s.name;
+        EXPECT_EQ(EngineProbe::WriteBlockIndex(*engine), 1) << s.name;
         EXPECT_EQ(host.frame.m_bReqApply, 0) << s.name;
         EXPECT_FALSE(host.timers.IsTimerRunning(TIMER_DOWNLOAD_KEEPALIVE)) << s.name;
     }
@@ -162,11 +161,11 @@ TEST_F(Faults, GoingOfflineDuringADownloadClearsIt)
 {
     fillDownload();
     engine->PostDownload();
-    ASSERT_TRUE(spinUntil([&] { return engine->m_nWriteBlockIndex == 4; }));
+    ASSERT_TRUE(spinUntil([&] { return EngineProbe::WriteBlockIndex(*engine) == 4; }));
     engine->OnLinkDown();
-    engine->m_comm.SetPortOpen(false);
+    EngineProbe::Port(*engine).SetPortOpen(false);
     EXPECT_EQ(host.frame.m_bDownloading, 0);
-    EXPECT_EQ(engine->m_nWriteBlockIndex, 1);
+    EXPECT_EQ(EngineProbe::WriteBlockIndex(*engine), 1);
     EXPECT_FALSE(host.timers.IsTimerRunning(TIMER_DOWNLOAD_KEEPALIVE));
     spinFor(100);
     const int end = logEnd();
@@ -227,12 +226,12 @@ TEST_F(Faults, SpoiledRepliesAreReadAgain)
     };
     for (const auto& c : cases) {
         // The next poll read scheduled (not yet on the line), whichever block it is.
-        const int outstanding = engine->m_nSeqState;
+        const int outstanding = EngineProbe::SeqState(*engine);
         ASSERT_TRUE(spinUntil([&] {
-            return engine->m_nSeqState != outstanding && engine->m_nSeqState > 0 && engine->m_nSeqState < 9000;
+            return EngineProbe::SeqState(*engine) != outstanding && EngineProbe::SeqState(*engine) > 0 && EngineProbe::SeqState(*engine) < 9000;
         }));
-        const int b = engine->m_nReadBlockCur;
-        const RegisterBlock block = engine->m_readBlocks[b];
+        const int b = EngineProbe::ReadBlockCur(*engine);
+        const RegisterBlock block = engine->ReadBlock(b);
         const int at = logEnd();
         drive->queueFault(c.fault(block.nCount));
         bool wrongSeen = false;
@@ -255,7 +254,7 @@ TEST_F(Faults, SpoiledRepliesAreReadAgain)
 
 TEST_F(Faults, BytesAfterAGoodReplyAreDropped)
 {
-    const int reg = engine->m_readBlocks[5].nRegister;
+    const int reg = engine->ReadBlock(5).nRegister;
     ASSERT_TRUE(waitState(reg));
     const int at = logEnd();
     drive->queueFault(SimulatedDrive::Fault::extraBytes(QByteArray::fromHex("0103")));
@@ -267,7 +266,7 @@ TEST_F(Faults, BytesAfterAGoodReplyAreDropped)
 
 TEST_F(Faults, ASilentDriveIsLeftToTheLinkSupervision)
 {
-    const int reg = engine->m_readBlocks[5].nRegister;
+    const int reg = engine->ReadBlock(5).nRegister;
     ASSERT_TRUE(waitState(reg));
     const int at = logEnd();
     drive->setPersistentFault(SimulatedDrive::Fault::silence());
@@ -278,9 +277,9 @@ TEST_F(Faults, ASilentDriveIsLeftToTheLinkSupervision)
     EXPECT_TRUE(sequenceAt(at, {readBlock(5), readBlock(5), readBlock(5)}));
     // The counter stands still for a whole second: the main frame's status
     // tick reports the loss.
-    const int count = engine->m_nRxByteCount;
+    const int count = EngineProbe::RxByteCount(*engine);
     spinFor(1000);
-    EXPECT_EQ(engine->m_nRxByteCount, count);
+    EXPECT_EQ(EngineProbe::RxByteCount(*engine), count);
     EXPECT_EQ(host.frame.m_bOnline, 1);
     EXPECT_TRUE(ui.boxes().isEmpty());
 }
@@ -289,27 +288,27 @@ TEST_F(Faults, ADownloadToASilentDriveStopsItsKeepAlive)
 {
     fillDownload();
     engine->PostDownload();
-    ASSERT_TRUE(spinUntil([&] { return engine->m_nWriteBlockIndex == 3; }));
+    ASSERT_TRUE(spinUntil([&] { return EngineProbe::WriteBlockIndex(*engine) == 3; }));
     drive->setPersistentFault(SimulatedDrive::Fault::silence());
     ASSERT_TRUE(spinUntil([&] { return host.frame.m_bDownloading == 0; }, 6000));
-    EXPECT_EQ(engine->m_nWriteBlockIndex, 1);
+    EXPECT_EQ(EngineProbe::WriteBlockIndex(*engine), 1);
     spinFor(600);  // the keep-alive timer has stopped by now
     EXPECT_FALSE(host.timers.IsTimerRunning(TIMER_DOWNLOAD_KEEPALIVE));
-    const int count = engine->m_nRxByteCount;
+    const int count = EngineProbe::RxByteCount(*engine);
     spinFor(1000);
-    EXPECT_EQ(engine->m_nRxByteCount, count);
+    EXPECT_EQ(EngineProbe::RxByteCount(*engine), count);
     EXPECT_TRUE(ui.boxes().isEmpty());
 }
 
 TEST_F(Faults, AClosedLineStopsTheChain)
 {
-    const int reg = engine->m_readBlocks[5].nRegister;
+    const int reg = engine->ReadBlock(5).nRegister;
     ASSERT_TRUE(waitState(reg));
     const int at = logEnd();
     drive->queueFault(SimulatedDrive::Fault::closeLine());
     spinFor(800);
     EXPECT_EQ(logEnd(), at + 1);
-    EXPECT_FALSE(engine->m_comm.GetPortOpen());
+    EXPECT_FALSE(EngineProbe::Port(*engine).GetPortOpen());
     EXPECT_TRUE(ui.boxes().isEmpty());
     // A new line: going online again polls from block 0.
     const QString path = drive->restoreLine();

@@ -16,6 +16,7 @@
 #include "tests/support/ScriptedUserInteraction.h"
 #include "tests/drive/SimulatedDrive.h"
 #include "tests/drive/SpinUntil.h"
+#include "tests/support/EngineProbe.h"
 
 class LinkTest : public ::testing::Test
 {
@@ -39,8 +40,8 @@ protected:
         engine->OnCreate();
         // Many tests run at once on a loaded machine: a reply may come late
         // without counting as lost.
-        engine->m_nReplyMarginMs = 500;
-        ASSERT_EQ(engine->m_nReadBlockCount, 34);
+        engine->SetReplyMargin(500);
+        ASSERT_EQ(engine->ReadBlockCount(), 34);
         fillDriveRegisters();
         drive->setRegister(REG_DRIVE_ID, DRIVE_ID_VALUE);
         openPort(QString::fromLatin1(settings));
@@ -55,7 +56,7 @@ protected:
         s.nParity = 2;
         s.nDataBits = 0;
         s.nStopBits = 1;
-        CMSComm& comm = engine->m_comm;
+        CMSComm& comm = EngineProbe::Port(*engine);
         ASSERT_TRUE(ConfigureCommPort(comm, s));
         ASSERT_EQ(comm.GetSettings(), settings);
         ASSERT_TRUE(comm.SetPortOpen(true)) << qPrintable(comm.LastError());
@@ -64,7 +65,7 @@ protected:
     void TearDown() override
     {
         if (engine)
-            engine->m_comm.SetPortOpen(false);
+            EngineProbe::Port(*engine).SetPortOpen(false);
         engine.reset();
         drive.reset();
     }
@@ -99,7 +100,7 @@ protected:
     }
     QByteArray readBlock(int b) const
     {
-        const RegisterBlock& block = engine->m_readBlocks[b];
+        const RegisterBlock& block = engine->ReadBlock(b);
         return ModbusFrame::readRequest(1, block.nRegister, block.nCount);
     }
     static QByteArray controlWord(unsigned word)
@@ -123,7 +124,7 @@ protected:
     // been scheduled and is not on the line yet).
     bool waitState(int state, int ms = 5000)
     {
-        return spinUntil([&] { return engine->m_nSeqState == state; }, ms);
+        return spinUntil([&] { return EngineProbe::SeqState(*engine) == state; }, ms);
     }
     // Index in the request log of the first frame equal to f at or after from, or -1.
     int find(const QByteArray& f, int from = 0) const

@@ -2,6 +2,7 @@
 // goes out after the poll reply that starts it, which box it shows, and the
 // return to polling from block 0.
 #include "tests/engine/LinkFixture.h"
+#include "tests/support/EngineProbe.h"
 
 namespace {
 
@@ -30,8 +31,6 @@ TEST_F(Sequences, ParameterWriteShowsTheResultAndPollsAgain)
 {
     const int from = logEnd();
     engine->PostWriteParam(102, 100, 6000);
-    // Another dialog opened meanwhile does not redirect the write.
-    engine->m_nParamNumber = 905;
     const int at = waitFor(single(102, 6000), from);
     ASSERT_GE(at, 0);
     ASSERT_TRUE(waitRequests(at + 2));
@@ -47,13 +46,13 @@ TEST_F(Sequences, ParameterWriteShowsTheResultAndPollsAgain)
     // The new value comes back with the next cycle.
     ASSERT_TRUE(waitRequests(at + 37));
     EXPECT_EQ(tables().allRaw()[25], QStringLiteral("6000"));
-    EXPECT_EQ(engine->m_nRequest, REQ_NONE);
+    EXPECT_EQ(EngineProbe::Request(*engine), REQ_NONE);
 }
 
 TEST_F(Sequences, WriteOfAReapplyParameterSendsTheApplyWord)
 {
-    ASSERT_EQ(tables().allRaw()[engine->m_nIdxControlWord], QString::number(driveValue(engine->m_nIdxControlWord)));
-    const unsigned polled = static_cast<unsigned>(driveValue(engine->m_nIdxControlWord));
+    ASSERT_EQ(tables().allRaw()[engine->IndexOf(DV_CONTROL_WORD)], QString::number(driveValue(engine->IndexOf(DV_CONTROL_WORD))));
+    const unsigned polled = static_cast<unsigned>(driveValue(engine->IndexOf(DV_CONTROL_WORD)));
     const int from = logEnd();
     engine->PostWriteParam(905, 1, 3);
     const int at = waitFor(single(905, 3), from);
@@ -68,7 +67,6 @@ TEST_F(Sequences, WriteOfAReapplyParameterSendsTheApplyWord)
 TEST_F(Sequences, RestoreFactoryWritesLoadDefault)
 {
     const int from = logEnd();
-    engine->m_nParamNumber = 905;  // the parameter last opened plays no part
     engine->PostLoadDefault();
     const int at = waitFor(single(REG_LOAD_DEFAULT, 1), from);
     ASSERT_GE(at, 0);
@@ -204,8 +202,8 @@ TEST_F(Sequences, DownloadWritesEveryBlockInOrderThenApplies)
     for (int k = 0; k < ALL_TABLE_ROWS; ++k)
         host.frame.m_strDownloadRaw[k] = QStringLiteral("9");
     std::vector<QByteArray> expected;
-    for (int b = 0; b < engine->m_nWriteBlockCount; ++b) {
-        const RegisterBlock& block = engine->m_writeBlocks[b];
+    for (int b = 0; b < engine->WriteBlockCount(); ++b) {
+        const RegisterBlock& block = engine->WriteBlock(b);
         QList<int> values;
         for (int i = 0; i < block.nCount; ++i)
             values << block.nSeq + i - 250;
@@ -221,10 +219,10 @@ TEST_F(Sequences, DownloadWritesEveryBlockInOrderThenApplies)
     ASSERT_TRUE(waitRequests(at + static_cast<int>(expected.size())));
     EXPECT_TRUE(sequenceAt(at, expected));
     EXPECT_EQ(boxTexts(), QStringList{host.texts.m_strMsgDownloadOk});
-    EXPECT_EQ(engine->m_nWriteBlockIndex, 1);
+    EXPECT_EQ(EngineProbe::WriteBlockIndex(*engine), 1);
     EXPECT_EQ(host.frame.m_bDownloading, 0);
     EXPECT_EQ(host.frame.m_bReqApply, 0);
-    EXPECT_EQ(drive->registerValue(engine->m_writeBlocks[0].nRegister), quint16(-250));
+    EXPECT_EQ(drive->registerValue(engine->WriteBlock(0).nRegister), quint16(-250));
 }
 
 TEST_F(Sequences, RequestsPostedWhileOneRunsWaitTheirTurn)
@@ -271,14 +269,12 @@ TEST_F(Sequences, StopGoesFirstAndCancelsWaitingRunCommands)
 TEST_F(Sequences, MonitorChannelsAreReadAfterEveryTwoPollBlocks)
 {
     const int channels[4] = {102, 401, 511, 1307};
-    for (int i = 0; i < 4; ++i) {
-        engine->m_nMonitorRegister[i] = channels[i];
-        engine->m_nMonitorSeq[i] = RegisterToIndex(tables(), channels[i]);
-    }
+    for (int i = 0; i < 4; ++i)
+        engine->SetMonitorChannel(i, RegisterToIndex(tables(), channels[i]), channels[i]);
     // Wait for a cycle start, then record.
     const int start = waitFor(readBlock(0), logEnd());
     ASSERT_GE(start, 0);
-    engine->m_bMonitorOn = 1;
+    engine->StartMonitor();
     ASSERT_TRUE(waitRequests(start + 1 + 34 + 17 * 4 + 6));
     const std::vector<QByteArray> r = requests();
     // From the next block 0 on: two blocks, four channels, ...
@@ -297,7 +293,7 @@ TEST_F(Sequences, MonitorChannelsAreReadAfterEveryTwoPollBlocks)
     // Closing the page in the middle of a series finishes the series.
     ASSERT_TRUE(waitState(SEQ_MONITOR_CH2));
     const int mid = logEnd();
-    engine->m_bMonitorOn = 0;
+    engine->EndMonitor();
     ASSERT_TRUE(waitRequests(mid + 5));
     const std::vector<QByteArray> after = requests();
     EXPECT_EQ(after[mid], ModbusFrame::readRequest(1, channels[1], 1));
@@ -308,10 +304,10 @@ TEST_F(Sequences, MonitorChannelsAreReadAfterEveryTwoPollBlocks)
     EXPECT_NE(after[mid + 4], ModbusFrame::readRequest(1, channels[0], 1));
 
     // A stop is honoured at the end of the cycle.
-    engine->m_bMonitorOn = 1;
-    engine->m_bMonitorStop = 1;
-    ASSERT_TRUE(spinUntil([&] { return engine->m_bMonitorOn == 0; }, 5000));
-    EXPECT_EQ(engine->m_bMonitorStop, 0);
+    engine->StartMonitor();
+    engine->StopMonitorAfterCycle();
+    ASSERT_TRUE(spinUntil([&] { return !engine->IsMonitorOn(); }, 5000));
+    EXPECT_FALSE(engine->IsMonitorStopping());
     EXPECT_TRUE(ui.boxes().isEmpty());
 }
 

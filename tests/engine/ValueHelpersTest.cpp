@@ -5,6 +5,7 @@
 #include "engine/CatalogueModel.h"
 #include "tests/engine/FakeHost.h"
 #include "engine/ValueHelpers.h"
+#include "tests/support/EngineProbe.h"
 
 namespace {
 
@@ -104,15 +105,15 @@ TEST_F(WatchSlots, FullScalesByReference)
 {
     setRow(1, "P01.02", "0", "300", "0", "300.00");
     setRow(2, "P13.07", "0", "100", "3", "11.0");
-    engine.m_nIdxMaxFreq = 1;
-    engine.m_nIdxMotorCurrent = 2;
+    EngineProbe::Index(engine, DV_MAX_FREQ) = 1;
+    EngineProbe::Index(engine, DV_MOTOR_CURRENT) = 2;
     const ParameterTables& t = engine.Tables();
-    EXPECT_EQ(FullScaleByMaxFreq(QStringLiteral("1"), t, engine.m_nIdxMaxFreq), QStringLiteral("300.000000"));
-    EXPECT_EQ(FullScaleByMaxFreq(QStringLiteral("1.1"), t, engine.m_nIdxMaxFreq), QStringLiteral("300.000000"));
-    EXPECT_EQ(FullScaleByMaxFreq(QStringLiteral("1.2"), t, engine.m_nIdxMaxFreq), QStringLiteral("0.000000"));
-    EXPECT_EQ(FullScaleByCurrent(QStringLiteral("3"), t, engine.m_nIdxMotorCurrent), QStringLiteral("0.000000"));
-    EXPECT_EQ(FullScaleByCurrent(QStringLiteral("3.1"), t, engine.m_nIdxMotorCurrent), QStringLiteral("33.000000"));
-    EXPECT_EQ(FullScaleByCurrent(QStringLiteral("3.2"), t, engine.m_nIdxMotorCurrent), QStringLiteral("66.000000"));
+    EXPECT_EQ(FullScaleByMaxFreq(QStringLiteral("1"), t, engine.IndexOf(DV_MAX_FREQ)), QStringLiteral("300.000000"));
+    EXPECT_EQ(FullScaleByMaxFreq(QStringLiteral("1.1"), t, engine.IndexOf(DV_MAX_FREQ)), QStringLiteral("300.000000"));
+    EXPECT_EQ(FullScaleByMaxFreq(QStringLiteral("1.2"), t, engine.IndexOf(DV_MAX_FREQ)), QStringLiteral("0.000000"));
+    EXPECT_EQ(FullScaleByCurrent(QStringLiteral("3"), t, engine.IndexOf(DV_MOTOR_CURRENT)), QStringLiteral("0.000000"));
+    EXPECT_EQ(FullScaleByCurrent(QStringLiteral("3.1"), t, engine.IndexOf(DV_MOTOR_CURRENT)), QStringLiteral("33.000000"));
+    EXPECT_EQ(FullScaleByCurrent(QStringLiteral("3.2"), t, engine.IndexOf(DV_MOTOR_CURRENT)), QStringLiteral("66.000000"));
 
     const struct
     {

@@ -23,6 +23,7 @@
 #include "views/FormViewControl.h"
 #include "views/ListViewMenu.h"
 #include "views/ViewPages.h"
+#include "tests/support/EngineProbe.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ protected:
         ASSERT_TRUE(shell->start());
         engine = shell->app->m_pKorvexView;
         ASSERT_NE(engine, nullptr);
-        engine->m_nReplyMarginMs = 500;
+        engine->SetReplyMargin(500);
         // The drive holds every parameter at its default, and its identity.
         HoldDefaults(*drive, tables());
         drive->setRegister(REG_DRIVE_ID, COMPACT_DRIVE_ID);
@@ -113,7 +114,7 @@ TEST_F(CompactDriveTest, GoesOnlineAtTheEditionsDefaultsAndShowsTheDrivesValues)
     EXPECT_TRUE(shell->ui.fileRequests().isEmpty());
     frame()->OnDriveOffline();
     EXPECT_EQ(frame()->m_bOnline, 0);
-    EXPECT_FALSE(engine->m_comm.GetPortOpen());
+    EXPECT_FALSE(EngineProbe::Port(*engine).GetPortOpen());
 }
 
 TEST_F(CompactDriveTest, ADriveOfTheOtherSeriesIsRefusedAndNeverPolled)
@@ -130,9 +131,9 @@ TEST_F(CompactDriveTest, CommandsThatNeedAStandingOrTrippedDriveAskTheDrivesStat
 {
     drive->setRegister(733, 1);  // P07.33 "Drive healthy"
     frame()->OnDriveOnline();
-    ASSERT_TRUE(spinUntil([&] { return engine->m_nPollCycles >= 1; }, 10000));
+    ASSERT_TRUE(spinUntil([&] { return engine->PollCycles() >= 1; }, 10000));
     // Healthy: a fault reset has nothing to do and posts nothing.
-    ASSERT_EQ(engine->m_bDriveHealthy, 1);
+    ASSERT_TRUE(engine->IsDriveHealthy());
     shell->ui.clear();
     frame()->OnDriveFaultReset();
     ASSERT_EQ(shell->ui.boxes().size(), 1);
@@ -141,7 +142,7 @@ TEST_F(CompactDriveTest, CommandsThatNeedAStandingOrTrippedDriveAskTheDrivesStat
     EXPECT_EQ(engine->WaitingRequestCount(), 0);
 
     // Running: load default, save and download refuse; nothing is written.
-    engine->m_bDriveRunning = 1;
+    EngineProbe::DriveRunning(*engine) = 1;
     shell->ui.clear();
     frame()->OnDriveRestoreFactory();
     frame()->OnDriveSaveParams();
@@ -169,7 +170,7 @@ TEST_F(CompactDriveTest, TheControlPanelRunsTheDriveWithSingleRegisterWrites)
 {
     drive->setRegister(733, 1);  // P07.33 "Drive healthy"
     frame()->OnDriveOnline();
-    ASSERT_TRUE(spinUntil([&] { return engine->m_nPollCycles >= 1; }, 10000));
+    ASSERT_TRUE(spinUntil([&] { return engine->PollCycles() >= 1; }, 10000));
     shell->app->m_pPageTree->OpenPage(PAGE_CONTROL);
     auto* panel = qobject_cast<CFormViewControl*>(shell->app->m_pControlView);
     ASSERT_NE(panel, nullptr);

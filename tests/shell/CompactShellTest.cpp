@@ -27,6 +27,7 @@
 #include "tests/shell/ShellFixture.h"
 #include "views/ListViewMenu.h"
 #include "views/ViewPages.h"
+#include "tests/support/EngineProbe.h"
 
 namespace {
 
@@ -202,7 +203,7 @@ TEST(CompactShell, DriveCommandsOfflineSayWhatTheyNeedAndSendNothing)
         EXPECT_EQ(shell.ui.boxes()[0].text, app.m_strMsgNotOnline);
         EXPECT_EQ(shell.ui.boxes()[0].caption, QStringLiteral("Warning"));
         EXPECT_TRUE(shell.ui.fileRequests().isEmpty());
-        EXPECT_EQ(app.m_pKorvexView->m_nRequest, REQ_NONE);
+        EXPECT_EQ(EngineProbe::Request(*app.m_pKorvexView), REQ_NONE);
     }
 
     // The high-speed set: the box first, named by the application; off at once.

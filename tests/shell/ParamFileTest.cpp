@@ -17,6 +17,7 @@
 #include "shell/ParamTextFile.h"
 #include "tests/shell/CompactFileLines.h"
 #include "tests/shell/ShellFixture.h"
+#include "tests/support/EngineProbe.h"
 
 namespace {
 
@@ -241,9 +242,9 @@ TEST(ParamFileRoundTrip, EveryLimitOfEveryVersionDownloadsBackAsTheValueRead)
         ParameterTables& t = engine->Tables();
         const int rows = t.allRows();
         QList<bool> written(rows, false);
-        for (int b = 0; b < engine->m_nWriteBlockCount; ++b)
-            for (int i = 0; i < engine->m_writeBlocks[b].nCount; ++i)
-                written[engine->m_writeBlocks[b].nSeq + i] = true;
+        for (int b = 0; b < engine->WriteBlockCount(); ++b)
+            for (int i = 0; i < engine->WriteBlock(b).nCount; ++i)
+                written[engine->WriteBlock(b).nSeq + i] = true;
 
         for (int high = 0; high <= 1; ++high) {
             for (bool atMax : {false, true}) {
@@ -262,8 +263,8 @@ TEST(ParamFileRoundTrip, EveryLimitOfEveryVersionDownloadsBackAsTheValueRead)
                             crt::format("%d", LimitRaw(d.SwitchedTable(t) + d.nRow * PARAM_COLUMNS, d.nScale, atMax));
                 }
                 engine->RefreshViews();
-                engine->m_bDriveHealthy = 1;
-                engine->m_bDriveRunning = 0;
+                EngineProbe::DriveHealthy(*engine) = 1;
+                EngineProbe::DriveRunning(*engine) = 0;
 
                 const QString path = shell.dir.filePath("limits.txt");
                 QString error;

@@ -18,6 +18,7 @@
 #include "tests/drive/DriveHoldsDefaults.h"
 #include "tests/drive/SimulatedDrive.h"
 #include "tests/drive/SpinUntil.h"
+#include "tests/support/EngineProbe.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ protected:
         ASSERT_TRUE(shell->start());
         engine = shell->app->m_pKorvexView;
         ASSERT_NE(engine, nullptr);
-        engine->m_nReplyMarginMs = 500;
+        engine->SetReplyMargin(500);
         // The drive holds every parameter at its default, and its identity.
         HoldDefaults(*drive, tables());
         drive->setRegister(REG_DRIVE_ID, DRIVE_ID_VALUE);
@@ -66,12 +67,12 @@ protected:
         drive->setRegister(102, 4000);  // P01.02 = 40.00 Hz, not its default
         // As on a real drive, each shortcut register reads what it mirrors.
         for (int i = 0; i < tables().rowCount(0); ++i)
-            drive->setRegister(i + 1, drive->registerValue(engine->m_nShortcutTarget[i]));
+            drive->setRegister(i + 1, drive->registerValue(engine->ShortcutTarget(i)));
         frame()->OnDriveOnline();
         // P01.02 is row 1 of P01; the group tables follow at the end of a poll cycle.
         ASSERT_TRUE(spinUntil([&] { return tables().display(1)[1] == QLatin1String("40.00"); }, 8000))
             << "no poll cycle reached the value tables";
-        ASSERT_TRUE(spinUntil([&] { return engine->m_nPollCycles >= 1; }, 8000));
+        ASSERT_TRUE(spinUntil([&] { return engine->PollCycles() >= 1; }, 8000));
         ASSERT_EQ(frame()->m_bOnline, 1);
     }
     ParameterTables& tables() const { return engine->Tables(); }
@@ -133,7 +134,7 @@ TEST_F(ShellDriveTest, WhatWaitsWhenTheLinkIsLostIsNotCarriedOutAfterReconnectin
     goOnline();
     // The drive falls silent; the engine keeps trying for longer than the
     // link supervision waits, so the link-loss box ends the link.
-    engine->m_nReplyMarginMs = 3000;
+    engine->SetReplyMargin(3000);
     drive->setPersistentFault(SimulatedDrive::Fault::silence());
     spinFor(100);
     // A value changed and Forward pressed meanwhile.
@@ -144,14 +145,14 @@ TEST_F(ShellDriveTest, WhatWaitsWhenTheLinkIsLostIsNotCarriedOutAfterReconnectin
 
     // The drive answers again and the user goes online: polling, nothing else.
     drive->clearFaults();
-    engine->m_nReplyMarginMs = 500;
+    engine->SetReplyMargin(500);
     spinFor(200);
     const int from = drive->requestCount();
     frame()->OnDriveOnline();
     ASSERT_TRUE(spinUntil([&] { return drive->requestCount() >= from + 36; }, 8000));
     const std::vector<SimulatedDrive::Frame> sent = drive->requests();
     for (int i = 0; i < 36; ++i) {
-        const RegisterBlock& b = engine->m_readBlocks[i % 34];
+        const RegisterBlock& b = engine->ReadBlock(i % 34);
         ASSERT_EQ(sent[from + i].bytes, ModbusFrame::readRequest(1, b.nRegister, b.nCount)) << "frame " << i;
     }
     EXPECT_EQ(drive->registerValue(102), 4000);
@@ -236,12 +237,12 @@ TEST_F(ShellDriveTest, ALateDriveLeavesNoWrongValueOnScreen)
         return -1;
     };
     frame()->OnDriveOnline();
-    ASSERT_TRUE(spinUntil([&] { return engine->m_nPollCycles >= 1; }, 8000));
+    ASSERT_TRUE(spinUntil([&] { return engine->PollCycles() >= 1; }, 8000));
     ASSERT_EQ(wrongRow(), -1);
 
     // The drive now answers in 350 ms, later than the time-out of the
     // program as shipped.
-    engine->m_nReplyMarginMs = CKorvexView::REPLY_MARGIN_MS;
+    engine->SetReplyMargin(CKorvexView::REPLY_MARGIN_MS);
     drive->setReplyDelay(std::chrono::milliseconds(350));
     int wrong = -1;
     const bool lost = spinUntil(
@@ -378,7 +379,7 @@ void ShellDriveTest::uploadThenDownloadTheSameFile(bool highSpeed)
     if (highSpeed) {
         frame()->OnViewHighSpeed();
         ASSERT_EQ(frame()->m_bHighSpeed, 1);
-        ASSERT_TRUE(spinUntil([&] { return engine->m_nPollCycles >= 1; }, 8000));
+        ASSERT_TRUE(spinUntil([&] { return engine->PollCycles() >= 1; }, 8000));
     }
 
     const QString path = shell->dir.filePath("commdata.txt");
@@ -423,7 +424,7 @@ void ShellDriveTest::uploadThenDownloadTheSameFile(bool highSpeed)
             written.insert(reg);
         }
     }
-    EXPECT_EQ(blocks, engine->m_nWriteBlockCount);
+    EXPECT_EQ(blocks, engine->WriteBlockCount());
     for (int reg : {102, 801, 803, 808, 930, 931, 1524, 1525})
         EXPECT_TRUE(written.contains(reg)) << reg;
     EXPECT_FALSE(written.contains(1112));
@@ -446,7 +447,7 @@ TEST_F(ShellDriveTest, UploadAfterSwitchingTheSpeedSetWaitsForACompleteCycle)
 {
     goOnline();
     const QString path = shell->dir.filePath("high.txt");
-    ASSERT_TRUE(spinUntil([&] { return engine->m_nReadBlockCur >= 2; }, 3000));
+    ASSERT_TRUE(spinUntil([&] { return EngineProbe::ReadBlockCur(*engine) >= 2; }, 3000));
     frame()->OnViewHighSpeed();
     ASSERT_EQ(frame()->m_bHighSpeed, 1);
     shell->ui.clear();
@@ -455,10 +456,10 @@ TEST_F(ShellDriveTest, UploadAfterSwitchingTheSpeedSetWaitsForACompleteCycle)
     EXPECT_TRUE(sawBox(shell->app->m_strMsgWaitFirstPoll));
 
     // The cycle in progress ends: part of it was decoded in the normal set.
-    int last = engine->m_nReadBlockCur;
+    int last = EngineProbe::ReadBlockCur(*engine);
     ASSERT_TRUE(spinUntil([&] {
-        const bool wrapped = engine->m_nReadBlockCur < last;
-        last = engine->m_nReadBlockCur;
+        const bool wrapped = EngineProbe::ReadBlockCur(*engine) < last;
+        last = EngineProbe::ReadBlockCur(*engine);
         return wrapped;
     }, 8000));
     shell->ui.clear();
@@ -467,7 +468,7 @@ TEST_F(ShellDriveTest, UploadAfterSwitchingTheSpeedSetWaitsForACompleteCycle)
     EXPECT_TRUE(sawBox(shell->app->m_strMsgWaitFirstPoll));
     EXPECT_FALSE(QFile::exists(path));
 
-    ASSERT_TRUE(spinUntil([&] { return engine->m_nPollCycles >= 1; }, 8000));
+    ASSERT_TRUE(spinUntil([&] { return engine->PollCycles() >= 1; }, 8000));
     shell->ui.clear();
     shell->ui.queueFile(path);
     frame()->OnFileUpload();
@@ -488,7 +489,7 @@ TEST_F(ShellDriveTest, RestoreFactoryWritesP0024AndAHealthyDriveNeedsNoReset)
                 return true;
         return false;
     }, 5000));
-    ASSERT_EQ(engine->m_bDriveHealthy, 1);
+    ASSERT_TRUE(engine->IsDriveHealthy());
     frame()->OnDriveFaultReset();
     EXPECT_TRUE(sawBox(shell->app->m_strMsgNoFaultToReset));
 }
@@ -502,7 +503,7 @@ TEST_F(ShellDriveTest, ClosingOnlineAsksToSaveInTheDrive)
     EXPECT_EQ(shell->ui.boxes().last().text, shell->app->m_strMsgCloseSaveDrive);
     shell->ui.queueAnswer(IDNO);
     EXPECT_TRUE(frame()->close());
-    EXPECT_FALSE(engine->m_comm.GetPortOpen());
+    EXPECT_FALSE(EngineProbe::Port(*engine).GetPortOpen());
 }
 
 // Without a catalogue there is nothing to poll: the drive answers the
@@ -528,7 +529,7 @@ TEST(ShellWithoutCatalogue, GoingOnlineRaisesNoLinkLossBox)
         ASSERT_TRUE(shell.start());
         CKorvexView* engine = shell.app->m_pKorvexView;
         ASSERT_NE(engine, nullptr);
-        ASSERT_EQ(engine->m_nReadBlockCount, 0);
+        ASSERT_EQ(engine->ReadBlockCount(), 0);
 
         shell.frame()->OnDriveOnline();
         spinFor(3500);  // three ticks of the link supervision

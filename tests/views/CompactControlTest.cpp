@@ -9,6 +9,7 @@
 #include "tests/views/CompactViewsFixture.h"
 #include "views/DlgSelectParamnum.h"
 #include "views/SpinButton.h"
+#include "tests/support/EngineProbe.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ protected:
     void takeControl()
     {
         host.frame.m_bOnline = 1;
-        engine->m_nPollCycles = 1;
+        EngineProbe::PollCycles(*engine) = 1;
         EngineRequest enable;
         enable.nCode = REQ_ENABLE;
         Q_EMIT engine->RequestCarriedOut(enable);
@@ -223,13 +224,13 @@ TEST_F(CompactControl, TheButtonsPostTheEnginesRequests)
 
     // Enable saves the reference source (P01.04) and control mode (P01.03).
     host.frame.m_bOnline = 1;
-    engine->m_nPollCycles = 1;
+    EngineProbe::PollCycles(*engine) = 1;
     setDisplay("P01.04", QStringLiteral("1"));
     setDisplay("P01.03", QStringLiteral("2"));
     QTest::mouseClick(page->m_btnEnable, Qt::LeftButton);
     EXPECT_EQ(last().nCode, REQ_ENABLE);
-    EXPECT_EQ(engine->m_nSavedRefSource, 1);
-    EXPECT_EQ(engine->m_nSavedControlMode, 2);
+    EXPECT_EQ(EngineProbe::SavedRefSource(*engine), 1);
+    EXPECT_EQ(EngineProbe::SavedControlMode(*engine), 2);
     takeControl();
 
     for (auto [button, command] : {std::pair{page->m_btnForward, CMD_FORWARD}, {page->m_btnReverse, CMD_REVERSE}}) {
@@ -248,21 +249,21 @@ TEST_F(CompactControl, TheButtonsPostTheEnginesRequests)
     EXPECT_EQ(engine->WaitingRequests()[1].nValue, CW_COAST);
 
     // Fault reset only with a fault.
-    engine->m_bDriveHealthy = 1;
+    EngineProbe::DriveHealthy(*engine) = 1;
     QTest::mouseClick(page->m_btnFaultReset, Qt::LeftButton);
     EXPECT_EQ(boxTexts(), QStringList{host.texts.m_strMsgNoFaultToReset});
     EXPECT_NE(last().nCommand, CMD_FAULT_RESET);
-    engine->m_bDriveHealthy = 0;
+    EngineProbe::DriveHealthy(*engine) = 0;
     QTest::mouseClick(page->m_btnFaultReset, Qt::LeftButton);
     EXPECT_EQ(last().nCommand, CMD_FAULT_RESET);
 
     // Disable refuses while the drive runs.
     ui.clear();
-    engine->m_bDriveRunning = 1;
+    EngineProbe::DriveRunning(*engine) = 1;
     QTest::mouseClick(page->m_btnDisable, Qt::LeftButton);
     EXPECT_EQ(boxTexts(), QStringList{host.texts.m_strMsgDriveRunning});
     EXPECT_NE(last().nCode, REQ_DISABLE);
-    engine->m_bDriveRunning = 0;
+    EngineProbe::DriveRunning(*engine) = 0;
     QTest::mouseClick(page->m_btnDisable, Qt::LeftButton);
     EXPECT_EQ(last().nCode, REQ_DISABLE);
 }

@@ -55,7 +55,8 @@ protected:
         QWidget* window = page->window();
         if (!window->isActiveWindow()) {
             window->activateWindow();
-            QTest::qWaitForWindowActive(window, 1000);
+            // Best effort: the click below gives the edit the focus anyway.
+            (void)QTest::qWaitForWindowActive(window, 1000);
         }
         QTest::mouseClick(page->m_editSetFreq, Qt::LeftButton);
         page->m_editSetFreq->selectAll();
@@ -117,7 +118,7 @@ TEST_F(ControlPanelDriveTest, EnableTakesTheDriveAndDisableGivesItsSettingsBack)
     // The drive now reads serial control; Disable writes the values the
     // drive had when Enable was pressed.
     waitPollCycle();
-    EXPECT_EQ(tables().allDisplay()[engine->m_nIdxControlMode], QStringLiteral("2"));
+    EXPECT_EQ(tables().allDisplay()[engine->IndexOf(DV_CONTROL_MODE)], QStringLiteral("2"));
     const int from2 = requestCount();
     QTest::mouseClick(page->m_btnDisable, Qt::LeftButton);
     ASSERT_TRUE(spinUntil([&] { return page->m_btnEnable->isEnabled(); }, 5000));
@@ -136,10 +137,10 @@ TEST_F(ControlPanelDriveTest, EnableRightAfterGoingOnlineSavesTheDrivesOwnSettin
     drive->setRegister(REG_CONTROL_MODE, 1);
     frame()->OnDriveOffline();
     engine->LoadCatalogue();
-    ASSERT_EQ(tables().allDisplay()[engine->m_nIdxRefSource], QStringLiteral("0"));
+    ASSERT_EQ(tables().allDisplay()[engine->IndexOf(DV_REF_SOURCE)], QStringLiteral("0"));
     frame()->OnDriveOnline();
     ASSERT_TRUE(spinUntil([&] { return frame()->m_bOnline == 1; }, 5000));
-    ASSERT_EQ(engine->m_nPollCycles, 0);
+    ASSERT_EQ(engine->PollCycles(), 0);
     QTest::mouseClick(page->m_btnEnable, Qt::LeftButton);
     ASSERT_TRUE(spinUntil([&] { return page->m_btnDisable->isEnabled(); }, 8000));
     waitPollCycle();
@@ -154,7 +155,7 @@ TEST_F(ControlPanelDriveTest, EnableAndDisableRefuseWhileTheDriveRuns)
 {
     drive->setRegister(527, 1);
     waitPollCycle();
-    ASSERT_EQ(engine->m_bDriveRunning, 1);
+    ASSERT_TRUE(engine->IsDriveRunning());
     QTest::mouseClick(page->m_btnEnable, Qt::LeftButton);
     ASSERT_EQ(boxTexts(), QStringList{app().m_strMsgDriveRunning});
     EXPECT_EQ(engine->WaitingRequestCount(), 0);

@@ -115,8 +115,8 @@ TEST_F(ControlPanelTest, EnableOfflineOnlyWarns)
 TEST_F(ControlPanelTest, LampsFollowRelayStatesAndFaultCode)
 {
     CFormViewControl* page = openControl();
-    const int relay1 = engine->m_nIdxTerminal[0];
-    const int fault = engine->m_nIdxFaultCode;
+    const int relay1 = engine->TerminalIndex(0);
+    const int fault = engine->IndexOf(DV_FAULT_CODE);
     struct Case
     {
         const char* relay;
@@ -145,8 +145,8 @@ TEST_F(ControlPanelTest, TerminalsAndWatchedValuesFollowTheValueTables)
 {
     CFormViewControl* page = openControl();
     for (int k = 0; k < 12; ++k)
-        tables().allDisplay()[engine->m_nIdxTerminal[k + 2]] = QString::number(k % 2);
-    tables().allDisplay()[engine->m_nIdxOutputFreq] = QStringLiteral("12.50");
+        tables().allDisplay()[engine->TerminalIndex(k + 2)] = QString::number(k % 2);
+    tables().allDisplay()[engine->IndexOf(DV_OUTPUT_FREQ)] = QStringLiteral("12.50");
     const int seq = crt::atoi(page->m_strSlotSeq[4]);
     tables().allDisplay()[seq] = QStringLiteral("537");
     page->OnTimer(TIMER_CTL_STATUS);

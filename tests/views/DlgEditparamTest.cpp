@@ -88,8 +88,8 @@ TEST_F(EditOffline, ShowsTheParameterAndStoresAValueInTheValueTables)
         EXPECT_FALSE(dlg->m_editDefault->isEnabled());
         EXPECT_TRUE(dlg->m_editValue->isVisible());
         EXPECT_FALSE(dlg->m_comboOptions->isVisible());
-        EXPECT_EQ(shell.app->m_pKorvexView->m_nParamNumber, 102);
-        EXPECT_EQ(shell.app->m_pKorvexView->m_nParamScale, 100);
+        EXPECT_EQ(dlg->m_nParamNumber, 102);
+        EXPECT_EQ(dlg->m_nParamScale, 100);
         TypeValue(dlg, QStringLiteral("45.5"));
         QTest::mouseClick(dlg->m_btnOk, Qt::LeftButton);
     }));

@@ -113,8 +113,9 @@ TEST_F(SelectParam, OkWatchesTheChoiceInTheSlotThatAsked)
         EXPECT_EQ(page.m_strName[c.slot], QStringLiteral("Maximum frequency"));
         EXPECT_EQ(page.m_strSeq[c.slot], seq);
         EXPECT_EQ(page.m_strValue[c.slot], shell.tables().allDisplay()[RegisterToIndex(shell.tables(), 102)]);
-        if (c.monitorAsks)
+        if (c.monitorAsks) {
             EXPECT_EQ(control.m_strSeq[7], QString());
+        }
     }
     EXPECT_TRUE(shell.ui.boxes().isEmpty());
 }

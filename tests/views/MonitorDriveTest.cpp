@@ -4,6 +4,7 @@
 #include "platform/ChartControl.h"
 #include "shell/MyCtrlList.h"
 #include "tests/views/PageFixture.h"
+#include "tests/support/EngineProbe.h"
 
 namespace {
 
@@ -103,7 +104,7 @@ TEST_F(MonitorDriveTest, ALateDriveNeverPlotsAnotherChannelsValue)
     // The drive now answers in 350 ms, later than the time-out of the
     // program as shipped: the link is lost, and no channel ever shows
     // another one's value, neither before the link-loss box nor after it.
-    engine->m_nReplyMarginMs = CKorvexView::REPLY_MARGIN_MS;
+    engine->SetReplyMargin(CKorvexView::REPLY_MARGIN_MS);
     drive->setReplyDelay(std::chrono::milliseconds(350));
     QString wrong;
     const bool lost = spinUntil(
@@ -127,7 +128,7 @@ TEST_F(MonitorDriveTest, StopEndsTheChannelReadsAndPollingGoesOn)
     ASSERT_TRUE(spinUntil([&] { return findSeries(0) >= 0; }, 5000));
     QTest::mouseClick(page->m_btnStop, Qt::LeftButton);
     // At the end of the poll cycle in progress the engine leaves the interleave.
-    ASSERT_TRUE(spinUntil([&] { return engine->m_bMonitorOn == 0; }, 8000));
+    ASSERT_TRUE(spinUntil([&] { return !engine->IsMonitorOn(); }, 8000));
     const int after = requestCount();
     const long points = page->m_chart->Series(0).Count();
     const int cycles = polledCycles();
@@ -150,9 +151,9 @@ TEST_F(MonitorDriveTest, ClosingThePageInTheMiddleOfTheChannelReadsLeavesPolling
 {
     QTest::mouseClick(page->m_btnStart, Qt::LeftButton);
     // Close while the second channel's read is on its way.
-    ASSERT_TRUE(spinUntil([&] { return engine->m_nSeqState == SEQ_MONITOR_CH2; }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return EngineProbe::SeqState(*engine) == SEQ_MONITOR_CH2; }, 5000));
     app().m_pPageTree->ClosePage(PAGE_MONITOR);
-    EXPECT_EQ(engine->m_bMonitorOn, 0);
+    EXPECT_FALSE(engine->IsMonitorOn());
     const int closed = requestCount();
     const int cycles = polledCycles();
     ASSERT_TRUE(spinUntil([&] { return polledCycles() >= cycles + 2; }, 8000)) << "polling stopped";

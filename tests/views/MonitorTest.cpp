@@ -15,6 +15,7 @@
 #include "shell/MyCtrlList.h"
 #include "views/SpinButton.h"
 #include "tests/views/PageFixture.h"
+#include "tests/support/EngineProbe.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ TEST_F(MonitorTest, StartsWithTheDefaultChannelsAndNothingRecording)
     EXPECT_TRUE(page->m_btnStop->isEnabled());
     EXPECT_FALSE(page->IsRecording());
     EXPECT_EQ(page->m_grpWave->title(), app().m_strMonitorText[0]);
-    EXPECT_EQ(engine->m_bMonitorOn, 0);
+    EXPECT_FALSE(engine->IsMonitorOn());
 }
 
 TEST_F(MonitorTest, TheChannelListIsInViewAndItsColumnsFollowTheWindowSize)
@@ -168,7 +169,7 @@ TEST_F(MonitorTest, TheTimeAxisCountsRecordingTimeAcrossStopStartAndClear)
     page->now = 1000;
     page->OnStart();
     EXPECT_TRUE(page->IsRecording());
-    EXPECT_EQ(engine->m_bMonitorOn, 1);
+    EXPECT_TRUE(engine->IsMonitorOn());
     EXPECT_FALSE(page->m_btnStart->isEnabled());
     for (int i = 0; i < 4; ++i) {
         ASSERT_EQ(curve(i).Count(), 1);
@@ -188,7 +189,7 @@ TEST_F(MonitorTest, TheTimeAxisCountsRecordingTimeAcrossStopStartAndClear)
     page->OnStop();
     EXPECT_FALSE(page->IsRecording());
     EXPECT_EQ(page->m_nElapsedBase, 12300);
-    EXPECT_EQ(engine->m_bMonitorStop, 1);
+    EXPECT_TRUE(engine->IsMonitorStopping());
     EXPECT_TRUE(page->m_btnStart->isEnabled());
     EXPECT_FALSE(page->m_btnStop->isEnabled());
 
@@ -196,7 +197,7 @@ TEST_F(MonitorTest, TheTimeAxisCountsRecordingTimeAcrossStopStartAndClear)
     // adds its point at time 0.
     page->now = 50000;
     page->OnStart();
-    EXPECT_EQ(engine->m_bMonitorStop, 0);
+    EXPECT_FALSE(engine->IsMonitorStopping());
     const long before = curve(0).Count();
     EXPECT_EQ(curve(0).Point(0).x(), 0);
     plotAt(51000);
@@ -217,13 +218,13 @@ TEST_F(MonitorTest, TheTimeAxisCountsRecordingTimeAcrossStopStartAndClear)
 TEST_F(MonitorTest, AStopBeforeAnyStartLeavesNothingPending)
 {
     page->OnStop();
-    EXPECT_EQ(engine->m_bMonitorStop, 0);
+    EXPECT_FALSE(engine->IsMonitorStopping());
     page->OnStart();
-    EXPECT_EQ(engine->m_bMonitorOn, 1);
-    EXPECT_EQ(engine->m_bMonitorStop, 0);
-    EXPECT_EQ(engine->m_nMonitorRegister[0], 114);
-    EXPECT_EQ(engine->m_nMonitorRegister[3], 514);
-    EXPECT_EQ(engine->m_nMonitorSeq[1], RegisterToIndex(tables(), 511));
+    EXPECT_TRUE(engine->IsMonitorOn());
+    EXPECT_FALSE(engine->IsMonitorStopping());
+    EXPECT_EQ(EngineProbe::MonitorRegister(*engine, 0), 114);
+    EXPECT_EQ(EngineProbe::MonitorRegister(*engine, 3), 514);
+    EXPECT_EQ(EngineProbe::MonitorSeq(*engine, 1), RegisterToIndex(tables(), 511));
 }
 
 TEST_F(MonitorTest, SpanControlsKeepTheSpanBetweenATenthAndTenSeconds)
@@ -377,9 +378,9 @@ TEST_F(MonitorTest, ACurveTakesTheColourChosenForIt)
 TEST_F(MonitorTest, ClosingThePageEndsTheChannelReads)
 {
     page->OnStart();
-    ASSERT_EQ(engine->m_bMonitorOn, 1);
+    ASSERT_TRUE(engine->IsMonitorOn());
     app().m_pPageTree->ClosePage(PAGE_MONITOR);
-    EXPECT_EQ(engine->m_bMonitorOn, 0);
+    EXPECT_FALSE(engine->IsMonitorOn());
     EXPECT_EQ(app().m_pMonitorView, nullptr);
 }
 
@@ -413,7 +414,7 @@ TEST_F(MonitorTest, AChannelTakesTheParameterChosenForItAndTheEngineReadsIt)
     EXPECT_EQ(page->m_strChanSeq[0], QString::number(RegisterToIndex(tables(), 513)));
     // The engine reads the new channel from the next hand-over on.
     page->OnTimer(TIMER_MON_POLL);
-    EXPECT_EQ(engine->m_nMonitorRegister[0], 513);
+    EXPECT_EQ(EngineProbe::MonitorRegister(*engine, 0), 513);
     // The two-second refresh keeps the choice.
     page->OnTimer(TIMER_MON_RESOLVE);
     EXPECT_EQ(page->m_list->GetItemText(0, 3), QStringLiteral("DC voltage"));

@@ -102,7 +102,7 @@ protected:
         ASSERT_TRUE(shell->start());
         engine = shell->app->m_pKorvexView;
         ASSERT_NE(engine, nullptr);
-        engine->m_nReplyMarginMs = 500;
+        engine->SetReplyMargin(500);
         if (withDrive) {
             // The drive holds every parameter at its default, and its identity.
             HoldDefaults(*drive, tables());
@@ -166,7 +166,7 @@ protected:
     int requestCount() const { return drive->requestCount(); }
     QByteArray readBlock(int b) const
     {
-        const RegisterBlock& block = engine->m_readBlocks[b];
+        const RegisterBlock& block = engine->ReadBlock(b);
         return ModbusFrame::readRequest(1, block.nRegister, block.nCount);
     }
     static QByteArray controlWord(unsigned word)

@@ -28,11 +28,11 @@ protected:
         ASSERT_TRUE(shell->start());
         engine = shell->app->m_pKorvexView;
         ASSERT_NE(engine, nullptr);
-        engine->m_nReplyMarginMs = 500;
+        engine->SetReplyMargin(500);
         // The drive holds every default, its shortcut registers what they mirror.
         HoldDefaults(*drive, shell->tables());
         for (int i = 0; i < shell->tables().rowCount(0); ++i)
-            drive->setRegister(i + 1, drive->registerValue(engine->m_nShortcutTarget[i]));
+            drive->setRegister(i + 1, drive->registerValue(engine->ShortcutTarget(i)));
         drive->setRegister(REG_DRIVE_ID, DRIVE_ID_VALUE);
         drive->setRegister(103, 1000);  // P01.03 = 10.00 Hz, away from its default
         shell->frame()->OnDriveOnline();
@@ -136,8 +136,10 @@ TEST_F(EditOnline, APendingWriteKeepsItsRegisterAndASecondApplyReplacesItsValue)
         QTest::mouseClick(dlg->m_btnCancel, Qt::LeftButton);
     }));
     // Another parameter's dialog opened before the write went out.
-    ASSERT_TRUE(shell->editRow(page, 3, [&](CDlgEditparam* dlg) { dlg->OnBtnCancel(); }));
-    EXPECT_EQ(engine->m_nParamNumber, 104);
+    ASSERT_TRUE(shell->editRow(page, 3, [&](CDlgEditparam* dlg) {
+        EXPECT_EQ(dlg->m_nParamNumber, 104);
+        dlg->OnBtnCancel();
+    }));
     ASSERT_TRUE(spinUntil([&] { return sawBox(shell->app->m_strMsgModifyOk); }, 5000));
     EXPECT_EQ(writes(), (QList<QPair<int, int>>{{102, 4600}}));
     EXPECT_EQ(drive->registerValue(102), 4600);

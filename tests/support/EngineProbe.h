@@ -1,0 +1,28 @@
+#pragma once
+// What tests look at inside the engine: the state of the request sequence
+// and the poll chain, the serial control (to pull the line away), the
+// receive buffer, and the decoded drive state, which some tests set to
+// stand for what a drive would have reported.
+#include "engine/KorvexView.h"
+
+class EngineProbe
+{
+public:
+    static int& SeqState(CKorvexView& e) { return e.m_nSeqState; }
+    static int& Request(CKorvexView& e) { return e.m_nRequest; }
+    static int& WriteBlockIndex(CKorvexView& e) { return e.m_nWriteBlockIndex; }
+    static int& ReadBlockCur(CKorvexView& e) { return e.m_nReadBlockCur; }
+    static int& RxByteCount(CKorvexView& e) { return e.m_nRxByteCount; }
+    static int& WriteRegister(CKorvexView& e) { return e.m_nWriteRegister; }
+    static int& SavedRefSource(CKorvexView& e) { return e.m_nSavedRefSource; }
+    static int& SavedControlMode(CKorvexView& e) { return e.m_nSavedControlMode; }
+    static CMSComm& Port(CKorvexView& e) { return e.m_comm; }
+    static BYTE* RxBuf(CKorvexView& e) { return e.m_byRxBuf; }
+    static int& RxLen(CKorvexView& e) { return e.m_nRxLen; }
+    static BOOL& DriveRunning(CKorvexView& e) { return e.m_bDriveRunning; }
+    static BOOL& DriveHealthy(CKorvexView& e) { return e.m_bDriveHealthy; }
+    static int& PollCycles(CKorvexView& e) { return e.m_nPollCycles; }
+    static int& MonitorRegister(CKorvexView& e, int i) { return e.m_nMonitorRegister[i]; }
+    static int& MonitorSeq(CKorvexView& e, int i) { return e.m_nMonitorSeq[i]; }
+    static int& Index(CKorvexView& e, DriveValue value) { return *e.indexSlot(value); }
+};
