@@ -99,7 +99,7 @@ void BM_DecodeReply(benchmark::State& state)
     for (auto _ : state) {
         benchmark::DoNotOptimize(CKorvexView::Crc16(EngineProbe::RxBuf(engine), 2 * n + 3, 0xFFFF));
         ParameterTables& t = engine.Tables();
-        engine.DecodeValues(n, longest.nSeq, t.allRaw(), t.allDisplay(), t.allParamsN());
+        EngineProbe::DecodeValues(engine, n, longest.nSeq, t.allRaw(), t.allDisplay(), t.allParamsN());
         benchmark::DoNotOptimize(t.allDisplay()[longest.nSeq]);
     }
     state.SetLabel(std::to_string(n) + " registers");

@@ -101,14 +101,6 @@ public:
     void LoadCatalogue();
     // The same with given tables; version may be nullptr.
     void LoadCatalogueFrom(const UserVersion* version, const DriveModelTables& models);
-    void CopyCatalogueTable(QString* raw, QString* display, QString* workN, QString* workH, int rows,
-                            const ConstTable& catN, const ConstTable& catH);
-    void ApplyDriveModel(const DriveModelTables& models);
-    void BuildPollLists(int rows, const QString* work, RegisterBlock* readList, RegisterBlock* writeList);
-    void IndexShortcuts();
-    void GatherTables();
-    void DistributeValues();
-    void UpdateDerivedState();
     // Distributes the values, updates the drive state and refills the open
     // group pages.
     void RefreshViews();
@@ -169,30 +161,16 @@ public:
     const QList<EngineRequest>& WaitingRequests() const { return m_requests; }
 
     // ---- Frames ----
-    // The request's function code and data go to the wire layer, which adds
-    // the node address and the CRC and sends the frame.
+    // The Modbus CRC of a frame.
     static unsigned short Crc16(const BYTE* p, int nLength, unsigned nInit)
     {
         return WireLink::Crc16(p, nLength, nInit);
     }
-    void SendRequest(int nRegister, int nValue);
-    void SendControlWord(unsigned nWord);
-    void SendWriteBlock(int nRegister, int nCount, const QString* pValues, int nFirst);
 
-    // ---- Receive path and poll chain ----
-    // The serial control's event and each byte it brings, handled by the
-    // wire layer, which hands over whole replies.
+    // ---- Receive path ----
+    // The serial control's event, handled by the wire layer, which hands
+    // over whole replies.
     void OnComm() { m_wire.OnComm(); }
-    void OnCommByte(BYTE b) { m_wire.OnCommByte(b); }
-    static int ClassifySeqState(int nState);
-    void RestartPolling();
-    void OnReadReply(int nCount, int nFirstSeq, QString* pRaw, QString* pDisplay, const QString* pTable,
-                     int nNextRegister, int nNextCount);
-    void DecodeReadReply(int nCount, int nFirstSeq, QString* pRaw, QString* pDisplay, const QString* pTable,
-                         int nNextRegister, int nNextCount);
-    // The values of the read reply in the buffer into the value tables, each
-    // signed and scaled by its row of pTable.
-    void DecodeValues(int nCount, int nFirstSeq, QString* pRaw, QString* pDisplay, const QString* pTable);
 
     // ---- What the drive reports ----
     // The running and healthy flags as the last decoded values give them.
@@ -237,7 +215,6 @@ public:
     // How long a reply may be late beyond the wire time of the request and
     // the reply before the request goes out again (a slow or busy line).
     void SetReplyMargin(int ms) { m_nReplyMarginMs = ms; }
-    int ReplyMargin() const { return m_nReplyMarginMs; }
 
 Q_SIGNALS:
     // The drive acknowledged what a posted request asked for: the request
@@ -252,6 +229,33 @@ private:
     friend class EngineProbe;
 
     enum LinkPhase { LINK_IDLE, LINK_IDENTIFYING, LINK_REFUSED, LINK_ACTIVE };
+
+    // ---- Catalogue loader steps ----
+    void CopyCatalogueTable(QString* raw, QString* display, QString* workN, QString* workH, int rows,
+                            const ConstTable& catN, const ConstTable& catH);
+    void ApplyDriveModel(const DriveModelTables& models);
+    void BuildPollLists(int rows, const QString* work, RegisterBlock* readList, RegisterBlock* writeList);
+    void IndexShortcuts();
+    void GatherTables();
+    void DistributeValues();
+    void UpdateDerivedState();
+
+    // ---- Frames: the request's function code and data go to the wire
+    // layer, which adds the node address and the CRC and sends the frame.
+    void SendRequest(int nRegister, int nValue);
+    void SendControlWord(unsigned nWord);
+    void SendWriteBlock(int nRegister, int nCount, const QString* pValues, int nFirst);
+
+    // ---- Poll chain ----
+    static int ClassifySeqState(int nState);
+    void RestartPolling();
+    void OnReadReply(int nCount, int nFirstSeq, QString* pRaw, QString* pDisplay, const QString* pTable,
+                     int nNextRegister, int nNextCount);
+    void DecodeReadReply(int nCount, int nFirstSeq, QString* pRaw, QString* pDisplay, const QString* pTable,
+                         int nNextRegister, int nNextCount);
+    // The values of the read reply in the buffer into the value tables, each
+    // signed and scaled by its row of pTable.
+    void DecodeValues(int nCount, int nFirstSeq, QString* pRaw, QString* pDisplay, const QString* pTable);
 
     MainFrameState& frame() const { return m_pHost->Frame(); }
 

@@ -19,6 +19,7 @@
 #include "platform/Crt.h"
 #include "platform/DialogUnits.h"
 #include "views/DlgSelectParamnum.h"
+#include "views/FormParts.h"
 #include "engine/ValueHelpers.h"
 #include "engine/KorvexView.h"
 #include "shell/MyCtrlList.h"
@@ -92,15 +93,7 @@ CFormViewControl::~CFormViewControl()
 
 void CFormViewControl::BuildForm()
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_scroll = new QScrollArea(this);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    layout->addWidget(m_scroll);
-    m_form = new QWidget;
-    m_form->setObjectName(QStringLiteral("controlForm"));
-    m_scroll->setWidget(m_form);
+    m_form = FormParts::BuildScrollingForm(this, QStringLiteral("controlForm"), &m_scroll);
     const DialogUnits du(m_form);
 
     // Three columns: terminals and console as wide as what they hold, the
@@ -271,18 +264,9 @@ void CFormViewControl::BuildForm()
 void CFormViewControl::InitSlotList()
 {
     const UiTextTable& t = m_context.Texts();
-    m_list->setColumnCount(4);
-    m_list->setRowCount(SlotCount());
-    m_list->setHorizontalHeaderLabels({t.m_strColumn[6], t.m_strColumn[0], t.m_strColumn[1], t.m_strColumn[3]});
-    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setShowGrid(true);
-    QHeaderView* header = m_list->horizontalHeader();
-    header->setSectionResizeMode(QHeaderView::Fixed);
-    header->setStretchLastSection(false);
-    const int rowHeight = fontMetrics().height() + 8;
-    m_list->verticalHeader()->setMinimumSectionSize(1);
-    m_list->verticalHeader()->setDefaultSectionSize(rowHeight);
+    const int rowHeight = FormParts::SetUpFixedList(
+        m_list, {t.m_strColumn[6], t.m_strColumn[0], t.m_strColumn[1], t.m_strColumn[3]}, SlotCount());
+    const QHeaderView* header = m_list->horizontalHeader();
     // Never so small that a row or a column is out of view.
     const int frame = 2 * m_list->frameWidth();
     m_list->setMinimumSize(SLOT_COLUMN_WIDTHS[0] + SLOT_COLUMN_WIDTHS[1] + SLOT_NAME_MIN_WIDTH + SLOT_COLUMN_WIDTHS[3] + frame,
@@ -846,14 +830,7 @@ bool CFormViewControl::eventFilter(QObject* watched, QEvent* event)
         } else if (event->type() == QEvent::KeyPress) {
             // Digits, one point and backspace; no minus (negative set
             // frequencies come from the spin).
-            const auto* key = static_cast<QKeyEvent*>(event);
-            const QString text = key->text();
-            if (text.size() == 1 && text.at(0).isPrint()) {
-                const QChar c = text.at(0);
-                if (c == QLatin1Char('.'))
-                    return m_editSetFreq->text().contains(QLatin1Char('.'));
-                return !(c >= QLatin1Char('0') && c <= QLatin1Char('9'));
-            }
+            return FormParts::RefusesUnsignedDecimalKey(static_cast<QKeyEvent*>(event), m_editSetFreq->text());
         }
         return false;
     }

@@ -19,6 +19,7 @@
 #include "platform/Crt.h"
 #include "platform/DialogUnits.h"
 #include "views/DlgSelectParamnum.h"
+#include "views/FormParts.h"
 #include "engine/ValueHelpers.h"
 #include "engine/KorvexView.h"
 #include "shell/MyCtrlList.h"
@@ -68,15 +69,7 @@ quint32 CFormViewMonitor::TickCount() const
 
 void CFormViewMonitor::BuildForm()
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_scroll = new QScrollArea(this);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    layout->addWidget(m_scroll);
-    m_form = new QWidget;
-    m_form->setObjectName(QStringLiteral("monitorForm"));
-    m_scroll->setWidget(m_form);
+    m_form = FormParts::BuildScrollingForm(this, QStringLiteral("monitorForm"), &m_scroll);
     const DialogUnits du(m_form);
 
     // The chart takes the room the page has; the wave settings stand right
@@ -168,19 +161,11 @@ void CFormViewMonitor::InitChannelList()
 {
     const UiTextTable& t = m_context.Texts();
     m_bFillingList = true;
-    m_list->setColumnCount(6);
-    m_list->setRowCount(MONITOR_SLOTS);
-    m_list->setHorizontalHeaderLabels(
-        {t.m_strColumn[6], t.m_strColumn[0], t.m_strColumn[7], t.m_strColumn[1], t.m_strColumn[8], t.m_strColumn[3]});
-    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setShowGrid(true);
-    QHeaderView* header = m_list->horizontalHeader();
-    header->setSectionResizeMode(QHeaderView::Fixed);
-    header->setStretchLastSection(false);
-    const int rowHeight = fontMetrics().height() + 8;
-    m_list->verticalHeader()->setMinimumSectionSize(1);
-    m_list->verticalHeader()->setDefaultSectionSize(rowHeight);
+    const int rowHeight = FormParts::SetUpFixedList(
+        m_list,
+        {t.m_strColumn[6], t.m_strColumn[0], t.m_strColumn[7], t.m_strColumn[1], t.m_strColumn[8], t.m_strColumn[3]},
+        MONITOR_SLOTS);
+    const QHeaderView* header = m_list->horizontalHeader();
     m_list->setFixedHeight(header->sizeHint().height() + MONITOR_SLOTS * rowHeight + 2 * m_list->frameWidth() + 2);
     FitChannelColumns();
     for (int i = 0; i < MONITOR_SLOTS; ++i) {
@@ -603,15 +588,7 @@ bool CFormViewMonitor::eventFilter(QObject* watched, QEvent* event)
     }
     if (watched == m_editSpan && event->type() == QEvent::KeyPress) {
         // Digits, one point and backspace.
-        const auto* key = static_cast<QKeyEvent*>(event);
-        const QString text = key->text();
-        if (text.size() == 1 && text.at(0).isPrint()) {
-            const QChar c = text.at(0);
-            if (c == QLatin1Char('.'))
-                return m_editSpan->text().contains(QLatin1Char('.'));
-            return !(c >= QLatin1Char('0') && c <= QLatin1Char('9'));
-        }
-        return false;
+        return FormParts::RefusesUnsignedDecimalKey(static_cast<QKeyEvent*>(event), m_editSpan->text());
     }
     return CView::eventFilter(watched, event);
 }

@@ -1,8 +1,8 @@
 #pragma once
-// What tests look at inside the engine: the state of the request sequence
-// and the poll chain, the serial control (to pull the line away), the
-// receive buffer, and the decoded drive state, which some tests set to
-// stand for what a drive would have reported.
+// What tests and benchmarks look at inside the engine: the state of the
+// request sequence and the poll chain, the serial control (to pull the line
+// away), the receive buffer and the decoding step, and the decoded drive
+// state, which some tests set to stand for what a drive would have reported.
 #include "engine/KorvexView.h"
 
 class EngineProbe
@@ -25,4 +25,10 @@ public:
     static int& MonitorRegister(CKorvexView& e, int i) { return e.m_nMonitorRegister[i]; }
     static int& MonitorSeq(CKorvexView& e, int i) { return e.m_nMonitorSeq[i]; }
     static int& Index(CKorvexView& e, DriveValue value) { return *e.indexSlot(value); }
+    // The values of the read reply in the receive buffer into the tables.
+    static void DecodeValues(CKorvexView& e, int nCount, int nFirstSeq, QString* pRaw, QString* pDisplay,
+                             const QString* pTable)
+    {
+        e.DecodeValues(nCount, nFirstSeq, pRaw, pDisplay, pTable);
+    }
 };
