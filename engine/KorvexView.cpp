@@ -241,9 +241,9 @@ void CKorvexView::onIdentifyReply()
     if (m_nRxLen != 7)
         return;
     const int value = m_byRxBuf[3] * 256 + m_byRxBuf[4];
-    m_strReplyValue[0] = crt::format("%d", value);
-    m_tables.allRaw()[IDENTIFICATION_SLOT] = m_strReplyValue[0];
-    m_tables.allDisplay()[IDENTIFICATION_SLOT] = FormatByScale(1, m_strReplyValue[0]);
+    const QString text = crt::format("%d", value);
+    m_tables.allRaw()[IDENTIFICATION_SLOT] = text;
+    m_tables.allDisplay()[IDENTIFICATION_SLOT] = FormatByScale(1, text);
     if (value == m_profile.nDriveIdValue) {
         frame().m_bOnline = 1;
         m_bDriveIdentified = true;
@@ -390,8 +390,6 @@ void CKorvexView::DecodeValues(int nCount, int nFirstSeq, QString* pRaw, QString
         if (crt::atof(params[PCOL_MIN]) < 0.0 && word >= 0x8000)
             word -= 0x10000;
         const QString text = crt::format("%d", word);
-        if (i < 100)
-            m_strReplyValue[i] = text;
         pRaw[row] = text;
         pDisplay[row] = FormatByScale(UnitToScale(params[PCOL_UNIT]), text);
     }

@@ -306,14 +306,12 @@ private:
 
     int m_nRxLen = 0;
     BYTE m_byRxBuf[RX_BUFFER_SIZE] = {};
-    QString m_strReplyValue[100];
     int m_nRequest = REQ_NONE;  // the request in progress; post with the Post functions
     CMSComm m_comm;
     int m_nSeqState = 0;
     int m_nRxByteCount = 0;     // bytes of the drive's replies, and keep-alive steps
     int m_nRxByteCountSeen = 10;
     int m_nPollCycles = 0;      // complete poll cycles since the link was started
-    int m_nParamValue = 0;      // value of the parameter write in progress
     int m_nWriteValue = 0;      // value of the register write in progress
     int m_nWriteRegister = 0;   // its register
     RegisterBlock m_readBlocks[REGISTER_BLOCK_LIST];
@@ -345,7 +343,6 @@ private:
     BOOL m_bDriveHealthy = 1;
     int m_nIdxMotorCurrent = 0;
     int m_nIdxControlWord = 0;
-    int m_nControlWord = 0;
     int m_nShortcutTarget[WORK_TABLE_ROWS] = {};
     int m_nMonitorSeq[MONITOR_CHANNELS] = {};
     int m_nMonitorRegister[MONITOR_CHANNELS] = {};

@@ -247,7 +247,6 @@ void CKorvexView::startNextRequest()
     m_nRequest = m_current.nCode;
     switch (m_current.nCode) {
     case REQ_WRITE_PARAM:
-        m_nParamValue = m_current.nValue;
         m_nSeqState = SEQ_WRITE_PARAM;
         SendRequest(m_current.nRegister, m_current.nValue);
         break;
@@ -350,8 +349,7 @@ void CKorvexView::onSequenceReply()
             m_bKeepAliveBySequence = true;
             f.m_bReqApply = 1;
             m_nRequest = REQ_CONTROL_WORD;
-            m_nControlWord = crt::atoi(m_tables.allRaw()[m_nIdxControlWord]);
-            const unsigned polled = static_cast<unsigned>(m_nControlWord);
+            const unsigned polled = static_cast<unsigned>(crt::atoi(m_tables.allRaw()[m_nIdxControlWord]));
             startControlWords(controlWordFrames([polled](const ControlWordStrategy& s) {
                 return s.ApplyFrames(polled);
             }));
