@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BoundReporter.h"
 #include "engine/CatalogueModel.h"
 #include "engine/EngineHost.h"
 #include "engine/FullProfile.h"
@@ -105,20 +106,6 @@ void BM_DecodeReply(benchmark::State& state)
     state.SetLabel(std::to_string(n) + " registers");
 }
 BENCHMARK(BM_DecodeReply)->Unit(benchmark::kMicrosecond);
-
-class BoundReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred)
-                seconds[r.benchmark_name()] = r.GetAdjustedRealTime() /
-                                              benchmark::GetTimeUnitMultiplier(r.time_unit);
-    }
-    std::map<std::string, double> seconds;
-};
 
 } // namespace
 

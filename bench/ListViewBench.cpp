@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/BoundReporter.h"
 #include "engine/CatalogueModel.h"
 #include "engine/EngineHost.h"
 #include "engine/FullProfile.h"
@@ -72,20 +73,6 @@ void BM_FillListAllValuesChanged(benchmark::State& state)
     state.SetLabel("P" + std::to_string(p.group) + ", " + std::to_string(rows) + " rows");
 }
 BENCHMARK(BM_FillListAllValuesChanged)->Unit(benchmark::kMicrosecond);
-
-class BoundReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred)
-                seconds[r.benchmark_name()] = r.GetAdjustedRealTime() /
-                                              benchmark::GetTimeUnitMultiplier(r.time_unit);
-    }
-    std::map<std::string, double> seconds;
-};
 
 } // namespace
 

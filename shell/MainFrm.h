@@ -157,6 +157,9 @@ private:
     // Reads a parameter file's lines; false (with a box saying why) when the
     // file is missing, cannot be read or is too large.
     bool ReadParamFile(const QString& path, QList<ParamFileLine>* lines);
+    // The same for the file the user picks in the open dialog; false also
+    // when the user cancels it.
+    bool OpenParamFile(const QString& title, const QString& filter, QList<ParamFileLine>* lines);
     // The file checked for an offline open: empty when it holds a value for
     // every loaded row.
     QStringList CheckOfflineFile(const QList<ParamFileLine>& lines) const;

@@ -183,6 +183,15 @@ bool CMainFrame::OnFileSaveOffline()
     return WriteParamFile(app.m_strDlgTitleOfflineSave, app.m_strMsgOfflineSaveOk);
 }
 
+bool CMainFrame::OpenParamFile(const QString& title, const QString& filter, QList<ParamFileLine>* lines)
+{
+    FileDialogRequest request;
+    request.title = title;
+    request.filter = filter;
+    const QString path = ShowFileDialog(request);
+    return !path.isEmpty() && ReadParamFile(path, lines);
+}
+
 bool CMainFrame::ReadParamFile(const QString& path, QList<ParamFileLine>* lines)
 {
     const CKorvexApp& app = m_app;
@@ -227,14 +236,8 @@ void CMainFrame::OnFileOpenOffline()
         ShowMessageBox(app.m_strMsgNotOffline, app.m_strCapWarning, MB_OK | MB_ICONWARNING);
         return;
     }
-    FileDialogRequest request;
-    request.title = app.m_strDlgTitleOfflineOpen;
-    request.filter = QStringLiteral("Text Files(*.txt);;All Files(*.*) (*)");
-    const QString path = ShowFileDialog(request);
-    if (path.isEmpty())
-        return;
     QList<ParamFileLine> lines;
-    if (!ReadParamFile(path, &lines))
+    if (!OpenParamFile(app.m_strDlgTitleOfflineOpen, QStringLiteral("Text Files(*.txt);;All Files(*.*) (*)"), &lines))
         return;
     CKorvexView* engine = Engine();
     if (!engine)
@@ -368,14 +371,8 @@ void CMainFrame::OnFileDownload()
     const bool running = engine && engine->IsDriveRunning();
     const bool healthy = !engine || engine->IsDriveHealthy();
     if (m_bOnline == 1 && !running && healthy && engine) {
-        FileDialogRequest request;
-        request.title = app.m_strDlgTitleDownload;
-        request.filter = QStringLiteral("Text (*.txt);;All Files(*.*) (*)");
-        const QString path = ShowFileDialog(request);
-        if (path.isEmpty())
-            return;
         QList<ParamFileLine> lines;
-        if (!ReadParamFile(path, &lines))
+        if (!OpenParamFile(app.m_strDlgTitleDownload, QStringLiteral("Text (*.txt);;All Files(*.*) (*)"), &lines))
             return;
         for (ParamFileLine& line : lines)
             line.value = m_fileRules.DownloadValue(line.code, line.value);

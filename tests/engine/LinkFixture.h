@@ -16,6 +16,7 @@
 #include "tests/support/ScriptedUserInteraction.h"
 #include "tests/drive/SimulatedDrive.h"
 #include "tests/drive/SpinUntil.h"
+#include "tests/support/RequestLog.h"
 #include "tests/support/EngineProbe.h"
 
 class LinkTest : public ::testing::Test
@@ -91,23 +92,10 @@ protected:
     ParameterTables& tables() const { return engine->Tables(); }
     int registerOf(int k) const { return CodeToRegister(ParamCell(tables().allParamsN(), k, PCOL_CODE)); }
 
-    std::vector<QByteArray> requests() const
-    {
-        std::vector<QByteArray> r;
-        for (const SimulatedDrive::Frame& f : drive->requests())
-            r.push_back(f.bytes);
-        return r;
-    }
-    QByteArray readBlock(int b) const
-    {
-        const RegisterBlock& block = engine->ReadBlock(b);
-        return ModbusFrame::readRequest(1, block.nRegister, block.nCount);
-    }
-    static QByteArray controlWord(unsigned word)
-    {
-        return ModbusFrame::writeMultipleRequest(1, REG_CONTROL_WORD, {static_cast<int>(word), 1});
-    }
-    static QByteArray single(int reg, int value) { return ModbusFrame::writeSingleRequest(1, reg, value); }
+    std::vector<QByteArray> requests() const { return RequestLog::frames(*drive); }
+    QByteArray readBlock(int b) const { return RequestLog::readBlock(*engine, b); }
+    static QByteArray controlWord(unsigned word) { return RequestLog::controlWord(word); }
+    static QByteArray single(int reg, int value) { return RequestLog::single(reg, value); }
 
     bool waitRequests(int n, int ms = 5000)
     {
@@ -127,14 +115,7 @@ protected:
         return spinUntil([&] { return EngineProbe::SeqState(*engine) == state; }, ms);
     }
     // Index in the request log of the first frame equal to f at or after from, or -1.
-    int find(const QByteArray& f, int from = 0) const
-    {
-        const std::vector<QByteArray> r = requests();
-        for (size_t i = static_cast<size_t>(from); i < r.size(); ++i)
-            if (r[i] == f)
-                return static_cast<int>(i);
-        return -1;
-    }
+    int find(const QByteArray& f, int from = 0) const { return RequestLog::find(*drive, f, from); }
     // The request log from index `from` on, exactly n frames long.
     ::testing::AssertionResult sequenceAt(int from, const std::vector<QByteArray>& expected) const
     {

@@ -30,6 +30,7 @@
 #include "tests/drive/DriveHoldsDefaults.h"
 #include "tests/drive/SimulatedDrive.h"
 #include "tests/drive/SpinUntil.h"
+#include "tests/support/RequestLog.h"
 #include "views/ViewPages.h"
 
 // Runs fn on the next modal dialog of type T once it shows (from inside its
@@ -156,35 +157,15 @@ protected:
         return static_cast<CFormViewMonitor*>(shell->app->m_pMonitorView);
     }
 
-    std::vector<QByteArray> requests() const
-    {
-        std::vector<QByteArray> r;
-        for (const SimulatedDrive::Frame& f : drive->requests())
-            r.push_back(f.bytes);
-        return r;
-    }
+    std::vector<QByteArray> requests() const { return RequestLog::frames(*drive); }
     int requestCount() const { return drive->requestCount(); }
-    QByteArray readBlock(int b) const
-    {
-        const RegisterBlock& block = engine->ReadBlock(b);
-        return ModbusFrame::readRequest(1, block.nRegister, block.nCount);
-    }
-    static QByteArray controlWord(unsigned word)
-    {
-        return ModbusFrame::writeMultipleRequest(1, REG_CONTROL_WORD, {static_cast<int>(word), 1});
-    }
-    static QByteArray single(int reg, int value) { return ModbusFrame::writeSingleRequest(1, reg, value); }
-    static QByteArray read(int reg, int count = 1) { return ModbusFrame::readRequest(1, reg, count); }
+    QByteArray readBlock(int b) const { return RequestLog::readBlock(*engine, b); }
+    static QByteArray controlWord(unsigned word) { return RequestLog::controlWord(word); }
+    static QByteArray single(int reg, int value) { return RequestLog::single(reg, value); }
+    static QByteArray read(int reg, int count = 1) { return RequestLog::read(reg, count); }
 
     // Index of the first frame equal to f at or after from, or -1.
-    int find(const QByteArray& f, int from = 0) const
-    {
-        const std::vector<QByteArray> r = requests();
-        for (size_t i = static_cast<size_t>(from); i < r.size(); ++i)
-            if (r[i] == f)
-                return static_cast<int>(i);
-        return -1;
-    }
+    int find(const QByteArray& f, int from = 0) const { return RequestLog::find(*drive, f, from); }
     int count(const QByteArray& f, int from = 0) const
     {
         const std::vector<QByteArray> r = requests();
