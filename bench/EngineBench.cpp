@@ -89,16 +89,17 @@ void BM_DecodeReply(benchmark::State& state)
         if (engine.ReadBlock(b).nCount > longest.nCount)
             longest = engine.ReadBlock(b);
     const int n = longest.nCount;
-    EngineProbe::RxBuf(engine)[0] = 1;
-    EngineProbe::RxBuf(engine)[1] = 3;
-    EngineProbe::RxBuf(engine)[2] = static_cast<BYTE>(2 * n);
+    BYTE* rx = EngineProbe::RxBuf(engine);
+    rx[0] = 1;
+    rx[1] = 3;
+    rx[2] = static_cast<BYTE>(2 * n);
     for (int i = 0; i < n; ++i) {
-        EngineProbe::RxBuf(engine)[3 + 2 * i] = 0x80 | static_cast<BYTE>(i);
-        EngineProbe::RxBuf(engine)[4 + 2 * i] = static_cast<BYTE>(i * 7);
+        rx[3 + 2 * i] = 0x80 | static_cast<BYTE>(i);
+        rx[4 + 2 * i] = static_cast<BYTE>(i * 7);
     }
     EngineProbe::RxLen(engine) = 2 * n + 5;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(CKorvexView::Crc16(EngineProbe::RxBuf(engine), 2 * n + 3, 0xFFFF));
+        benchmark::DoNotOptimize(CKorvexView::Crc16(rx, 2 * n + 3, 0xFFFF));
         ParameterTables& t = engine.Tables();
         EngineProbe::DecodeValues(engine, n, longest.nSeq, t.allRaw(), t.allDisplay(), t.allParamsN());
         benchmark::DoNotOptimize(t.allDisplay()[longest.nSeq]);

@@ -88,12 +88,13 @@ Result runAt(const EditionProfile& profile, const char* version, const char* set
     const int blocks = engine.ReadBlockCount();
     if (blocks <= 0)
         return result;
-    EngineProbe::Port(engine).SetPortName(drive.portPath());
-    EngineProbe::Port(engine).SetInputMode(1);
-    EngineProbe::Port(engine).SetRThreshold(1);
-    EngineProbe::Port(engine).SetInputLen(0);
-    EngineProbe::Port(engine).SetSettings(QString::fromLatin1(settings));
-    if (!EngineProbe::Port(engine).SetPortOpen(true) || !engine.StartCommunication())
+    CMSComm& port = EngineProbe::Port(engine);
+    port.SetPortName(drive.portPath());
+    port.SetInputMode(1);
+    port.SetRThreshold(1);
+    port.SetInputLen(0);
+    port.SetSettings(QString::fromLatin1(settings));
+    if (!port.SetPortOpen(true) || !engine.StartCommunication())
         return result;
 
     // Identification, one cycle to settle, then the measured cycles.
@@ -101,7 +102,7 @@ Result runAt(const EditionProfile& profile, const char* version, const char* set
     const int timeoutMs = 3000 * (cycles + 2);
     if (!spinUntil([&] { return drive.requestCount() >= requestsNeeded; }, timeoutMs))
         return result;
-    EngineProbe::Port(engine).SetPortOpen(false);
+    port.SetPortOpen(false);
 
     const std::vector<SimulatedDrive::Frame> frames = drive.frames();
     std::vector<SimulatedDrive::Frame> requests;

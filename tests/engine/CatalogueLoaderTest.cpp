@@ -294,7 +294,8 @@ TEST_F(Loader, EveryCompiledUserVersionLoads)
         EXPECT_GE(engine->WriteBlockCount(), 2);
         EXPECT_EQ(ParamCell(tables().allParamsN(), engine->IndexOf(DV_MAX_FREQ), PCOL_CODE), QStringLiteral("P01.02"));
         const char* faultCode = std::string(v->userVersion) == "V1.07" ? "P11.10" : "P11.16";
-        EXPECT_EQ(ParamCell(tables().allParamsN(), engine->IndexOf(DV_FAULT_CODE), PCOL_CODE), QString::fromLatin1(faultCode));
+        EXPECT_EQ(ParamCell(tables().allParamsN(), engine->IndexOf(DV_FAULT_CODE), PCOL_CODE),
+                  QString::fromLatin1(faultCode));
         EXPECT_EQ(cell(tables().workNAlt(15), 0, PCOL_CODE).isEmpty(), !v->normal.p15Alt.exists());
         for (int k = 0; k < total; ++k)
             ASSERT_EQ(crt::atoi(ParamCell(tables().allParamsN(), k, PCOL_SEQ)), k) << k;

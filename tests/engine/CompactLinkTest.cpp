@@ -266,13 +266,13 @@ TEST_F(CompactLink, DownloadOfV204AndADownloadInterruptedStartsAgainFromItsFirst
 
     // Refused at the fourth block: the box, and the download state cleared.
     engine->PostDownload();
-    ASSERT_TRUE(spinUntil([&] { return EngineProbe::SeqState(*engine) == SEQ_DOWNLOAD_BLOCK && EngineProbe::WriteBlockIndex(*engine) == 4; }));
+    ASSERT_TRUE(spinUntil([&] { return seqState() == SEQ_DOWNLOAD_BLOCK && writeBlockIndex() == 4; }));
     drive->forceException(4);
     ASSERT_TRUE(spinUntil([&] { return !ui.boxes().isEmpty(); }));
     EXPECT_EQ(boxTexts(), QStringList{host.texts.m_strMsgDownloadRange});
-    ASSERT_TRUE(spinUntil([&] { return EngineProbe::Request(*engine) == REQ_NONE && EngineProbe::SeqState(*engine) < 9000; }));
+    ASSERT_TRUE(spinUntil([&] { return EngineProbe::Request(*engine) == REQ_NONE && seqState() < 9000; }));
     EXPECT_EQ(host.frame.m_bDownloading, 0);
-    EXPECT_EQ(EngineProbe::WriteBlockIndex(*engine), 1);
+    EXPECT_EQ(writeBlockIndex(), 1);
 
     // The next download sends every block from the first, then the apply
     // word twice, then the box.

@@ -50,7 +50,7 @@ TEST_F(LinkEnds, ForwardAndAWritePostedDuringADownloadAreDroppedWhenGoingOffline
     goOnline();
     ASSERT_TRUE(waitRequests(36));
     engine->PostDownload();
-    ASSERT_TRUE(spinUntil([&] { return EngineProbe::WriteBlockIndex(*engine) == 4; }));
+    ASSERT_TRUE(spinUntil([&] { return writeBlockIndex() == 4; }));
     engine->PostControlWord(CMD_FORWARD);
     engine->PostWriteParam(102, 100, 5000);
     ASSERT_EQ(engine->WaitingRequestCount(), 2);
@@ -75,7 +75,7 @@ TEST_F(LinkEnds, StopsPostedBeforeTheLinkEndedStillGoFirst)
     goOnline();
     ASSERT_TRUE(waitRequests(36));
     engine->PostDownload();
-    ASSERT_TRUE(spinUntil([&] { return EngineProbe::WriteBlockIndex(*engine) == 4; }));
+    ASSERT_TRUE(spinUntil([&] { return writeBlockIndex() == 4; }));
     engine->PostWriteParam(102, 100, 5000);
     engine->PostControlWord(CMD_STOP);
     engine->PostCoastStop();

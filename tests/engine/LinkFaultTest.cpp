@@ -65,20 +65,20 @@ protected:
 TEST_F(Faults, ExceptionWhilePolling)
 {
     const int reg = engine->ReadBlock(5).nRegister;
-    expectRefusal(refuseWhen([&] { return EngineProbe::SeqState(*engine) == reg; }), host.texts.m_strMsgModifyFailed);
+    expectRefusal(refuseWhen([&] { return seqState() == reg; }), host.texts.m_strMsgModifyFailed);
 }
 
 TEST_F(Faults, ExceptionToAParameterWrite)
 {
     engine->PostWriteParam(102, 100, 7000);
-    expectRefusal(refuseWhen([&] { return EngineProbe::SeqState(*engine) == SEQ_WRITE_PARAM; }),
+    expectRefusal(refuseWhen([&] { return seqState() == SEQ_WRITE_PARAM; }),
                   host.texts.m_strMsgModifyFailed);
 }
 
 TEST_F(Faults, ExceptionToTheApplyStep)
 {
     engine->PostWriteParam(905, 1, 3);
-    expectRefusal(refuseWhen([&] { return EngineProbe::SeqState(*engine) == SEQ_CW_COMMAND; }),
+    expectRefusal(refuseWhen([&] { return seqState() == SEQ_CW_COMMAND; }),
                   host.texts.m_strMsgModifyFailed);
     EXPECT_EQ(flags(), 0);
 }
@@ -86,7 +86,7 @@ TEST_F(Faults, ExceptionToTheApplyStep)
 TEST_F(Faults, ExceptionToAFaultReset)
 {
     engine->PostControlWord(CMD_FAULT_RESET);
-    expectRefusal(refuseWhen([&] { return EngineProbe::SeqState(*engine) == SEQ_CW_COMMAND; }),
+    expectRefusal(refuseWhen([&] { return seqState() == SEQ_CW_COMMAND; }),
                   host.texts.m_strMsgModifyFailed);
     EXPECT_EQ(flags(), 0);
     EXPECT_EQ(host.frame.m_bFaultResetPending, 0);
@@ -97,7 +97,7 @@ TEST_F(Faults, ExceptionToAFaultReset)
 TEST_F(Faults, ExceptionWhileJogging)
 {
     engine->PostControlWord(CMD_JOG);
-    const int refused = refuseWhen([&] { return EngineProbe::SeqState(*engine) == SEQ_JOG; });
+    const int refused = refuseWhen([&] { return seqState() == SEQ_JOG; });
     expectRefusal(refused, host.texts.m_strMsgModifyFailed);
     EXPECT_EQ(flags(), 0);
     spinFor(100);
@@ -107,12 +107,13 @@ TEST_F(Faults, ExceptionWhileJogging)
 TEST_F(Faults, ExceptionToRegisterWritesAndEnable)
 {
     engine->PostWriteRegister(REG_SET_FREQ, 5, 0);
-    expectRefusal(refuseWhen([&] { return EngineProbe::SeqState(*engine) == SEQ_WRITE_REGISTER; }),
+    expectRefusal(refuseWhen([&] { return seqState() == SEQ_WRITE_REGISTER; }),
                   host.texts.m_strMsgModifyFailed);
     ui.clear();
     engine->PostEnable(1, 1);
     expectRefusal(refuseWhen([&] {
-                      return EngineProbe::SeqState(*engine) == SEQ_WRITE_REGISTER && EngineProbe::WriteRegister(*engine) == REG_REF_SOURCE;
+                      return seqState() == SEQ_WRITE_REGISTER &&
+                             EngineProbe::WriteRegister(*engine) == REG_REF_SOURCE;
                   }),
                   host.texts.m_strMsgModifyFailed);
 }
@@ -122,7 +123,7 @@ TEST_F(Faults, ExceptionToAMonitorChannel)
     for (int i = 0; i < 4; ++i)
         engine->SetMonitorChannel(i, 25, 102);
     engine->StartMonitor();
-    expectRefusal(refuseWhen([&] { return EngineProbe::SeqState(*engine) == SEQ_MONITOR_CH3; }),
+    expectRefusal(refuseWhen([&] { return seqState() == SEQ_MONITOR_CH3; }),
                   host.texts.m_strMsgModifyFailed);
 }
 
@@ -133,7 +134,10 @@ TEST_F(Faults, DownloadRefusedInEachStateEndsCleanly)
         const char* name;
         std::function<bool(CKorvexView&)> ready;
     } states[] = {
-        {"block 4", [](CKorvexView& e) { return EngineProbe::SeqState(e) == SEQ_DOWNLOAD_BLOCK && EngineProbe::WriteBlockIndex(e) == 5; }},
+        {"block 4",
+         [](CKorvexView& e) {
+             return EngineProbe::SeqState(e) == SEQ_DOWNLOAD_BLOCK && EngineProbe::WriteBlockIndex(e) == 5;
+         }},
         {"last block", [](CKorvexView& e) { return EngineProbe::SeqState(e) == SEQ_DOWNLOAD_LAST; }},
         {"apply word", [](CKorvexView& e) { return EngineProbe::SeqState(e) == SEQ_DOWNLOAD_CW_APPLY; }},
     };
@@ -144,7 +148,7 @@ TEST_F(Faults, DownloadRefusedInEachStateEndsCleanly)
         const int refused = refuseWhen([&] { return s.ready(*engine); });
         expectRefusal(refused, host.texts.m_strMsgDownloadRange);
         EXPECT_EQ(host.frame.m_bDownloading, 0) << s.name;
-        EXPECT_EQ(EngineProbe::WriteBlockIndex(*engine), 1) << s.name;
+        EXPECT_EQ(writeBlockIndex(), 1) << s.name;
         EXPECT_EQ(host.frame.m_bReqApply, 0) << s.name;
         EXPECT_FALSE(host.timers.IsTimerRunning(TIMER_DOWNLOAD_KEEPALIVE)) << s.name;
     }
@@ -161,11 +165,11 @@ TEST_F(Faults, GoingOfflineDuringADownloadClearsIt)
 {
     fillDownload();
     engine->PostDownload();
-    ASSERT_TRUE(spinUntil([&] { return EngineProbe::WriteBlockIndex(*engine) == 4; }));
+    ASSERT_TRUE(spinUntil([&] { return writeBlockIndex() == 4; }));
     engine->OnLinkDown();
     EngineProbe::Port(*engine).SetPortOpen(false);
     EXPECT_EQ(host.frame.m_bDownloading, 0);
-    EXPECT_EQ(EngineProbe::WriteBlockIndex(*engine), 1);
+    EXPECT_EQ(writeBlockIndex(), 1);
     EXPECT_FALSE(host.timers.IsTimerRunning(TIMER_DOWNLOAD_KEEPALIVE));
     spinFor(100);
     const int end = logEnd();
@@ -226,9 +230,10 @@ TEST_F(Faults, SpoiledRepliesAreReadAgain)
     };
     for (const auto& c : cases) {
         // The next poll read scheduled (not yet on the line), whichever block it is.
-        const int outstanding = EngineProbe::SeqState(*engine);
+        const int outstanding = seqState();
         ASSERT_TRUE(spinUntil([&] {
-            return EngineProbe::SeqState(*engine) != outstanding && EngineProbe::SeqState(*engine) > 0 && EngineProbe::SeqState(*engine) < 9000;
+            const int state = seqState();
+            return state != outstanding && state > 0 && state < 9000;
         }));
         const int b = EngineProbe::ReadBlockCur(*engine);
         const RegisterBlock block = engine->ReadBlock(b);
@@ -288,10 +293,10 @@ TEST_F(Faults, ADownloadToASilentDriveStopsItsKeepAlive)
 {
     fillDownload();
     engine->PostDownload();
-    ASSERT_TRUE(spinUntil([&] { return EngineProbe::WriteBlockIndex(*engine) == 3; }));
+    ASSERT_TRUE(spinUntil([&] { return writeBlockIndex() == 3; }));
     drive->setPersistentFault(SimulatedDrive::Fault::silence());
     ASSERT_TRUE(spinUntil([&] { return host.frame.m_bDownloading == 0; }, 6000));
-    EXPECT_EQ(EngineProbe::WriteBlockIndex(*engine), 1);
+    EXPECT_EQ(writeBlockIndex(), 1);
     spinFor(600);  // the keep-alive timer has stopped by now
     EXPECT_FALSE(host.timers.IsTimerRunning(TIMER_DOWNLOAD_KEEPALIVE));
     const int count = EngineProbe::RxByteCount(*engine);

@@ -110,9 +110,12 @@ protected:
     }
     // Waits until the engine is in a state (the frame of that state has just
     // been scheduled and is not on the line yet).
+    // Where the engine's request sequence and download stand.
+    int seqState() const { return EngineProbe::SeqState(*engine); }
+    int writeBlockIndex() const { return EngineProbe::WriteBlockIndex(*engine); }
     bool waitState(int state, int ms = 5000)
     {
-        return spinUntil([&] { return EngineProbe::SeqState(*engine) == state; }, ms);
+        return spinUntil([&] { return seqState() == state; }, ms);
     }
     // Index in the request log of the first frame equal to f at or after from, or -1.
     int find(const QByteArray& f, int from = 0) const { return RequestLog::find(*drive, f, from); }

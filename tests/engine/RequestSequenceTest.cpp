@@ -51,8 +51,9 @@ TEST_F(Sequences, ParameterWriteShowsTheResultAndPollsAgain)
 
 TEST_F(Sequences, WriteOfAReapplyParameterSendsTheApplyWord)
 {
-    ASSERT_EQ(tables().allRaw()[engine->IndexOf(DV_CONTROL_WORD)], QString::number(driveValue(engine->IndexOf(DV_CONTROL_WORD))));
-    const unsigned polled = static_cast<unsigned>(driveValue(engine->IndexOf(DV_CONTROL_WORD)));
+    const int controlWordRow = engine->IndexOf(DV_CONTROL_WORD);
+    ASSERT_EQ(tables().allRaw()[controlWordRow], QString::number(driveValue(controlWordRow)));
+    const unsigned polled = static_cast<unsigned>(driveValue(controlWordRow));
     const int from = logEnd();
     engine->PostWriteParam(905, 1, 3);
     const int at = waitFor(single(905, 3), from);
@@ -219,7 +220,7 @@ TEST_F(Sequences, DownloadWritesEveryBlockInOrderThenApplies)
     ASSERT_TRUE(waitRequests(at + static_cast<int>(expected.size())));
     EXPECT_TRUE(sequenceAt(at, expected));
     EXPECT_EQ(boxTexts(), QStringList{host.texts.m_strMsgDownloadOk});
-    EXPECT_EQ(EngineProbe::WriteBlockIndex(*engine), 1);
+    EXPECT_EQ(writeBlockIndex(), 1);
     EXPECT_EQ(host.frame.m_bDownloading, 0);
     EXPECT_EQ(host.frame.m_bReqApply, 0);
     EXPECT_EQ(drive->registerValue(engine->WriteBlock(0).nRegister), quint16(-250));

@@ -108,12 +108,14 @@ TEST_F(WatchSlots, FullScalesByReference)
     EngineProbe::Index(engine, DV_MAX_FREQ) = 1;
     EngineProbe::Index(engine, DV_MOTOR_CURRENT) = 2;
     const ParameterTables& t = engine.Tables();
-    EXPECT_EQ(FullScaleByMaxFreq(QStringLiteral("1"), t, engine.IndexOf(DV_MAX_FREQ)), QStringLiteral("300.000000"));
-    EXPECT_EQ(FullScaleByMaxFreq(QStringLiteral("1.1"), t, engine.IndexOf(DV_MAX_FREQ)), QStringLiteral("300.000000"));
-    EXPECT_EQ(FullScaleByMaxFreq(QStringLiteral("1.2"), t, engine.IndexOf(DV_MAX_FREQ)), QStringLiteral("0.000000"));
-    EXPECT_EQ(FullScaleByCurrent(QStringLiteral("3"), t, engine.IndexOf(DV_MOTOR_CURRENT)), QStringLiteral("0.000000"));
-    EXPECT_EQ(FullScaleByCurrent(QStringLiteral("3.1"), t, engine.IndexOf(DV_MOTOR_CURRENT)), QStringLiteral("33.000000"));
-    EXPECT_EQ(FullScaleByCurrent(QStringLiteral("3.2"), t, engine.IndexOf(DV_MOTOR_CURRENT)), QStringLiteral("66.000000"));
+    const int maxFreq = engine.IndexOf(DV_MAX_FREQ);
+    const int current = engine.IndexOf(DV_MOTOR_CURRENT);
+    EXPECT_EQ(FullScaleByMaxFreq(QStringLiteral("1"), t, maxFreq), QStringLiteral("300.000000"));
+    EXPECT_EQ(FullScaleByMaxFreq(QStringLiteral("1.1"), t, maxFreq), QStringLiteral("300.000000"));
+    EXPECT_EQ(FullScaleByMaxFreq(QStringLiteral("1.2"), t, maxFreq), QStringLiteral("0.000000"));
+    EXPECT_EQ(FullScaleByCurrent(QStringLiteral("3"), t, current), QStringLiteral("0.000000"));
+    EXPECT_EQ(FullScaleByCurrent(QStringLiteral("3.1"), t, current), QStringLiteral("33.000000"));
+    EXPECT_EQ(FullScaleByCurrent(QStringLiteral("3.2"), t, current), QStringLiteral("66.000000"));
 
     const struct
     {
