@@ -175,7 +175,7 @@ TEST_F(ControlPanelTest, AWatchedRowTakesTheParameterChosenForIt)
     const QString oldName = page->m_list->GetItemText(2, 2);
     // Cancel: the row stays as it was.
     bool cancelled = false;
-    WhenModalShows<CDlgSelectParamnum>([&](CDlgSelectParamnum* dlg) {
+    WhenDialogShows<CDlgSelectParamnum>([&](CDlgSelectParamnum* dlg) {
         ClickParameter(dlg, 1, 1);
         dlg->OnBtnCancel();
         cancelled = true;
@@ -188,7 +188,7 @@ TEST_F(ControlPanelTest, AWatchedRowTakesTheParameterChosenForIt)
 
     // OK: code, name, value and index of P01.02 in row 3, and only there.
     QStringList preset;
-    WhenModalShows<CDlgSelectParamnum>([&](CDlgSelectParamnum* dlg) {
+    WhenDialogShows<CDlgSelectParamnum>([&](CDlgSelectParamnum* dlg) {
         preset = {dlg->m_editCode->text(), dlg->m_editName->text()};
         ClickParameter(dlg, 1, 1);
         QTest::mouseClick(dlg->m_btnOk, Qt::LeftButton);

@@ -355,7 +355,7 @@ TEST_F(MonitorTest, EachColourSwatchShowsItsChannelNumber)
 TEST_F(MonitorTest, ACurveTakesTheColourChosenForIt)
 {
     page->OnStart();
-    WhenModalShows<QColorDialog>([](QColorDialog* dlg) {
+    WhenDialogShows<QColorDialog>([](QColorDialog* dlg) {
         EXPECT_EQ(dlg->currentColor(), QColor(Qt::black));
         dlg->setCurrentColor(QColor(10, 20, 30));
         dlg->accept();
@@ -367,7 +367,7 @@ TEST_F(MonitorTest, ACurveTakesTheColourChosenForIt)
     EXPECT_EQ(curve(2).GetColor(), QColor(10, 20, 30));
 
     // Cancel leaves the colour.
-    WhenModalShows<QColorDialog>([](QColorDialog* dlg) {
+    WhenDialogShows<QColorDialog>([](QColorDialog* dlg) {
         dlg->setCurrentColor(QColor(200, 200, 200));
         dlg->reject();
     });
@@ -402,7 +402,7 @@ TEST_F(MonitorTest, TheControlPanelAndTheMonitorKeepTheirOwnSlots)
 TEST_F(MonitorTest, AChannelTakesTheParameterChosenForItAndTheEngineReadsIt)
 {
     page->OnStart();
-    WhenModalShows<CDlgSelectParamnum>([](CDlgSelectParamnum* dlg) {
+    WhenDialogShows<CDlgSelectParamnum>([](CDlgSelectParamnum* dlg) {
         ClickParameter(dlg, 5, 12);  // P05.13, DC voltage
         QTest::mouseClick(dlg->m_btnOk, Qt::LeftButton);
     });

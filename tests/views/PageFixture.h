@@ -31,29 +31,8 @@
 #include "tests/drive/SimulatedDrive.h"
 #include "tests/drive/SpinUntil.h"
 #include "tests/support/RequestLog.h"
+#include "tests/support/WhenDialogShows.h"
 #include "views/ViewPages.h"
-
-// Runs fn on the next modal dialog of type T once it shows (from inside its
-// event loop); fn must close it.
-template <class T>
-void WhenModalShows(std::function<void(T*)> fn)
-{
-    auto* poll = new QTimer;
-    auto* waited = new QElapsedTimer;
-    waited->start();
-    poll->setInterval(5);
-    QObject::connect(poll, &QTimer::timeout, [poll, waited, fn] {
-        T* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
-        if (!dialog && waited->elapsed() < 5000)
-            return;
-        poll->stop();
-        poll->deleteLater();
-        delete waited;
-        if (dialog)
-            fn(dialog);
-    });
-    poll->start();
-}
 
 // Clicks the label of a parameter of the choose-parameter dialog's tree.
 inline void ClickParameter(CDlgSelectParamnum* dlg, int group, int row)

@@ -28,29 +28,8 @@
 #include "shell/PageDoc.h"
 #include "tests/shell/ShellFixture.h"
 #include "tests/drive/SpinUntil.h"
+#include "tests/support/WhenDialogShows.h"
 #include "views/ViewPages.h"
-
-// Runs fn on the next modal dialog of type T as soon as it shows, from
-// inside the dialog's own event loop. fn must close the dialog.
-template <class T>
-void WhenDialogShows(std::function<void(T*)> fn, int timeoutMs = 5000)
-{
-    auto* timer = new QTimer;
-    auto* waited = new int(0);
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, waited, fn, timeoutMs] {
-        *waited += 5;
-        T* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
-        if (!dialog && *waited < timeoutMs)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        delete waited;
-        if (dialog)
-            fn(dialog);
-    });
-    timer->start();
-}
 
 // A double click as the mouse gives it: press, release, double click, release.
 inline void DoubleClick(QWidget* widget, const QPoint& at)
