@@ -301,7 +301,7 @@ TEST_F(ShellDriveTest, UploadThenOfflineOpenGivesBackEveryValue)
     shell->ui.queueFile(path);
     frame()->OnFileOpenOffline();
     ASSERT_TRUE(sawBox(shell->app->m_strMsgOfflineOpenOk));
-    EXPECT_FALSE(sawBox(shell->app->m_strMsgOfflineCodesDiffer));
+    EXPECT_FALSE(sawBox(shell->app->m_strMsgOfflineFileInvalid));
     for (int k = 0; k < rows; ++k)
         ASSERT_EQ(tables().allDisplay()[k], before[k]) << "row " << k;
 }
