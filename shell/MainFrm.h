@@ -167,6 +167,8 @@ private:
     // The file checked for an offline open: empty when it is a file of the
     // loaded version with a number on every line.
     QStringList CheckOfflineFile(const QList<ParamFileLine>& lines) const;
+    // Writes the file; the result box also names the lines a download of
+    // the file will refuse.
     bool WriteParamFile(const QString& title, const QString& okText);
     // The download file checked against the loaded rows: empty when it fits.
     QStringList CheckDownloadFile(const QList<ParamFileLine>& lines) const;

@@ -68,10 +68,25 @@ bool CMainFrame::WriteParamFile(const QString& title, const QString& okText)
         return false;
     if (m_bHighSpeed == 1)
         ShowMessageBox(app.m_strMsgCheckHighMode, app.m_strCapInfo, MB_OK | MB_ICONINFORMATION);
+    const QList<ParamFileLine> lines = CollectFileLines();
     QString error;
-    if (!ParamTextFile::Write(path, CollectFileLines(), &error)) {
+    if (!ParamTextFile::Write(path, lines, &error)) {
         ShowMessageBox(app.m_strMsgFileWriteFailed + error, app.m_strCapWarning, MB_OK | MB_ICONWARNING);
         return false;
+    }
+    // The file is made; the user learns now, not at the download, which of
+    // its values a download will refuse (a value outside the limits the
+    // drive was read with).
+    QStringList refused;
+    if (m_engine) {
+        const ParamFileCheck check = FileCheck();
+        refused = check.DownloadProblems(check.DownloadLines(lines));
+    }
+    if (!refused.isEmpty()) {
+        ShowMessageBox(okText + QStringLiteral("\r\n\r\n") + app.m_strMsgFileDownloadRefuses + QStringLiteral("\r\n") +
+                           refused.join(QStringLiteral("\r\n")),
+                       app.m_strCapWarning, MB_OK | MB_ICONWARNING);
+        return true;
     }
     ShowMessageBox(okText, app.m_strCapInfo, MB_OK | MB_ICONINFORMATION);
     return true;

@@ -16,6 +16,7 @@
 #include "engine/DependentRow.h"
 #include "engine/ValueHelpers.h"
 #include "engine/KorvexView.h"
+#include "compact/CompactProfile.h"
 #include "shell/ParamFileCheck.h"
 #include "shell/ParamTextFile.h"
 #include "tests/shell/CompactFileLines.h"
@@ -543,4 +544,33 @@ TEST_F(ParamFileV208Test, OfflineOpenRefusesAFileOfAnotherVersionNamingItsFirstL
     ASSERT_NE(box, nullptr);
     for (const QString& reason : named.mid(1, 2))
         EXPECT_TRUE(box->text.contains(reason)) << qPrintable(reason);
+}
+
+// A file saved from the catalogue's own values names nothing that a
+// download would refuse, in any user version of either edition, except
+// where the catalogue's default lies outside its own limits (P00.16 of
+// V2.00: 0, its minimum 1).
+TEST(ParamFileSave, TheCataloguesOwnValuesAreSavedWithoutAWarning)
+{
+    struct Edition { EditionProfile (*profile)(); QStringList versions; };
+    const Edition editions[] = {
+        {&FullProfile, {"V2.09", "V2.08", "V2.07", "V2.06", "V2.04", "V2.03", "V2.00", "V1.07"}},
+        {&CompactProfile, {"V2.04", "V2.03", "V2.02"}},
+    };
+    for (const Edition& e : editions) {
+        for (const QString& version : e.versions) {
+            SCOPED_TRACE(version.toStdString());
+            ShellFixture shell("English", version.toUtf8(), "0", e.profile());
+            ASSERT_TRUE(shell.start());
+            shell.ui.queueFile(shell.dir.filePath("saved.txt"));
+            ASSERT_TRUE(shell.frame()->OnFileSaveOffline());
+            ASSERT_FALSE(shell.ui.boxes().isEmpty());
+            const CKorvexApp& app = *shell.app;
+            QString expected = app.m_strMsgOfflineSaveOk;
+            if (e.profile == &FullProfile && version == QLatin1String("V2.00"))
+                expected += QStringLiteral("\r\n\r\n") + app.m_strMsgFileDownloadRefuses + QStringLiteral("\r\n") +
+                            app.m_strMsgFileLineValue.arg(16).arg("P00.16", "0", "1", "18000");
+            EXPECT_EQ(shell.ui.boxes().last().text, expected) << qPrintable(shell.ui.boxes().last().text);
+        }
+    }
 }

@@ -441,6 +441,49 @@ TEST_F(ShellDriveTest, AnUploadedFileDownloadsBackExactlyTheValuesReadInTheHighS
     uploadThenDownloadTheSameFile(true);
 }
 
+// A drive holding writable values outside the tool's limits (P15.25 at
+// 500.0 % while P15.24 compares with another value than the running
+// frequency; a motor current of another drive model than the one chosen):
+// the upload writes the file and its result box names those lines; the
+// download of that file is still refused.
+TEST_F(ShellDriveTest, AnUploadNamesTheLinesADownloadWillRefuse)
+{
+    drive->setRegister(1524, 1520);  // P15.24 compares with P15.20: P15.25 in percent
+    drive->setRegister(1525, 5000);  // 500.0 %, maximum 100.0
+    drive->setRegister(1307, 1500);  // P13.07 150.0 A; model 0 has at most 3.3 A
+    goOnline();
+    const QString path = shell->dir.filePath("commdata.txt");
+    shell->ui.clear();
+    shell->ui.queueFile(path);
+    frame()->OnFileUpload();
+    ASSERT_EQ(shell->ui.boxes().size(), 1);
+    const RecordedBox& box = shell->ui.boxes()[0];
+    const CKorvexApp& app = *shell->app;
+    const QStringList lines = box.text.split(QStringLiteral("\r\n"));
+    EXPECT_EQ(lines.value(0), app.m_strMsgUploadOk);
+    EXPECT_EQ(lines.value(2), app.m_strMsgFileDownloadRefuses);
+    // P00.14 mirrors P13.07.
+    const int p0014 = RegisterToIndex(tables(), 14) + 1;
+    const int p1307 = RegisterToIndex(tables(), 1307) + 1;
+    const int p1525 = RegisterToIndex(tables(), 1525) + 1;
+    EXPECT_EQ(lines.mid(3), (QStringList{app.m_strMsgFileLineValue.arg(p0014).arg("P00.14", "150.0", "0.1", "3.3"),
+                                         app.m_strMsgFileLineValue.arg(p1307).arg("P13.07", "150.0", "0.1", "3.3"),
+                                         app.m_strMsgFileLineValue.arg(p1525).arg("P15.25", "500.0", "0.0", "100.0")}))
+        << qPrintable(box.text);
+    EXPECT_EQ(box.caption, app.m_strCapWarning);
+    QFile uploaded(path);
+    ASSERT_TRUE(uploaded.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(uploaded.readAll().contains("P15.25\t\t500.0\t\t"));
+
+    shell->ui.clear();
+    const int before = writesOnTheWire();
+    shell->ui.queueFile(path);
+    frame()->OnFileDownload();
+    ASSERT_TRUE(sawBox(app.m_strMsgDownloadFileInvalid));
+    spinFor(300);
+    EXPECT_EQ(writesOnTheWire(), before);
+}
+
 // After the speed set changes, values decoded with the other set's units are
 // not saved: the upload waits for a poll cycle that read every block anew.
 TEST_F(ShellDriveTest, UploadAfterSwitchingTheSpeedSetWaitsForACompleteCycle)
