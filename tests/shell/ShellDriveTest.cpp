@@ -45,7 +45,7 @@ protected:
     {
         drive = std::make_unique<SimulatedDrive>(at115200());
         ASSERT_TRUE(drive->isRunning()) << qPrintable(drive->errorString());
-        shell = std::make_unique<ShellFixture>();
+        shell = std::make_unique<ShellFixture>("English", version());
         writeSaveIni(*shell, *drive);
         ASSERT_TRUE(shell->start());
         engine = shell->app->m_pKorvexView;
@@ -61,6 +61,7 @@ protected:
         shell.reset();
         drive.reset();
     }
+    virtual QByteArray version() const { return "V2.09"; }
 
     void goOnline()
     {
@@ -439,6 +440,86 @@ TEST_F(ShellDriveTest, AnUploadedFileDownloadsBackExactlyTheValuesRead)
 TEST_F(ShellDriveTest, AnUploadedFileDownloadsBackExactlyTheValuesReadInTheHighSpeedSet)
 {
     uploadThenDownloadTheSameFile(true);
+}
+
+// V1.07 writes the run bits and the communication control word in its
+// download blocks.
+class ShellDriveV107Test : public ShellDriveTest
+{
+protected:
+    QByteArray version() const override { return "V1.07"; }
+};
+
+// Uploaded while the drive ran forward by the control word, with command
+// rows holding actions (load default, auto-tune, resets, cloning, UP, the
+// run bits), then stopped at the keypad with the word still 8: the download
+// writes no command row and no run word, every other row of its blocks with
+// the value read, and ends with the stop and apply words alone.
+TEST_F(ShellDriveV107Test, ADownloadGivesNoCommandTheFileHolds)
+{
+    const EditionProfile& profile = shell->app->Profile();
+    drive->setRegister(1201, 1);                   // P12.01 drive healthy
+    drive->setRegister(527, 1);                    // P05.27 drive is active
+    drive->setRegisters(REG_CONTROL_WORD, {CW_RUN_FWD, 1});
+    drive->setRegisters(320, {1, 0, 1});           // P03.20 run bit, P03.22 FWD
+    drive->setRegister(1008, 1);                   // P10.08 load default (P00.24 mirrors it)
+    drive->setRegister(1302, 1);                   // P13.02 auto-tune (P00.17 mirrors it)
+    drive->setRegister(504, 2);                    // P05.04 cloning down to the drive
+    drive->setRegister(230, 1);                    // P02.30 UP
+    for (int reg : {523, 1215, 1409, 1418, 1419})  // resets, textile pause
+        drive->setRegister(reg, 1);
+    goOnline();
+    ASSERT_TRUE(engine->IsDriveRunning());
+    const QString path = shell->dir.filePath("running.txt");
+    shell->ui.queueFile(path);
+    frame()->OnFileUpload();
+    ASSERT_TRUE(sawBox(shell->app->m_strMsgUploadOk));
+    QFile uploaded(path);
+    ASSERT_TRUE(uploaded.open(QIODevice::ReadOnly));
+    const QByteArray bytes = uploaded.readAll();
+    for (const char* line : {"P03.27\t\t8\t\t", "P00.24\t\t1\t\t", "P03.20\t\t1\t\t", "P05.04\t\t2\t\t"})
+        EXPECT_TRUE(bytes.contains(line)) << line;
+    QHash<int, quint16> read;
+    for (int k = 0; k < tables().allRows(); ++k)
+        read.insert(CodeToRegister(ParamCell(tables().allParamsN(), k, PCOL_CODE)), crt::atoi(tables().allRaw()[k]) & 0xFFFF);
+
+    drive->setRegister(527, 0);  // stopped at the keypad
+    ASSERT_TRUE(spinUntil([&] { return !engine->IsDriveRunning(); }, 8000));
+    drive->clearLog();
+    shell->ui.clear();
+    shell->ui.queueFile(path);
+    frame()->OnFileDownload();
+    ASSERT_FALSE(sawBox(shell->app->m_strMsgDownloadFileInvalid)) << qPrintable(boxTexts());
+    ASSERT_TRUE(spinUntil([&] { return sawBox(shell->app->m_strMsgDownloadOk); }, 15000));
+
+    int blocks = 0;
+    QSet<int> written;
+    QList<int> controlWords;
+    for (const SimulatedDrive::Frame& f : drive->requests()) {
+        const QByteArray& b = f.bytes;
+        if (b.size() < 2 || b[1] == 0x03)
+            continue;
+        ASSERT_EQ(b[1], 0x10) << "a single write: " << b.toHex().constData();
+        const int first = (quint8(b[2]) << 8 | quint8(b[3])) + 1;
+        const int count = quint8(b[4]) << 8 | quint8(b[5]);
+        auto value = [&](int i) { return quint8(b[7 + 2 * i]) << 8 | quint8(b[8 + 2 * i]); };
+        if (first == REG_CONTROL_WORD && count == 2) {
+            controlWords << value(0);  // the end of the download
+            continue;
+        }
+        ++blocks;
+        for (int i = 0; i < count; ++i) {
+            const int reg = first + i;
+            EXPECT_FALSE(profile.IsCommandRegister(reg)) << "command row written: " << reg;
+            EXPECT_EQ(value(i), read.value(reg)) << "register " << reg;
+            written.insert(reg);
+        }
+    }
+    EXPECT_EQ(blocks, engine->WriteBlockCount());
+    EXPECT_EQ(controlWords, (QList<int>{CW_STOP, CW_APPLY}));
+    for (int reg : {102, 318, 328, 1007})
+        EXPECT_TRUE(written.contains(reg)) << reg;
+    EXPECT_EQ(drive->registerValue(1008), 1) << "left as the drive held it";
 }
 
 // A drive holding writable values outside the tool's limits (P15.25 at
