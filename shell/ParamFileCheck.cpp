@@ -18,15 +18,16 @@ namespace {
 constexpr int QUOTED_FIELD_CHARS = 24;
 
 // A field of a file as a message quotes it: short, cut with an ellipsis,
-// its control characters shown by their symbols.
+// its control characters written as \xNN.
 QString Quoted(const QString& field)
 {
-    QString quoted = field.size() <= QUOTED_FIELD_CHARS ? field : field.left(QUOTED_FIELD_CHARS) + QChar(0x2026);
-    for (QChar& c : quoted) {
-        if (c.unicode() < 0x20)
-            c = QChar(0x2400 + c.unicode());
-        else if (c.unicode() == 0x7F)
-            c = QChar(0x2421);
+    const QString shown = field.size() <= QUOTED_FIELD_CHARS ? field : field.left(QUOTED_FIELD_CHARS) + QChar(0x2026);
+    QString quoted;
+    for (QChar c : shown) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            quoted += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        else
+            quoted += c;
     }
     return quoted;
 }

@@ -451,8 +451,8 @@ TEST_F(ParamFileTest, OfflineOpenRefusesValuesThatAreNoNumbersNamingTheirLines)
          {texts().m_strMsgFileLineNotNumber.arg(seq("P02.04") + 1).arg("P02.04", "nan"),
           texts().m_strMsgFileLineNotNumber.arg(seq("P05.11") + 1).arg("P05.11", "inf")}},
         {"control bytes", {{"P01.03", QStringLiteral("5\x01")}, {"P01.04", QStringLiteral("\x07")}},
-         {texts().m_strMsgFileLineNotNumber.arg(seq("P01.03") + 1).arg("P01.03", QStringLiteral("5\u2401")),
-          texts().m_strMsgFileLineNotNumber.arg(seq("P01.04") + 1).arg("P01.04", QStringLiteral("\u2407"))}},
+         {texts().m_strMsgFileLineNotNumber.arg(seq("P01.03") + 1).arg("P01.03", QStringLiteral("5\\x01")),
+          texts().m_strMsgFileLineNotNumber.arg(seq("P01.04") + 1).arg("P01.04", QStringLiteral("\\x07"))}},
     };
     for (int k = 0; k < ALL_TABLE_ROWS; ++k)
         frame()->m_strFileValues[k] = tables().allDisplay()[k] = QStringLiteral("7");
