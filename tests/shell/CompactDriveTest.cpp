@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QHash>
-#include <QSet>
 #include <QPushButton>
 #include <QTest>
 
@@ -21,6 +19,7 @@
 #include "tests/drive/DriveHoldsDefaults.h"
 #include "tests/drive/SimulatedDrive.h"
 #include "tests/drive/SpinUntil.h"
+#include "tests/shell/DownloadLog.h"
 #include "tests/shell/ShellFixture.h"
 #include "views/FormViewControl.h"
 #include "views/ListViewMenu.h"
@@ -226,54 +225,22 @@ TEST_F(CompactDriveTest, ADownloadGivesNoCommandTheFileHolds)
     ASSERT_TRUE(spinUntil([&] { return engine->PollCycles() >= 1; }, 10000));
     ASSERT_TRUE(engine->IsDriveRunning());
     const QString path = shell->dir.filePath("running.txt");
-    shell->ui.queueFile(path);
-    frame()->OnFileUpload();
-    ASSERT_TRUE(sawBox(shell->app->m_strMsgUploadOk));
-    QFile uploaded(path);
-    ASSERT_TRUE(uploaded.open(QIODevice::ReadOnly));
-    const QByteArray bytes = uploaded.readAll();
+    const QByteArray bytes = UploadFile(*shell, path);
+    ASSERT_FALSE(bytes.isEmpty());
     for (const char* line : {"P03.12\t\t8\t\t", "P01.01\t\t1\t\t", "P01.17\t\t1\t\t", "P03.03\t\t2\t\t", "P01.06\t\t45.00\t\t"})
         EXPECT_TRUE(bytes.contains(line)) << line;
-    QHash<int, quint16> read;
-    for (int k = 0; k < tables().allRows(); ++k)
-        read.insert(CodeToRegister(ParamCell(tables().allParamsN(), k, PCOL_CODE)), crt::atoi(tables().allRaw()[k]) & 0xFFFF);
+    const QHash<int, quint16> read = ValuesRead(tables());
 
     drive->setRegister(710, 0);  // stopped at the keypad
     ASSERT_TRUE(spinUntil([&] { return !engine->IsDriveRunning(); }, 10000));
     drive->setRegister(106, 5000);
-    drive->clearLog();
-    shell->ui.clear();
-    shell->ui.queueFile(path);
-    frame()->OnFileDownload();
-    ASSERT_TRUE(spinUntil([&] { return sawBox(shell->app->m_strMsgDownloadOk); }, 20000));
+    ASSERT_TRUE(DownloadFile(*shell, *drive, path, 20000));
 
-    int blocks = 0;
-    QSet<int> written;
-    QList<int> controlWords;
-    for (const SimulatedDrive::Frame& f : drive->requests()) {
-        const QByteArray& b = f.bytes;
-        if (b.size() < 2 || b[1] == 0x03)
-            continue;
-        const int first = (quint8(b[2]) << 8 | quint8(b[3])) + 1;
-        if (b[1] == 0x06) {
-            EXPECT_EQ(first, 312) << b.toHex().constData();
-            controlWords << (quint8(b[4]) << 8 | quint8(b[5]));
-            continue;
-        }
-        ASSERT_EQ(b[1], 0x10) << b.toHex().constData();
-        ++blocks;
-        const int count = quint8(b[4]) << 8 | quint8(b[5]);
-        for (int i = 0; i < count; ++i) {
-            const int reg = first + i;
-            EXPECT_FALSE(profile.IsCommandRegister(reg)) << "command row written: " << reg;
-            EXPECT_EQ(quint8(b[7 + 2 * i]) << 8 | quint8(b[8 + 2 * i]), read.value(reg)) << "register " << reg;
-            written.insert(reg);
-        }
-    }
-    EXPECT_EQ(blocks, engine->WriteBlockCount());
-    EXPECT_EQ(controlWords, (QList<int>{CW_APPLY, CW_APPLY}));
+    const DownloadLog log = ReadDownloadLog(*drive, 312);
+    ExpectWrittenAsRead(log, engine->WriteBlockCount(), read, profile);
+    EXPECT_EQ(log.controlWords, (QList<int>{CW_APPLY, CW_APPLY})) << "the apply step alone";
     for (int reg : {102, 116, 118, 302, 304, 311, 313})
-        EXPECT_TRUE(written.contains(reg)) << reg;
+        EXPECT_TRUE(log.written.contains(reg)) << reg;
     EXPECT_EQ(drive->registerValue(106), 4500);
     EXPECT_EQ(drive->registerValue(101), 1) << "left as the drive held it";
 }

@@ -14,6 +14,7 @@
 #include "tests/drive/ModbusFrame.h"
 #include "shell/MyBarStatus.h"
 #include "shell/ParamTextFile.h"
+#include "tests/shell/DownloadLog.h"
 #include "tests/shell/ShellFixture.h"
 #include "tests/drive/DriveHoldsDefaults.h"
 #include "tests/drive/SimulatedDrive.h"
@@ -384,52 +385,22 @@ void ShellDriveTest::uploadThenDownloadTheSameFile(bool highSpeed)
     }
 
     const QString path = shell->dir.filePath("commdata.txt");
-    shell->ui.queueFile(path);
-    frame()->OnFileUpload();
-    ASSERT_TRUE(sawBox(shell->app->m_strMsgUploadOk));
-    QFile uploaded(path);
-    ASSERT_TRUE(uploaded.open(QIODevice::ReadOnly));
-    const QByteArray bytes = uploaded.readAll();
+    const QByteArray bytes = UploadFile(*shell, path);
+    ASSERT_FALSE(bytes.isEmpty()) << qPrintable(boxTexts());
     for (const char* line : {"P11.12\t\t150.0\t\t", "P07.22\t\t-250.0\t\t", "P15.25\t\t50.0\t\t",
                              "P08.03\t\t1.20\t\t", "P09.31\t\t12.18\t\t"})
         EXPECT_TRUE(bytes.contains(line)) << line;
-    // What was read, by register.
-    QHash<int, quint16> read;
-    for (int k = 0; k < tables().allRows(); ++k)
-        read.insert(CodeToRegister(ParamCell(tables().allParamsN(), k, PCOL_CODE)), crt::atoi(tables().allRaw()[k]) & 0xFFFF);
+    const QHash<int, quint16> read = ValuesRead(tables());
 
-    drive->clearLog();
-    shell->ui.clear();
-    shell->ui.queueFile(path);
-    frame()->OnFileDownload();
-    ASSERT_FALSE(sawBox(shell->app->m_strMsgDownloadFileInvalid)) << qPrintable(boxTexts());
-    ASSERT_TRUE(spinUntil([&] { return sawBox(shell->app->m_strMsgDownloadOk); }, 15000));
+    ASSERT_TRUE(DownloadFile(*shell, *drive, path)) << qPrintable(boxTexts());
 
     // Every write block went out, each register with the value read.
-    int blocks = 0;
-    QSet<int> written;
-    for (const SimulatedDrive::Frame& f : drive->requests()) {
-        const QByteArray& b = f.bytes;
-        if (b.size() < 9 || b[1] != 0x10)
-            continue;
-        const int first = (quint8(b[2]) << 8 | quint8(b[3])) + 1;
-        const int count = quint8(b[4]) << 8 | quint8(b[5]);
-        if (first == REG_CONTROL_WORD)
-            continue;  // the apply control word after the blocks
-        ++blocks;
-        for (int i = 0; i < count; ++i) {
-            const int reg = first + i;
-            const quint16 value = quint8(b[7 + 2 * i]) << 8 | quint8(b[8 + 2 * i]);
-            ASSERT_TRUE(read.contains(reg)) << reg;
-            EXPECT_EQ(value, read.value(reg)) << "register " << reg;
-            written.insert(reg);
-        }
-    }
-    EXPECT_EQ(blocks, engine->WriteBlockCount());
+    const DownloadLog log = ReadDownloadLog(*drive, REG_CONTROL_WORD);
+    ExpectWrittenAsRead(log, engine->WriteBlockCount(), read, shell->app->Profile());
     for (int reg : {102, 801, 803, 808, 930, 931, 1524, 1525})
-        EXPECT_TRUE(written.contains(reg)) << reg;
-    EXPECT_FALSE(written.contains(1112));
-    EXPECT_FALSE(written.contains(722));
+        EXPECT_TRUE(log.written.contains(reg)) << reg;
+    EXPECT_FALSE(log.written.contains(1112));
+    EXPECT_FALSE(log.written.contains(722));
 }
 
 TEST_F(ShellDriveTest, AnUploadedFileDownloadsBackExactlyTheValuesRead)
@@ -471,54 +442,21 @@ TEST_F(ShellDriveV107Test, ADownloadGivesNoCommandTheFileHolds)
     goOnline();
     ASSERT_TRUE(engine->IsDriveRunning());
     const QString path = shell->dir.filePath("running.txt");
-    shell->ui.queueFile(path);
-    frame()->OnFileUpload();
-    ASSERT_TRUE(sawBox(shell->app->m_strMsgUploadOk));
-    QFile uploaded(path);
-    ASSERT_TRUE(uploaded.open(QIODevice::ReadOnly));
-    const QByteArray bytes = uploaded.readAll();
+    const QByteArray bytes = UploadFile(*shell, path);
+    ASSERT_FALSE(bytes.isEmpty()) << qPrintable(boxTexts());
     for (const char* line : {"P03.27\t\t8\t\t", "P00.24\t\t1\t\t", "P03.20\t\t1\t\t", "P05.04\t\t2\t\t"})
         EXPECT_TRUE(bytes.contains(line)) << line;
-    QHash<int, quint16> read;
-    for (int k = 0; k < tables().allRows(); ++k)
-        read.insert(CodeToRegister(ParamCell(tables().allParamsN(), k, PCOL_CODE)), crt::atoi(tables().allRaw()[k]) & 0xFFFF);
+    const QHash<int, quint16> read = ValuesRead(tables());
 
     drive->setRegister(527, 0);  // stopped at the keypad
     ASSERT_TRUE(spinUntil([&] { return !engine->IsDriveRunning(); }, 8000));
-    drive->clearLog();
-    shell->ui.clear();
-    shell->ui.queueFile(path);
-    frame()->OnFileDownload();
-    ASSERT_FALSE(sawBox(shell->app->m_strMsgDownloadFileInvalid)) << qPrintable(boxTexts());
-    ASSERT_TRUE(spinUntil([&] { return sawBox(shell->app->m_strMsgDownloadOk); }, 15000));
+    ASSERT_TRUE(DownloadFile(*shell, *drive, path)) << qPrintable(boxTexts());
 
-    int blocks = 0;
-    QSet<int> written;
-    QList<int> controlWords;
-    for (const SimulatedDrive::Frame& f : drive->requests()) {
-        const QByteArray& b = f.bytes;
-        if (b.size() < 2 || b[1] == 0x03)
-            continue;
-        ASSERT_EQ(b[1], 0x10) << "a single write: " << b.toHex().constData();
-        const int first = (quint8(b[2]) << 8 | quint8(b[3])) + 1;
-        const int count = quint8(b[4]) << 8 | quint8(b[5]);
-        auto value = [&](int i) { return quint8(b[7 + 2 * i]) << 8 | quint8(b[8 + 2 * i]); };
-        if (first == REG_CONTROL_WORD && count == 2) {
-            controlWords << value(0);  // the end of the download
-            continue;
-        }
-        ++blocks;
-        for (int i = 0; i < count; ++i) {
-            const int reg = first + i;
-            EXPECT_FALSE(profile.IsCommandRegister(reg)) << "command row written: " << reg;
-            EXPECT_EQ(value(i), read.value(reg)) << "register " << reg;
-            written.insert(reg);
-        }
-    }
-    EXPECT_EQ(blocks, engine->WriteBlockCount());
-    EXPECT_EQ(controlWords, (QList<int>{CW_STOP, CW_APPLY}));
+    const DownloadLog log = ReadDownloadLog(*drive, REG_CONTROL_WORD);
+    ExpectWrittenAsRead(log, engine->WriteBlockCount(), read, profile);
+    EXPECT_EQ(log.controlWords, (QList<int>{CW_STOP, CW_APPLY})) << "the end of the download alone";
     for (int reg : {102, 318, 328, 1007})
-        EXPECT_TRUE(written.contains(reg)) << reg;
+        EXPECT_TRUE(log.written.contains(reg)) << reg;
     EXPECT_EQ(drive->registerValue(1008), 1) << "left as the drive held it";
 }
 
