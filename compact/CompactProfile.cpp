@@ -112,6 +112,11 @@ EditionProfile CompactProfile()
     // Address, baud rate and configuration of the drive's serial link
     // (P03.18 to P03.20): a change can break the link.
     p.confirmBeforeWrite = {318, 319, 320};
+    // Rows whose write gives the drive a command; a download leaves them
+    // out: P01.01 load default, P01.17 auto-tune, P03.03 parameter cloning
+    // and P03.12 the comms control word (a file uploaded while the drive
+    // ran forward holds 8 there).
+    p.commandRegisters = {101, 117, 303, 312};
     p.controlWords = std::make_shared<CompactControlWordStrategy>();
 
     using enum ModelRawValue;

@@ -3,9 +3,10 @@
 // user versions each serves and their catalogues, the group set and the
 // pages, the drive's identification value and register map, the first poll
 // block, the registers that need the apply step or a confirmation before
-// they are written, the drive-model tables and how their rows give raw
-// values, the default serial settings, the rules of parameter files, and the
-// texts the edition takes from elsewhere than its text table.
+// they are written, the rows a download leaves out as commands, the
+// drive-model tables and how their rows give raw values, the default serial
+// settings, the rules of parameter files, and the texts the edition takes
+// from elsewhere than its text table.
 //
 // An edition builds its profile once (FullProfile(), CompactProfile()) and
 // hands it to the engine, which keeps its own copy; the tables it names are
@@ -182,6 +183,11 @@ struct EditionProfile
     RegisterMap registers;
     QList<int> reapplyParams;      // a write of one of these is followed by the apply step
     QList<int> confirmBeforeWrite; // the user confirms a write of these (they can break the link)
+    // Rows whose write gives the drive a command rather than a setting
+    // (restore factory settings, auto-tune, a reset, parameter cloning, the
+    // run bits, the communication control word): a download never writes
+    // them, whatever the file holds.
+    QList<int> commandRegisters;
     // The control-word frames of commands, the apply step and the end of a
     // download.
     std::shared_ptr<const ControlWordStrategy> controlWords;
@@ -212,6 +218,7 @@ struct EditionProfile
     QString Language(const QString& chosen) const;
     bool IsReapplyParam(int nRegister) const { return reapplyParams.contains(nRegister); }
     bool NeedsConfirmation(int nRegister) const { return confirmBeforeWrite.contains(nRegister); }
+    bool IsCommandRegister(int nRegister) const { return commandRegisters.contains(nRegister); }
     // Whether a handler of a group's list page takes the high-speed table
     // while the high-speed set is in use.
     bool ListFollowsSpeedSet(int nGroup, ListPageHandler handler) const;

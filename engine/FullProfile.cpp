@@ -137,6 +137,21 @@ EditionProfile FullProfile()
     // Protocol, address, baud rate and configuration of the drive's serial
     // link (P10.01 to P10.04): a change can break the link.
     p.confirmBeforeWrite = {1001, 1002, 1003, 1004};
+    // Rows whose write gives the drive a command; a download leaves them
+    // out (their option texts: "0: no action" against an action, or a
+    // reset, a run bit, the control word):
+    //   P00.17 and P13.02 auto-tune, P00.24 and P10.08 load default;
+    //   P02.29 reset, P02.30 UP and P02.31 DN of the E-pot output;
+    //   P03.19 to P03.26 the run bits (stop, run, 3-wire run, FWD, REV,
+    //   FWD/REV, jog forward and reverse) and P03.27 the comms control
+    //   word, written by V1.07 and V2.00 downloads;
+    //   P05.04 parameter cloning; P05.23 energy meter reset; P10.23 reset of
+    //   the accumulated running time; P12.14 external fault; P12.15 trip
+    //   reset; P14.09 textile pause; P14.18 and P14.19 counter resets.
+    p.commandRegisters = {
+        17,  24,  229, 230, 231, 319, 320,  321,  322,  323,  324,  325, 326,
+        327, 504, 523, 1008, 1023, 1214, 1215, 1302, 1409, 1418, 1419,
+    };
     p.controlWords = std::make_shared<FullControlWordStrategy>();
 
     using enum ModelRawValue;

@@ -235,6 +235,9 @@ private:
                             const ConstTable& catN, const ConstTable& catH);
     void ApplyDriveModel(const DriveModelTables& models);
     void BuildPollLists(int rows, const QString* work, RegisterBlock* readList, RegisterBlock* writeList);
+    // Appends a download block of the catalogue, less the edition's command
+    // rows (the parts on either side of them as blocks of their own).
+    void AppendWriteBlock(const RegisterBlock& block, RegisterBlock* writeList);
     void IndexShortcuts();
     void GatherTables();
     void DistributeValues();

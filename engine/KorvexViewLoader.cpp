@@ -193,10 +193,26 @@ void CKorvexView::BuildPollLists(int rows, const QString* work, RegisterBlock* r
             block.nCount = crt::atoi(read);
             readList[m_nReadBlockCount++] = block;
         }
-        if (!write.isEmpty() && m_nWriteBlockCount < REGISTER_BLOCK_LIST) {
+        if (!write.isEmpty()) {
             block.nCount = crt::atoi(write);
-            writeList[m_nWriteBlockCount++] = block;
+            AppendWriteBlock(block, writeList);
         }
+    }
+}
+
+void CKorvexView::AppendWriteBlock(const RegisterBlock& block, RegisterBlock* writeList)
+{
+    // A download never gives a command: the block is split around the
+    // edition's command rows, which are not written. The registers of a
+    // block are consecutive, and so are its running numbers.
+    int first = 0;
+    for (int i = 0; i <= block.nCount; ++i) {
+        if (i < block.nCount && !m_profile.IsCommandRegister(block.nRegister + i))
+            continue;
+        if (i > first && m_nWriteBlockCount < REGISTER_BLOCK_LIST)
+            writeList[m_nWriteBlockCount++] =
+                RegisterBlock{block.nRegister + first, block.nRow + first, i - first, block.nSeq + first};
+        first = i + 1;
     }
 }
 

@@ -88,7 +88,7 @@ QString* UiTextTable::Slot(const char* member, int index)
         {"m_strMsgFileLineCount", &UiTextTable::m_strMsgFileLineCount},
         {"m_strMsgFileLineCode", &UiTextTable::m_strMsgFileLineCode},
         {"m_strMsgFileLineValue", &UiTextTable::m_strMsgFileLineValue},
-        {"m_strMsgOfflineCodesDiffer", &UiTextTable::m_strMsgOfflineCodesDiffer},
+        {"m_strMsgFileDownloadRefuses", &UiTextTable::m_strMsgFileDownloadRefuses},
         {"m_strMsgFileUnreadable", &UiTextTable::m_strMsgFileUnreadable},
         {"m_strMsgFileTooLarge", &UiTextTable::m_strMsgFileTooLarge},
         {"m_strMsgOfflineFileInvalid", &UiTextTable::m_strMsgOfflineFileInvalid},

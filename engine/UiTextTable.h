@@ -178,7 +178,7 @@ public:
     QString m_strMsgFileLineCount;
     QString m_strMsgFileLineCode;
     QString m_strMsgFileLineValue;
-    QString m_strMsgOfflineCodesDiffer;
+    QString m_strMsgFileDownloadRefuses;
     QString m_strMsgFileUnreadable;
     QString m_strMsgFileTooLarge;
     QString m_strMsgOfflineFileInvalid;

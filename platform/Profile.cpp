@@ -31,6 +31,17 @@ bool isAscii(const QByteArray& bytes)
     return true;
 }
 
+// Whether the whole content is UTF-8. A file that ends inside a character
+// is not: the same file is then taken as GBK when it is read and when a
+// write adds to it, so that what is written reads back as it was.
+bool isUtf8(const QByteArray& bytes)
+{
+    QStringDecoder probe(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString decoded = probe.decode(bytes);
+    Q_UNUSED(decoded);
+    return !probe.hasError();
+}
+
 QString decode(const QByteArray& bytes, bool utf8)
 {
     if (utf8)
@@ -48,12 +59,8 @@ bool readProfile(const QString& fileName, ProfileText* out)
     if (data.startsWith("\xEF\xBB\xBF"))
         data.remove(0, 3);
     out->hasNonAscii = !isAscii(data);
-    if (out->hasNonAscii) {
-        QStringDecoder probe(QStringDecoder::Utf8);
-        const QString probed = probe.decode(data);
-        Q_UNUSED(probed);
-        out->utf8 = !probe.hasError();
-    }
+    if (out->hasNonAscii)
+        out->utf8 = isUtf8(data);
     out->endsWithNewline = data.isEmpty() || data.endsWith('\n');
     const QList<QByteArray> parts = data.split('\n');
     for (int i = 0; i < parts.size(); ++i) {

@@ -2,8 +2,10 @@
 // Private-profile (INI) files, read and written in their long-standing form:
 // "[section]" lines and "key=value" lines, section and key names matched
 // without regard to case, blanks around names and values ignored, CR LF line
-// ends. Values are read from UTF-8 or GBK files alike; lines that a write
-// does not touch keep their bytes.
+// ends. Values are read from UTF-8 or GBK files alike, the encoding decided
+// on the whole content (a file that is not UTF-8 from end to end is GBK),
+// the same way for reading and writing; lines that a write does not touch
+// keep their bytes.
 #include <QString>
 
 class Profile

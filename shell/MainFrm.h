@@ -24,6 +24,7 @@ class QMdiArea;
 class QMenu;
 class QToolBar;
 struct ParamFileLine;
+class ParamFileCheck;
 
 // Command ids of the menus and the toolbar.
 enum CommandId : int {
@@ -160,9 +161,14 @@ private:
     // The same for the file the user picks in the open dialog; false also
     // when the user cancels it.
     bool OpenParamFile(const QString& title, const QString& filter, QList<ParamFileLine>* lines);
-    // The file checked for an offline open: empty when it holds a value for
-    // every loaded row.
+    // How a file's lines are taken for the loaded version, in the speed set
+    // in use (needs the engine).
+    ParamFileCheck FileCheck() const;
+    // The file checked for an offline open: empty when it is a file of the
+    // loaded version with a number on every line.
     QStringList CheckOfflineFile(const QList<ParamFileLine>& lines) const;
+    // Writes the file; the result box also names the lines a download of
+    // the file will refuse.
     bool WriteParamFile(const QString& title, const QString& okText);
     // The download file checked against the loaded rows: empty when it fits.
     QStringList CheckDownloadFile(const QList<ParamFileLine>& lines) const;

@@ -5,101 +5,16 @@
 #include "shell/MainFrm.h"
 
 #include <algorithm>
-#include <cmath>
-#include <optional>
 
 #include "engine/CatalogueModel.h"
-#include "platform/Crt.h"
-#include "engine/DependentRow.h"
 #include "engine/ValueHelpers.h"
 #include "shell/Korvex.h"
 #include "engine/KorvexView.h"
+#include "shell/ParamFileCheck.h"
 #include "shell/ParamTextFile.h"
 #include "platform/UserInteraction.h"
 
 namespace {
-
-// Longest piece of a file's text that a message quotes.
-constexpr int QUOTED_FIELD_CHARS = 24;
-// Most lines a refusal names.
-constexpr int MAX_NAMED_LINES = 8;
-
-// A field of a file as a message quotes it: short, cut with an ellipsis.
-QString Quoted(const QString& field)
-{
-    if (field.size() <= QUOTED_FIELD_CHARS)
-        return field;
-    return field.left(QUOTED_FIELD_CHARS) + QChar(0x2026);
-}
-
-// Rows of the loaded version that the edition's files hold: lines 0 to
-// this count - 1 are the parameters with those running numbers.
-int FileRowCount(const ParameterTables& tables, const ParamFileRules& rules)
-{
-    int rows = 0;
-    for (int g : tables.groups())
-        if (rules.HoldsGroup(g))
-            rows += tables.rowCount(g);
-    return rows;
-}
-
-// Running number of a row of a group in the loaded version, or -1.
-int RunningNumber(const ParameterTables& tables, int group, int row)
-{
-    if (row < 0 || row >= tables.rowCount(group))
-        return -1;
-    return tables.firstSeq(group) + row;
-}
-
-// The form in which a line's value stands in the file: the row that gives
-// its limits and the scale that turns it into the raw register value.
-struct LineForm
-{
-    const QString* row;
-    int scale;
-};
-
-LineForm OwnForm(const QString* table, int k)
-{
-    return {table + k * PARAM_COLUMNS, UnitToScale(ParamCell(table, k, PCOL_UNIT))};
-}
-
-// The raw register value of a value text in a form: the number times the
-// scale, nudged and cut toward zero, when the whole text is one number and
-// the result fits the 16-bit register (signed when the row's minimum is).
-std::optional<int> RawValue(const QString& text, const LineForm& form)
-{
-    const std::optional<double> value = crt::readNumber(text);
-    if (!value)
-        return std::nullopt;
-    const double raw = std::trunc(RoundTo6(*value * form.scale));
-    const bool signedRow = crt::atof(form.row[PCOL_MIN]) < 0;
-    if (raw < (signedRow ? -32768.0 : 0.0) || raw > (signedRow ? 32767.0 : 65535.0))
-        return std::nullopt;
-    return static_cast<int>(raw);
-}
-
-// The form of line k: the row of the scale table, or for a row whose form
-// follows a selector, the form that made its display text. The selector's
-// value in the same file decides, read as a number in its own unit.
-LineForm FormOfLine(const ParameterTables& tables, int k, const QString* table, const QString* values,
-                    int valueCount)
-{
-    for (const DependentRow& d : DependentRows()) {
-        if (RunningNumber(tables, d.nGroup, d.nRow) != k)
-            continue;
-        const int selector = RunningNumber(tables, d.nGroup, d.nSelectorRow);
-        if (selector < 0 || selector >= valueCount)
-            break;
-        const std::optional<int> raw = RawValue(values[selector], OwnForm(table, selector));
-        const QString* switched = d.SwitchedTable(tables);
-        if (raw && d.Switches(crt::format("%d", *raw)) && switched &&
-            !ParamCell(switched, d.nRow, PCOL_CODE).isEmpty())
-            return {switched + d.nRow * PARAM_COLUMNS, d.nScale};
-        break;
-    }
-    return OwnForm(table, k);
-}
 
 // Which running numbers the download writes: those its write blocks span.
 QList<bool> WrittenRows(const CKorvexView& engine, int rows)
@@ -134,6 +49,12 @@ QList<ParamFileLine> CMainFrame::CollectFileLines() const
     return lines;
 }
 
+ParamFileCheck CMainFrame::FileCheck() const
+{
+    const ParameterTables& tables = m_engine->Tables();
+    return ParamFileCheck(tables, m_fileRules, m_app, m_bHighSpeed == 1, WrittenRows(*m_engine, tables.allRows()));
+}
+
 bool CMainFrame::WriteParamFile(const QString& title, const QString& okText)
 {
     const CKorvexApp& app = m_app;
@@ -147,10 +68,25 @@ bool CMainFrame::WriteParamFile(const QString& title, const QString& okText)
         return false;
     if (m_bHighSpeed == 1)
         ShowMessageBox(app.m_strMsgCheckHighMode, app.m_strCapInfo, MB_OK | MB_ICONINFORMATION);
+    const QList<ParamFileLine> lines = CollectFileLines();
     QString error;
-    if (!ParamTextFile::Write(path, CollectFileLines(), &error)) {
+    if (!ParamTextFile::Write(path, lines, &error)) {
         ShowMessageBox(app.m_strMsgFileWriteFailed + error, app.m_strCapWarning, MB_OK | MB_ICONWARNING);
         return false;
+    }
+    // The file is made; the user learns now, not at the download, which of
+    // its values a download will refuse (a value outside the limits the
+    // drive was read with).
+    QStringList refused;
+    if (m_engine) {
+        const ParamFileCheck check = FileCheck();
+        refused = check.DownloadProblems(check.DownloadLines(lines));
+    }
+    if (!refused.isEmpty()) {
+        ShowMessageBox(okText + QStringLiteral("\r\n\r\n") + app.m_strMsgFileDownloadRefuses + QStringLiteral("\r\n") +
+                           refused.join(QStringLiteral("\r\n")),
+                       app.m_strCapWarning, MB_OK | MB_ICONWARNING);
+        return true;
     }
     ShowMessageBox(okText, app.m_strCapInfo, MB_OK | MB_ICONINFORMATION);
     return true;
@@ -217,16 +153,11 @@ bool CMainFrame::ReadParamFile(const QString& path, QList<ParamFileLine>* lines)
 
 QStringList CMainFrame::CheckOfflineFile(const QList<ParamFileLine>& lines) const
 {
-    const CKorvexApp& app = m_app;
     const bool anyValue = std::any_of(lines.cbegin(), lines.cend(),
                                       [](const ParamFileLine& line) { return !line.value.isEmpty(); });
-    if (!anyValue)
-        return {app.m_strMsgFileNoParams};
-    const CKorvexView* engine = Engine();
-    const int rows = engine ? FileRowCount(engine->Tables(), m_fileRules) : 0;
-    if (lines.size() < rows)
-        return {app.m_strMsgFileLineCount.arg(lines.size()).arg(rows)};
-    return {};
+    if (!anyValue || !m_engine)
+        return {m_app.m_strMsgFileNoParams};
+    return FileCheck().OfflineProblems(lines);
 }
 
 void CMainFrame::OnFileOpenOffline()
@@ -243,7 +174,9 @@ void CMainFrame::OnFileOpenOffline()
     if (!engine)
         return;
     ParameterTables& tables = engine->Tables();
-    // A file that does not hold every loaded row changes nothing.
+    // A file that is not one of the loaded version's (another version's,
+    // the other edition's, one with a value that is no number) changes
+    // nothing: values go by line, and would land on the wrong rows.
     const QStringList problems = CheckOfflineFile(lines);
     if (!problems.isEmpty()) {
         ShowMessageBox(app.m_strMsgOfflineFileInvalid + QStringLiteral("\r\n") + problems.join(QStringLiteral("\r\n")),
@@ -258,27 +191,11 @@ void CMainFrame::OnFileOpenOffline()
     // The raw values follow the file too, read as a download reads them:
     // the rows whose form follows a selector rebuild their display texts,
     // and the edit dialog picks their form, from these.
-    const QString* table = m_bHighSpeed == 1 ? tables.allParamsH() : tables.allParamsN();
-    const int rows = FileRowCount(tables, m_fileRules);
-    for (int k = 0; k < rows; ++k) {
-        const std::optional<int> raw =
-            RawValue(m_strFileValues[k], FormOfLine(tables, k, table, m_strFileValues, ALL_TABLE_ROWS));
-        tables.allRaw()[k] = raw ? crt::format("%d", *raw) : QString();
-    }
+    const ParamFileCheck check = FileCheck();
+    for (int k = 0; k < check.Rows(); ++k)
+        tables.allRaw()[k] = check.RawText(k, m_strFileValues, ALL_TABLE_ROWS);
     DistributeFileValues();
     engine->RefreshViews();
-
-    // Values go by line; say so when the file's codes are not the loaded ones.
-    QStringList differ;
-    for (int k = 0; k < rows && k < lines.size() && differ.size() < MAX_NAMED_LINES; ++k) {
-        const QString expected = ParamCell(tables.allParamsN(), k, PCOL_CODE);
-        const QString code = lines[k].code.trimmed();
-        if (code != expected)
-            differ << app.m_strMsgFileLineCode.arg(k + 1).arg(Quoted(code), expected);
-    }
-    if (!differ.isEmpty())
-        ShowMessageBox(app.m_strMsgOfflineCodesDiffer + QStringLiteral("\r\n") + differ.join(QStringLiteral("\r\n")),
-                       app.m_strCapWarning, MB_OK | MB_ICONWARNING);
     ShowMessageBox(app.m_strMsgOfflineOpenOk, app.m_strCapInfo, MB_OK | MB_ICONINFORMATION);
 }
 
@@ -298,70 +215,24 @@ void CMainFrame::DistributeFileValues()
 
 QStringList CMainFrame::CheckDownloadFile(const QList<ParamFileLine>& lines) const
 {
-    const CKorvexApp& app = m_app;
-    QStringList problems;
-    const CKorvexView* engine = Engine();
-    if (!engine)
-        return {app.m_strMsgFileNoParams};
-    const ParameterTables& tables = engine->Tables();
-    const int rows = FileRowCount(tables, m_fileRules);
-    if (lines.size() != rows)
-        problems << app.m_strMsgFileLineCount.arg(lines.size()).arg(rows);
-    const QString* table = m_bHighSpeed == 1 ? tables.allParamsH() : tables.allParamsN();
-    QList<QString> values;
-    for (const ParamFileLine& line : lines)
-        values.append(line.value);
-    const QList<bool> written = WrittenRows(*engine, rows);
-
-    for (int k = 0; k < rows && k < lines.size() && problems.size() < MAX_NAMED_LINES; ++k) {
-        const QString expected = ParamCell(table, k, PCOL_CODE);
-        const QString code = lines[k].code.trimmed();
-        if (code != expected) {
-            problems << app.m_strMsgFileLineCode.arg(k + 1).arg(Quoted(code), expected);
-            continue;
-        }
-        // A line the download does not write (a measured value) goes
-        // nowhere: its value is not looked at.
-        if (!written[k])
-            continue;
-        const LineForm form = FormOfLine(tables, k, table, values.constData(), values.size());
-        const QString value = Quoted(values[k].trimmed());
-        const std::optional<double> number = crt::readNumber(values[k]);
-        if (!number) {
-            problems << app.m_strMsgFileLineNotNumber.arg(k + 1).arg(expected, value);
-            continue;
-        }
-        const QString& minText = form.row[PCOL_MIN];
-        const QString& maxText = form.row[PCOL_MAX];
-        if (*number < crt::atof(minText) || *number > crt::atof(maxText) || !RawValue(values[k], form))
-            problems << app.m_strMsgFileLineValue.arg(k + 1).arg(expected, value, minText, maxText);
-    }
-    return problems;
+    if (!m_engine)
+        return {m_app.m_strMsgFileNoParams};
+    return FileCheck().DownloadProblems(lines);
 }
 
 void CMainFrame::ConvertDownloadValues()
 {
     const CKorvexApp& app = m_app;
-    const CKorvexView* engine = Engine();
-    if (!engine)
+    if (!m_engine)
         return;
-    const ParameterTables& tables = engine->Tables();
-    const QString* table = tables.allParamsN();
-    if (m_bHighSpeed == 1) {
+    if (m_bHighSpeed == 1)
         ShowMessageBox(app.m_strMsgCheckHighModeFile, app.m_strCapInfo, MB_OK | MB_ICONINFORMATION);
-        table = tables.allParamsH();
-    }
     // Each value goes back to raw in the form that made its display text;
     // only rows of the loaded version are converted, and a value that is no
     // number (only on a line the download does not write) gives nothing.
-    const int rows = FileRowCount(tables, m_fileRules);
-    for (int k = 0; k < ALL_TABLE_ROWS; ++k) {
-        std::optional<int> raw;
-        if (k < rows)
-            raw = RawValue(m_strDownloadValues[k],
-                           FormOfLine(tables, k, table, m_strDownloadValues, ALL_TABLE_ROWS));
-        m_strDownloadRaw[k] = raw ? crt::format("%d", *raw) : QString();
-    }
+    const ParamFileCheck check = FileCheck();
+    for (int k = 0; k < ALL_TABLE_ROWS; ++k)
+        m_strDownloadRaw[k] = check.RawText(k, m_strDownloadValues, ALL_TABLE_ROWS);
 }
 
 void CMainFrame::OnFileDownload()
@@ -374,8 +245,7 @@ void CMainFrame::OnFileDownload()
         QList<ParamFileLine> lines;
         if (!OpenParamFile(app.m_strDlgTitleDownload, QStringLiteral("Text (*.txt);;All Files(*.*) (*)"), &lines))
             return;
-        for (ParamFileLine& line : lines)
-            line.value = m_fileRules.DownloadValue(line.code, line.value);
+        lines = FileCheck().DownloadLines(std::move(lines));
         // Nothing goes to the drive unless the whole file fits the loaded rows.
         const QStringList problems = CheckDownloadFile(lines);
         if (!problems.isEmpty()) {

@@ -5,6 +5,7 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <optional>
 
 namespace {
 
@@ -12,6 +13,39 @@ QByteArray toGbk(const QString& text)
 {
     QStringEncoder gbk("GB18030");
     return gbk.encode(text);
+}
+
+// The file's text, the encoding decided on the whole content: UTF-16 or
+// UTF-32 where a byte-order mark says so (as a spreadsheet saves "Unicode
+// text"), or where the first character, the P of the first code, shows it;
+// UTF-8 with its mark, or valid from end to end; else GBK.
+QString decodeText(const QByteArray& bytes)
+{
+    if (const std::optional<QStringConverter::Encoding> encoding = QStringConverter::encodingForData(bytes, u'P')) {
+        QStringDecoder decoder(*encoding);
+        return decoder.decode(bytes);
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return text;
+    QStringDecoder gbk("GB18030");
+    return gbk.decode(bytes);
+}
+
+// The fields of every line of a text.
+QList<ParamFileLine> parseText(const QString& text, const ParamFileRules& rules)
+{
+    QList<ParamFileLine> out;
+    QStringList rows = text.split(QLatin1Char('\n'));
+    if (!rows.isEmpty() && rows.last().isEmpty())
+        rows.removeLast();  // text after the last line end
+    for (QString row : rows) {
+        while (row.endsWith(QLatin1Char('\r')))
+            row.chop(1);
+        out.append(ParamTextFile::SplitLine(row, rules));
+    }
+    return out;
 }
 
 } // namespace
@@ -76,27 +110,9 @@ ParamFileLine ParamTextFile::SplitLine(const QString& row, const ParamFileRules&
     return line;
 }
 
-QList<ParamFileLine> ParamTextFile::Parse(const QByteArray& input, const ParamFileRules& rules)
+QList<ParamFileLine> ParamTextFile::Parse(const QByteArray& bytes, const ParamFileRules& rules)
 {
-    QByteArray bytes = input;
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        bytes.remove(0, 3);
-    QStringDecoder probe(QStringDecoder::Utf8);
-    QString text = probe.decode(bytes);
-    if (probe.hasError()) {
-        QStringDecoder gbk("GB18030");
-        text = gbk.decode(bytes);
-    }
-    QList<ParamFileLine> out;
-    QStringList rows = text.split(QLatin1Char('\n'));
-    if (!rows.isEmpty() && rows.last().isEmpty())
-        rows.removeLast();  // text after the last line end
-    for (QString row : rows) {
-        while (row.endsWith(QLatin1Char('\r')))
-            row.chop(1);
-        out.append(SplitLine(row, rules));
-    }
-    return out;
+    return parseText(decodeText(bytes), rules);
 }
 
 ParamTextFile::ReadStatus ParamTextFile::Read(const QString& path, QList<ParamFileLine>* lines, QString* error,
@@ -126,9 +142,12 @@ ParamTextFile::ReadStatus ParamTextFile::Read(const QString& path, QList<ParamFi
             *error = file.errorString();
         return ReadStatus::Unreadable;
     }
-    const qsizetype lineCount = bytes.count('\n') + (bytes.isEmpty() || bytes.endsWith('\n') ? 0 : 1);
-    if (bytes.size() > MAX_FILE_BYTES || lineCount > MAX_LINES)
+    if (bytes.size() > MAX_FILE_BYTES)
         return ReadStatus::TooLarge;
-    *lines = Parse(bytes, rules);
+    const QString text = decodeText(bytes);
+    const qsizetype lineCount = text.count(QLatin1Char('\n')) + (text.isEmpty() || text.endsWith(QLatin1Char('\n')) ? 0 : 1);
+    if (lineCount > MAX_LINES)
+        return ReadStatus::TooLarge;
+    *lines = parseText(text, rules);
     return ReadStatus::Ok;
 }

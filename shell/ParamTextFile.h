@@ -3,7 +3,8 @@
 // padded to 35 bytes\t\trange", in GBK, each line ending CR CR LF, as these
 // files have always been written. Readers take the value of line k for the
 // parameter with running number k; they accept CR CR LF, CR LF or LF line
-// ends and GBK or UTF-8 text, and split the lines as the edition's rules say.
+// ends and GBK, UTF-8 or, with a byte-order mark, UTF-16 text, and split the
+// lines as the edition's rules say.
 #include <QByteArray>
 #include <QList>
 #include <QString>

@@ -88,7 +88,10 @@ TEST_F(Loader, V209ReadAndWriteBlocksCoverTheCatalogue)
 {
     load("V2.09", "中文");
     EXPECT_EQ(engine->ReadBlockCount(), 34);
-    EXPECT_EQ(engine->WriteBlockCount(), 43);
+    // The catalogue's 43 download blocks, split around the command rows
+    // (P00.17, P00.24, P02.29 to P02.31, P05.04, P05.23, P10.08, P10.23,
+    // P12.14, P12.15, P13.02, P14.09, P14.18, P14.19), which are not written.
+    EXPECT_EQ(engine->WriteBlockCount(), 49);
     // Read block 0 is registers 1 to 24, the restart of every poll cycle.
     EXPECT_EQ(engine->ReadBlock(0).nRegister, 1);
     EXPECT_EQ(engine->ReadBlock(0).nCount, 24);

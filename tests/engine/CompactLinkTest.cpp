@@ -245,13 +245,17 @@ TEST_F(CompactLink, JogRepeatsWhileHeldAndStopsOnRelease)
 TEST_F(CompactLink, DownloadOfV204AndADownloadInterruptedStartsAgainFromItsFirstBlock)
 {
     startOnline(QStringLiteral("V2.04"));
-    ASSERT_EQ(engine->WriteBlockCount(), 7);
-    const struct { int reg; int count; } blocks[] = {{101, 26}, {201, 33}, {301, 27}, {401, 16},
-                                                      {421, 2},  {424, 15}, {441, 8}};
+    // The catalogue's blocks less the command rows P01.01 (load default),
+    // P01.17 (auto-tune), P03.03 (parameter cloning) and P03.12 (the
+    // control word), which a download never writes.
+    const struct { int reg; int count; } blocks[] = {{102, 15}, {118, 9},  {201, 33}, {301, 2},  {304, 8},
+                                                      {313, 15}, {401, 16}, {421, 2},  {424, 15}, {441, 8}};
+    constexpr int blockCount = static_cast<int>(std::size(blocks));
+    ASSERT_EQ(engine->WriteBlockCount(), blockCount);
     for (int k = 0; k < ALL_TABLE_ROWS; ++k)
         host.frame.m_strDownloadRaw[k] = QString::number(k % 40);
     std::vector<QByteArray> expected;
-    for (int b = 0; b < 7; ++b) {
+    for (int b = 0; b < blockCount; ++b) {
         const RegisterBlock& block = engine->WriteBlock(b);
         ASSERT_EQ(block.nRegister, blocks[b].reg);
         ASSERT_EQ(block.nCount, blocks[b].count);

@@ -45,9 +45,11 @@ TEST_F(CompactLoading, EachUserVersionHoldsTheSixGroupsWithItsRowsAndLists)
         int readBlocks;
         int writeBlocks;
     } cases[] = {
-        {"V2.04", {26, 33, 27, 45, 27, 34}, 10, 7},
-        {"V2.03", {26, 23, 26, 16, 25, 34}, 8, 4},
-        {"V2.02", {26, 23, 22, 16, 25, 34}, 8, 5},
+        // The catalogue's download blocks (7, 4 and 5), those of P01 and P03
+        // split around the command rows P01.01, P01.17, P03.03 and P03.12.
+        {"V2.04", {26, 33, 27, 45, 27, 34}, 10, 10},
+        {"V2.03", {26, 23, 26, 16, 25, 34}, 8, 7},
+        {"V2.02", {26, 23, 22, 16, 25, 34}, 8, 8},
     };
     const EditionProfile profile = CompactProfile();
     for (const auto& c : cases) {

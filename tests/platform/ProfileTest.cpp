@@ -133,6 +133,19 @@ TEST_F(ProfileFile, ReadsGbkAndUtf8Values)
               QStringLiteral("中文"));
 }
 
+// A file cut off inside a UTF-8 character is no UTF-8 file: what a write
+// adds to it is read back as it was written.
+TEST_F(ProfileFile, AFileEndingInsideAUtf8CharacterReadsBackWhatWasWritten)
+{
+    const QString file = path("choose.ini");
+    const QByteArray zhong = QStringLiteral("中").toUtf8();
+    writeAll(file, "[choose version]\r\nuser version=V2.09\r\nnote=" + zhong.left(2));
+    ASSERT_TRUE(Profile::WritePrivateProfileString("choose version", "language selection", QStringLiteral("中文"), file));
+    EXPECT_EQ(Profile::GetPrivateProfileString("choose version", "language selection", "", file),
+              QStringLiteral("中文"));
+    EXPECT_EQ(Profile::GetPrivateProfileString("choose version", "user version", "", file), QStringLiteral("V2.09"));
+}
+
 TEST_F(ProfileFile, WritesANewFileAsTheWindowsProgramDoes)
 {
     const QString file = path("choose.ini");

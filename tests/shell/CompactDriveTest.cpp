@@ -19,6 +19,7 @@
 #include "tests/drive/DriveHoldsDefaults.h"
 #include "tests/drive/SimulatedDrive.h"
 #include "tests/drive/SpinUntil.h"
+#include "tests/shell/DownloadLog.h"
 #include "tests/shell/ShellFixture.h"
 #include "views/FormViewControl.h"
 #include "views/ListViewMenu.h"
@@ -202,4 +203,44 @@ TEST_F(CompactDriveTest, TheControlPanelRunsTheDriveWithSingleRegisterWrites)
     // The compact drive is never sent a block write.
     for (const SimulatedDrive::Frame& f : drive->requests())
         EXPECT_NE(static_cast<unsigned char>(f.bytes.at(1)), 0x10) << f.bytes.toHex().constData();
+}
+
+// Uploaded while the control panel ran the drive forward (the control word
+// P03.12 holds 8) and with the command rows holding actions (load default,
+// auto-tune, cloning down to the drive), then stopped at the keypad with
+// the word still 8: the download writes none of them, every other row of
+// its blocks with the value read, and the apply word alone to the control
+// word after them.
+TEST_F(CompactDriveTest, ADownloadGivesNoCommandTheFileHolds)
+{
+    const EditionProfile& profile = shell->app->Profile();
+    drive->setRegister(733, 1);         // P07.33 "Drive healthy"
+    drive->setRegister(710, 1);         // P07.10 "Running indicator"
+    drive->setRegister(312, CW_RUN_FWD);
+    drive->setRegister(101, 1);         // P01.01 load default
+    drive->setRegister(117, 1);         // P01.17 auto-tune
+    drive->setRegister(303, 2);         // P03.03 cloning down to the drive
+    drive->setRegister(106, 4500);      // P01.06 maximum frequency 45.00 Hz, not its default
+    frame()->OnDriveOnline();
+    ASSERT_TRUE(spinUntil([&] { return engine->PollCycles() >= 1; }, 10000));
+    ASSERT_TRUE(engine->IsDriveRunning());
+    const QString path = shell->dir.filePath("running.txt");
+    const QByteArray bytes = UploadFile(*shell, path);
+    ASSERT_FALSE(bytes.isEmpty());
+    for (const char* line : {"P03.12\t\t8\t\t", "P01.01\t\t1\t\t", "P01.17\t\t1\t\t", "P03.03\t\t2\t\t", "P01.06\t\t45.00\t\t"})
+        EXPECT_TRUE(bytes.contains(line)) << line;
+    const QHash<int, quint16> read = ValuesRead(tables());
+
+    drive->setRegister(710, 0);  // stopped at the keypad
+    ASSERT_TRUE(spinUntil([&] { return !engine->IsDriveRunning(); }, 10000));
+    drive->setRegister(106, 5000);
+    ASSERT_TRUE(DownloadFile(*shell, *drive, path, 20000));
+
+    const DownloadLog log = ReadDownloadLog(*drive, 312);
+    ExpectWrittenAsRead(log, engine->WriteBlockCount(), read, profile);
+    EXPECT_EQ(log.controlWords, (QList<int>{CW_APPLY, CW_APPLY})) << "the apply step alone";
+    for (int reg : {102, 116, 118, 302, 304, 311, 313})
+        EXPECT_TRUE(log.written.contains(reg)) << reg;
+    EXPECT_EQ(drive->registerValue(106), 4500);
+    EXPECT_EQ(drive->registerValue(101), 1) << "left as the drive held it";
 }

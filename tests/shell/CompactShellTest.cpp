@@ -299,3 +299,41 @@ TEST(CompactShell, ClosingOfflineSavesToAFileFirstWhenAsked)
     EXPECT_TRUE(shell.ui.fileRequests()[0].fileName.isEmpty());
     EXPECT_EQ(shell.fileBytes("at-close.txt").count("\r\r\n"), 26 + 33 + 27 + 45 + 27);
 }
+
+// A file of the full edition is no file of the compact edition's: offline
+// open refuses it, naming the line count and its first lines (P00.01 where
+// P01.01 belongs), and nothing is taken.
+TEST(CompactShell, OfflineOpenRefusesAFullEditionFile)
+{
+    CompactShell shell;
+    ASSERT_TRUE(shell.start());
+    CKorvexApp& app = *shell.app;
+    CMainFrame* frame = shell.frame();
+    const FullCatalogueVersion* full = FindFullCatalogue("V2.09");
+    ASSERT_NE(full, nullptr);
+    QList<ParamFileLine> lines;
+    for (const ConstTable& group : full->normal.groups)
+        for (int r = 0; r < group.rows; ++r)
+            lines.append({QString::fromUtf8(group.cell(r, PCOL_CODE)), QString::fromUtf8(group.cell(r, PCOL_DEFAULT)),
+                          QString::fromUtf8(group.cell(r, PCOL_NAME_EN)), QString::fromUtf8(group.cell(r, PCOL_RANGE_EN))});
+    ASSERT_EQ(lines.size(), 505);
+    const QString path = shell.dir.filePath("full.txt");
+    QString error;
+    ASSERT_TRUE(ParamTextFile::Write(path, lines, &error));
+    ParameterTables& tables = shell.tables();
+    for (int k = 0; k < ALL_TABLE_ROWS; ++k)
+        frame->m_strFileValues[k] = tables.allDisplay()[k] = QStringLiteral("7");
+
+    shell.ui.queueFile(path);
+    frame->OnFileOpenOffline();
+    ASSERT_EQ(shell.ui.boxes().size(), 1);
+    const QStringList named = shell.ui.boxes()[0].text.split(QStringLiteral("\r\n"));
+    ASSERT_GE(named.size(), 3);
+    EXPECT_EQ(named[0], app.m_strMsgOfflineFileInvalid);
+    EXPECT_EQ(named[1], app.m_strMsgFileLineCount.arg(505).arg(tables.firstSeq(7)));
+    EXPECT_EQ(named[2], app.m_strMsgFileLineCode.arg(1).arg(QStringLiteral("P00.01"), QStringLiteral("P01.01")));
+    for (int k = 0; k < ALL_TABLE_ROWS; ++k) {
+        ASSERT_EQ(tables.allDisplay()[k], QStringLiteral("7")) << k;
+        ASSERT_EQ(frame->m_strFileValues[k], QStringLiteral("7")) << k;
+    }
+}

@@ -5,6 +5,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <algorithm>
 #include <cmath>
 
@@ -14,6 +16,8 @@
 #include "engine/DependentRow.h"
 #include "engine/ValueHelpers.h"
 #include "engine/KorvexView.h"
+#include "compact/CompactProfile.h"
+#include "shell/ParamFileCheck.h"
 #include "shell/ParamTextFile.h"
 #include "tests/shell/CompactFileLines.h"
 #include "tests/shell/ShellFixture.h"
@@ -333,15 +337,13 @@ TEST_F(ParamFileTest, OfflineOpenRefusesWhatIsNoFullParameterFileAndChangesNothi
 
 TEST_F(ParamFileTest, OfflineOpenTakesNothingFromAnEarlierFile)
 {
-    // File A has five lines more than the version's rows; file B has none.
+    // An earlier file left values beyond the version's rows; file B has none.
     const QString b = fileOf(linesWith({{"P15.24", "5.11"}, {"P15.25", "40.00"}}), "b.txt");
     const QString c = fileOf(linesWith({{"P15.24", "15.20"}, {"P15.25", "50.0"}}), "c.txt");
-    QList<ParamFileLine> a = linesWith({{"P01.02", "40.00"}});
-    for (int k = 0; k < 5; ++k)
-        a.append(ParamFileLine{QStringLiteral("P99.%1").arg(k), QStringLiteral("1"), QString(), QString()});
-    openOffline(fileOf(a, "a.txt"));
+    openOffline(fileOf(linesWith({{"P01.02", "40.00"}}), "a.txt"));
     ASSERT_NE(boxStartingWith(texts().m_strMsgOfflineOpenOk), nullptr);
-    EXPECT_EQ(frame()->m_strFileValues[507], QStringLiteral("1"));
+    for (int k = 505; k < 510; ++k)
+        frame()->m_strFileValues[k] = QStringLiteral("1");
 
     // The drive last showed the sleep threshold in percent (P15.24 on an
     // analogue input); file B names the running frequency.
@@ -400,7 +402,8 @@ TEST_F(ParamFileTest, TheEditionsFileRulesDecideWhatItsFilesHoldAndHowTheyAreRea
 }
 
 // A download reads the edition's replacement values before it checks the
-// file, so the check sees what is sent; an offline open replaces nothing.
+// file, so the check sees what is sent; an offline open replaces nothing
+// (and refuses a value that is no number).
 TEST_F(ParamFileTest, ADownloadReadsTheEditionsReplacementsBeforeItsCheck)
 {
     frame()->m_fileRules.downloadReplacements = {{QStringLiteral("P02.04"), QStringLiteral("fast"),
@@ -409,7 +412,11 @@ TEST_F(ParamFileTest, ADownloadReadsTheEditionsReplacementsBeforeItsCheck)
     ASSERT_TRUE(download(path));
     EXPECT_EQ(rawOf("P02.04"), QStringLiteral("5"));
     openOffline(path);
-    EXPECT_EQ(frame()->m_strFileValues[seq("P02.04")], QStringLiteral("fast"));
+    const RecordedBox* refused = boxStartingWith(texts().m_strMsgOfflineFileInvalid);
+    ASSERT_NE(refused, nullptr);
+    EXPECT_TRUE(refused->text.contains(
+        texts().m_strMsgFileLineNotNumber.arg(seq("P02.04") + 1).arg(QStringLiteral("P02.04"), QStringLiteral("fast"))))
+        << qPrintable(refused->text);
 
     frame()->m_fileRules = ParamFileRules::Full();
     EXPECT_FALSE(download(path));
@@ -430,4 +437,140 @@ TEST_F(ParamFileTest, AFileOfTheOtherEditionIsRefusedNamingItsFirstLine)
     ASSERT_GE(named.size(), 3) << qPrintable(box->text);
     EXPECT_EQ(named[1], texts().m_strMsgFileLineCount.arg(lines.size()).arg(frame()->CollectFileLines().size()));
     EXPECT_EQ(named[2], texts().m_strMsgFileLineCode.arg(1).arg(QStringLiteral("P01.01"), QStringLiteral("P00.01")));
+}
+
+// Offline open reads every value as the download does: a value that is no
+// number (a word, "nan", control bytes) refuses the file, the refusal names
+// each such line, and nothing of the file is taken.
+TEST_F(ParamFileTest, OfflineOpenRefusesValuesThatAreNoNumbersNamingTheirLines)
+{
+    struct Case { const char* what; QList<Edit> edits; QStringList named; };
+    const Case cases[] = {
+        {"a word", {{"P01.02", "abc"}}, {texts().m_strMsgFileLineNotNumber.arg(seq("P01.02") + 1).arg("P01.02", "abc")}},
+        {"not a number", {{"P02.04", "nan"}, {"P05.11", "inf"}},
+         {texts().m_strMsgFileLineNotNumber.arg(seq("P02.04") + 1).arg("P02.04", "nan"),
+          texts().m_strMsgFileLineNotNumber.arg(seq("P05.11") + 1).arg("P05.11", "inf")}},
+        {"control bytes", {{"P01.03", QStringLiteral("5\x01")}, {"P01.04", QStringLiteral("\x07")}},
+         {texts().m_strMsgFileLineNotNumber.arg(seq("P01.03") + 1).arg("P01.03", QStringLiteral("5\\x01")),
+          texts().m_strMsgFileLineNotNumber.arg(seq("P01.04") + 1).arg("P01.04", QStringLiteral("\\x07"))}},
+    };
+    for (int k = 0; k < ALL_TABLE_ROWS; ++k)
+        frame()->m_strFileValues[k] = tables().allDisplay()[k] = QStringLiteral("7");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        openOffline(fileOf(linesWith(c.edits)));
+        ASSERT_EQ(shell->ui.boxes().size(), 1);
+        const RecordedBox& box = shell->ui.boxes()[0];
+        EXPECT_TRUE(box.text.startsWith(texts().m_strMsgOfflineFileInvalid)) << qPrintable(box.text);
+        EXPECT_EQ(box.caption, texts().m_strCapWarning);
+        EXPECT_EQ(box.text.split(QStringLiteral("\r\n")).mid(1), c.named);
+        for (int k = 0; k < ALL_TABLE_ROWS; ++k) {
+            ASSERT_EQ(tables().allDisplay()[k], QStringLiteral("7")) << k;
+            ASSERT_EQ(frame()->m_strFileValues[k], QStringLiteral("7")) << k;
+        }
+    }
+}
+
+// A file saved as Unicode text (UTF-16 with its byte-order mark, as a
+// spreadsheet saves it) opens offline and downloads as the file it was.
+TEST_F(ParamFileTest, AFileSavedAsUnicodeTextOpensAndDownloadsAsTheFileItWas)
+{
+    QStringDecoder gbk("GB18030");
+    const QString text = gbk.decode(ParamTextFile::Format(linesWith({{"P01.02", "40.00"}})));
+    for (QStringConverter::Encoding encoding : {QStringConverter::Utf16LE, QStringConverter::Utf16BE}) {
+        SCOPED_TRACE(int(encoding));
+        QStringEncoder unicode(encoding, QStringEncoder::Flag::WriteBom);
+        const QString path = fileOfBytes(unicode.encode(text), "unicode.txt");
+        openOffline(path);
+        ASSERT_NE(boxStartingWith(texts().m_strMsgOfflineOpenOk), nullptr)
+            << qPrintable(shell->ui.boxes().value(0).text);
+        EXPECT_EQ(tables().display(1)[1], QStringLiteral("40.00"));
+        ASSERT_TRUE(download(path));
+        EXPECT_EQ(rawOf("P01.02"), QStringLiteral("4000"));
+    }
+}
+
+namespace {
+
+// The lines a file of another user version holds: every row of its groups,
+// each with its default as the value.
+QList<ParamFileLine> FullFileLines(const FullCatalogueSet& set)
+{
+    QList<ParamFileLine> lines;
+    for (const ConstTable& group : set.groups) {
+        for (int r = 0; group.exists() && r < group.rows; ++r) {
+            auto cell = [&](int column) { return QString::fromUtf8(group.cell(r, column)); };
+            lines.append({cell(PCOL_CODE), cell(PCOL_DEFAULT), cell(PCOL_NAME_EN), cell(PCOL_RANGE_EN)});
+        }
+    }
+    return lines;
+}
+
+class ParamFileV208Test : public ParamFileTest
+{
+protected:
+    QByteArray version() const override { return "V2.08"; }
+};
+
+} // namespace
+
+// A file of another user version is refused by offline open as the
+// download refuses it, naming the line count and the first lines whose
+// code differs (V2.09 has P10.27, so its P11.01 stands a line later), and
+// nothing is taken.
+TEST_F(ParamFileV208Test, OfflineOpenRefusesAFileOfAnotherVersionNamingItsFirstLines)
+{
+    const QList<ParamFileLine> v209 = FullFileLines(FindFullCatalogue("V2.09")->normal);
+    ASSERT_EQ(v209.size(), 505);
+    ASSERT_EQ(tables().allRows(), 504);
+    const QString path = fileOf(v209, "v209.txt");
+    for (int k = 0; k < ALL_TABLE_ROWS; ++k)
+        frame()->m_strFileValues[k] = tables().allDisplay()[k] = QStringLiteral("7");
+    openOffline(path);
+    ASSERT_EQ(shell->ui.boxes().size(), 1);
+    const QStringList named = shell->ui.boxes()[0].text.split(QStringLiteral("\r\n"));
+    ASSERT_EQ(named.size(), 1 + ParamFileCheck::MAX_NAMED_PROBLEMS) << qPrintable(shell->ui.boxes()[0].text);
+    EXPECT_EQ(named[0], texts().m_strMsgOfflineFileInvalid);
+    EXPECT_EQ(named[1], texts().m_strMsgFileLineCount.arg(505).arg(504));
+    EXPECT_EQ(named[2], texts().m_strMsgFileLineCode.arg(323).arg(QStringLiteral("P10.27"), QStringLiteral("P11.01")));
+    EXPECT_EQ(named[3], texts().m_strMsgFileLineCode.arg(324).arg(QStringLiteral("P11.01"), QStringLiteral("P11.02")));
+    for (int k = 0; k < ALL_TABLE_ROWS; ++k) {
+        ASSERT_EQ(tables().allDisplay()[k], QStringLiteral("7")) << k;
+        ASSERT_EQ(frame()->m_strFileValues[k], QStringLiteral("7")) << k;
+    }
+    // The download refuses it for the same reasons.
+    EXPECT_FALSE(download(path));
+    const RecordedBox* box = boxStartingWith(texts().m_strMsgDownloadFileInvalid);
+    ASSERT_NE(box, nullptr);
+    for (const QString& reason : named.mid(1, 2))
+        EXPECT_TRUE(box->text.contains(reason)) << qPrintable(reason);
+}
+
+// A file saved from the catalogue's own values names nothing that a
+// download would refuse, in any user version of either edition, except
+// where the catalogue's default lies outside its own limits (P00.16 of
+// V2.00: 0, its minimum 1).
+TEST(ParamFileSave, TheCataloguesOwnValuesAreSavedWithoutAWarning)
+{
+    struct Edition { EditionProfile (*profile)(); QStringList versions; };
+    const Edition editions[] = {
+        {&FullProfile, {"V2.09", "V2.08", "V2.07", "V2.06", "V2.04", "V2.03", "V2.00", "V1.07"}},
+        {&CompactProfile, {"V2.04", "V2.03", "V2.02"}},
+    };
+    for (const Edition& e : editions) {
+        for (const QString& version : e.versions) {
+            SCOPED_TRACE(version.toStdString());
+            ShellFixture shell("English", version.toUtf8(), "0", e.profile());
+            ASSERT_TRUE(shell.start());
+            shell.ui.queueFile(shell.dir.filePath("saved.txt"));
+            ASSERT_TRUE(shell.frame()->OnFileSaveOffline());
+            ASSERT_FALSE(shell.ui.boxes().isEmpty());
+            const CKorvexApp& app = *shell.app;
+            QString expected = app.m_strMsgOfflineSaveOk;
+            if (e.profile == &FullProfile && version == QLatin1String("V2.00"))
+                expected += QStringLiteral("\r\n\r\n") + app.m_strMsgFileDownloadRefuses + QStringLiteral("\r\n") +
+                            app.m_strMsgFileLineValue.arg(16).arg("P00.16", "0", "1", "18000");
+            EXPECT_EQ(shell.ui.boxes().last().text, expected) << qPrintable(shell.ui.boxes().last().text);
+        }
+    }
 }

@@ -44,6 +44,37 @@ TEST(ParamTextFile, ReadsValuesByLineWhateverTheLineEnds)
     EXPECT_EQ(ParamTextFile::Parse("P01.01\t\t3\t\t" + gbkName + "\t\t0~8\r\r\n")[0].name, QStringLiteral("最大运行频率"));
 }
 
+// A file saved as Unicode text, as spreadsheets save it: UTF-16 with its
+// byte-order mark, either byte order, reads as the same lines.
+TEST(ParamTextFile, ReadsUnicodeTextWithItsByteOrderMark)
+{
+    const QString text = QStringLiteral("P01.01\t\t3\t\t最大运行频率\t\t0~8\r\r\nP01.02\t\t-50.00\t\tname\t\tr\r\r\n");
+    const struct { const char* label; QStringConverter::Encoding encoding; } cases[] = {
+        {"UTF-16 LE", QStringConverter::Utf16LE},
+        {"UTF-16 BE", QStringConverter::Utf16BE},
+        {"UTF-8", QStringConverter::Utf8},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        QStringEncoder encoder(c.encoding, QStringEncoder::Flag::WriteBom);
+        const QByteArray bytes = encoder.encode(text);
+        QFile file(dir.filePath("unicode.txt"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        file.close();
+        QList<ParamFileLine> lines;
+        QString error;
+        ASSERT_EQ(ParamTextFile::Read(file.fileName(), &lines, &error), ParamTextFile::ReadStatus::Ok);
+        ASSERT_EQ(lines.size(), 2);
+        EXPECT_EQ(lines[0].code, QStringLiteral("P01.01"));
+        EXPECT_EQ(lines[0].value, QStringLiteral("3"));
+        EXPECT_EQ(lines[0].name, QStringLiteral("最大运行频率"));
+        EXPECT_EQ(lines[1].code, QStringLiteral("P01.02"));
+        EXPECT_EQ(lines[1].value, QStringLiteral("-50.00"));
+    }
+}
+
 TEST(ParamTextFile, OddLinesKeepTheirSlot)
 {
     const QList<ParamFileLine> lines = ParamTextFile::Parse("P00.01\t\t7\r\n\r\nno tab here\r\nP00.04\t  \t 12\t\tx\r\n");

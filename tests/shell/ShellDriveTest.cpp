@@ -14,6 +14,7 @@
 #include "tests/drive/ModbusFrame.h"
 #include "shell/MyBarStatus.h"
 #include "shell/ParamTextFile.h"
+#include "tests/shell/DownloadLog.h"
 #include "tests/shell/ShellFixture.h"
 #include "tests/drive/DriveHoldsDefaults.h"
 #include "tests/drive/SimulatedDrive.h"
@@ -45,7 +46,7 @@ protected:
     {
         drive = std::make_unique<SimulatedDrive>(at115200());
         ASSERT_TRUE(drive->isRunning()) << qPrintable(drive->errorString());
-        shell = std::make_unique<ShellFixture>();
+        shell = std::make_unique<ShellFixture>("English", version());
         writeSaveIni(*shell, *drive);
         ASSERT_TRUE(shell->start());
         engine = shell->app->m_pKorvexView;
@@ -61,6 +62,7 @@ protected:
         shell.reset();
         drive.reset();
     }
+    virtual QByteArray version() const { return "V2.09"; }
 
     void goOnline()
     {
@@ -301,7 +303,7 @@ TEST_F(ShellDriveTest, UploadThenOfflineOpenGivesBackEveryValue)
     shell->ui.queueFile(path);
     frame()->OnFileOpenOffline();
     ASSERT_TRUE(sawBox(shell->app->m_strMsgOfflineOpenOk));
-    EXPECT_FALSE(sawBox(shell->app->m_strMsgOfflineCodesDiffer));
+    EXPECT_FALSE(sawBox(shell->app->m_strMsgOfflineFileInvalid));
     for (int k = 0; k < rows; ++k)
         ASSERT_EQ(tables().allDisplay()[k], before[k]) << "row " << k;
 }
@@ -383,52 +385,22 @@ void ShellDriveTest::uploadThenDownloadTheSameFile(bool highSpeed)
     }
 
     const QString path = shell->dir.filePath("commdata.txt");
-    shell->ui.queueFile(path);
-    frame()->OnFileUpload();
-    ASSERT_TRUE(sawBox(shell->app->m_strMsgUploadOk));
-    QFile uploaded(path);
-    ASSERT_TRUE(uploaded.open(QIODevice::ReadOnly));
-    const QByteArray bytes = uploaded.readAll();
+    const QByteArray bytes = UploadFile(*shell, path);
+    ASSERT_FALSE(bytes.isEmpty()) << qPrintable(boxTexts());
     for (const char* line : {"P11.12\t\t150.0\t\t", "P07.22\t\t-250.0\t\t", "P15.25\t\t50.0\t\t",
                              "P08.03\t\t1.20\t\t", "P09.31\t\t12.18\t\t"})
         EXPECT_TRUE(bytes.contains(line)) << line;
-    // What was read, by register.
-    QHash<int, quint16> read;
-    for (int k = 0; k < tables().allRows(); ++k)
-        read.insert(CodeToRegister(ParamCell(tables().allParamsN(), k, PCOL_CODE)), crt::atoi(tables().allRaw()[k]) & 0xFFFF);
+    const QHash<int, quint16> read = ValuesRead(tables());
 
-    drive->clearLog();
-    shell->ui.clear();
-    shell->ui.queueFile(path);
-    frame()->OnFileDownload();
-    ASSERT_FALSE(sawBox(shell->app->m_strMsgDownloadFileInvalid)) << qPrintable(boxTexts());
-    ASSERT_TRUE(spinUntil([&] { return sawBox(shell->app->m_strMsgDownloadOk); }, 15000));
+    ASSERT_TRUE(DownloadFile(*shell, *drive, path)) << qPrintable(boxTexts());
 
     // Every write block went out, each register with the value read.
-    int blocks = 0;
-    QSet<int> written;
-    for (const SimulatedDrive::Frame& f : drive->requests()) {
-        const QByteArray& b = f.bytes;
-        if (b.size() < 9 || b[1] != 0x10)
-            continue;
-        const int first = (quint8(b[2]) << 8 | quint8(b[3])) + 1;
-        const int count = quint8(b[4]) << 8 | quint8(b[5]);
-        if (first == REG_CONTROL_WORD)
-            continue;  // the apply control word after the blocks
-        ++blocks;
-        for (int i = 0; i < count; ++i) {
-            const int reg = first + i;
-            const quint16 value = quint8(b[7 + 2 * i]) << 8 | quint8(b[8 + 2 * i]);
-            ASSERT_TRUE(read.contains(reg)) << reg;
-            EXPECT_EQ(value, read.value(reg)) << "register " << reg;
-            written.insert(reg);
-        }
-    }
-    EXPECT_EQ(blocks, engine->WriteBlockCount());
+    const DownloadLog log = ReadDownloadLog(*drive, REG_CONTROL_WORD);
+    ExpectWrittenAsRead(log, engine->WriteBlockCount(), read, shell->app->Profile());
     for (int reg : {102, 801, 803, 808, 930, 931, 1524, 1525})
-        EXPECT_TRUE(written.contains(reg)) << reg;
-    EXPECT_FALSE(written.contains(1112));
-    EXPECT_FALSE(written.contains(722));
+        EXPECT_TRUE(log.written.contains(reg)) << reg;
+    EXPECT_FALSE(log.written.contains(1112));
+    EXPECT_FALSE(log.written.contains(722));
 }
 
 TEST_F(ShellDriveTest, AnUploadedFileDownloadsBackExactlyTheValuesRead)
@@ -439,6 +411,96 @@ TEST_F(ShellDriveTest, AnUploadedFileDownloadsBackExactlyTheValuesRead)
 TEST_F(ShellDriveTest, AnUploadedFileDownloadsBackExactlyTheValuesReadInTheHighSpeedSet)
 {
     uploadThenDownloadTheSameFile(true);
+}
+
+// V1.07 writes the run bits and the communication control word in its
+// download blocks.
+class ShellDriveV107Test : public ShellDriveTest
+{
+protected:
+    QByteArray version() const override { return "V1.07"; }
+};
+
+// Uploaded while the drive ran forward by the control word, with command
+// rows holding actions (load default, auto-tune, resets, cloning, UP, the
+// run bits), then stopped at the keypad with the word still 8: the download
+// writes no command row and no run word, every other row of its blocks with
+// the value read, and ends with the stop and apply words alone.
+TEST_F(ShellDriveV107Test, ADownloadGivesNoCommandTheFileHolds)
+{
+    const EditionProfile& profile = shell->app->Profile();
+    drive->setRegister(1201, 1);                   // P12.01 drive healthy
+    drive->setRegister(527, 1);                    // P05.27 drive is active
+    drive->setRegisters(REG_CONTROL_WORD, {CW_RUN_FWD, 1});
+    drive->setRegisters(320, {1, 0, 1});           // P03.20 run bit, P03.22 FWD
+    drive->setRegister(1008, 1);                   // P10.08 load default (P00.24 mirrors it)
+    drive->setRegister(1302, 1);                   // P13.02 auto-tune (P00.17 mirrors it)
+    drive->setRegister(504, 2);                    // P05.04 cloning down to the drive
+    drive->setRegister(230, 1);                    // P02.30 UP
+    for (int reg : {523, 1215, 1409, 1418, 1419})  // resets, textile pause
+        drive->setRegister(reg, 1);
+    goOnline();
+    ASSERT_TRUE(engine->IsDriveRunning());
+    const QString path = shell->dir.filePath("running.txt");
+    const QByteArray bytes = UploadFile(*shell, path);
+    ASSERT_FALSE(bytes.isEmpty()) << qPrintable(boxTexts());
+    for (const char* line : {"P03.27\t\t8\t\t", "P00.24\t\t1\t\t", "P03.20\t\t1\t\t", "P05.04\t\t2\t\t"})
+        EXPECT_TRUE(bytes.contains(line)) << line;
+    const QHash<int, quint16> read = ValuesRead(tables());
+
+    drive->setRegister(527, 0);  // stopped at the keypad
+    ASSERT_TRUE(spinUntil([&] { return !engine->IsDriveRunning(); }, 8000));
+    ASSERT_TRUE(DownloadFile(*shell, *drive, path)) << qPrintable(boxTexts());
+
+    const DownloadLog log = ReadDownloadLog(*drive, REG_CONTROL_WORD);
+    ExpectWrittenAsRead(log, engine->WriteBlockCount(), read, profile);
+    EXPECT_EQ(log.controlWords, (QList<int>{CW_STOP, CW_APPLY})) << "the end of the download alone";
+    for (int reg : {102, 318, 328, 1007})
+        EXPECT_TRUE(log.written.contains(reg)) << reg;
+    EXPECT_EQ(drive->registerValue(1008), 1) << "left as the drive held it";
+}
+
+// A drive holding writable values outside the tool's limits (P15.25 at
+// 500.0 % while P15.24 compares with another value than the running
+// frequency; a motor current of another drive model than the one chosen):
+// the upload writes the file and its result box names those lines; the
+// download of that file is still refused.
+TEST_F(ShellDriveTest, AnUploadNamesTheLinesADownloadWillRefuse)
+{
+    drive->setRegister(1524, 1520);  // P15.24 compares with P15.20: P15.25 in percent
+    drive->setRegister(1525, 5000);  // 500.0 %, maximum 100.0
+    drive->setRegister(1307, 1500);  // P13.07 150.0 A; model 0 has at most 3.3 A
+    goOnline();
+    const QString path = shell->dir.filePath("commdata.txt");
+    shell->ui.clear();
+    shell->ui.queueFile(path);
+    frame()->OnFileUpload();
+    ASSERT_EQ(shell->ui.boxes().size(), 1);
+    const RecordedBox& box = shell->ui.boxes()[0];
+    const CKorvexApp& app = *shell->app;
+    const QStringList lines = box.text.split(QStringLiteral("\r\n"));
+    EXPECT_EQ(lines.value(0), app.m_strMsgUploadOk);
+    EXPECT_EQ(lines.value(2), app.m_strMsgFileDownloadRefuses);
+    // P00.14 mirrors P13.07.
+    const int p0014 = RegisterToIndex(tables(), 14) + 1;
+    const int p1307 = RegisterToIndex(tables(), 1307) + 1;
+    const int p1525 = RegisterToIndex(tables(), 1525) + 1;
+    EXPECT_EQ(lines.mid(3), (QStringList{app.m_strMsgFileLineValue.arg(p0014).arg("P00.14", "150.0", "0.1", "3.3"),
+                                         app.m_strMsgFileLineValue.arg(p1307).arg("P13.07", "150.0", "0.1", "3.3"),
+                                         app.m_strMsgFileLineValue.arg(p1525).arg("P15.25", "500.0", "0.0", "100.0")}))
+        << qPrintable(box.text);
+    EXPECT_EQ(box.caption, app.m_strCapWarning);
+    QFile uploaded(path);
+    ASSERT_TRUE(uploaded.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(uploaded.readAll().contains("P15.25\t\t500.0\t\t"));
+
+    shell->ui.clear();
+    const int before = writesOnTheWire();
+    shell->ui.queueFile(path);
+    frame()->OnFileDownload();
+    ASSERT_TRUE(sawBox(app.m_strMsgDownloadFileInvalid));
+    spinFor(300);
+    EXPECT_EQ(writesOnTheWire(), before);
 }
 
 // After the speed set changes, values decoded with the other set's units are

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <QSet>
 
 #include "engine/UiTextTable.h"
@@ -199,6 +200,28 @@ TEST(UiTextTable, TheCompactEditionHasEveryTextOfTheFullEditionBesidesItsOwnPage
             const QString* text = compact.Find(member.constData(), index);
             ASSERT_NE(text, nullptr) << member.constData();
             EXPECT_FALSE(text->isEmpty()) << qPrintable(MemberName(member.constData(), index));
+        }
+    }
+}
+
+// A count in an English message stands where it agrees with any number
+// ("Lines in the file: 1"), never before a noun in the plural ("1 lines"):
+// the counts of both editions' messages vary, except the fixed limits
+// of a file that is too large.
+TEST(UiTextTable, NoEnglishMessagePutsACountBeforeAPluralNoun)
+{
+    const QRegularExpression countedPlural(QStringLiteral(
+        "%\\d+\\s+(lines|parameters|rows|values|codes|registers|blocks|bytes|characters|files|models|times|seconds)\\b"));
+    for (const UiTextSet& set : {UiTextTable::FullTexts(), UiTextTable::CompactTexts()}) {
+        for (const ConstTable& table : set.texts) {
+            for (int row = 0; row < table.rows; ++row) {
+                const QByteArray member = table.cell(row, 0);
+                if (member == "m_strMsgFileTooLarge")
+                    continue;
+                const QString english = QString::fromUtf8(table.cell(row, set.englishColumn));
+                EXPECT_FALSE(countedPlural.match(english).hasMatch()) << member.constData() << ": "
+                                                                      << qPrintable(english);
+            }
         }
     }
 }
