@@ -255,6 +255,8 @@ void CFormViewControl::BuildForm()
     connect(m_btnCoastStop, &QPushButton::clicked, this, &CFormViewControl::OnBtnCoastStop);
     connect(m_btnFaultReset, &QPushButton::clicked, this, &CFormViewControl::OnBtnFaultReset);
     connect(m_spinFreq, &CSpinButton::DeltaPos, this, &CFormViewControl::OnDeltaposSpinFreq);
+    // What the user types is written once, when Enter is pressed or the
+    // edit is left (see the input filter).
     connect(m_editSetFreq, &QLineEdit::textEdited, this, &CFormViewControl::OnChangeEditSetFreq);
     // Jog acts on the mouse only: press and every way a press can end.
     m_btnJog->installEventFilter(this);
@@ -342,6 +344,10 @@ void CFormViewControl::OnInitialUpdate()
     m_timers.SetTimer(TIMER_CTL_STATUS, 1000);
     m_timers.SetTimer(TIMER_CTL_SLOTS, 1000);
     m_timers.SetTimer(TIMER_CTL_LAMPS, 1000);
+
+    // The set frequency in force until the first refresh: what the tables hold.
+    if (const int setFreq = m_context.engine.IndexOf(DV_SET_FREQ); setFreq >= 0 && setFreq < ALL_TABLE_ROWS)
+        m_strSetFreqInForce = m_context.tables.allDisplay()[setFreq];
 
     m_context.App().m_nSlotTarget = SLOT_TARGET_CONTROL;
     m_slots.ResolveAll(m_context.tables, m_context.Frame().m_bHighSpeed, m_context.engine.ScaleIndexes());
@@ -433,6 +439,9 @@ void CFormViewControl::UpdateDriveStatus()
     if (m_bEditingFreq == 0 && valid(setFreq)) {
         m_strSetFreq = display[setFreq];
         m_strSetFreqRaw = m_context.tables.allRaw()[setFreq];
+        m_strSetFreqInForce = m_strSetFreq;
+        // Whatever was typed and not written gives way to the drive's value.
+        m_bFreqTyped = false;
     }
     // A trip shows at once, also while the set frequency is being typed.
     if (valid(faultCode))
@@ -699,25 +708,37 @@ void CFormViewControl::PostSetFreq(int raw, bool fromSpin)
     const UiTextTable& t = m_context.Texts();
     if (raw < rawMin || raw > rawMax) {
         const bool low = raw < rawMin;
-        if (fromSpin)
-            m_spinFreq->Release();
-        ShowMessageBox((low ? t.m_strMsgMinIs : t.m_strMsgMaxIs) + (low ? minText : maxText), t.m_strCapInfo,
-                       MB_OK | MB_ICONINFORMATION);
+        const QString text = (low ? t.m_strMsgMinIs : t.m_strMsgMaxIs) + (low ? minText : maxText);
         // The spin stops at the limit it passed; a typed value beyond a
-        // limit is not sent.
-        if (!fromSpin)
+        // limit is not sent, and the edit shows the value in force again.
+        if (!fromSpin) {
+            RestoreSetFreq();
+            ShowMessageBox(text, t.m_strCapInfo, MB_OK | MB_ICONINFORMATION);
             return;
+        }
+        m_spinFreq->Release();
+        ShowMessageBox(text, t.m_strCapInfo, MB_OK | MB_ICONINFORMATION);
         raw = low ? rawMin : rawMax;
     }
     m_strSetFreqRaw = crt::format("%d", raw);
     m_strSetFreq = FormatByScale(scale, m_strSetFreqRaw);
-    if (fromSpin)
-        m_editSetFreq->setText(m_strSetFreq);
+    m_strSetFreqInForce = m_strSetFreq;
+    // The edit shows the value written, in the parameter's step.
+    m_editSetFreq->setText(m_strSetFreq);
     m_context.engine.PostWriteRegister(m_context.Profile().registers.nSetFreq, raw, 1);
+}
+
+void CFormViewControl::RestoreSetFreq()
+{
+    m_bFreqTyped = false;
+    m_strSetFreq = m_strSetFreqInForce;
+    m_editSetFreq->setText(m_strSetFreq);
 }
 
 void CFormViewControl::OnDeltaposSpinFreq(int delta)
 {
+    // The step goes from what the edit shows, typed or not, and is written.
+    m_bFreqTyped = false;
     m_editSetFreq->setFocus();
     if (!IsOnline()) {
         m_spinFreq->Release();
@@ -740,20 +761,42 @@ void CFormViewControl::OnDeltaposSpinFreq(int delta)
 
 void CFormViewControl::OnChangeEditSetFreq()
 {
+    // Nothing is written while the user types: a value half typed ("4" on
+    // the way to "45") is no value anyone chose.
+    m_bFreqTyped = true;
+}
+
+void CFormViewControl::CommitSetFreq()
+{
+    if (!m_bFreqTyped)
+        return;
+    m_bFreqTyped = false;
     UpdateData(true);
-    // An entry still being typed (empty, a lone point or minus) is no
-    // number yet: nothing is written.
-    if (!isNumberText(m_strSetFreq))
+    // An emptied edit chose nothing: the value in force shows again.
+    if (m_strSetFreq.trimmed().isEmpty()) {
+        RestoreSetFreq();
         return;
-    if (!CheckOnline())
+    }
+    const UiTextTable& t = m_context.Texts();
+    if (!isNumberText(m_strSetFreq)) {
+        RestoreSetFreq();
+        ShowMessageBox(t.m_strMsgNotNumber, t.m_strCapInfo, MB_OK | MB_ICONINFORMATION);
         return;
+    }
+    if (!IsOnline()) {
+        RestoreSetFreq();
+        CheckOnline();
+        return;
+    }
     int scale = 0;
     int rawMin = 0;
     int rawMax = 0;
     QString minText;
     QString maxText;
-    if (!SetFreqLimits(&scale, &rawMin, &rawMax, &minText, &maxText))
+    if (!SetFreqLimits(&scale, &rawMin, &rawMax, &minText, &maxText)) {
+        RestoreSetFreq();
         return;
+    }
     const double raw = std::trunc(RoundTo6(crt::atof(m_strSetFreq) * scale));
     PostSetFreq(static_cast<int>(std::clamp(raw, -1.0e6, 1.0e6)), false);
 }
@@ -763,8 +806,26 @@ void CFormViewControl::OnSetfocusEditSetFreq()
     m_bEditingFreq = 1;
 }
 
-void CFormViewControl::OnKillfocusEditSetFreq()
+void CFormViewControl::OnKillfocusEditSetFreq(Qt::FocusReason reason)
 {
+    switch (reason) {
+    case Qt::ActiveWindowFocusReason:
+    case Qt::PopupFocusReason:
+        // A box, a menu or another program in front for a while: the
+        // typing goes on when the edit has the focus again.
+        return;
+    case Qt::MouseFocusReason:
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::ShortcutFocusReason:
+        // The user moved on: what was typed is written.
+        CommitSetFreq();
+        break;
+    default:
+        // The edit was disabled or the page went out of view: what was
+        // typed and not written is dropped.
+        break;
+    }
     m_bEditingFreq = 0;
 }
 
@@ -826,11 +887,21 @@ bool CFormViewControl::eventFilter(QObject* watched, QEvent* event)
         if (event->type() == QEvent::FocusIn) {
             OnSetfocusEditSetFreq();
         } else if (event->type() == QEvent::FocusOut) {
-            OnKillfocusEditSetFreq();
+            OnKillfocusEditSetFreq(static_cast<QFocusEvent*>(event)->reason());
         } else if (event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            // Enter writes what was typed; Escape takes it back.
+            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+                CommitSetFreq();
+                return true;
+            }
+            if (key->key() == Qt::Key_Escape) {
+                RestoreSetFreq();
+                return true;
+            }
             // Digits, one point and backspace; no minus (negative set
             // frequencies come from the spin).
-            return FormParts::RefusesUnsignedDecimalKey(static_cast<QKeyEvent*>(event), m_editSetFreq->text());
+            return FormParts::RefusesUnsignedDecimalKey(key, m_editSetFreq->text());
         }
         return false;
     }

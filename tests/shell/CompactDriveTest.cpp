@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -202,4 +203,84 @@ TEST_F(CompactDriveTest, TheControlPanelRunsTheDriveWithSingleRegisterWrites)
     // The compact drive is never sent a block write.
     for (const SimulatedDrive::Frame& f : drive->requests())
         EXPECT_NE(static_cast<unsigned char>(f.bytes.at(1)), 0x10) << f.bytes.toHex().constData();
+}
+
+// The compact panel writes a typed set frequency to P02.07 (register 207)
+// once, when the user presses Enter or clicks elsewhere; a value beyond its
+// maximum writes nothing, says so once, and the edit shows the value in
+// force again.
+TEST_F(CompactDriveTest, ATypedSetFrequencyIsWrittenOnceWhenTheUserIsDone)
+{
+    drive->setRegister(733, 1);  // P07.33 "Drive healthy"
+    frame()->show();
+    frame()->activateWindow();
+    (void)QTest::qWaitForWindowActive(frame(), 1000);
+    frame()->OnDriveOnline();
+    ASSERT_TRUE(spinUntil([&] { return engine->PollCycles() >= 1; }, 10000));
+    shell->app->m_pPageTree->OpenPage(PAGE_CONTROL);
+    auto* panel = qobject_cast<CFormViewControl*>(shell->app->m_pControlView);
+    ASSERT_NE(panel, nullptr);
+    QTest::mouseClick(panel->m_btnEnable, Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return panel->m_editSetFreq->isEnabled(); }, 5000));
+
+    // The values written to register 207 since request `from`.
+    auto setFreqWrites = [&](size_t from) {
+        QList<int> values;
+        const std::vector<SimulatedDrive::Frame> sent = drive->requests();
+        for (size_t i = from; i < sent.size(); ++i) {
+            const QByteArray& f = sent[i].bytes;
+            if (f.size() == 8 && f[1] == 0x06 && ((quint8(f[2]) << 8) | quint8(f[3])) == 207 - 1)
+                values << static_cast<qint16>((quint8(f[4]) << 8) | quint8(f[5]));
+        }
+        return values;
+    };
+    auto type = [&](const char* text) {
+        QTest::mouseClick(panel->m_editSetFreq, Qt::LeftButton);
+        panel->m_editSetFreq->selectAll();
+        QTest::keyClick(panel->m_editSetFreq, Qt::Key_Backspace);
+        for (const char* c = text; *c; ++c) {
+            QTest::keyClicks(panel->m_editSetFreq, QString(QLatin1Char(*c)));
+            spinFor(200);  // time for a write to go out, if one did
+        }
+    };
+    auto clickElsewhere = [&] {
+        const QRect cell = panel->m_list->visualRect(panel->m_list->model()->index(0, 2));
+        QTest::mouseClick(panel->m_list->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    };
+    shell->ui.clear();
+
+    size_t from = drive->requests().size();
+    type("45");
+    EXPECT_TRUE(setFreqWrites(from).isEmpty()) << "written while typing";
+    QTest::keyClick(panel->m_editSetFreq, Qt::Key_Return);
+    EXPECT_EQ(panel->m_editSetFreq->text(), QStringLiteral("45.00"));
+    ASSERT_TRUE(spinUntil([&] { return !setFreqWrites(from).isEmpty(); }, 5000));
+    clickElsewhere();
+    spinFor(300);
+    EXPECT_EQ(setFreqWrites(from), QList<int>{4500});
+    // The drive reads the new reference back (P05.08), and the panel shows it.
+    drive->setRegister(508, 4500);
+    const int shown = RegisterToIndex(tables(), 508);
+    ASSERT_TRUE(spinUntil([&] { return tables().allDisplay()[shown] == QLatin1String("45.00"); }, 5000));
+    panel->OnTimer(TIMER_CTL_STATUS);
+    ASSERT_EQ(panel->m_editSetFreq->text(), QStringLiteral("45.00"));
+
+    from = drive->requests().size();
+    type("350");
+    QTest::keyClick(panel->m_editSetFreq, Qt::Key_Return);
+    EXPECT_EQ(shell->ui.boxTexts(), QStringList{QStringLiteral("Maximum is 300.00")});
+    EXPECT_EQ(panel->m_editSetFreq->text(), QStringLiteral("45.00"));
+    clickElsewhere();
+    spinFor(300);
+    EXPECT_EQ(shell->ui.boxes().size(), 1);
+    EXPECT_TRUE(setFreqWrites(from).isEmpty());
+    shell->ui.clear();
+
+    from = drive->requests().size();
+    type("30");
+    clickElsewhere();
+    ASSERT_TRUE(spinUntil([&] { return !setFreqWrites(from).isEmpty(); }, 5000));
+    spinFor(300);
+    EXPECT_EQ(setFreqWrites(from), QList<int>{3000});
+    EXPECT_TRUE(shell->ui.boxes().isEmpty()) << qPrintable(shell->ui.boxTexts().join('|'));
 }
