@@ -182,4 +182,8 @@ private:
     bool m_bEnablePending = false;  // Enable waits for the drive's values
     bool m_bPanelEnabled = false;
     int m_nRelays = 0;  // relays shown, before the terminals
+    // Widths of the watched list's columns (the name's is its least), and
+    // of its "..." buttons.
+    int m_nSlotColumnWidth[4] = {};
+    int m_nSlotButtonWidth = 0;
 };

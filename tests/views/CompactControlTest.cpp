@@ -127,10 +127,13 @@ TEST_F(CompactControl, TheTimersShowTerminalsFrequenciesAndLamps)
         page->OnTimer(TIMER_CTL_LAMPS);
         EXPECT_EQ(lampOf(page->m_iconRelay1), r.lamp) << r.relay;
     }
-    setDisplay("P07.34", QStringLiteral("0"));
-    page->OnTimer(TIMER_CTL_STATUS);
-    page->OnTimer(TIMER_CTL_LAMPS);
-    EXPECT_EQ(lampOf(page->m_iconFault), 272);
+    // No trip, and no data (an empty code), leave the fault lamp grey.
+    for (const char* code : {"0", "7", ""}) {
+        setDisplay("P07.34", QString::fromLatin1(code));
+        page->OnTimer(TIMER_CTL_STATUS);
+        page->OnTimer(TIMER_CTL_LAMPS);
+        EXPECT_EQ(lampOf(page->m_iconFault), *code && *code != '0' ? 271 : 272) << code;
+    }
 }
 
 // A typed set frequency is posted to P02.07 in its step of the speed set in
