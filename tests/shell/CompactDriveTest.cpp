@@ -20,6 +20,7 @@
 #include "tests/drive/DriveHoldsDefaults.h"
 #include "tests/drive/SimulatedDrive.h"
 #include "tests/drive/SpinUntil.h"
+#include "tests/shell/CloseSaveUser.h"
 #include "tests/shell/ShellFixture.h"
 #include "views/FormViewControl.h"
 #include "views/ListViewMenu.h"
@@ -283,4 +284,29 @@ TEST_F(CompactDriveTest, ATypedSetFrequencyIsWrittenOnceWhenTheUserIsDone)
     spinFor(300);
     EXPECT_EQ(setFreqWrites(from), QList<int>{3000});
     EXPECT_TRUE(shell->ui.boxes().isEmpty()) << qPrintable(shell->ui.boxTexts().join('|'));
+}
+
+// The drive refuses the save word (P03.12 := 512) that closing online asks
+// for: one box says so, and the program ends; a box still standing when it
+// ends goes with the main window.
+TEST_F(CompactDriveTest, ClosingWhenTheDriveRefusesTheSaveShowsOneBoxAndEnds)
+{
+    drive->setRegister(733, 1);  // P07.33 "Drive healthy"
+    frame()->OnDriveOnline();
+    ASSERT_TRUE(spinUntil([&] { return engine->PollCycles() >= 1; }, 10000));
+    drive->refuseWrite(312, CW_SAVE_PARAMS, 4);
+    const size_t from = drive->requests().size();
+    CloseSaveUser user(*shell);
+    EXPECT_EQ(user.CloseAndRun(20000), 0) << "the program did not end";
+    // The boxes in the order they went: the standing one last, with the program.
+    EXPECT_EQ(shell->ui.boxTexts(), (QStringList{shell->app->m_strMsgCloseSaveDrive, shell->app->m_strMsgCloseSaveRefused,
+                                                 CloseSaveUser::StandingBoxText()}));
+    EXPECT_TRUE(user.m_bStandingShown);
+    EXPECT_TRUE(user.m_bStandingClosed) << "a box outlived the main window";
+    EXPECT_FALSE(frame()->isVisible());
+    bool sent = false;
+    const std::vector<SimulatedDrive::Frame> requests = drive->requests();
+    for (size_t i = from; i < requests.size(); ++i)
+        sent = sent || requests[i].bytes == ModbusFrame::writeSingleRequest(1, 312, CW_SAVE_PARAMS);
+    EXPECT_TRUE(sent) << "the save word was not sent";
 }
