@@ -26,6 +26,7 @@
 #include "views/ListViewMenu.h"
 #include "views/ViewPages.h"
 #include "tests/support/EngineProbe.h"
+#include "tests/support/RequestLog.h"
 
 namespace {
 
@@ -225,16 +226,7 @@ TEST_F(CompactDriveTest, ATypedSetFrequencyIsWrittenOnceWhenTheUserIsDone)
     ASSERT_TRUE(spinUntil([&] { return panel->m_editSetFreq->isEnabled(); }, 5000));
 
     // The values written to register 207 since request `from`.
-    auto setFreqWrites = [&](size_t from) {
-        QList<int> values;
-        const std::vector<SimulatedDrive::Frame> sent = drive->requests();
-        for (size_t i = from; i < sent.size(); ++i) {
-            const QByteArray& f = sent[i].bytes;
-            if (f.size() == 8 && f[1] == 0x06 && ((quint8(f[2]) << 8) | quint8(f[3])) == 207 - 1)
-                values << static_cast<qint16>((quint8(f[4]) << 8) | quint8(f[5]));
-        }
-        return values;
-    };
+    auto setFreqWrites = [&](int from) { return RequestLog::singleWrites(*drive, 207, from); };
     auto type = [&](const char* text) {
         QTest::mouseClick(panel->m_editSetFreq, Qt::LeftButton);
         panel->m_editSetFreq->selectAll();
@@ -250,7 +242,7 @@ TEST_F(CompactDriveTest, ATypedSetFrequencyIsWrittenOnceWhenTheUserIsDone)
     };
     shell->ui.clear();
 
-    size_t from = drive->requests().size();
+    int from = drive->requestCount();
     type("45");
     EXPECT_TRUE(setFreqWrites(from).isEmpty()) << "written while typing";
     QTest::keyClick(panel->m_editSetFreq, Qt::Key_Return);
@@ -266,7 +258,7 @@ TEST_F(CompactDriveTest, ATypedSetFrequencyIsWrittenOnceWhenTheUserIsDone)
     panel->OnTimer(TIMER_CTL_STATUS);
     ASSERT_EQ(panel->m_editSetFreq->text(), QStringLiteral("45.00"));
 
-    from = drive->requests().size();
+    from = drive->requestCount();
     type("350");
     QTest::keyClick(panel->m_editSetFreq, Qt::Key_Return);
     EXPECT_EQ(shell->ui.boxTexts(), QStringList{QStringLiteral("Maximum is 300.00")});
@@ -277,7 +269,7 @@ TEST_F(CompactDriveTest, ATypedSetFrequencyIsWrittenOnceWhenTheUserIsDone)
     EXPECT_TRUE(setFreqWrites(from).isEmpty());
     shell->ui.clear();
 
-    from = drive->requests().size();
+    from = drive->requestCount();
     type("30");
     clickElsewhere();
     ASSERT_TRUE(spinUntil([&] { return !setFreqWrites(from).isEmpty(); }, 5000));
@@ -295,7 +287,7 @@ TEST_F(CompactDriveTest, ClosingWhenTheDriveRefusesTheSaveShowsOneBoxAndEnds)
     frame()->OnDriveOnline();
     ASSERT_TRUE(spinUntil([&] { return engine->PollCycles() >= 1; }, 10000));
     drive->refuseWrite(312, CW_SAVE_PARAMS, 4);
-    const size_t from = drive->requests().size();
+    const int from = drive->requestCount();
     CloseSaveUser user(*shell);
     EXPECT_EQ(user.CloseAndRun(20000), 0) << "the program did not end";
     // The boxes in the order they went: the standing one last, with the program.
@@ -304,9 +296,5 @@ TEST_F(CompactDriveTest, ClosingWhenTheDriveRefusesTheSaveShowsOneBoxAndEnds)
     EXPECT_TRUE(user.m_bStandingShown);
     EXPECT_TRUE(user.m_bStandingClosed) << "a box outlived the main window";
     EXPECT_FALSE(frame()->isVisible());
-    bool sent = false;
-    const std::vector<SimulatedDrive::Frame> requests = drive->requests();
-    for (size_t i = from; i < requests.size(); ++i)
-        sent = sent || requests[i].bytes == ModbusFrame::writeSingleRequest(1, 312, CW_SAVE_PARAMS);
-    EXPECT_TRUE(sent) << "the save word was not sent";
+    EXPECT_EQ(RequestLog::singleWrites(*drive, 312, from), QList<int>{CW_SAVE_PARAMS}) << "the save word was not sent";
 }

@@ -3,7 +3,6 @@
 // the edition, and the fault lamp after a parameter file is opened offline.
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -12,19 +11,12 @@
 #include "shell/MyCtrlList.h"
 #include "shell/MyCtrlTree.h"
 #include "shell/PageCode.h"
+#include "tests/drive/SpinUntil.h"
 #include "tests/shell/ShellFixture.h"
 #include "views/FormViewControl.h"
 #include "views/ViewPages.h"
 
 namespace {
-
-void settle(int ms = 200)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
 
 struct Edition
 {
@@ -53,7 +45,7 @@ std::unique_ptr<ShellFixture> StartEdition(const Edition& e)
 CFormViewControl* OpenControl(ShellFixture& shell)
 {
     shell.app->m_pPageTree->OpenPage(PAGE_CONTROL);
-    settle();
+    spinFor(200);
     return qobject_cast<CFormViewControl*>(shell.app->m_pControlView);
 }
 
