@@ -61,9 +61,10 @@ private:
             m_bStandingClosed = true;
             return IDOK;
         }
-        // Read, then OK; the box's loop runs meanwhile, as a real box's does.
+        // Read, then OK; the box's loop runs meanwhile, as a real box's
+        // does, for longer than two ticks of the link supervision.
         QEventLoop reading;
-        QTimer::singleShot(300, &reading, &QEventLoop::quit);
+        QTimer::singleShot(2200, &reading, &QEventLoop::quit);
         reading.exec();
         return IDOK;
     }
