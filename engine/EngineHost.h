@@ -47,6 +47,7 @@ struct MainFrameState
     BOOL m_bHighSpeed = 0;          // the high-speed parameter set is in use
     BOOL m_bSaveOnClose = 0;        // closing waits for the save acknowledgement
     BOOL m_bSaveOnCloseDone = 0;    // ... which has arrived
+    BOOL m_bSaveOnCloseRefused = 0; // ... or the drive refused the save
 };
 
 class EngineHost

@@ -270,6 +270,14 @@ void CKorvexView::onExceptionReply()
         showReplyBox(m_pHost->Texts().m_strMsgDriveMismatch, QString(), MB_OK, false, nullptr);
         return;
     }
+    // The save that closing the program waits for is refused: the close
+    // sequence says so in its own box and ends the program, so no box of
+    // the engine's is left behind it.
+    if (frame().m_bSaveOnClose == 1 && m_current.nCode == REQ_CONTROL_WORD && m_current.nCommand == CMD_SAVE_PARAMS) {
+        abandonSequence();
+        frame().m_bSaveOnCloseRefused = 1;
+        return;
+    }
     const bool download =
         isDownloadState(m_nSeqState) || m_nRequest == REQ_DOWNLOAD || frame().m_bDownloading == 1;
     abandonSequence();

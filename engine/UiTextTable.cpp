@@ -97,6 +97,7 @@ QString* UiTextTable::Slot(const char* member, int index)
         {"m_strMsgPortOpenFailed", &UiTextTable::m_strMsgPortOpenFailed},
         {"m_strMsgWaitFirstPoll", &UiTextTable::m_strMsgWaitFirstPoll},
         {"m_strMsgCloseSaveTimeout", &UiTextTable::m_strMsgCloseSaveTimeout},
+        {"m_strMsgCloseSaveRefused", &UiTextTable::m_strMsgCloseSaveRefused},
         {"m_strMsgNotNumber", &UiTextTable::m_strMsgNotNumber},
         {"m_strMsgNoOption", &UiTextTable::m_strMsgNoOption},
         {"m_strMsgRegisterRange", &UiTextTable::m_strMsgRegisterRange},

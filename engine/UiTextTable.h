@@ -187,6 +187,7 @@ public:
     QString m_strMsgPortOpenFailed;
     QString m_strMsgWaitFirstPoll;
     QString m_strMsgCloseSaveTimeout;
+    QString m_strMsgCloseSaveRefused;
 
 private:
     QString* Slot(const char* member, int index);

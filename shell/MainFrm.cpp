@@ -1,6 +1,7 @@
 #include "shell/MainFrm.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QIcon>
 #include <QMdiArea>
@@ -332,6 +333,10 @@ void CMainFrame::OnTimer(int id)
             m_timers.KillTimer(id);
             ClosePort();
             Quit();
+        } else if (m_bSaveOnCloseRefused == 1) {
+            // The drive refused the save: the program says so and closes.
+            m_timers.KillTimer(id);
+            EndCloseSave(m_app.m_strMsgCloseSaveRefused);
         } else if (m_bSaveOnClose == 1) {
             if (CKorvexView* engine = Engine())
                 engine->AdvanceRxByteCount();
@@ -339,9 +344,7 @@ void CMainFrame::OnTimer(int id)
             // so and closes all the same.
             if (++m_nCloseSaveTicks >= kCloseSaveTicks) {
                 m_timers.KillTimer(id);
-                ShowMessageBox(m_app.m_strMsgCloseSaveTimeout, m_app.m_strCapWarning, MB_OK | MB_ICONWARNING);
-                ClosePort();
-                Quit();
+                EndCloseSave(m_app.m_strMsgCloseSaveTimeout);
             }
         }
         break;
@@ -469,6 +472,7 @@ void CMainFrame::OnClose(QCloseEvent* event)
             event->ignore();
             m_bSaveOnClose = 1;
             m_bSaveOnCloseDone = 0;
+            m_bSaveOnCloseRefused = 0;
             m_nCloseSaveTicks = 0;
             if (CKorvexView* engine = Engine())
                 engine->PostControlWord(CMD_SAVE_PARAMS);
@@ -499,6 +503,18 @@ void CMainFrame::OnClose(QCloseEvent* event)
     event->accept();
 }
 
+void CMainFrame::EndCloseSave(const QString& text)
+{
+    // The link is done with: while the last box is up no link-loss or
+    // drive-fault box comes on top of it.
+    m_bSaveOnClose = 0;
+    ClosePort();
+    m_bOnline = 0;
+    m_bConnecting = 0;
+    ShowMessageBox(text, m_app.m_strCapWarning, MB_OK | MB_ICONWARNING);
+    Quit();
+}
+
 void CMainFrame::ClosePort()
 {
     CKorvexView* engine = Engine();
@@ -512,4 +528,8 @@ void CMainFrame::Quit()
 {
     m_bQuitting = true;
     close();
+    // The program ends with its window: a box still up somewhere (one that
+    // came up while the save was waited for) goes with it instead of
+    // keeping the program running behind a closed window.
+    QCoreApplication::quit();
 }

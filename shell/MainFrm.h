@@ -150,6 +150,8 @@ private:
     void OnLinkSupervision(CKorvexView* engine);
     void ShowDriveFaultBox(CKorvexView* engine);
     void ClosePort();
+    // The save before closing failed: one box with text, then the end.
+    void EndCloseSave(const QString& text);
     void Quit();
     // Online with the drive standing; otherwise the matching warning.
     bool CheckOnlineAndStopped();

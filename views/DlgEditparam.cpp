@@ -214,6 +214,15 @@ bool CDlgEditparam::IsReadOnly() const
     return m_strChangeMode == QLatin1String(CHANGE_ACTUAL);
 }
 
+bool CDlgEditparam::HasValueToWrite() const
+{
+    if (IsReadOnly())
+        return false;
+    if (m_bEnumerated == 1)
+        return m_comboOptions->currentIndex() >= 0;
+    return m_bOutOfRange == 0;
+}
+
 bool CDlgEditparam::IsSigned() const
 {
     return crt::atof(m_strMin) < 0;
@@ -284,7 +293,9 @@ void CDlgEditparam::ApplyParameterEdit()
     if (m_bEnumerated != 1 && !IsReadOnly())
         CheckTypedValue(kept);
     // The edition's own link parameters: changing them may cut the link.
-    if (m_context.Profile().NeedsConfirmation(m_nParamNumber)) {
+    // Only a value that is going to be written is asked about; a refused
+    // one has had its message and goes no further.
+    if (m_context.Profile().NeedsConfirmation(m_nParamNumber) && HasValueToWrite()) {
         const UiTextTable& t = m_context.Texts();
         m_spinValue->Release();
         if (ShowMessageBox(t.m_strMsgConfirmChange, t.m_strCapWarning, MB_YESNO | MB_ICONQUESTION) != IDYES)

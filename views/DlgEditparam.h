@@ -108,6 +108,9 @@ private:
     // A refusal box: the spin lets go first so that it does not repeat.
     void ShowRefusal(const QString& text);
     bool IsReadOnly() const;
+    // Whether the value now in the dialog passed every check, so that OK or
+    // Apply writes or stores it.
+    bool HasValueToWrite() const;
     bool IsSigned() const;
 
     const ViewContext m_context;

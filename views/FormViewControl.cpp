@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <type_traits>
@@ -30,10 +31,11 @@
 
 namespace {
 
-// Widths of the watched list's number, code and value columns; the name
-// column (2) takes what is left, but no less than its minimum.
-constexpr int SLOT_COLUMN_WIDTHS[4] = {45, 85, 0, 77};
+// The watched list's name column (2) takes what the number, code and value
+// columns leave, but no less than this.
 constexpr int SLOT_NAME_MIN_WIDTH = 40;
+// The longest value a 16-bit register shows in any of its steps.
+constexpr char SLOT_WIDEST_VALUE[] = "-32768.0";
 
 // A whole number from a display text, as the drive's option values are.
 int wholeNumber(const QString& text)
@@ -111,7 +113,7 @@ void CFormViewControl::BuildForm()
     auto* columns = new QHBoxLayout(m_form);
     columns->setAlignment(Qt::AlignTop);
     columns->setContentsMargins(du.px(4), du.py(7), du.px(4), du.py(7));
-    columns->setSpacing(du.px(6));
+    columns->setSpacing(du.px(4));
     columns->addWidget(m_grpTerminal);
     columns->addWidget(m_grpConsole);
     columns->addWidget(m_grpState, 1);
@@ -131,39 +133,43 @@ void CFormViewControl::BuildForm()
     QWidget* term = m_grpTerminal;
     QWidget* cons = m_grpConsole;
 
-    // Terminal column: the two relays with their lamps, then the terminals,
+    // Terminal column: the relays with their lamps, then the terminals,
     // spread over the column's height (each row grows, its controls stay
-    // in its middle).
+    // in its middle). Three narrow columns: the names, the lamps or the
+    // leaders, the states; the watched list beside gets the width spared.
     const Qt::Alignment middle = Qt::AlignVCenter;
     auto* terminals = new QGridLayout(term);
     terminals->setContentsMargins(du.px(4), du.py(14), du.px(4), du.py(6));
     terminals->setHorizontalSpacing(du.px(3));
-    // Relay r has the contacts RL(2r+1) and RL(2r+2), its lamp between them.
+    // Relay r has the contacts RL(2r+1) and RL(2r+2), one above the other;
+    // its lamp and its state stand beside the two.
     const QList<QString>& terminalNames = m_context.Profile().controlPanel.terminals;
     for (int r = 0; r < m_nRelays; ++r) {
-        terminals->addWidget(sized(labelButton(QStringLiteral("RL%1").arg(2 * r + 1), term), 20, 12), r, 0, middle);
+        const int top = 2 * r;
+        terminals->addWidget(sized(labelButton(QStringLiteral("RL%1").arg(2 * r + 1), term), 20, 12), top, 0, middle);
+        terminals->addWidget(sized(labelButton(QStringLiteral("RL%1").arg(2 * r + 2), term), 20, 12), top + 1, 0,
+                             middle);
         QLabel* lamp = new QLabel(term);
         sized(lamp, 18, 18);
         lamp->setAlignment(Qt::AlignCenter);
         (r == 0 ? m_iconRelay1 : m_iconRelay2) = lamp;
-        terminals->addWidget(lamp, r, 1, Qt::AlignCenter);
-        terminals->addWidget(sized(labelButton(QStringLiteral("RL%1").arg(2 * r + 2), term), 20, 12), r, 2,
-                             middle);
+        terminals->addWidget(lamp, top, 1, 2, 1, Qt::AlignCenter);
         m_editRelay.append(stateEdit(term));
-        terminals->addWidget(sized(m_editRelay[r], 32, 14), r, 3, middle);
+        terminals->addWidget(sized(m_editRelay[r], 32, 14), top, 2, 2, 1, middle);
     }
-    const int gap = m_nRelays;  // a gap row between the relays and the terminals
+    const int gap = 2 * m_nRelays;  // a gap row between the relays and the terminals
     terminals->setRowMinimumHeight(gap, du.py(8));
     for (int k = 0; k < terminalNames.size(); ++k) {
         const int row = gap + 1 + k;
         terminals->addWidget(sized(labelButton(terminalNames[k], term), 24, 12), row, 0, middle);
-        terminals->addWidget(new QLabel(QStringLiteral("-------"), term), row, 1, 1, 2, middle);
+        terminals->addWidget(new QLabel(QStringLiteral("-------"), term), row, 1, Qt::AlignCenter);
         m_editTerminal.append(stateEdit(term));
         m_strTerminal.append(QString());
-        terminals->addWidget(sized(m_editTerminal[k], 32, 14), row, 3, middle);
+        terminals->addWidget(sized(m_editTerminal[k], 32, 14), row, 2, middle);
     }
+    // The two contacts of a relay stay together; the terminals spread.
     for (int row = 0; row <= gap + terminalNames.size(); ++row)
-        terminals->setRowStretch(row, row == gap ? 0 : 1);
+        terminals->setRowStretch(row, row <= gap ? 0 : 1);
 
     // Console: Enable and Disable, the frequencies and the fault, then the
     // drive buttons in two rows.
@@ -255,6 +261,8 @@ void CFormViewControl::BuildForm()
     connect(m_btnCoastStop, &QPushButton::clicked, this, &CFormViewControl::OnBtnCoastStop);
     connect(m_btnFaultReset, &QPushButton::clicked, this, &CFormViewControl::OnBtnFaultReset);
     connect(m_spinFreq, &CSpinButton::DeltaPos, this, &CFormViewControl::OnDeltaposSpinFreq);
+    // What the user types is written once, when Enter is pressed or the
+    // edit is left (see the input filter).
     connect(m_editSetFreq, &QLineEdit::textEdited, this, &CFormViewControl::OnChangeEditSetFreq);
     // Jog acts on the mouse only: press and every way a press can end.
     m_btnJog->installEventFilter(this);
@@ -266,10 +274,25 @@ void CFormViewControl::InitSlotList()
     const UiTextTable& t = m_context.Texts();
     const int rowHeight = FormParts::SetUpFixedList(
         m_list, {t.m_strColumn[6], t.m_strColumn[0], t.m_strColumn[1], t.m_strColumn[3]}, SlotCount());
+    // A name cut short keeps both its ends, and shows whole in its tool tip.
+    m_list->setTextElideMode(Qt::ElideMiddle);
     const QHeaderView* header = m_list->horizontalHeader();
+    // The number, code and value columns are as wide as what they show, so
+    // that the names have all the room that is left. A cell's text has a
+    // margin of the focus frame and one pixel on either side.
+    const QFontMetrics metrics = m_list->fontMetrics();
+    const int margin = 2 * (m_list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_list) + 1);
+    auto cell = [&](const QString& text) { return metrics.horizontalAdvance(text) + margin; };
+    m_nSlotButtonWidth = cell(QStringLiteral("...")) + 4;
+    m_nSlotColumnWidth[0] = qMax(header->sectionSizeHint(0), cell(crt::format("%d", SlotCount())));
+    // The code, with the "..." button at the cell's right end.
+    m_nSlotColumnWidth[1] = qMax(header->sectionSizeHint(1), cell(QStringLiteral("P00.00")) + m_nSlotButtonWidth + 2);
+    m_nSlotColumnWidth[2] = SLOT_NAME_MIN_WIDTH;
+    m_nSlotColumnWidth[3] = qMax(header->sectionSizeHint(3), cell(QLatin1String(SLOT_WIDEST_VALUE)));
     // Never so small that a row or a column is out of view.
     const int frame = 2 * m_list->frameWidth();
-    m_list->setMinimumSize(SLOT_COLUMN_WIDTHS[0] + SLOT_COLUMN_WIDTHS[1] + SLOT_NAME_MIN_WIDTH + SLOT_COLUMN_WIDTHS[3] + frame,
+    m_list->setMinimumSize(m_nSlotColumnWidth[0] + m_nSlotColumnWidth[1] + m_nSlotColumnWidth[2] +
+                               m_nSlotColumnWidth[3] + frame,
                            header->sizeHint().height() + SlotCount() * rowHeight + frame);
     FitSlotColumns();
     for (int i = 0; i < SlotCount(); ++i)
@@ -280,10 +303,10 @@ void CFormViewControl::FitSlotColumns()
 {
     // Number, code and value keep their widths; the name takes what the
     // list has left, so the value column is always in view.
-    const int others = SLOT_COLUMN_WIDTHS[0] + SLOT_COLUMN_WIDTHS[1] + SLOT_COLUMN_WIDTHS[3];
+    const int others = m_nSlotColumnWidth[0] + m_nSlotColumnWidth[1] + m_nSlotColumnWidth[3];
     for (int c = 0; c < 4; ++c)
         m_list->setColumnWidth(c, c == 2 ? qMax(SLOT_NAME_MIN_WIDTH, m_list->viewport()->width() - others)
-                                         : SLOT_COLUMN_WIDTHS[c]);
+                                         : m_nSlotColumnWidth[c]);
 }
 
 void CFormViewControl::CreateSlotButtons()
@@ -302,12 +325,11 @@ void CFormViewControl::CreateSlotButtons()
 
 void CFormViewControl::PlaceSlotButtons()
 {
-    const int w0 = m_list->columnWidth(0);
-    const int w1 = m_list->columnWidth(1);
+    // Each button covers the right end of its row's code cell.
+    const int right = m_list->columnViewportPosition(1) + m_list->columnWidth(1) - 1;
+    const int left = right - m_nSlotButtonWidth;
     for (int i = 0; i < SlotCount(); ++i) {
         const QRect row = m_list->visualRect(m_list->model()->index(i, 0));
-        const int left = w0 + 3 * w1 / 4 - 10;
-        const int right = left + w1 / 4 + 5;
         m_btnSlot[i]->setGeometry(QRect(QPoint(left, row.top()), QPoint(right, row.bottom())).adjusted(1, 1, -1, -1));
     }
 }
@@ -342,6 +364,10 @@ void CFormViewControl::OnInitialUpdate()
     m_timers.SetTimer(TIMER_CTL_STATUS, 1000);
     m_timers.SetTimer(TIMER_CTL_SLOTS, 1000);
     m_timers.SetTimer(TIMER_CTL_LAMPS, 1000);
+
+    // The set frequency in force until the first refresh: what the tables hold.
+    if (const int setFreq = m_context.engine.IndexOf(DV_SET_FREQ); setFreq >= 0 && setFreq < ALL_TABLE_ROWS)
+        m_strSetFreqInForce = m_context.tables.allDisplay()[setFreq];
 
     m_context.App().m_nSlotTarget = SLOT_TARGET_CONTROL;
     m_slots.ResolveAll(m_context.tables, m_context.Frame().m_bHighSpeed, m_context.engine.ScaleIndexes());
@@ -400,6 +426,8 @@ void CFormViewControl::RefreshSlotList()
         m_list->SetItemText(i, 1, m_strSlotCode[i]);
         m_list->SetItemText(i, 2, m_strSlotName[i]);
         m_list->SetItemText(i, 3, m_strSlotValue[i]);
+        if (QTableWidgetItem* name = m_list->item(i, 2))
+            name->setToolTip(m_strSlotName[i]);
     }
 }
 
@@ -433,6 +461,9 @@ void CFormViewControl::UpdateDriveStatus()
     if (m_bEditingFreq == 0 && valid(setFreq)) {
         m_strSetFreq = display[setFreq];
         m_strSetFreqRaw = m_context.tables.allRaw()[setFreq];
+        m_strSetFreqInForce = m_strSetFreq;
+        // Whatever was typed and not written gives way to the drive's value.
+        m_bFreqTyped = false;
     }
     // A trip shows at once, also while the set frequency is being typed.
     if (valid(faultCode))
@@ -459,7 +490,10 @@ void CFormViewControl::UpdateLamps()
     };
     relay(m_iconRelay1, m_strRelay1);
     relay(m_iconRelay2, m_strRelay2);
-    SetLamp(m_iconFault, m_strFaultCode == QLatin1String("0") ? 2 : 3);
+    // A trip lights the lamp; "0" is none, and an empty code is no data
+    // (nothing read yet, or a file opened offline), not a trip.
+    const bool trip = m_strFaultCode != QLatin1String("0") && !m_strFaultCode.trimmed().isEmpty();
+    SetLamp(m_iconFault, trip ? 3 : 2);
 }
 
 void CFormViewControl::OnTimer(int id)
@@ -699,25 +733,37 @@ void CFormViewControl::PostSetFreq(int raw, bool fromSpin)
     const UiTextTable& t = m_context.Texts();
     if (raw < rawMin || raw > rawMax) {
         const bool low = raw < rawMin;
-        if (fromSpin)
-            m_spinFreq->Release();
-        ShowMessageBox((low ? t.m_strMsgMinIs : t.m_strMsgMaxIs) + (low ? minText : maxText), t.m_strCapInfo,
-                       MB_OK | MB_ICONINFORMATION);
+        const QString text = (low ? t.m_strMsgMinIs : t.m_strMsgMaxIs) + (low ? minText : maxText);
         // The spin stops at the limit it passed; a typed value beyond a
-        // limit is not sent.
-        if (!fromSpin)
+        // limit is not sent, and the edit shows the value in force again.
+        if (!fromSpin) {
+            RestoreSetFreq();
+            ShowMessageBox(text, t.m_strCapInfo, MB_OK | MB_ICONINFORMATION);
             return;
+        }
+        m_spinFreq->Release();
+        ShowMessageBox(text, t.m_strCapInfo, MB_OK | MB_ICONINFORMATION);
         raw = low ? rawMin : rawMax;
     }
     m_strSetFreqRaw = crt::format("%d", raw);
     m_strSetFreq = FormatByScale(scale, m_strSetFreqRaw);
-    if (fromSpin)
-        m_editSetFreq->setText(m_strSetFreq);
+    m_strSetFreqInForce = m_strSetFreq;
+    // The edit shows the value written, in the parameter's step.
+    m_editSetFreq->setText(m_strSetFreq);
     m_context.engine.PostWriteRegister(m_context.Profile().registers.nSetFreq, raw, 1);
+}
+
+void CFormViewControl::RestoreSetFreq()
+{
+    m_bFreqTyped = false;
+    m_strSetFreq = m_strSetFreqInForce;
+    m_editSetFreq->setText(m_strSetFreq);
 }
 
 void CFormViewControl::OnDeltaposSpinFreq(int delta)
 {
+    // The step goes from what the edit shows, typed or not, and is written.
+    m_bFreqTyped = false;
     m_editSetFreq->setFocus();
     if (!IsOnline()) {
         m_spinFreq->Release();
@@ -740,20 +786,42 @@ void CFormViewControl::OnDeltaposSpinFreq(int delta)
 
 void CFormViewControl::OnChangeEditSetFreq()
 {
+    // Nothing is written while the user types: a value half typed ("4" on
+    // the way to "45") is no value anyone chose.
+    m_bFreqTyped = true;
+}
+
+void CFormViewControl::CommitSetFreq()
+{
+    if (!m_bFreqTyped)
+        return;
+    m_bFreqTyped = false;
     UpdateData(true);
-    // An entry still being typed (empty, a lone point or minus) is no
-    // number yet: nothing is written.
-    if (!isNumberText(m_strSetFreq))
+    // An emptied edit chose nothing: the value in force shows again.
+    if (m_strSetFreq.trimmed().isEmpty()) {
+        RestoreSetFreq();
         return;
-    if (!CheckOnline())
+    }
+    const UiTextTable& t = m_context.Texts();
+    if (!isNumberText(m_strSetFreq)) {
+        RestoreSetFreq();
+        ShowMessageBox(t.m_strMsgNotNumber, t.m_strCapInfo, MB_OK | MB_ICONINFORMATION);
         return;
+    }
+    if (!IsOnline()) {
+        RestoreSetFreq();
+        CheckOnline();
+        return;
+    }
     int scale = 0;
     int rawMin = 0;
     int rawMax = 0;
     QString minText;
     QString maxText;
-    if (!SetFreqLimits(&scale, &rawMin, &rawMax, &minText, &maxText))
+    if (!SetFreqLimits(&scale, &rawMin, &rawMax, &minText, &maxText)) {
+        RestoreSetFreq();
         return;
+    }
     const double raw = std::trunc(RoundTo6(crt::atof(m_strSetFreq) * scale));
     PostSetFreq(static_cast<int>(std::clamp(raw, -1.0e6, 1.0e6)), false);
 }
@@ -763,8 +831,26 @@ void CFormViewControl::OnSetfocusEditSetFreq()
     m_bEditingFreq = 1;
 }
 
-void CFormViewControl::OnKillfocusEditSetFreq()
+void CFormViewControl::OnKillfocusEditSetFreq(Qt::FocusReason reason)
 {
+    switch (reason) {
+    case Qt::ActiveWindowFocusReason:
+    case Qt::PopupFocusReason:
+        // A box, a menu or another program in front for a while: the
+        // typing goes on when the edit has the focus again.
+        return;
+    case Qt::MouseFocusReason:
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::ShortcutFocusReason:
+        // The user moved on: what was typed is written.
+        CommitSetFreq();
+        break;
+    default:
+        // The edit was disabled or the page went out of view: what was
+        // typed and not written is dropped.
+        break;
+    }
     m_bEditingFreq = 0;
 }
 
@@ -826,11 +912,21 @@ bool CFormViewControl::eventFilter(QObject* watched, QEvent* event)
         if (event->type() == QEvent::FocusIn) {
             OnSetfocusEditSetFreq();
         } else if (event->type() == QEvent::FocusOut) {
-            OnKillfocusEditSetFreq();
+            OnKillfocusEditSetFreq(static_cast<QFocusEvent*>(event)->reason());
         } else if (event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            // Enter writes what was typed; Escape takes it back.
+            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+                CommitSetFreq();
+                return true;
+            }
+            if (key->key() == Qt::Key_Escape) {
+                RestoreSetFreq();
+                return true;
+            }
             // Digits, one point and backspace; no minus (negative set
             // frequencies come from the spin).
-            return FormParts::RefusesUnsignedDecimalKey(static_cast<QKeyEvent*>(event), m_editSetFreq->text());
+            return FormParts::RefusesUnsignedDecimalKey(key, m_editSetFreq->text());
         }
         return false;
     }

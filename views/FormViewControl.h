@@ -67,7 +67,7 @@ public:
     void OnDeltaposSpinFreq(int delta);
     void OnChangeEditSetFreq();
     void OnSetfocusEditSetFreq();
-    void OnKillfocusEditSetFreq();
+    void OnKillfocusEditSetFreq(Qt::FocusReason reason);
     void OnBtnSlot(int slot);
     void OnSlotPick(int slot);
     void OnTimer(int id);
@@ -127,7 +127,12 @@ public:
     QString m_strPickedCode;
     QIcon m_hIconLamp[4];  // open contact, closed contact, grey lamp, yellow lamp
     QString m_strSetFreqRaw;
+    // The set frequency last read from the drive or written by the page:
+    // what the edit shows again when a typed value is refused.
+    QString m_strSetFreqInForce;
     BOOL m_bEditingFreq = 0;
+    // Text typed into the set-frequency edit and not yet written.
+    bool m_bFreqTyped = false;
     TimerSet m_timers;
 
 protected:
@@ -162,6 +167,12 @@ private:
     bool SetFreqLimits(int* scale, int* rawMin, int* rawMax, QString* minText, QString* maxText) const;
     // Checks raw against the limits and posts it; the texts follow.
     void PostSetFreq(int raw, bool fromSpin);
+    // Writes what the user typed into the set-frequency edit, once: on
+    // Enter or when the user leaves the edit. A refused value writes
+    // nothing, and the edit shows the value in force again.
+    void CommitSetFreq();
+    // The edit shows the set frequency in force; what was typed is dropped.
+    void RestoreSetFreq();
 
     const ViewContext m_context;
     QScrollArea* m_scroll = nullptr;
@@ -171,4 +182,8 @@ private:
     bool m_bEnablePending = false;  // Enable waits for the drive's values
     bool m_bPanelEnabled = false;
     int m_nRelays = 0;  // relays shown, before the terminals
+    // Widths of the watched list's columns (the name's is its least), and
+    // of its "..." buttons.
+    int m_nSlotColumnWidth[4] = {};
+    int m_nSlotButtonWidth = 0;
 };

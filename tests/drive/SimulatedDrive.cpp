@@ -186,6 +186,13 @@ struct SimulatedDrive::Impl
     QList<std::pair<int, int>> invalidRanges; // register numbers, inclusive
     int forcedException = 0;
     bool forcedPersistent = false;
+    struct RefusedWrite
+    {
+        int registerNumber;
+        quint16 value;
+        int code;
+    };
+    QList<RefusedWrite> refusedWrites;
     std::deque<Fault> queuedFaults;
     Fault persistentFault;
     std::vector<Clock::duration> replyDelays;
@@ -243,6 +250,8 @@ struct SimulatedDrive::Impl
     void serverLoop();
     void answer(const uint8_t* query, int length);
     bool touchesInvalid(int firstRegister, int count) const;
+    // The exception code of a refused write the query is, or 0.
+    int refusedWrite(const uint8_t* query, int length) const;
 };
 
 // ---------------------------------------------------------------- set-up
@@ -619,6 +628,28 @@ bool SimulatedDrive::Impl::touchesInvalid(int firstRegister, int count) const
     return false;
 }
 
+int SimulatedDrive::Impl::refusedWrite(const uint8_t* query, int length) const
+{
+    const int h = modbus_get_header_length(ctx);
+    const int fc = query[h];
+    if (length < h + 5 || (fc != MODBUS_FC_WRITE_SINGLE_REGISTER && fc != MODBUS_FC_WRITE_MULTIPLE_REGISTERS))
+        return 0;
+    auto word = [query](int at) { return quint16((query[at] << 8) | query[at + 1]); };
+    const int first = word(h + 1) + 1;
+    for (const RefusedWrite& w : refusedWrites) {
+        if (fc == MODBUS_FC_WRITE_SINGLE_REGISTER) {
+            if (first == w.registerNumber && word(h + 3) == w.value)
+                return w.code;
+            continue;
+        }
+        const int count = word(h + 3);
+        const int at = w.registerNumber - first;
+        if (at >= 0 && at < count && length >= h + 8 + 2 * at && word(h + 6 + 2 * at) == w.value)
+            return w.code;
+    }
+    return 0;
+}
+
 void SimulatedDrive::Impl::answer(const uint8_t* query, int length)
 {
     const int h = modbus_get_header_length(ctx);
@@ -629,6 +660,10 @@ void SimulatedDrive::Impl::answer(const uint8_t* query, int length)
         modbus_reply_exception(ctx, query, static_cast<unsigned>(forcedException));
         if (!forcedPersistent)
             forcedException = 0;
+        return;
+    }
+    if (const int code = refusedWrite(query, length); code != 0 && !broadcast) {
+        modbus_reply_exception(ctx, query, static_cast<unsigned>(code));
         return;
     }
     if (fc != MODBUS_FC_READ_HOLDING_REGISTERS && fc != MODBUS_FC_WRITE_SINGLE_REGISTER
@@ -759,6 +794,20 @@ void SimulatedDrive::forceException(int code, bool persistent)
     std::lock_guard lock(d->mutex);
     d->forcedException = code;
     d->forcedPersistent = persistent;
+}
+
+void SimulatedDrive::refuseWrite(int registerNumber, int value, int code)
+{
+    if (code < 1 || code >= MODBUS_EXCEPTION_MAX)
+        return;
+    std::lock_guard lock(d->mutex);
+    d->refusedWrites.append({registerNumber, static_cast<quint16>(value), code});
+}
+
+void SimulatedDrive::clearRefusedWrites()
+{
+    std::lock_guard lock(d->mutex);
+    d->refusedWrites.clear();
 }
 
 void SimulatedDrive::clearForcedException()

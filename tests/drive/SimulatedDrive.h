@@ -118,6 +118,11 @@ public:
     // exception code (1 to 11) instead of its normal answer.
     void forceException(int code, bool persistent = false);
     void clearForcedException();
+    // A write (function 06 or 16) that would put value into the register
+    // gets this exception code (1 to 11) and changes nothing; other writes
+    // and every read are answered as usual.
+    void refuseWrite(int registerNumber, int value, int code);
+    void clearRefusedWrites();
 
     // --- faults on the drive's replies
     // Queued faults apply to the next replies, one each, in order; a persistent

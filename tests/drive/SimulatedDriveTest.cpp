@@ -225,6 +225,21 @@ TEST(SimulatedDrive, RefusalsComeAsExceptionReplies)
 
     drive.clearInvalidRanges();
     EXPECT_EQ(master.transact(ModbusFrame::readRequest(1, 7050, 1), 7), ModbusFrame::readReply(1, {0}));
+
+    // A refused write: that value into that register, by either function;
+    // other values and other registers go through, and reads are answered.
+    drive.refuseWrite(327, 512, 4);
+    EXPECT_EQ(master.transact(ModbusFrame::writeSingleRequest(1, 327, 512), 5), ModbusFrame::exceptionReply(1, 6, 4));
+    EXPECT_EQ(master.transact(ModbusFrame::writeMultipleRequest(1, 327, {512, 1}), 5),
+              ModbusFrame::exceptionReply(1, 0x10, 4));
+    EXPECT_EQ(master.transact(ModbusFrame::writeMultipleRequest(1, 326, {7, 512}), 5),
+              ModbusFrame::exceptionReply(1, 0x10, 4));
+    EXPECT_EQ(drive.registerValue(326), 0) << "a refused block write changes nothing";
+    EXPECT_EQ(master.transact(ModbusFrame::writeSingleRequest(1, 327, 0), 8), ModbusFrame::writeSingleRequest(1, 327, 0));
+    EXPECT_EQ(master.transact(ModbusFrame::writeSingleRequest(1, 328, 512), 8), ModbusFrame::writeSingleRequest(1, 328, 512));
+    EXPECT_EQ(master.transact(ModbusFrame::readRequest(1, 327, 1), 7), ModbusFrame::readReply(1, {0}));
+    drive.clearRefusedWrites();
+    EXPECT_EQ(master.transact(ModbusFrame::writeSingleRequest(1, 327, 512), 8), ModbusFrame::writeSingleRequest(1, 327, 512));
 }
 
 TEST(SimulatedDrive, OnlyItsOwnNodeAddressAndSoundFramesAreAnswered)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -20,11 +21,13 @@
 #include "tests/drive/SimulatedDrive.h"
 #include "tests/drive/SpinUntil.h"
 #include "tests/shell/DownloadLog.h"
+#include "tests/shell/CloseSaveUser.h"
 #include "tests/shell/ShellFixture.h"
 #include "views/FormViewControl.h"
 #include "views/ListViewMenu.h"
 #include "views/ViewPages.h"
 #include "tests/support/EngineProbe.h"
+#include "tests/support/RequestLog.h"
 
 namespace {
 
@@ -243,4 +246,96 @@ TEST_F(CompactDriveTest, ADownloadGivesNoCommandTheFileHolds)
         EXPECT_TRUE(log.written.contains(reg)) << reg;
     EXPECT_EQ(drive->registerValue(106), 4500);
     EXPECT_EQ(drive->registerValue(101), 1) << "left as the drive held it";
+}
+
+// The compact panel writes a typed set frequency to P02.07 (register 207)
+// once, when the user presses Enter or clicks elsewhere; a value beyond its
+// maximum writes nothing, says so once, and the edit shows the value in
+// force again.
+TEST_F(CompactDriveTest, ATypedSetFrequencyIsWrittenOnceWhenTheUserIsDone)
+{
+    drive->setRegister(733, 1);  // P07.33 "Drive healthy"
+    frame()->show();
+    frame()->activateWindow();
+    (void)QTest::qWaitForWindowActive(frame(), 1000);
+    frame()->OnDriveOnline();
+    ASSERT_TRUE(spinUntil([&] { return engine->PollCycles() >= 1; }, 10000));
+    shell->app->m_pPageTree->OpenPage(PAGE_CONTROL);
+    auto* panel = qobject_cast<CFormViewControl*>(shell->app->m_pControlView);
+    ASSERT_NE(panel, nullptr);
+    QTest::mouseClick(panel->m_btnEnable, Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return panel->m_editSetFreq->isEnabled(); }, 5000));
+
+    // The values written to register 207 since request `from`.
+    auto setFreqWrites = [&](int from) { return RequestLog::singleWrites(*drive, 207, from); };
+    auto type = [&](const char* text) {
+        QTest::mouseClick(panel->m_editSetFreq, Qt::LeftButton);
+        panel->m_editSetFreq->selectAll();
+        QTest::keyClick(panel->m_editSetFreq, Qt::Key_Backspace);
+        for (const char* c = text; *c; ++c) {
+            QTest::keyClicks(panel->m_editSetFreq, QString(QLatin1Char(*c)));
+            spinFor(200);  // time for a write to go out, if one did
+        }
+    };
+    auto clickElsewhere = [&] {
+        const QRect cell = panel->m_list->visualRect(panel->m_list->model()->index(0, 2));
+        QTest::mouseClick(panel->m_list->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    };
+    shell->ui.clear();
+
+    int from = drive->requestCount();
+    type("45");
+    EXPECT_TRUE(setFreqWrites(from).isEmpty()) << "written while typing";
+    QTest::keyClick(panel->m_editSetFreq, Qt::Key_Return);
+    EXPECT_EQ(panel->m_editSetFreq->text(), QStringLiteral("45.00"));
+    ASSERT_TRUE(spinUntil([&] { return !setFreqWrites(from).isEmpty(); }, 5000));
+    clickElsewhere();
+    spinFor(300);
+    EXPECT_EQ(setFreqWrites(from), QList<int>{4500});
+    // The drive reads the new reference back (P05.08), and the panel shows it.
+    drive->setRegister(508, 4500);
+    const int shown = RegisterToIndex(tables(), 508);
+    ASSERT_TRUE(spinUntil([&] { return tables().allDisplay()[shown] == QLatin1String("45.00"); }, 5000));
+    panel->OnTimer(TIMER_CTL_STATUS);
+    ASSERT_EQ(panel->m_editSetFreq->text(), QStringLiteral("45.00"));
+
+    from = drive->requestCount();
+    type("350");
+    QTest::keyClick(panel->m_editSetFreq, Qt::Key_Return);
+    EXPECT_EQ(shell->ui.boxTexts(), QStringList{QStringLiteral("Maximum is 300.00")});
+    EXPECT_EQ(panel->m_editSetFreq->text(), QStringLiteral("45.00"));
+    clickElsewhere();
+    spinFor(300);
+    EXPECT_EQ(shell->ui.boxes().size(), 1);
+    EXPECT_TRUE(setFreqWrites(from).isEmpty());
+    shell->ui.clear();
+
+    from = drive->requestCount();
+    type("30");
+    clickElsewhere();
+    ASSERT_TRUE(spinUntil([&] { return !setFreqWrites(from).isEmpty(); }, 5000));
+    spinFor(300);
+    EXPECT_EQ(setFreqWrites(from), QList<int>{3000});
+    EXPECT_TRUE(shell->ui.boxes().isEmpty()) << qPrintable(shell->ui.boxTexts().join('|'));
+}
+
+// The drive refuses the save word (P03.12 := 512) that closing online asks
+// for: one box says so, and the program ends; a box still standing when it
+// ends goes with the main window.
+TEST_F(CompactDriveTest, ClosingWhenTheDriveRefusesTheSaveShowsOneBoxAndEnds)
+{
+    drive->setRegister(733, 1);  // P07.33 "Drive healthy"
+    frame()->OnDriveOnline();
+    ASSERT_TRUE(spinUntil([&] { return engine->PollCycles() >= 1; }, 10000));
+    drive->refuseWrite(312, CW_SAVE_PARAMS, 4);
+    const int from = drive->requestCount();
+    CloseSaveUser user(*shell);
+    EXPECT_EQ(user.CloseAndRun(20000), 0) << "the program did not end";
+    // The boxes in the order they went: the standing one last, with the program.
+    EXPECT_EQ(shell->ui.boxTexts(), (QStringList{shell->app->m_strMsgCloseSaveDrive, shell->app->m_strMsgCloseSaveRefused,
+                                                 CloseSaveUser::StandingBoxText()}));
+    EXPECT_TRUE(user.m_bStandingShown);
+    EXPECT_TRUE(user.m_bStandingClosed) << "a box outlived the main window";
+    EXPECT_FALSE(frame()->isVisible());
+    EXPECT_EQ(RequestLog::singleWrites(*drive, 312, from), QList<int>{CW_SAVE_PARAMS}) << "the save word was not sent";
 }

@@ -54,7 +54,7 @@ TEST(Screenshot, CompactMainWindowAndControlPanel)
     ShellFixture shell("中文", "V2.04", "0", CompactProfile());
     RegisterViewPages(*shell.app);
     ASSERT_TRUE(shell.start());
-    shell.frame()->resize(1200, 800);
+    // At the size the program opens with.
     shell.frame()->show();
     settle();
     shell.frame()->grab().save(QDir(out).filePath("compact_main.png"));

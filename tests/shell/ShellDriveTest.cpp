@@ -15,11 +15,13 @@
 #include "shell/MyBarStatus.h"
 #include "shell/ParamTextFile.h"
 #include "tests/shell/DownloadLog.h"
+#include "tests/shell/CloseSaveUser.h"
 #include "tests/shell/ShellFixture.h"
 #include "tests/drive/DriveHoldsDefaults.h"
 #include "tests/drive/SimulatedDrive.h"
 #include "tests/drive/SpinUntil.h"
 #include "tests/support/EngineProbe.h"
+#include "tests/support/RequestLog.h"
 
 namespace {
 
@@ -566,6 +568,27 @@ TEST_F(ShellDriveTest, ClosingOnlineAsksToSaveInTheDrive)
     shell->ui.queueAnswer(IDNO);
     EXPECT_TRUE(frame()->close());
     EXPECT_FALSE(EngineProbe::Port(*engine).GetPortOpen());
+}
+
+// The drive refuses the save word that closing online asks for: one box
+// says so, and the program ends; a box still standing when it ends goes
+// with the main window instead of keeping the program running.
+TEST_F(ShellDriveTest, ClosingWhenTheDriveRefusesTheSaveShowsOneBoxAndEnds)
+{
+    goOnline();
+    drive->refuseWrite(REG_CONTROL_WORD, CW_SAVE_PARAMS, 4);
+    const int from = drive->requestCount();
+    CloseSaveUser user(*shell);
+    EXPECT_EQ(user.CloseAndRun(20000), 0) << "the program did not end";
+    // The boxes in the order they went: the standing one last, with the program.
+    EXPECT_EQ(shell->ui.boxTexts(), (QStringList{shell->app->m_strMsgCloseSaveDrive, shell->app->m_strMsgCloseSaveRefused,
+                                                 CloseSaveUser::StandingBoxText()}));
+    EXPECT_TRUE(user.m_bStandingShown);
+    EXPECT_TRUE(user.m_bStandingClosed) << "a box outlived the main window";
+    EXPECT_FALSE(frame()->isVisible());
+    EXPECT_FALSE(EngineProbe::Port(*engine).GetPortOpen());
+    // The save word went out, as a block after the stop block.
+    EXPECT_GE(RequestLog::find(*drive, RequestLog::controlWord(CW_SAVE_PARAMS), from), 0);
 }
 
 // Without a catalogue there is nothing to poll: the drive answers the

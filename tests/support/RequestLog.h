@@ -2,6 +2,7 @@
 // The frames the simulated drive received, and the request frames tests
 // compare them with (node 1).
 #include <QByteArray>
+#include <QList>
 
 #include <vector>
 
@@ -43,6 +44,20 @@ inline QByteArray controlWord(unsigned word)
 }
 
 inline QByteArray single(int reg, int value) { return ModbusFrame::writeSingleRequest(1, reg, value); }
+
+// The values written to one register by single writes (function 06), from
+// request index from on, as signed 16-bit numbers.
+inline QList<int> singleWrites(const SimulatedDrive& drive, int reg, int from = 0)
+{
+    QList<int> values;
+    const std::vector<QByteArray> r = frames(drive);
+    for (size_t i = static_cast<size_t>(from); i < r.size(); ++i) {
+        const QByteArray& f = r[i];
+        if (f.size() == 8 && f[1] == 0x06 && ((quint8(f[2]) << 8) | quint8(f[3])) == reg - 1)
+            values << static_cast<qint16>((quint8(f[4]) << 8) | quint8(f[5]));
+    }
+    return values;
+}
 inline QByteArray read(int reg, int count = 1) { return ModbusFrame::readRequest(1, reg, count); }
 
 } // namespace RequestLog

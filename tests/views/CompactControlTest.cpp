@@ -127,52 +127,67 @@ TEST_F(CompactControl, TheTimersShowTerminalsFrequenciesAndLamps)
         page->OnTimer(TIMER_CTL_LAMPS);
         EXPECT_EQ(lampOf(page->m_iconRelay1), r.lamp) << r.relay;
     }
-    setDisplay("P07.34", QStringLiteral("0"));
-    page->OnTimer(TIMER_CTL_STATUS);
-    page->OnTimer(TIMER_CTL_LAMPS);
-    EXPECT_EQ(lampOf(page->m_iconFault), 272);
+    // No trip, and no data (an empty code), leave the fault lamp grey.
+    for (const char* code : {"0", "7", ""}) {
+        setDisplay("P07.34", QString::fromLatin1(code));
+        page->OnTimer(TIMER_CTL_STATUS);
+        page->OnTimer(TIMER_CTL_LAMPS);
+        EXPECT_EQ(lampOf(page->m_iconFault), *code && *code != '0' ? 271 : 272) << code;
+    }
 }
 
-// Typing posts the set frequency to P02.07 in its step of the speed set in
-// use; a value beyond its limits is refused and not posted; no minus sign
-// can be typed.
-TEST_F(CompactControl, ATypedSetFrequencyGoesToP0207InItsStep)
+// A typed set frequency is posted to P02.07 in its step of the speed set in
+// use once the user presses Enter, never while typing; a value beyond its
+// limits is refused, not posted, and the edit shows the value in force
+// again; no minus sign can be typed.
+TEST_F(CompactControl, ATypedSetFrequencyGoesToP0207InItsStepOnEnter)
 {
     takeControl();
     ASSERT_TRUE(page->m_editSetFreq->isEnabled());
     const struct {
         bool highSpeed;
         const char* typed;
-        const char* shown;  // the edit afterwards
+        const char* shown;  // the edit after Enter; nullptr: what it showed before
         int value;          // posted to 207; -1: nothing
         const char* box;
     } cases[] = {
-        {false, "50", "50", 5000, nullptr},
-        {false, "12.345", "12.345", 1234, nullptr},
-        {false, "-5", "5", 500, nullptr},
-        {false, "350", "350", -1, "Maximum is 300.00"},
-        {true, "50", "50", 500, nullptr},
+        {false, "50", "50.00", 5000, nullptr},
+        {false, "12.345", "12.34", 1234, nullptr},
+        {false, "-5", "5.00", 500, nullptr},
+        {false, "350", nullptr, -1, "Maximum is 300.00"},
+        {false, ".", nullptr, -1, "The text entered is not a number; nothing was changed."},
+        {true, "50", "50.0", 500, nullptr},
         {true, "1500.0", "1500.0", 15000, nullptr},
-        {true, "1600", "1600", -1, "Maximum is 1500.0"},
+        {true, "1600", nullptr, -1, "Maximum is 1500.0"},
+    };
+    auto sameRequests = [](const QList<EngineRequest>& a, const QList<EngineRequest>& b) {
+        if (a.size() != b.size())
+            return false;
+        for (qsizetype i = 0; i < a.size(); ++i)
+            if (a[i].nCode != b[i].nCode || a[i].nRegister != b[i].nRegister || a[i].nValue != b[i].nValue)
+                return false;
+        return true;
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.typed << (c.highSpeed ? " high-speed" : ""));
         host.frame.m_bHighSpeed = c.highSpeed ? 1 : 0;
         ui.clear();
         page->m_editSetFreq->setFocus();
+        const QString before = page->m_editSetFreq->text();
+        const QList<EngineRequest> waiting = engine->WaitingRequests();
         page->m_editSetFreq->selectAll();
         QTest::keyClick(page->m_editSetFreq, Qt::Key_Backspace);
-        const int waiting = engine->WaitingRequestCount();
         QTest::keyClicks(page->m_editSetFreq, QString::fromLatin1(c.typed));
-        EXPECT_EQ(page->m_editSetFreq->text(), QString::fromLatin1(c.shown));
+        // Typing alone posts nothing.
+        EXPECT_TRUE(sameRequests(engine->WaitingRequests(), waiting));
+        QTest::keyClick(page->m_editSetFreq, Qt::Key_Return);
+        EXPECT_EQ(page->m_editSetFreq->text(), c.shown ? QString::fromLatin1(c.shown) : before);
         if (c.value < 0) {
-            EXPECT_TRUE(boxTexts().contains(QString::fromLatin1(c.box))) << qPrintable(boxTexts().join('|'));
-            // The keystrokes before the last posted their own values; the refused one is not posted.
-            EXPECT_FALSE(last().nRegister == 207 && crt::atoi(c.typed) * 100 == last().nValue);
+            EXPECT_EQ(boxTexts(), QStringList{QString::fromLatin1(c.box)});
+            EXPECT_TRUE(sameRequests(engine->WaitingRequests(), waiting));
             continue;
         }
         EXPECT_TRUE(boxTexts().isEmpty()) << qPrintable(boxTexts().join('|'));
-        EXPECT_GE(engine->WaitingRequestCount(), waiting);
         EXPECT_EQ(last().nCode, REQ_WRITE_REGISTER);
         EXPECT_EQ(last().nRegister, 207);
         EXPECT_EQ(last().nValue, c.value);

@@ -212,6 +212,42 @@ TEST_F(CompactViews, TheLinkParametersAskBeforeTheyAreWritten)
     ui.setHandler(nullptr);
 }
 
+// A link parameter's value that a check refuses gets its refusal alone: no
+// question, and nothing written or stored, online and offline.
+TEST_F(CompactViews, ARefusedLinkParameterIsNotAskedAbout)
+{
+    load();
+    CListViewMenu* page = open(3);
+    const QString code = QStringLiteral("P03.18");
+    const struct {
+        const char* typed;
+        QString box;
+    } cases[] = {
+        {"300", host.texts.m_strMsgMaxIs + QStringLiteral("247")},
+        {".", host.texts.m_strMsgNotNumber},
+    };
+    // Whatever is asked is answered Yes: only a refusal may stop the write.
+    ui.setHandler([](const RecordedBox&) { return int(IDYES); });
+    for (bool online : {false, true}) {
+        host.frame.m_bOnline = online ? 1 : 0;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.typed << (online ? " online" : " offline"));
+            ui.clear();
+            const int seq = seqOf(code);
+            const QString kept = tables().allRaw()[seq];
+            const int waiting = engine->WaitingRequestCount();
+            ASSERT_TRUE(editRow(page, rowOf(code), [&](CDlgEditparam* dlg) {
+                TypeValue(dlg, QString::fromLatin1(c.typed));
+                QTest::mouseClick(dlg->m_btnOk, Qt::LeftButton);
+            }));
+            EXPECT_EQ(boxTexts(), QStringList{c.box});
+            EXPECT_EQ(engine->WaitingRequestCount(), waiting);
+            EXPECT_EQ(tables().allRaw()[seq], kept);
+        }
+    }
+    ui.setHandler(nullptr);
+}
+
 // Online the dialog posts the write with the parameter's register and the
 // value in its step of the speed set in use; a negative value goes as its
 // 16-bit two's complement. A terminal function selector posts the same

@@ -6,6 +6,7 @@
 #include <QToolButton>
 
 #include "shell/ChildFrm.h"
+#include "shell/MyCtrlList.h"
 #include "tests/views/HeldArrow.h"
 #include "views/SpinButton.h"
 #include "tests/views/PageFixture.h"
@@ -47,8 +48,9 @@ protected:
     {
         return spinUntil([&] { return driveButtons() == QLatin1String(states); }, ms);
     }
-    // Types into the set-frequency edit as a user does, after emptying it.
-    void typeSetFreq(const QString& text)
+    // Types into the set-frequency edit as a user does, after emptying it,
+    // and presses Enter unless told not to.
+    void typeSetFreq(const QString& text, bool enter = true)
     {
         // The user clicks into the edit first: while it has the focus the
         // panel's refresh leaves what is typed alone.
@@ -62,6 +64,14 @@ protected:
         page->m_editSetFreq->selectAll();
         QTest::keyClick(page->m_editSetFreq, Qt::Key_Backspace);
         QTest::keyClicks(page->m_editSetFreq, text);
+        if (enter)
+            QTest::keyClick(page->m_editSetFreq, Qt::Key_Return);
+    }
+    // A click on a watched name: somewhere else than the set frequency.
+    void clickElsewhere()
+    {
+        const QRect cell = page->m_list->visualRect(page->m_list->model()->index(0, 2));
+        QTest::mouseClick(page->m_list->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
     }
     // The last value written to the set frequency once the writes settle.
     bool waitLastSetFreq(int value, int from)
@@ -401,6 +411,84 @@ TEST_F(ControlPanelDriveTest, SetFrequencyIsScaledLimitedAndWrittenOnlyWhenChang
     EXPECT_EQ(boxTexts(), QStringList{app().m_strMsgMaxIs + QStringLiteral("300.00")});
     ASSERT_TRUE(waitLastSetFreq(30000, from));
     EXPECT_EQ(page->m_editSetFreq->text(), QStringLiteral("300.00"));
+}
+
+// A set frequency the user types is written once, when the user is done
+// with it (Enter, or a click elsewhere), never digit by digit; a refused
+// value writes nothing, shows its message once, and the edit shows the set
+// frequency in force again.
+TEST_F(ControlPanelDriveTest, ATypedSetFrequencyIsWrittenOnceWhenTheUserIsDone)
+{
+    drive->setRegister(REG_SET_FREQ, 5000);
+    enablePanel();
+    waitPollCycle();
+    page->OnTimer(TIMER_CTL_STATUS);
+    ASSERT_EQ(page->m_editSetFreq->text(), QStringLiteral("50.00"));
+
+    // "45" digit by digit, with time between the digits for any write to
+    // go out, then Enter.
+    int from = requestCount();
+    typeSetFreq(QStringLiteral("4"), false);
+    spinFor(300);
+    QTest::keyClick(page->m_editSetFreq, Qt::Key_5);
+    spinFor(300);
+    EXPECT_TRUE(singleWrites(REG_SET_FREQ, from).isEmpty()) << "written while typing";
+    QTest::keyClick(page->m_editSetFreq, Qt::Key_Return);
+    ASSERT_TRUE(waitLastSetFreq(4500, from));
+    EXPECT_EQ(page->m_editSetFreq->text(), QStringLiteral("45.00"));
+    // Leaving the edit afterwards writes nothing more.
+    clickElsewhere();
+    spinFor(300);
+    EXPECT_EQ(singleWrites(REG_SET_FREQ, from), QList<int>{4500});
+    EXPECT_TRUE(boxTexts().isEmpty()) << qPrintable(boxTexts().join('|'));
+    // The drive's value has come back to the panel.
+    ASSERT_TRUE(spinUntil([&] { return tables().allDisplay()[engine->IndexOf(DV_SET_FREQ)] == QLatin1String("45.00"); }, 5000));
+    page->OnTimer(TIMER_CTL_STATUS);
+    ASSERT_EQ(page->m_editSetFreq->text(), QStringLiteral("45.00"));
+
+    // Refused values: their message once, nothing written, the value in force shown.
+    const struct
+    {
+        const char* typed;
+        QString box;
+    } refused[] = {
+        {"350", app().m_strMsgMaxIs + QStringLiteral("300.00")},
+        {".", app().m_strMsgNotNumber},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.typed);
+        shell->ui.clear();
+        from = requestCount();
+        typeSetFreq(QString::fromLatin1(r.typed));
+        EXPECT_EQ(boxTexts(), QStringList{r.box});
+        EXPECT_EQ(page->m_editSetFreq->text(), QStringLiteral("45.00"));
+        clickElsewhere();
+        spinFor(300);
+        EXPECT_EQ(boxTexts().size(), 1);
+        EXPECT_TRUE(singleWrites(REG_SET_FREQ, from).isEmpty());
+    }
+    shell->ui.clear();
+
+    // Typed, then a click elsewhere: written once.
+    from = requestCount();
+    typeSetFreq(QStringLiteral("30"), false);
+    clickElsewhere();
+    ASSERT_TRUE(waitLastSetFreq(3000, from));
+    spinFor(300);
+    EXPECT_EQ(singleWrites(REG_SET_FREQ, from), QList<int>{3000});
+    ASSERT_TRUE(spinUntil([&] { return tables().allDisplay()[engine->IndexOf(DV_SET_FREQ)] == QLatin1String("30.00"); }, 5000));
+    page->OnTimer(TIMER_CTL_STATUS);
+    ASSERT_EQ(page->m_editSetFreq->text(), QStringLiteral("30.00"));
+
+    // Escape takes back what was typed; nothing is written.
+    from = requestCount();
+    typeSetFreq(QStringLiteral("12"), false);
+    QTest::keyClick(page->m_editSetFreq, Qt::Key_Escape);
+    EXPECT_EQ(page->m_editSetFreq->text(), QStringLiteral("30.00"));
+    clickElsewhere();
+    spinFor(300);
+    EXPECT_TRUE(singleWrites(REG_SET_FREQ, from).isEmpty());
+    EXPECT_TRUE(boxTexts().isEmpty()) << qPrintable(boxTexts().join('|'));
 }
 
 TEST_F(ControlPanelDriveTest, AnArrowHeldAtTheLimitOrOfflineShowsOneBox)

@@ -124,10 +124,10 @@ TEST_F(ControlPanelTest, LampsFollowRelayStatesAndFaultCode)
         int relayLamp;
         int faultLamp;
     };
-    // A relay state other than 0 or 1 leaves the lamp as it was; any fault
-    // text but "0", the empty one too, lights the fault lamp.
+    // A relay state other than 0 or 1 leaves the lamp as it was; a fault
+    // code lights the fault lamp, "0" and an empty text (no data) do not.
     const Case cases[] = {
-        {"1", "0", 275, 272}, {"", "5", 275, 271}, {"0", "", 276, 271}, {"7", "0", 276, 272},
+        {"1", "0", 275, 272}, {"", "5", 275, 271}, {"0", "", 276, 272}, {"7", "0", 276, 272},
     };
     for (const Case& c : cases) {
         tables().allDisplay()[relay1] = QString::fromLatin1(c.relay);

@@ -312,17 +312,18 @@ TEST_F(EditOffline, CommunicationParametersAskFirst)
     const QString raw = shell.tables().allRaw()[seq];
     const CKorvexApp& t = *shell.app;
 
-    shell.ui.queueAnswer(IDOK);
-    shell.ui.queueAnswer(IDYES);
+    // A refused value gets its refusal only: there is nothing to ask about.
+    shell.ui.setHandler([](const RecordedBox&) { return int(IDYES); });
     typeAndOk(10, 1, QStringLiteral("300"));
-    EXPECT_EQ(shell.boxTexts(), (QStringList{t.m_strMsgMaxIs + QStringLiteral("247"), t.m_strMsgConfirmChange}));
-    EXPECT_EQ(shell.ui.boxes().last().caption, t.m_strCapWarning);
+    EXPECT_EQ(shell.boxTexts(), QStringList{t.m_strMsgMaxIs + QStringLiteral("247")});
     EXPECT_EQ(shell.tables().allRaw()[seq], raw);
+    shell.ui.setHandler(nullptr);
 
     shell.ui.clear();
     shell.ui.queueAnswer(IDNO);
     typeAndOk(10, 1, QStringLiteral("5"));
     EXPECT_EQ(shell.boxTexts(), QStringList{t.m_strMsgConfirmChange});
+    EXPECT_EQ(shell.ui.boxes().last().caption, t.m_strCapWarning);
     EXPECT_EQ(shell.tables().allRaw()[seq], raw);
 
     shell.ui.clear();

@@ -168,14 +168,7 @@ protected:
         return w;
     }
     // Values written by single writes to one register from index from on.
-    QList<int> singleWrites(int reg, int from = 0) const
-    {
-        QList<int> values;
-        for (const QByteArray& f : writesFrom(from))
-            if (f[1] == 0x06 && ((quint8(f[2]) << 8) | quint8(f[3])) == reg - 1)
-                values << static_cast<qint16>((quint8(f[4]) << 8) | quint8(f[5]));
-        return values;
-    }
+    QList<int> singleWrites(int reg, int from = 0) const { return RequestLog::singleWrites(*drive, reg, from); }
 
     QStringList boxTexts() const { return shell->ui.boxTexts(); }
     CMainFrame* frame() const { return shell->frame(); }

@@ -106,21 +106,29 @@ TEST_F(EditOnline, NegativeValuesGoOutAsTwosComplementAndOptionsAsTheirPosition)
 TEST_F(EditOnline, RefusedEditsSendNothing)
 {
     const CKorvexApp& t = *shell->app;
-    struct Case { int row; QString typed; QString box; };
-    const Case cases[] = {{1, QStringLiteral("fifty"), t.m_strMsgNotNumber},
-                          {1, QStringLiteral("1-2"), t.m_strMsgNotNumber},
-                          {1, QStringLiteral("300.5"), t.m_strMsgMaxIs + QStringLiteral("300.00")},
-                          {8, QStringLiteral("1"), t.m_strMsgReadOnly}};
+    struct Case { int group; int row; QString typed; QString box; };
+    const Case cases[] = {{1, 1, QStringLiteral("fifty"), t.m_strMsgNotNumber},
+                          {1, 1, QStringLiteral("1-2"), t.m_strMsgNotNumber},
+                          {1, 1, QStringLiteral("300.5"), t.m_strMsgMaxIs + QStringLiteral("300.00")},
+                          {1, 8, QStringLiteral("1"), t.m_strMsgReadOnly},
+                          // P10.02, a link parameter: its refusal, and no question
+                          {10, 1, QStringLiteral("300"), t.m_strMsgMaxIs + QStringLiteral("247")},
+                          {10, 1, QStringLiteral("."), t.m_strMsgNotNumber}};
+    // Whatever is asked is answered Yes: only a refusal may stop a write.
+    shell->ui.setHandler([](const RecordedBox&) { return int(IDYES); });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
         shell->ui.clear();
-        ASSERT_TRUE(shell->editRow(page, c.row, [&](CDlgEditparam* dlg) {
+        CListViewMenu* groupPage = shell->open(c.group);
+        ASSERT_NE(groupPage, nullptr);
+        ASSERT_TRUE(shell->editRow(groupPage, c.row, [&](CDlgEditparam* dlg) {
             dlg->m_editValue->setText(c.typed);  // as if pasted
             QTest::mouseClick(dlg->m_btnOk, Qt::LeftButton);
         }));
         EXPECT_EQ(shell->boxTexts(), QStringList{c.box});
         EXPECT_EQ(engine->WaitingRequestCount(), 0);
     }
+    shell->ui.setHandler(nullptr);
     spinFor(400);
     EXPECT_TRUE(writes().isEmpty());
 }
