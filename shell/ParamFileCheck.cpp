@@ -151,7 +151,12 @@ QStringList ParamFileCheck::DownloadProblems(const QList<ParamFileLine>& lines) 
         const LineForm form = FormOfLine(m_tables, k, m_table, values.constData(), values.size());
         const QString& minText = form.row[PCOL_MIN];
         const QString& maxText = form.row[PCOL_MAX];
-        if (*number < crt::atof(minText) || *number > crt::atof(maxText) || !RawValue(values[k], form))
+        const std::optional<int> raw = RawValue(values[k], form);
+        // The row's own default is always taken back: a drive at its factory
+        // values holds it even where the catalogue's limits leave it out
+        // (P00.16 of V2.00: default 0, minimum 1).
+        const bool isDefault = raw && raw == RawValue(form.row[PCOL_DEFAULT], form);
+        if (!raw || (!isDefault && (*number < crt::atof(minText) || *number > crt::atof(maxText))))
             return m_texts.m_strMsgFileLineValue.arg(k + 1).arg(code, value, minText, maxText);
         return QString();
     });

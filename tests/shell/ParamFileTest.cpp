@@ -547,9 +547,9 @@ TEST_F(ParamFileV208Test, OfflineOpenRefusesAFileOfAnotherVersionNamingItsFirstL
 }
 
 // A file saved from the catalogue's own values names nothing that a
-// download would refuse, in any user version of either edition, except
-// where the catalogue's default lies outside its own limits (P00.16 of
-// V2.00: 0, its minimum 1).
+// download would refuse, in any user version of either edition, also where
+// the catalogue's default lies outside its own limits (P00.16 of V2.00: 0,
+// its minimum 1): a drive at its factory values holds that default.
 TEST(ParamFileSave, TheCataloguesOwnValuesAreSavedWithoutAWarning)
 {
     struct Edition { EditionProfile (*profile)(); QStringList versions; };
@@ -566,11 +566,7 @@ TEST(ParamFileSave, TheCataloguesOwnValuesAreSavedWithoutAWarning)
             ASSERT_TRUE(shell.frame()->OnFileSaveOffline());
             ASSERT_FALSE(shell.ui.boxes().isEmpty());
             const CKorvexApp& app = *shell.app;
-            QString expected = app.m_strMsgOfflineSaveOk;
-            if (e.profile == &FullProfile && version == QLatin1String("V2.00"))
-                expected += QStringLiteral("\r\n\r\n") + app.m_strMsgFileDownloadRefuses + QStringLiteral("\r\n") +
-                            app.m_strMsgFileLineValue.arg(16).arg("P00.16", "0", "1", "18000");
-            EXPECT_EQ(shell.ui.boxes().last().text, expected) << qPrintable(shell.ui.boxes().last().text);
+            EXPECT_EQ(shell.ui.boxes().last().text, app.m_strMsgOfflineSaveOk) << qPrintable(shell.ui.boxes().last().text);
         }
     }
 }
