@@ -16,7 +16,7 @@
 #include "bench/BoundReporter.h"
 #include "engine/CatalogueModel.h"
 #include "engine/EngineHost.h"
-#include "engine/FullProfile.h"
+#include "full/FullProfile.h"
 #include "engine/KorvexView.h"
 #include "engine/UiTextTable.h"
 #include "bench/BenchHost.h"

@@ -13,7 +13,7 @@
 #include "bench/BoundReporter.h"
 #include "engine/CatalogueModel.h"
 #include "engine/EngineHost.h"
-#include "engine/FullProfile.h"
+#include "full/FullProfile.h"
 #include "engine/KorvexView.h"
 #include "views/ListViewMenu.h"
 #include "shell/PageDoc.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "bench/BenchHost.h"
-#include "engine/FullProfile.h"
+#include "full/FullProfile.h"
 #include "engine/KorvexView.h"
 #include "platform/ChartControl.h"
 #include "views/FormViewMonitor.h"

@@ -13,7 +13,7 @@
 #include "engine/EngineHost.h"
 #include "engine/ValueHelpers.h"
 #include "compact/CompactProfile.h"
-#include "engine/FullProfile.h"
+#include "full/FullProfile.h"
 #include "engine/KorvexView.h"
 #include "tests/drive/SimulatedDrive.h"
 #include "tests/drive/SpinUntil.h"

@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "compact/CompactProfile.h"
+#include "full/FullProfile.h"
 #include "shell/Korvex.h"
 #include "views/ViewPages.h"
 #include "platform/UserInteraction.h"

@@ -6,6 +6,7 @@
 #include "catalogue/CompactCatalogueData_models.h"
 #include "compact/CompactProfile.h"
 #include "engine/CatalogueModel.h"
+#include "full/FullProfile.h"
 #include "shell/Korvex.h"
 #include "engine/KorvexView.h"
 #include "tests/launcher/LauncherTestSupport.h"
@@ -22,7 +23,7 @@ TEST_F(LauncherTest, TheFullEditionWorksWithTheLaunchersChoices)
     ASSERT_FALSE(WaitForStart("Lumsar_610").isNull()) << "the launcher started no edition";
 
     {
-        CKorvexApp edition;
+        CKorvexApp edition(FullProfile());
         edition.SetStartDirectory(QFileInfo(WorkPath("choose.ini")).absolutePath());
         ASSERT_TRUE(edition.InitInstance());
         EXPECT_EQ(edition.m_strUserVersion, QStringLiteral("V2.09"));
