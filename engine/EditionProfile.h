@@ -41,6 +41,9 @@ struct UserVersion
     QString text;                  // as choose.ini names it: "V2.09"
     QList<GroupCatalogue> groups;  // the edition's groups, in PCOL_SEQ order
     int nFaultCodeRegister = 0;    // where a drive of this version shows its trip
+    // A group whose page shows 0 as the value of its first row, which in
+    // this version mirrors the user code; -1: none.
+    int nMaskedFirstValueGroup = -1;
 
     // The tables of a group; nullptr for a group the version does not have.
     const GroupCatalogue* Group(int group) const;

@@ -63,6 +63,9 @@ UserVersion FullUserVersion(const FullCatalogueVersion& version)
     UserVersion v;
     v.text = QString::fromUtf8(version.userVersion);
     v.nFaultCodeRegister = v.text == QLatin1String("V1.07") ? FAULT_CODE_REGISTER_V107 : FAULT_CODE_REGISTER;
+    // In these versions P00.01 mirrors the user code: its value is not shown.
+    if (v.text == QLatin1String("V1.07") || v.text == QLatin1String("V2.00") || v.text == QLatin1String("V2.03"))
+        v.nMaskedFirstValueGroup = 0;
     for (int g = 0; g < GROUPS; ++g) {
         GroupCatalogue c;
         c.nGroup = g;
