@@ -21,8 +21,7 @@ constexpr UiTextSet::Title kCompactTitles[] = {
 UiTextSet CompactUiTexts()
 {
     UiTextSet set;
-    set.texts = {ConstTable{g_CompactUiTexts, g_CompactUiTexts_rows, g_CompactUiTexts_columns},
-                 ConstTable{g_CompactCheckTexts, g_CompactCheckTexts_rows, g_CompactCheckTexts_columns}};
+    set.texts = {CONST_TABLE(g_CompactUiTexts), CONST_TABLE(g_CompactCheckTexts)};
     // English only, whatever language the launcher chose.
     set.englishColumn = 2;
     if (const CompactCatalogueVersion* reference = FindCompactCatalogue("V2.02"))

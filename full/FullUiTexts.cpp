@@ -78,7 +78,7 @@ void DeriveFullTexts(UiTextTable& t, bool chinese)
 UiTextSet FullUiTexts()
 {
     UiTextSet set;
-    set.texts = {ConstTable{g_UiTexts, g_UiTexts_rows, g_UiTexts_columns}};
+    set.texts = {CONST_TABLE(g_UiTexts)};
     set.englishColumn = 3;
     set.chineseColumn = 2;
     if (const FullCatalogueVersion* reference = FindFullCatalogue("V2.09"))
