@@ -25,6 +25,7 @@
 namespace {
 
 constexpr int RUNS = 7;
+constexpr int ATTEMPTS = 3;
 constexpr int START_TIMEOUT_MS = 20000;
 constexpr double START_BOUND_MS = 150;
 constexpr double MEMORY_BOUND_MB = 50;
@@ -66,7 +67,8 @@ public:
         m_server.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                                QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
                                QStringLiteral("tcp")});
-        m_server.setProcessChannelMode(QProcess::SeparateChannels);
+        // Nobody reads what it reports: a full pipe would stop the server.
+        m_server.setStandardErrorFile(QProcess::nullDevice());
         m_server.start();
         if (!m_server.waitForStarted(5000))
             return false;
@@ -100,7 +102,9 @@ private:
     QString m_display;
 };
 
-std::optional<Start> StartOnce(const Edition& edition, const QString& display)
+// One start; nullopt, with what the program said in *error, when it
+// reported no painted page.
+std::optional<Start> StartOnce(const Edition& edition, const QString& display, QString* error)
 {
     QTemporaryDir dir;
     QFile choose(dir.filePath(QStringLiteral("choose.ini")));
@@ -129,6 +133,11 @@ std::optional<Start> StartOnce(const Edition& edition, const QString& display)
                 break;
             }
     }
+    if (!start)
+        *error = QStringLiteral("%1 after %2 ms: %3")
+                     .arg(program.state() == QProcess::NotRunning ? QStringLiteral("ended") : QStringLiteral("running"))
+                     .arg(timer.elapsed())
+                     .arg(QString::fromLocal8Bit(program.readAllStandardError()).trimmed().left(400));
     if (start) {
         QFile status(QStringLiteral("/proc/%1/status").arg(program.processId()));
         const QByteArray text = status.open(QIODevice::ReadOnly) ? status.readAll() : QByteArray();
@@ -159,11 +168,21 @@ void Measure(const Edition& edition, const QString& display)
         return;
     }
     std::vector<double> ms, resident, anonymous, files;
-    StartOnce(edition, display);  // the file cache warm, as at a user's second start
+    QString error;
+    // A start the X server turned away (now and then on a loaded machine) is
+    // made again.
+    const auto start = [&] {
+        std::optional<Start> s;
+        for (int attempt = 0; attempt < ATTEMPTS && !s; ++attempt)
+            s = StartOnce(edition, display, &error);
+        return s;
+    };
+    start();  // the file cache warm, as at a user's second start
     for (int i = 0; i < RUNS; ++i) {
-        const std::optional<Start> s = StartOnce(edition, display);
+        const std::optional<Start> s = start();
         if (!s) {
-            std::printf("start %s: not measured, the program reported no painted page\n", edition.name);
+            std::printf("start %s: not measured, the program reported no painted page (%s)\n", edition.name,
+                        qPrintable(error));
             return;
         }
         ms.push_back(s->ms);
