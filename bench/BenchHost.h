@@ -3,6 +3,7 @@
 // never run.
 #include "engine/EngineHost.h"
 #include "engine/UiTextTable.h"
+#include "full/FullUiTexts.h"
 
 class BenchHost : public EngineHost
 {
@@ -11,7 +12,7 @@ public:
     {
         app.m_strUserVersion = QStringLiteral("V2.09");
         app.m_strLanguage = QStringLiteral("English");
-        texts.LoadUiTexts(app.m_strLanguage);
+        texts.LoadUiTexts(FullUiTexts(), app.m_strLanguage);
     }
     AppSettings& App() override { return app; }
     MainFrameState& Frame() override { return frame; }

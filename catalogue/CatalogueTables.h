@@ -1,27 +1,30 @@
 #pragma once
 // The constant parameter tables, compiled from the data files beside this
-// header (one file per table). Every table is an array of rows x columns
-// texts; the cell of row r and column c is element r * columns + c. The
-// catalogue's tables also carry their texts as UTF-16, each ended by a zero,
-// ready to be used as they stand.
+// header (one file per table). Every table is rows x columns texts; the
+// cell of row r and column c is entry r * columns + c. The tables hold no
+// pointers, so that a program start relocates nothing of them: a table is
+// the position of each cell's text in its pool of UTF-8 texts, and the
+// position of the same text in a pool of UTF-16 texts, each text ended by a
+// zero and ready to be used as it stands.
 
 struct ConstTable
 {
-    const char* const* cells = nullptr;  // nullptr: the table does not exist
+    const char* utf8 = nullptr;         // the pool of UTF-8 texts
+    const unsigned* cellAt = nullptr;   // where each cell's text starts in it; nullptr: no table
     int rows = 0;
     int columns = 0;
-    const char16_t* texts = nullptr;     // the UTF-16 texts, nullptr when the table has none
-    const unsigned* textAt = nullptr;    // where each cell's text starts in them
+    const char16_t* texts = nullptr;    // the pool of UTF-16 texts, nullptr when the table has none
+    const unsigned* textAt = nullptr;   // where each cell's text starts in them
 
-    const char* cell(int row, int column) const { return cells[row * columns + column]; }
-    bool exists() const { return cells != nullptr; }
+    const char* cell(int row, int column) const { return utf8 + cellAt[row * columns + column]; }
+    bool exists() const { return cellAt != nullptr; }
     bool hasTexts() const { return texts && textAt; }
     // The UTF-16 text of a cell (only when hasTexts()).
     const char16_t* text(int row, int column) const { return texts + textAt[row * columns + column]; }
 };
 
-// A generated table by its name, with its sizes and its UTF-16 texts.
-#define CONST_TABLE(name) ConstTable{name, name##_rows, name##_columns, name##_texts, name##_textAt}
+// A generated table by its name, with its sizes and its texts.
+#define CONST_TABLE(name) ConstTable{name##_utf8, name, name##_rows, name##_columns, name##_texts, name##_textAt}
 
 // One speed set of one user version of the full edition.
 struct FullCatalogueSet

@@ -5,11 +5,14 @@
 //       one array per file, named after the file: g_n* files hold ints,
 //       every other file texts. The header declares them with their sizes.
 //   catgen texts <out.cpp> <out.h> <file.tsv>...
-//       the same, and every text table also as UTF-16: one pool of the
-//       distinct texts of all the files (each ended by a zero) and per
-//       table the position of each cell's text in it (<name>_textAt, with
-//       <name>_texts pointing at the pool). A program takes these texts as
-//       they stand, without converting or copying them.
+//       the same without pointers, so that nothing of the tables is
+//       relocated when a program starts: the distinct texts of all the
+//       files stand in one UTF-8 pool (each ended by a zero), and a text
+//       table <name> holds the position of each cell's text in it, with
+//       <name>_utf8 pointing at the pool. The texts also stand in one
+//       UTF-16 pool, with the positions in <name>_textAt and <name>_texts
+//       pointing at the pool; a program takes these texts as they stand,
+//       without converting or copying them.
 //   catgen registry <out.cpp> <versiondir>...
 //       the table of full-edition user versions (FullCatalogueVersion) for
 //       the version folders given (V209 -> "V2.09").
@@ -134,6 +137,14 @@ std::u16string utf16(const std::string& s, const std::string& where)
     return out;
 }
 
+// A string literal of the text followed by a zero byte.
+std::string literal0(const std::string& s)
+{
+    std::string out = literal(s);
+    out.insert(out.size() - 1, "\\000");
+    return out;
+}
+
 // A UTF-16 string literal of the text followed by a zero code unit.
 std::string literal16(const std::u16string& s)
 {
@@ -175,36 +186,53 @@ void writeIfChanged(const fs::path& path, const std::string& text)
 
 int tables(const fs::path& outCpp, const fs::path& outH, const std::vector<fs::path>& files, bool withTexts)
 {
-    std::ostringstream h, cpp, pool, positions;
+    std::ostringstream h, cpp, pool, positions, pool8;
     const std::string poolName = outH.stem().string() + "_texts";
+    const std::string pool8Name = outH.stem().string() + "_utf8";
     h << "#pragma once\n// Generated from the table data files; do not edit.\n\n";
     cpp << "// Generated from the table data files; do not edit.\n#include \"" << outH.filename().string()
         << "\"\n\n";
     if (withTexts)
-        h << "extern const char16_t " << poolName << "[];\n";
+        h << "extern const char16_t " << poolName << "[];\n"
+          << "extern const char " << pool8Name << "[];\n";
     std::map<std::u16string, size_t> textAt;
     size_t poolSize = 0;
+    std::map<std::string, size_t> cellAt;
+    size_t pool8Size = 0;
     std::set<std::string> names;
     for (const fs::path& file : files) {
         const Table t = readTable(file);
         if (!names.insert(t.name).second)
             fail("two tables named " + t.name);
         const size_t n = t.rows.size() * t.columns;
-        const char* type = t.ints ? "int" : "char* const";
+        const bool offsets = withTexts && !t.ints;
+        const char* type = t.ints ? "int" : offsets ? "unsigned" : "char* const";
         h << "extern const " << type << ' ' << t.name << '[' << n << "];\n"
           << "constexpr int " << t.name << "_rows = " << t.rows.size() << ";\n"
           << "constexpr int " << t.name << "_columns = " << t.columns << ";\n";
         cpp << "const " << type << ' ' << t.name << '[' << n << "] = {\n";
         for (const auto& row : t.rows) {
             cpp << "   ";
-            for (const std::string& c : row)
-                cpp << ' ' << (t.ints ? c : literal(c)) << ',';
+            for (const std::string& c : row) {
+                if (!offsets) {
+                    cpp << ' ' << (t.ints ? c : literal(c)) << ',';
+                    continue;
+                }
+                auto it = cellAt.find(c);
+                if (it == cellAt.end()) {
+                    it = cellAt.emplace(c, pool8Size).first;
+                    pool8 << "    " << literal0(c) << "\n";
+                    pool8Size += c.size() + 1;
+                }
+                cpp << ' ' << it->second << ',';
+            }
             cpp << '\n';
         }
         cpp << "};\n\n";
         if (!withTexts || t.ints)
             continue;
-        h << "extern const unsigned " << t.name << "_textAt[" << n << "];\n"
+        h << "inline constexpr const char* " << t.name << "_utf8 = " << pool8Name << ";\n"
+          << "extern const unsigned " << t.name << "_textAt[" << n << "];\n"
           << "inline constexpr const char16_t* " << t.name << "_texts = " << poolName << ";\n";
         positions << "const unsigned " << t.name << "_textAt[" << n << "] = {\n";
         int line = 0;
@@ -227,9 +255,10 @@ int tables(const fs::path& outCpp, const fs::path& outH, const std::vector<fs::p
         positions << "\n};\n\n";
     }
     if (withTexts) {
-        if (poolSize >= 0xFFFFFFFFu)
+        if (poolSize >= 0xFFFFFFFFu || pool8Size >= 0xFFFFFFFFu)
             fail("the texts of " + outH.string() + " do not fit one pool");
-        cpp << "const char16_t " << poolName << "[] =\n" << (poolSize ? pool.str() : "    u\"\"\n") << "    ;\n\n"
+        cpp << "const char " << pool8Name << "[] =\n" << (pool8Size ? pool8.str() : "    \"\"\n") << "    ;\n\n"
+            << "const char16_t " << poolName << "[] =\n" << (poolSize ? pool.str() : "    u\"\"\n") << "    ;\n\n"
             << positions.str();
     }
     writeIfChanged(outH, h.str());
@@ -255,8 +284,7 @@ int registry(const fs::path& outCpp, const std::vector<fs::path>& dirs)
         auto table = [&](const std::string& name) {
             if (!fs::exists(dir / (name + ".tsv")))
                 return std::string("{}");
-            return "{" + name + ", " + name + "_rows, " + name + "_columns, " + name + "_texts, " + name +
-                   "_textAt}";
+            return "CONST_TABLE(" + name + ")";
         };
         auto set = [&](char speed) {
             const std::string prefix = "g_strCat" + part + speed + "_";
@@ -298,8 +326,7 @@ int compactRegistry(const fs::path& outCpp, const std::vector<fs::path>& dirs)
         auto table = [&](const std::string& name) {
             if (!fs::exists(dir / (name + ".tsv")))
                 fail(part + ": missing " + name);
-            return "{" + name + ", " + name + "_rows, " + name + "_columns, " + name + "_texts, " + name +
-                   "_textAt}";
+            return "CONST_TABLE(" + name + ")";
         };
         auto set = [&](char speed) {
             const std::string prefix = "g_strCompactCat" + part + speed + "_";

@@ -2,8 +2,8 @@
 
 #include "catalogue/CompactCatalogueData_models.h"
 #include "catalogue/CompactCatalogueData_V202.h"
-#include "engine/UiTextTable.h"
 #include "compact/CompactControlWordStrategy.h"
+#include "compact/CompactUiTexts.h"
 
 namespace {
 
@@ -25,6 +25,15 @@ constexpr int REF_SOURCE_SERIAL_COMPACT = 3;
 
 // Baud rate of a settings file without one: 4800 (index into 300 ... 115200).
 constexpr int DEFAULT_BAUD_INDEX = 4;
+
+// P01, P02, P03, P04, P05 and P07; no alternative tables.
+GroupSet CompactGroupSet()
+{
+    GroupSet set;
+    for (int g : kCompactGroupNumbers)
+        set.groups.append(g);
+    return set;
+}
 
 } // namespace
 
@@ -53,7 +62,11 @@ UserVersion CompactUserVersion(const CompactCatalogueVersion& version)
 
 EditionProfile CompactProfile()
 {
-    EditionProfile p;
+    // P01 to P05 in the file, fields ending at two TABs, and a P01.14
+    // (motor pole pairs) of "0" downloaded as "2".
+    const ParamFileRules files(5, ParamFileRules::FieldSplit::DoubleTab,
+                               {{QStringLiteral("P01.14"), QStringLiteral("0"), QStringLiteral("2")}});
+    EditionProfile p(files, DEFAULT_BAUD_INDEX, &CompactUiTexts);
     p.strSeries = QStringLiteral("LQ600");
     p.strProgram = QStringLiteral("Lumsar_600");
     for (const char* text : USER_VERSIONS)
@@ -62,7 +75,7 @@ EditionProfile CompactProfile()
     p.strDefaultUserVersion = QStringLiteral("V2.02");
     p.strFixedLanguage = QStringLiteral("英文");
 
-    p.groups = GroupSet::Compact();
+    p.groups = CompactGroupSet();
     p.listPages = QList<int>(std::begin(PAGE_GROUPS), std::end(PAGE_GROUPS));
     p.bMonitorPage = false;
     p.bControlPage = true;
@@ -131,9 +144,6 @@ EditionProfile CompactProfile()
         {CONST_TABLE(g_strCompactModelP05_23), 5, 22, DEFAULT_TEXT},      // Model code
     };
 
-    p.nDefaultBaudIndex = DEFAULT_BAUD_INDEX;
-    p.files = ParamFileRules::Compact();
-
     p.strFrameTitle = QStringLiteral("Lumsar");
     p.strAppTitle = QStringLiteral("Korvex");
     p.strIdleText = QStringLiteral("Soft-LQ600");
@@ -141,6 +151,5 @@ EditionProfile CompactProfile()
     // edition's, which the shell carries.
     InitCompactResources();
     p.strAboutPicture = QStringLiteral(":/compact/bitmap/253");
-    p.uiTexts = &UiTextTable::CompactTexts;
     return p;
 }

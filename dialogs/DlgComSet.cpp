@@ -35,7 +35,7 @@ QLabel* makeLabel(QWidget* parent, const QRect& r)
 
 } // namespace
 
-CDlgComSet::CDlgComSet(EngineHost& host, const QString& settingsFile, QWidget* parent, int nDefaultBaudIndex)
+CDlgComSet::CDlgComSet(EngineHost& host, const QString& settingsFile, int nDefaultBaudIndex, QWidget* parent)
     : QDialog(parent)
     , m_host(host)
     , m_strSettingsFile(settingsFile)
@@ -118,7 +118,7 @@ bool CDlgComSet::OnInitDialog()
         m_cboPort->addItem(p.strDevicePath + QStringLiteral("  ") + p.strDescription, p.strDevicePath);
 
     QList<ReplacedSetting> replaced;
-    m_stored = ReadCommSettings(m_strSettingsFile, &replaced, m_nDefaultBaudIndex);
+    m_stored = ReadCommSettings(m_strSettingsFile, m_nDefaultBaudIndex, &replaced);
     const bool nodeReplaced = std::any_of(replaced.cbegin(), replaced.cend(), [](const ReplacedSetting& r) {
         return r.key == QLatin1String("nodeaddress");
     });

@@ -20,8 +20,7 @@ public:
     // The settings of the file, for the host's main frame (its node address
     // and link state) in the host's language. A file without a baud rate
     // shows the one the link uses then: the edition's nDefaultBaudIndex.
-    explicit CDlgComSet(EngineHost& host, const QString& settingsFile = QLatin1String(SAVE_INI_FILE),
-                        QWidget* parent = nullptr, int nDefaultBaudIndex = SavedCommSettings{}.nBaudRate);
+    CDlgComSet(EngineHost& host, const QString& settingsFile, int nDefaultBaudIndex, QWidget* parent = nullptr);
     ~CDlgComSet() override;
 
     // Texts, lists and the stored settings into the controls.

@@ -39,11 +39,11 @@ int readInt(const QString& key, int def, int minimum, int maximum, const QString
 
 } // namespace
 
-SavedCommSettings ReadCommSettings(const QString& fileName, QList<ReplacedSetting>* replaced, int nDefaultBaudIndex)
+SavedCommSettings ReadCommSettings(const QString& fileName, int nDefaultBaudIndex, QList<ReplacedSetting>* replaced)
 {
     SavedCommSettings s;
     s.nNodeAddress = ReadNodeAddress(fileName, replaced);
-    ReadPortSettings(s, fileName, replaced, nDefaultBaudIndex);
+    ReadPortSettings(s, fileName, nDefaultBaudIndex, replaced);
     return s;
 }
 
@@ -52,8 +52,8 @@ int ReadNodeAddress(const QString& fileName, QList<ReplacedSetting>* replaced)
     return readInt(QStringLiteral("nodeaddress"), 1, MIN_NODE_ADDRESS, MAX_NODE_ADDRESS, fileName, replaced);
 }
 
-void ReadPortSettings(SavedCommSettings& s, const QString& fileName, QList<ReplacedSetting>* replaced,
-                      int nDefaultBaudIndex)
+void ReadPortSettings(SavedCommSettings& s, const QString& fileName, int nDefaultBaudIndex,
+                      QList<ReplacedSetting>* replaced)
 {
     s.nPort = readInt(QStringLiteral("port"), 3, 1, MAX_COM_NUMBER, fileName, replaced);
     s.strPortPath = Profile::GetPrivateProfileString(section(), QStringLiteral("portname"), QString(), fileName, 255);

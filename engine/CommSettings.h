@@ -37,18 +37,16 @@ struct ReplacedSetting
 
 // Every key; a missing key takes its default, and so does a value that
 // cannot be used, which is then added to *replaced. The baud rate's default
-// is the edition's (nDefaultBaudIndex).
-SavedCommSettings ReadCommSettings(const QString& fileName = QLatin1String(SAVE_INI_FILE),
-                                   QList<ReplacedSetting>* replaced = nullptr,
-                                   int nDefaultBaudIndex = SavedCommSettings{}.nBaudRate);
+// is the edition's (EditionProfile::nDefaultBaudIndex).
+SavedCommSettings ReadCommSettings(const QString& fileName, int nDefaultBaudIndex,
+                                   QList<ReplacedSetting>* replaced = nullptr);
 // "nodeaddress" alone (read when the main window is created).
 int ReadNodeAddress(const QString& fileName = QLatin1String(SAVE_INI_FILE),
                     QList<ReplacedSetting>* replaced = nullptr);
 // "port", "portname", "baudrate", "paritybits", "databits", "stopbits" into
 // settings (read at every online command); the node address is left as it is.
-void ReadPortSettings(SavedCommSettings& settings, const QString& fileName = QLatin1String(SAVE_INI_FILE),
-                      QList<ReplacedSetting>* replaced = nullptr,
-                      int nDefaultBaudIndex = SavedCommSettings{}.nBaudRate);
+void ReadPortSettings(SavedCommSettings& settings, const QString& fileName, int nDefaultBaudIndex,
+                      QList<ReplacedSetting>* replaced = nullptr);
 bool IsValidNodeAddress(int nNodeAddress);
 // The text of a box that names each replaced setting and the value used.
 QString ReplacedSettingsMessage(const QList<ReplacedSetting>& replaced, const QString& fileName,

@@ -1,12 +1,11 @@
 #pragma once
-// Rows whose display form follows another row of their group, the selector:
-// the function rows of P08 and P09 show a parameter address gg.nn (1.20 for
-// P01.20) while their level control is set, and P15.25 shows a percentage
-// unless P15.24 names the running frequency (raw 511, P05.11). The engine
-// makes their display texts by these rules, and the values of a parameter
-// file go back to raw register values by the same rules.
+// A row whose display form follows another row of its group, the selector:
+// while the selector holds one of the listed raw texts (or, for bAllBut, any
+// other) the row shows its value in the switched form, described by the
+// group's alternative table. The engine makes the display texts by these
+// rules, and the values of a parameter file go back to raw register values
+// by the same rules. Which rows these are is the edition's (GroupSet).
 #include <QString>
-#include <span>
 
 class ParameterTables;
 
@@ -25,6 +24,3 @@ struct DependentRow
     // (unit, limits, range); the alternative tables have no high-speed use.
     const QString* SwitchedTable(const ParameterTables& tables) const;
 };
-
-// Every dependent row; the rows are the same in every user version.
-std::span<const DependentRow> DependentRows();

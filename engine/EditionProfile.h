@@ -8,9 +8,11 @@
 // settings, the rules of parameter files, and the texts the edition takes
 // from elsewhere than its text table.
 //
-// An edition builds its profile once (FullProfile(), CompactProfile()) and
-// hands it to the engine, which keeps its own copy; the tables it names are
-// the constant catalogue tables compiled into the program.
+// An edition builds its profile once (full/FullProfile.h,
+// compact/CompactProfile.h) and hands it to the engine, which keeps its own
+// copy; the tables it names are the constant catalogue tables compiled into
+// the program. Nothing here is either edition's: a profile is made with its
+// file rules, default baud rate and text set, and states the rest itself.
 #include <QList>
 #include <QString>
 #include <memory>
@@ -40,6 +42,9 @@ struct UserVersion
     QString text;                  // as choose.ini names it: "V2.09"
     QList<GroupCatalogue> groups;  // the edition's groups, in PCOL_SEQ order
     int nFaultCodeRegister = 0;    // where a drive of this version shows its trip
+    // A group whose page shows 0 as the value of its first row, which in
+    // this version mirrors the user code; -1: none.
+    int nMaskedFirstValueGroup = -1;
 
     // The tables of a group; nullptr for a group the version does not have.
     const GroupCatalogue* Group(int group) const;
@@ -151,6 +156,13 @@ struct PageTitleRow
 
 struct EditionProfile
 {
+    EditionProfile(ParamFileRules files, int nDefaultBaudIndex, UiTextSet (*uiTexts)())
+        : nDefaultBaudIndex(nDefaultBaudIndex)
+        , files(std::move(files))
+        , uiTexts(uiTexts)
+    {
+    }
+
     QString strSeries;              // "LQ610"
     QString strProgram;             // "Lumsar_610"
     // User versions, in the order a user-version text is compared with them.
@@ -194,7 +206,7 @@ struct EditionProfile
     DriveModelTables models;
 
     // Settings and files.
-    int nDefaultBaudIndex = 0;     // baud rate of a settings file without one
+    int nDefaultBaudIndex;         // baud rate of a settings file without one
     ParamFileRules files;
 
     // The program's window. Its title; the application's name, the caption
@@ -205,7 +217,7 @@ struct EditionProfile
     QString strAppTitle;
     QString strIdleText;
     QString strAboutPicture;
-    UiTextSet (*uiTexts)() = nullptr;
+    UiTextSet (*uiTexts)();
 
     // The poll chain: after the reply of this read block (counted from 0)
     // the pages are refreshed in the middle of the cycle as well as at its

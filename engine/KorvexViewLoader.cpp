@@ -275,7 +275,7 @@ void CKorvexView::UpdateDerivedState()
 
     // Rows whose selector makes them a parameter address (or, for P15.25, a
     // percentage) show the raw value in that form.
-    for (const DependentRow& d : DependentRows()) {
+    for (const DependentRow& d : t.groupSet().dependentRows) {
         const QString* raw = t.raw(d.nGroup);
         if (raw && d.Switches(raw[d.nSelectorRow]))
             t.display(d.nGroup)[d.nRow] = FormatByScale(d.nScale, raw[d.nRow]);

@@ -1,14 +1,5 @@
 #include "engine/ParamFileRules.h"
 
-ParamFileRules ParamFileRules::Compact()
-{
-    ParamFileRules rules;
-    rules.lastGroup = 5;
-    rules.split = FieldSplit::DoubleTab;
-    rules.downloadReplacements = {{QStringLiteral("P01.14"), QStringLiteral("0"), QStringLiteral("2")}};
-    return rules;
-}
-
 QString ParamFileRules::DownloadValue(const QString& code, const QString& value) const
 {
     // The code as the download's check reads it: a line it takes for a

@@ -2,7 +2,8 @@
 // How an edition lays out and reads its parameter files: which groups a file
 // holds, how a reader splits a line into code and value, and the values a
 // download reads in place of others. The shared file commands follow the
-// rules of the running edition.
+// rules of the running edition; each edition states its own in its profile,
+// and there are no rules without an edition.
 #include <QList>
 #include <QString>
 
@@ -30,19 +31,20 @@ struct ParamFileRules
         QString to;
     };
 
+    ParamFileRules(int lastGroup, FieldSplit split, QList<ValueReplacement> downloadReplacements)
+        : lastGroup(lastGroup)
+        , split(split)
+        , downloadReplacements(std::move(downloadReplacements))
+    {
+    }
+
     // The file holds the rows of the loaded groups up to this group number.
     // The groups count their running numbers in ascending order, so the
     // file's line k is still the parameter with running number k.
-    int lastGroup = 99;
-    FieldSplit split = FieldSplit::Tab;
+    int lastGroup;
+    FieldSplit split;
     // Applied to a download's lines as they are read, before their check.
     QList<ValueReplacement> downloadReplacements;
-
-    // The full edition: every group, fields ending at a TAB, no replacements.
-    static ParamFileRules Full() { return {}; }
-    // The compact edition: P01 to P05, fields ending at two TABs, and a
-    // P01.14 (motor pole pairs) of "0" downloaded as "2".
-    static ParamFileRules Compact();
 
     bool HoldsGroup(int group) const { return group <= lastGroup; }
     // The value a download takes from the line of this code.

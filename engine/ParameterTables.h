@@ -30,7 +30,8 @@ using TextTable = std::vector<QString, PrefaultedAllocator<QString>>;
 class ParameterTables
 {
 public:
-    explicit ParameterTables(GroupSet groupSet = GroupSet::Full());
+    // The tables of the edition's group set (EditionProfile::groups).
+    explicit ParameterTables(GroupSet groupSet);
     ParameterTables(const ParameterTables&) = delete;
     ParameterTables& operator=(const ParameterTables&) = delete;
 

@@ -1,9 +1,9 @@
 #pragma once
 // The texts an edition shows: page titles, tree nodes, menu and toolbar
 // texts, list headings, dialog labels, message texts and captions. Filled
-// once at start-up by LoadUiTexts() from the edition's text set; every
-// window and message reads it by member name. Members an edition's set does
-// not name stay empty.
+// once at start-up by LoadUiTexts() from the edition's text set
+// (EditionProfile::uiTexts); every window and message reads it by member
+// name. Members an edition's set does not name stay empty.
 #include <QList>
 #include <QString>
 #include <span>
@@ -15,19 +15,12 @@ struct UiTextSet;
 class UiTextTable
 {
 public:
-    // Fills every text of the full edition for the language: "中文" or
+    // Fills the texts of an edition's set for the language: "中文" or
     // "Chinese" select the Chinese texts, "英文" or "English" the English
     // ones; any other text selects English, so the program never shows an
-    // empty interface. Page titles come from the V2.09 group menu table,
-    // whatever user version is loaded.
-    void LoadUiTexts(const QString& language);
-    // Fills the texts of an edition's set for the language, as above; a set
-    // without Chinese texts fills English ones, page titles included.
+    // empty interface. A set without Chinese texts fills English ones, page
+    // titles included.
     void LoadUiTexts(const UiTextSet& set, const QString& language);
-    // The full edition's texts, in Chinese and English.
-    static UiTextSet FullTexts();
-    // The compact edition's texts: English for every language.
-    static UiTextSet CompactTexts();
 
     // The member a text row names: a single text (index -1) or an entry of
     // an array; nullptr for a name or index the table does not have.

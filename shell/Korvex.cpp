@@ -7,6 +7,7 @@
 #include "shell/AboutDlg.h"
 #include "shell/ChildFrm.h"
 #include "shell/DocTemplate.h"
+#include "shell/FirstPaintReport.h"
 #include "shell/MainFrm.h"
 #include "shell/MyCtrlTree.h"
 #include "shell/PageCode.h"
@@ -128,6 +129,7 @@ bool CKorvexApp::InitInstance()
     m_mainFrame->m_bAppReady = 1;
     PageTemplate(m_profile.nFirstPage);
     m_pPageTree->OpenPage(m_profile.nFirstPage);
+    FirstPaintReport::WatchIfAsked(m_pPageTree->PageFrame(m_profile.nFirstPage));
     return true;
 }
 

@@ -10,7 +10,6 @@
 
 #include "engine/EditionProfile.h"
 #include "engine/EngineHost.h"
-#include "engine/FullProfile.h"
 #include "platform/QtTranslations.h"
 #include "engine/UiTextTable.h"
 
@@ -32,8 +31,8 @@ public:
     using ViewFactory = std::function<CView*(int pageCode, CPageDoc* document)>;
 
     // The edition the program is: its versions, pages, register map and
-    // texts. The full edition's unless the program says otherwise.
-    explicit CKorvexApp(EditionProfile profile = FullProfile());
+    // texts.
+    explicit CKorvexApp(EditionProfile profile);
     ~CKorvexApp();
 
     // The start-up: main frame, choices and texts, engine, first page.

@@ -13,7 +13,6 @@
 #include "platform/Crt.h"
 #include "dialogs/DlgPassword.h"
 #include "shell/Korvex.h"
-#include "engine/FullProfile.h"
 #include "engine/KorvexView.h"
 #include "shell/PageDoc.h"
 #include "engine/CommSettings.h"
@@ -106,9 +105,7 @@ void CMainFrame::ReportReplacedSettings(const QList<ReplacedSetting>& replaced)
 
 void CMainFrame::LoadUiTexts()
 {
-    const EditionProfile& profile = m_app.Profile();
-    m_app.UiTextTable::LoadUiTexts(profile.uiTexts ? profile.uiTexts() : UiTextTable::FullTexts(),
-                                   m_app.m_strLanguage);
+    m_app.UiTextTable::LoadUiTexts(m_app.Profile().uiTexts(), m_app.m_strLanguage);
     m_app.m_qtTranslations.Install(m_app.m_strLanguage);
 }
 

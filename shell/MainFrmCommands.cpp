@@ -17,7 +17,7 @@
 
 bool CMainFrame::RunCommSettingsDialog()
 {
-    CDlgComSet dialog(*this, m_app.SaveIniPath(), this, m_app.Profile().nDefaultBaudIndex);
+    CDlgComSet dialog(*this, m_app.SaveIniPath(), m_app.Profile().nDefaultBaudIndex, this);
     return dialog.exec() == QDialog::Accepted;
 }
 
@@ -40,7 +40,7 @@ void CMainFrame::OnDriveOnline()
     SavedCommSettings saved;
     saved.nNodeAddress = m_nNodeAddress;
     QList<ReplacedSetting> replaced;
-    ReadPortSettings(saved, app.SaveIniPath(), &replaced, app.Profile().nDefaultBaudIndex);
+    ReadPortSettings(saved, app.SaveIniPath(), app.Profile().nDefaultBaudIndex, &replaced);
     ReportReplacedSettings(replaced);
     CommSettings settings;
     GetCommSettings(saved.nPort, saved.nBaudRate, saved.nParity, saved.nDataBits, saved.nStopBits, settings);

@@ -85,7 +85,7 @@ std::optional<int> RawValue(const QString& text, const LineForm& form)
 LineForm FormOfLine(const ParameterTables& tables, int k, const QString* table, const QString* values,
                     int valueCount)
 {
-    for (const DependentRow& d : DependentRows()) {
+    for (const DependentRow& d : tables.groupSet().dependentRows) {
         if (RunningNumber(tables, d.nGroup, d.nRow) != k)
             continue;
         const int selector = RunningNumber(tables, d.nGroup, d.nSelectorRow);

@@ -40,10 +40,10 @@ public:
     // code and value, and the name and range behind them where they stand.
     static ParamFileLine SplitLine(const QString& row, const ParamFileRules& rules);
     // The fields of every line, in order.
-    static QList<ParamFileLine> Parse(const QByteArray& bytes, const ParamFileRules& rules = {});
+    static QList<ParamFileLine> Parse(const QByteArray& bytes, const ParamFileRules& rules);
     // Reads the file. A file that is missing, not a plain file, cannot be
     // opened or read, or is larger than MAX_FILE_BYTES or MAX_LINES gives
     // no lines; error then holds the system's reason, where it gives one.
     static ReadStatus Read(const QString& path, QList<ParamFileLine>* lines, QString* error,
-                           const ParamFileRules& rules = {});
+                           const ParamFileRules& rules);
 };

@@ -20,13 +20,6 @@ constexpr int COLUMN_SOURCE[COLUMN_COUNT] = {PCOL_CODE, PCOL_NAME, PCOL_DEFAULT,
                                              PCOL_CHANGE_MODE};
 constexpr int VALUE_COLUMN = 3;
 
-// User versions in which P00.01 mirrors the user code: its value is not shown.
-bool HidesFirstP00Value(const QString& version)
-{
-    return version == QLatin1String("V1.07") || version == QLatin1String("V2.00") ||
-           version == QLatin1String("V2.03");
-}
-
 // Paints a row light red while its value differs from its default, read at
 // every paint as the list's custom draw does.
 class ChangedRowDelegate : public QStyledItemDelegate
@@ -191,7 +184,8 @@ void CListViewMenu::FillList()
                 m_pList->SetItemText(r, c, ParamCell(table, r, COLUMN_SOURCE[c]));
         m_pList->SetItemText(r, VALUE_COLUMN, display[r]);
     }
-    if (m_nGroup == 0 && rows > 0 && HidesFirstP00Value(m_context.App().m_strUserVersion))
+    const UserVersion* version = m_context.Profile().FindVersion(m_context.App().m_strUserVersion);
+    if (version && version->nMaskedFirstValueGroup == m_nGroup && rows > 0)
         m_pList->SetItemText(0, VALUE_COLUMN, QStringLiteral("0"));
     // The colours follow the values: repaint what is shown.
     m_pList->viewport()->update();

@@ -30,7 +30,7 @@
 #include <vector>
 
 // A ConstTable over a generated array of CatalogueData.h.
-#define CATCHECK_TABLE(name) (::ConstTable{name, name##_rows, name##_columns})
+#define CATCHECK_TABLE(name) (CONST_TABLE(name))
 
 namespace catcheck {
 

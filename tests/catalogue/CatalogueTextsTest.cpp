@@ -14,7 +14,7 @@
 
 namespace {
 
-#define TEXT_TABLE(name) ConstTable{name, name##_rows, name##_columns, name##_texts, name##_textAt}
+#define TEXT_TABLE(name) CONST_TABLE(name)
 
 // The first cell whose two texts differ, or "" when none does.
 std::string FirstDifference(const ConstTable& t)

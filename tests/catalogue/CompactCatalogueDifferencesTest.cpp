@@ -44,7 +44,9 @@ ConstTable First(const ConstTable& t, int rows)
 ConstTable From(const ConstTable& t, int from)
 {
     ConstTable out = t;
-    out.cells = t.cells + from * t.columns;
+    out.cellAt = t.cellAt + from * t.columns;
+    if (t.textAt)
+        out.textAt = t.textAt + from * t.columns;
     out.rows = t.rows - from;
     return out;
 }

@@ -205,14 +205,14 @@ TEST_P(FullVersion, RegistryServesTheNamedTables)
         SCOPED_TRACE(kSetNames[s]);
         const FullCatalogueSet& set = SetOf(*v, s);
         for (int k = 0; k < kParamKinds; ++k) {
-            EXPECT_EQ(TableOf(set, k).cells, entry.named[s].kinds[k].cells) << KindName(k);
+            EXPECT_EQ(TableOf(set, k).cellAt, entry.named[s].kinds[k].cellAt) << KindName(k);
             EXPECT_EQ(TableOf(set, k).rows, entry.named[s].kinds[k].rows) << KindName(k);
         }
         if (!f.HasP15Alt()) {
             EXPECT_FALSE(set.p15Alt.exists());
             EXPECT_EQ(set.p15Alt.rows, 0);
         }
-        EXPECT_EQ(set.menu.cells, entry.named[s].menu.cells);
+        EXPECT_EQ(set.menu.cellAt, entry.named[s].menu.cellAt);
         EXPECT_EQ(set.menu.rows, 24);
         EXPECT_EQ(set.menu.columns, PCOL_COUNT);
     }

@@ -47,7 +47,7 @@ enum {
 // the model rows carry in PCOL_SEQ.
 constexpr int kRowCountV209[19] = {24, 29, 33, 28, 55, 32, 12, 15, 23, 45, 27, 16, 19, 19, 22, 30, 22, 46, 8};
 
-const ConstTable kList{g_strModelList, g_strModelList_rows, g_strModelList_columns};
+const ConstTable kList = CONST_TABLE(g_strModelList);
 
 // One model-dependent parameter as the loader applies it: the table, the
 // fixed working-table row it overwrites, and whether its raw value is the
@@ -61,7 +61,7 @@ struct ModelParam
     bool timesTen;
 };
 
-#define MODEL_PARAM(n, g, r, x) {#n, {n, n##_rows, n##_columns}, g, r, x}
+#define MODEL_PARAM(n, g, r, x) {#n, CONST_TABLE(n), g, r, x}
 const ModelParam kParams[] = {
     MODEL_PARAM(g_strModelP00_13, 0, 12, false), MODEL_PARAM(g_strModelP00_14, 0, 13, true),
     MODEL_PARAM(g_strModelP00_21, 0, 20, false), MODEL_PARAM(g_strModelP00_22, 0, 21, true),

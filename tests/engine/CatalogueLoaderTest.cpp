@@ -165,7 +165,8 @@ TEST_F(Loader, UnknownUserVersionLoadsNoCatalogue)
 struct SyntheticCatalogue
 {
     std::vector<std::vector<std::string>> cells;  // per table
-    std::vector<std::vector<const char*>> pointers;
+    std::string utf8;                              // every cell's text, each ended by a zero
+    std::vector<std::vector<unsigned>> cellAt;     // per table
     int rowCounts[19];
     FullCatalogueVersion version{};
 
@@ -198,16 +199,19 @@ struct SyntheticCatalogue
             }
             seq += rows;
         }
-        pointers.resize(cells.size());
+        cellAt.resize(cells.size());
         for (size_t i = 0; i < cells.size(); ++i)
-            for (const std::string& s : cells[i])
-                pointers[i].push_back(s.c_str());
+            for (const std::string& s : cells[i]) {
+                cellAt[i].push_back(static_cast<unsigned>(utf8.size()));
+                utf8 += s;
+                utf8 += '\0';
+            }
         version.userVersion = userVersion;
         version.namePart = "VSYN";
         version.rowCounts = rowCounts;
         for (int g = 0; g < 19; ++g) {
-            version.normal.groups[g] = ConstTable{pointers[g].data(), rows, 23};
-            version.high.groups[g] = ConstTable{pointers[19 + g].data(), rows, 23};
+            version.normal.groups[g] = ConstTable{utf8.data(), cellAt[g].data(), rows, 23};
+            version.high.groups[g] = ConstTable{utf8.data(), cellAt[19 + g].data(), rows, 23};
         }
         version.normal.p08Alt = version.normal.groups[8];
         version.high.p08Alt = version.high.groups[8];

@@ -17,10 +17,13 @@
 
 namespace {
 
+// The baud rate the edition gives for a file without one: 2400.
+constexpr int DEFAULT_BAUD_INDEX = 3;
+
 TEST(CommSettingsFile, MissingFileGivesTheDefaults)
 {
     QTemporaryDir dir;
-    const SavedCommSettings s = ReadCommSettings(dir.filePath(QStringLiteral("Save.ini")));
+    const SavedCommSettings s = ReadCommSettings(dir.filePath(QStringLiteral("Save.ini")), DEFAULT_BAUD_INDEX);
     EXPECT_EQ(s.nNodeAddress, 1);
     EXPECT_EQ(s.nPort, 3);
     EXPECT_TRUE(s.strPortPath.isEmpty());
@@ -43,7 +46,7 @@ TEST(CommSettingsFile, ReadsAFileOfTheWindowsProgram)
     f.write("[Save Modbus COM Settings]\r\nnodeaddress=5\r\nport=4\r\nbaudrate=9\r\nparitybits=1\r\n"
             "databits=1\r\nstopbits=1\r\n");
     f.close();
-    const SavedCommSettings s = ReadCommSettings(file);
+    const SavedCommSettings s = ReadCommSettings(file, DEFAULT_BAUD_INDEX);
     EXPECT_EQ(s.nNodeAddress, 5);
     EXPECT_EQ(s.nPort, 4);
     CommSettings c;
@@ -67,7 +70,7 @@ TEST(CommSettingsFile, WritesAndReadsBack)
     QString error;
     ASSERT_TRUE(WriteNodeAddress(s.nNodeAddress, &error, file)) << qPrintable(error);
     ASSERT_TRUE(WritePortSettings(s, &error, file)) << qPrintable(error);
-    const SavedCommSettings r = ReadCommSettings(file);
+    const SavedCommSettings r = ReadCommSettings(file, DEFAULT_BAUD_INDEX);
     EXPECT_EQ(r.nNodeAddress, 247);
     EXPECT_EQ(r.nPort, 29);
     EXPECT_EQ(r.strPortPath, QStringLiteral("/dev/ttyUSB0"));
@@ -131,7 +134,7 @@ TEST(CommSettingsFile, UnusableValuesAreReplacedByTheDefaultAndListed)
         f.write(QByteArray("[Save Modbus COM Settings]\r\n") + c.line + "\r\n");
         f.close();
         QList<ReplacedSetting> replaced;
-        const SavedCommSettings s = ReadCommSettings(file, &replaced);
+        const SavedCommSettings s = ReadCommSettings(file, DEFAULT_BAUD_INDEX, &replaced);
         const QString key = QString::fromLatin1(c.line).section(QLatin1Char('='), 0, 0);
         const int values[] = {s.nNodeAddress, s.nPort, s.nBaudRate, s.nParity, s.nDataBits, s.nStopBits};
         const QStringList keys = {"nodeaddress", "port", "baudrate", "paritybits", "databits", "stopbits"};

@@ -9,7 +9,7 @@
 
 #include "compact/CompactProfile.h"
 #include "engine/CatalogueModel.h"
-#include "engine/FullProfile.h"
+#include "full/FullProfile.h"
 #include "engine/ValueHelpers.h"
 #include "platform/Crt.h"
 #include "tests/engine/FakeHost.h"

@@ -5,6 +5,7 @@
 #include "tests/engine/LinkFixture.h"
 
 #include "compact/CompactProfile.h"
+#include "compact/CompactUiTexts.h"
 #include "tests/support/EngineProbe.h"
 
 namespace {
@@ -31,7 +32,7 @@ protected:
         ASSERT_TRUE(drive->isRunning()) << qPrintable(drive->errorString());
         host.frame = MainFrameState();
         host.app.m_strUserVersion = version;
-        host.texts.LoadUiTexts(UiTextTable::CompactTexts(), QStringLiteral("英文"));
+        host.texts.LoadUiTexts(CompactUiTexts(), QStringLiteral("英文"));
         engine = std::make_unique<CKorvexView>(&host, CompactProfile());
         engine->OnInitialUpdate();
         engine->OnCreate();

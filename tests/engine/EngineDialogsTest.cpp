@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "compact/CompactProfile.h"
+#include "full/FullProfile.h"
 #include "engine/CatalogueModel.h"
 #include "dialogs/DlgComSet.h"
 #include "dialogs/DlgPassword.h"
@@ -26,7 +27,7 @@ protected:
     {
         file = dir.filePath(QStringLiteral("Save.ini"));
         host.app.m_strLanguage = QStringLiteral("中文");
-        host.texts.LoadUiTexts(host.app.m_strLanguage);
+        host.texts.LoadUiTexts(FullUiTexts(), host.app.m_strLanguage);
         engine.OnInitialUpdate();
     }
     void writeFile(const QByteArray& text)
@@ -44,12 +45,13 @@ protected:
     QString file;
     ScriptedUserInteraction ui;
     FakeHost host;
-    CKorvexView engine{&host, FullProfile()};
+    const EditionProfile profile = FullProfile();
+    CKorvexView engine{&host, profile};
 };
 
 TEST_F(Dialogs, CommSettingsOpenWithTheDefaultsAndStoreAllKeysOffline)
 {
-    CDlgComSet dlg(host, file);
+    CDlgComSet dlg(host, file, profile.nDefaultBaudIndex);
     EXPECT_EQ(dlg.windowTitle(), host.texts.m_strComSetText[0]);
     EXPECT_EQ(dlg.m_cboNodeAddress->count(), 247);
     EXPECT_EQ(dlg.m_cboNodeAddress->itemText(0), QStringLiteral("节点1"));
@@ -71,7 +73,7 @@ TEST_F(Dialogs, CommSettingsOpenWithTheDefaultsAndStoreAllKeysOffline)
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
     EXPECT_TRUE(ui.boxes().isEmpty());
     EXPECT_EQ(host.frame.m_nNodeAddress, 247);
-    const SavedCommSettings s = ReadCommSettings(file);
+    const SavedCommSettings s = ReadCommSettings(file, profile.nDefaultBaudIndex);
     EXPECT_EQ(s.nNodeAddress, 247);
     EXPECT_EQ(s.strPortPath, QStringLiteral("/dev/ttyUSB3"));
     EXPECT_EQ(s.nPort, 3);
@@ -81,7 +83,7 @@ TEST_F(Dialogs, CommSettingsOpenWithTheDefaultsAndStoreAllKeysOffline)
     EXPECT_EQ(s.nStopBits, 0);
 
     // Opened again: the stored values are selected.
-    CDlgComSet again(host, file);
+    CDlgComSet again(host, file, profile.nDefaultBaudIndex);
     EXPECT_EQ(again.m_cboNodeAddress->currentIndex(), 246);
     EXPECT_EQ(again.m_cboBaudRate->currentText(), QStringLiteral("115200"));
     EXPECT_EQ(again.m_cboPort->currentText(), QStringLiteral("/dev/ttyUSB3"));
@@ -108,14 +110,15 @@ TEST_F(Dialogs, CommSettingsShowTheBaudRateTheLinkUsesWhenTheFileHasNone)
             if (!text.isEmpty())
                 writeFile(text);
             const int baudIndex = e.profile.nDefaultBaudIndex;
-            CDlgComSet dlg(host, file, nullptr, baudIndex);
+            CDlgComSet dlg(host, file, baudIndex);
             EXPECT_EQ(dlg.m_cboBaudRate->currentText(), QLatin1String(e.baud));
             SavedCommSettings link;
-            ReadPortSettings(link, file, nullptr, baudIndex);
+            ReadPortSettings(link, file, baudIndex);
             EXPECT_EQ(BAUD_RATES[link.nBaudRate], QByteArray(e.baud).toInt());
-            // OK offline stores what was shown.
+            // OK offline stores what was shown (read back with another
+            // default, so that only the stored value can match).
             dlg.OnBtnOk();
-            EXPECT_EQ(ReadCommSettings(file).nBaudRate, baudIndex);
+            EXPECT_EQ(ReadCommSettings(file, (baudIndex + 1) % 10).nBaudRate, baudIndex);
         }
     }
 }
@@ -125,7 +128,7 @@ TEST_F(Dialogs, CommSettingsOnlineStoreOnlyTheNodeAddress)
     writeFile("[Save Modbus COM Settings]\r\nnodeaddress=5\r\nport=4\r\nbaudrate=9\r\nparitybits=1\r\n"
               "databits=0\r\nstopbits=1\r\n");
     host.frame.m_bOnline = 1;
-    CDlgComSet dlg(host, file);
+    CDlgComSet dlg(host, file, profile.nDefaultBaudIndex);
     EXPECT_EQ(dlg.m_cboNodeAddress->currentIndex(), 4);
     EXPECT_EQ(dlg.m_cboParity->currentText(), QStringLiteral("偶"));
     EXPECT_EQ(dlg.m_cboStopBits->currentText(), QStringLiteral("1"));
@@ -138,7 +141,7 @@ TEST_F(Dialogs, CommSettingsOnlineStoreOnlyTheNodeAddress)
     EXPECT_EQ(ui.boxes()[0].text, host.texts.m_strMsgNotOffline);
     EXPECT_EQ(ui.boxes()[0].caption, host.texts.m_strCapWarning);
     EXPECT_EQ(host.frame.m_nNodeAddress, 10);
-    const SavedCommSettings s = ReadCommSettings(file);
+    const SavedCommSettings s = ReadCommSettings(file, profile.nDefaultBaudIndex);
     EXPECT_EQ(s.nNodeAddress, 10);
     EXPECT_EQ(s.nBaudRate, 9);
     EXPECT_EQ(s.nPort, 4);
@@ -149,7 +152,7 @@ TEST_F(Dialogs, CommSettingsSelectNoNodeForAStoredAddressThatCannotBeUsed)
     for (const char* stored : {"300", "0", "4294967298", "-2147483648", "abc"}) {
         SCOPED_TRACE(stored);
         writeFile(QByteArray("[Save Modbus COM Settings]\r\nnodeaddress=") + stored + "\r\n");
-        CDlgComSet dlg(host, file);
+        CDlgComSet dlg(host, file, profile.nDefaultBaudIndex);
         EXPECT_EQ(dlg.m_cboNodeAddress->currentIndex(), -1);
     }
 }
@@ -158,7 +161,7 @@ TEST_F(Dialogs, CommSettingsRefuseBadEntriesAndCancelWritesNothing)
 {
     writeFile("[Save Modbus COM Settings]\r\nnodeaddress=300\r\nbaudrate=42\r\n");
     {
-        CDlgComSet dlg(host, file);
+        CDlgComSet dlg(host, file, profile.nDefaultBaudIndex);
         EXPECT_EQ(dlg.m_cboNodeAddress->currentIndex(), -1);
         EXPECT_EQ(dlg.m_cboBaudRate->currentIndex(), 3);
         dlg.OnBtnOk();
@@ -180,15 +183,15 @@ TEST_F(Dialogs, CommSettingsRefuseBadEntriesAndCancelWritesNothing)
         dlg.m_cboPort->setEditText(QStringLiteral("COM12"));
         dlg.OnBtnOk();
         EXPECT_EQ(dlg.result(), QDialog::Accepted);
-        EXPECT_EQ(ReadCommSettings(file).nPort, 12);
-        EXPECT_TRUE(ReadCommSettings(file).strPortPath.isEmpty());
+        EXPECT_EQ(ReadCommSettings(file, profile.nDefaultBaudIndex).nPort, 12);
+        EXPECT_TRUE(ReadCommSettings(file, profile.nDefaultBaudIndex).strPortPath.isEmpty());
     }
     const QByteArray before = [&] {
         QFile f(file);
         f.open(QIODevice::ReadOnly);
         return f.readAll();
     }();
-    CDlgComSet dlg(host, file);
+    CDlgComSet dlg(host, file, profile.nDefaultBaudIndex);
     dlg.m_cboNodeAddress->setCurrentIndex(100);
     dlg.OnBtnCancel();
     EXPECT_EQ(dlg.result(), QDialog::Rejected);
@@ -200,7 +203,7 @@ TEST_F(Dialogs, CommSettingsRefuseBadEntriesAndCancelWritesNothing)
 
 TEST_F(Dialogs, CommSettingsReportAFailedWrite)
 {
-    CDlgComSet dlg(host, dir.filePath(QStringLiteral("no/such/dir/Save.ini")));
+    CDlgComSet dlg(host, dir.filePath(QStringLiteral("no/such/dir/Save.ini")), profile.nDefaultBaudIndex);
     dlg.m_cboNodeAddress->setCurrentIndex(7);
     dlg.OnBtnOk();
     ASSERT_EQ(ui.boxes().size(), 1);

@@ -1,10 +1,12 @@
 #pragma once
 // A stand-in for the shell around the engine: the application settings,
 // the main frame's shared state, the UI texts, the keep-alive timers as the
-// main frame runs them, and records of the engine's calls.
+// main frame runs them, and records of the engine's calls. The texts are the
+// full edition's; a test of the other edition loads its own.
 #include <QList>
 
 #include "engine/EngineHost.h"
+#include "full/FullUiTexts.h"
 #include "platform/TimerSet.h"
 #include "engine/UiTextTable.h"
 
@@ -15,7 +17,7 @@ public:
     {
         app.m_strLanguage = language;
         app.m_strUserVersion = QStringLiteral("V2.09");
-        texts.LoadUiTexts(language);
+        texts.LoadUiTexts(FullUiTexts(), language);
         QObject::connect(&timers, &TimerSet::timeout, [this](int id) { onTimer(id); });
     }
 
@@ -64,7 +66,7 @@ public:
     int passwordDialogs = 0;
 };
 
-#include "engine/FullProfile.h"
+#include "full/FullProfile.h"
 #include "engine/KorvexView.h"
 
 inline void FakeHost::advance()

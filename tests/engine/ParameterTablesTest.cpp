@@ -3,13 +3,15 @@
 // storage follows what a catalogue needs.
 #include <gtest/gtest.h>
 
+#include "compact/CompactProfile.h"
 #include "engine/ParameterTables.h"
+#include "full/FullProfile.h"
 
 namespace {
 
 TEST(ParameterTables, TheCompactSetCountsItsSixGroupsInOrderWithoutAlternatives)
 {
-    ParameterTables tables(GroupSet::Compact());
+    ParameterTables tables(CompactProfile().groups);
     EXPECT_EQ(tables.groups(), (QList<int>{1, 2, 3, 4, 5, 7}));
     tables.allocate({10, 20, 30, 40, 50, 7});
     const struct { int group, rows, firstSeq; } expected[] = {
@@ -38,7 +40,7 @@ TEST(ParameterTables, TheCompactSetCountsItsSixGroupsInOrderWithoutAlternatives)
 
 TEST(ParameterTables, TheFullSetHasAlternativesForP08P09AndP15Only)
 {
-    ParameterTables tables;
+    ParameterTables tables(FullProfile().groups);
     tables.allocate(QList<int>(19, 3));
     for (int g = 0; g <= 18; ++g) {
         SCOPED_TRACE(g);
@@ -51,7 +53,7 @@ TEST(ParameterTables, TheFullSetHasAlternativesForP08P09AndP15Only)
 
 TEST(ParameterTables, RowsBeyondTheCatalogueAreEmptyAndReservedRowsKeepWhatWasWritten)
 {
-    ParameterTables tables;
+    ParameterTables tables(FullProfile().groups);
     tables.allocate({2});  // P00 has 2 rows, every other group none
     ParamCell(tables.workN(0), 1, PCOL_CODE) = QStringLiteral("P00.02");
     ParamCell(tables.allParamsN(), 1, PCOL_CODE) = QStringLiteral("P00.02");

@@ -6,6 +6,7 @@
 #include "catalogue/CompactCatalogueData_models.h"
 #include "compact/CompactProfile.h"
 #include "engine/CatalogueModel.h"
+#include "full/FullProfile.h"
 #include "shell/Korvex.h"
 #include "engine/KorvexView.h"
 #include "tests/launcher/LauncherTestSupport.h"
@@ -22,7 +23,7 @@ TEST_F(LauncherTest, TheFullEditionWorksWithTheLaunchersChoices)
     ASSERT_FALSE(WaitForStart("Lumsar_610").isNull()) << "the launcher started no edition";
 
     {
-        CKorvexApp edition;
+        CKorvexApp edition(FullProfile());
         edition.SetStartDirectory(QFileInfo(WorkPath("choose.ini")).absolutePath());
         ASSERT_TRUE(edition.InitInstance());
         EXPECT_EQ(edition.m_strUserVersion, QStringLiteral("V2.09"));
@@ -31,11 +32,11 @@ TEST_F(LauncherTest, TheFullEditionWorksWithTheLaunchersChoices)
         EXPECT_EQ(edition.m_pMainFrame->m_wndTabCtrl.tabText(0), QStringLiteral("Group 0:Shortcut menu"));
         // The model-dependent rows carry the chosen model's defaults: the
         // motor's rated current in P00.14 (row 13) and P13.07 (row 5).
-        const QString current = QString::fromUtf8(g_strModelP00_14[9 * 27 + 2 + PCOL_DEFAULT]);
+        const QString current = QString::fromUtf8(CONST_TABLE(g_strModelP00_14).cell(9, 2 + PCOL_DEFAULT));
         EXPECT_EQ(ParamCell(edition.m_pKorvexView->Tables().workN(0), 13, PCOL_DEFAULT), current);
         EXPECT_EQ(ParamCell(edition.m_pKorvexView->Tables().workN(13), 5, PCOL_DEFAULT),
-                  QString::fromUtf8(g_strModelP13_07[9 * 27 + 2 + PCOL_DEFAULT]));
-        EXPECT_NE(current, QString::fromUtf8(g_strModelP00_14[0 * 27 + 2 + PCOL_DEFAULT]))
+                  QString::fromUtf8(CONST_TABLE(g_strModelP13_07).cell(9, 2 + PCOL_DEFAULT)));
+        EXPECT_NE(current, QString::fromUtf8(CONST_TABLE(g_strModelP00_14).cell(0, 2 + PCOL_DEFAULT)))
             << "model 9 differs from the first model";
     }
 }
@@ -64,9 +65,9 @@ TEST_F(LauncherTest, TheCompactEditionWorksWithTheLaunchersChoices)
         // current P01.13 (row 12) carries model 7's default.
         const ParameterTables& tables = edition.m_pKorvexView->Tables();
         EXPECT_EQ(tables.rowCount(3), 26);
-        const QString current = QString::fromUtf8(g_strCompactModelP01_13[7 * 27 + 2 + PCOL_DEFAULT]);
+        const QString current = QString::fromUtf8(CONST_TABLE(g_strCompactModelP01_13).cell(7, 2 + PCOL_DEFAULT));
         EXPECT_EQ(ParamCell(tables.workN(1), 12, PCOL_DEFAULT), current);
-        EXPECT_NE(current, QString::fromUtf8(g_strCompactModelP01_13[0 * 27 + 2 + PCOL_DEFAULT]))
+        EXPECT_NE(current, QString::fromUtf8(CONST_TABLE(g_strCompactModelP01_13).cell(0, 2 + PCOL_DEFAULT)))
             << "model 7 differs from the first model";
     }
 }

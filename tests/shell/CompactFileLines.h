@@ -5,12 +5,13 @@
 #include <QList>
 
 #include "catalogue/CatalogueTables.h"
+#include "compact/CompactProfile.h"
 #include "engine/CatalogueModel.h"
 #include "engine/ParamFileRules.h"
 #include "shell/ParamTextFile.h"
 
 inline QList<ParamFileLine> CompactFileLines(const CompactCatalogueSet& set,
-                                             const ParamFileRules& rules = ParamFileRules::Compact())
+                                             const ParamFileRules& rules = CompactProfile().files)
 {
     QList<ParamFileLine> lines;
     for (int g = 0; g < kCompactGroupCount; ++g) {

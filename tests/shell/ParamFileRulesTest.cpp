@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 
 #include "catalogue/CatalogueTables.h"
+#include "compact/CompactProfile.h"
+#include "full/FullProfile.h"
 #include "engine/ParamFileRules.h"
 #include "shell/ParamTextFile.h"
 #include "tests/shell/CompactFileLines.h"
@@ -35,8 +37,8 @@ TEST(ParamFileRules, EachEditionSplitsALineItsOwnWay)
     };
     for (const Case& c : cases) {
         const QString line = QString::fromUtf8(c.line);
-        const ParamFileLine full = ParamTextFile::SplitLine(line, ParamFileRules::Full());
-        const ParamFileLine compact = ParamTextFile::SplitLine(line, ParamFileRules::Compact());
+        const ParamFileLine full = ParamTextFile::SplitLine(line, FullProfile().files);
+        const ParamFileLine compact = ParamTextFile::SplitLine(line, CompactProfile().files);
         EXPECT_EQ(full.code, QString::fromUtf8(c.full.code)) << c.line;
         EXPECT_EQ(full.value, QString::fromUtf8(c.full.value)) << c.line;
         EXPECT_EQ(compact.code, QString::fromUtf8(c.compact.code)) << c.line;
@@ -57,9 +59,9 @@ TEST(ParamFileRules, TheCompactDownloadReadsAPoleCountOfZeroAsTwo)
     for (const Case& c : cases) {
         const QString code = QString::fromUtf8(c.code);
         const QString value = QString::fromUtf8(c.value);
-        EXPECT_EQ(ParamFileRules::Compact().DownloadValue(code, value), QString::fromUtf8(c.compact))
+        EXPECT_EQ(CompactProfile().files.DownloadValue(code, value), QString::fromUtf8(c.compact))
             << c.code << " " << c.value;
-        EXPECT_EQ(ParamFileRules::Full().DownloadValue(code, value), value) << c.code << " " << c.value;
+        EXPECT_EQ(FullProfile().files.DownloadValue(code, value), value) << c.code << " " << c.value;
     }
 }
 
@@ -68,7 +70,7 @@ TEST(ParamFileRules, TheCompactDownloadReadsAPoleCountOfZeroAsTwo)
 // file byte for byte, in every version and speed set.
 TEST(ParamFileRules, ACompactFileReadBackAndSavedAgainIsTheSameFile)
 {
-    const ParamFileRules rules = ParamFileRules::Compact();
+    const ParamFileRules rules = CompactProfile().files;
     QTemporaryDir dir;
     const QString path = dir.filePath("compact.txt");
     for (const CompactCatalogueVersion* v = CompactCatalogueVersions(); v->userVersion; ++v) {

@@ -260,7 +260,7 @@ TEST(ParamFileRoundTrip, EveryLimitOfEveryVersionDownloadsBackAsTheValueRead)
                     t.allRaw()[k] = crt::format("%d", LimitRaw(table + k * PARAM_COLUMNS, scale, atMax));
                     t.allDisplay()[k] = FormatByScale(scale, t.allRaw()[k]);
                 }
-                for (const DependentRow& d : DependentRows()) {
+                for (const DependentRow& d : t.groupSet().dependentRows) {
                     const int k = RunningNumberOf(t, d.nGroup, d.nRow);
                     if (k >= 0 && d.Switches(t.allRaw()[RunningNumberOf(t, d.nGroup, d.nSelectorRow)]))
                         t.allRaw()[k] =
@@ -377,7 +377,7 @@ TEST_F(ParamFileTest, TheEditionsFileRulesDecideWhatItsFilesHoldAndHowTheyAreRea
     });
     const int rows = static_cast<int>(firstOfP06 - everyGroup.cbegin());
     ASSERT_LT(rows, everyGroup.size());
-    frame()->m_fileRules = ParamFileRules::Compact();
+    frame()->m_fileRules = CompactProfile().files;
     const QList<ParamFileLine> lines = frame()->CollectFileLines();
     ASSERT_EQ(lines.size(), rows);
     for (int k = 0; k < rows; ++k)
@@ -418,7 +418,7 @@ TEST_F(ParamFileTest, ADownloadReadsTheEditionsReplacementsBeforeItsCheck)
         texts().m_strMsgFileLineNotNumber.arg(seq("P02.04") + 1).arg(QStringLiteral("P02.04"), QStringLiteral("fast"))))
         << qPrintable(refused->text);
 
-    frame()->m_fileRules = ParamFileRules::Full();
+    frame()->m_fileRules = FullProfile().files;
     EXPECT_FALSE(download(path));
 }
 

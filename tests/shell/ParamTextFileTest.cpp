@@ -5,10 +5,21 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 
+#include "full/FullProfile.h"
 #include "shell/ParamTextFile.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+
+// The full edition's rules: fields end at a TAB.
+ParamFileRules FullRules()
+{
+    return FullProfile().files;
+}
+
+} // namespace
 
 TEST(ParamTextFile, WritesTheBytesTheWindowsProgramWrites)
 {
@@ -35,13 +46,14 @@ TEST(ParamTextFile, ReadsValuesByLineWhateverTheLineEnds)
         {"LF, no final line end", "P01.01\t\t3\t\tx\t\t0~8\nP01.02\t\t50.00\t\tname\t\tr"},
     };
     for (const Case& c : cases) {
-        const QList<ParamFileLine> lines = ParamTextFile::Parse(c.bytes);
+        const QList<ParamFileLine> lines = ParamTextFile::Parse(c.bytes, FullRules());
         ASSERT_EQ(lines.size(), 2) << c.label;
         EXPECT_EQ(lines[0].code, QStringLiteral("P01.01")) << c.label;
         EXPECT_EQ(lines[0].value, QStringLiteral("3")) << c.label;
         EXPECT_EQ(lines[1].value, QStringLiteral("50.00")) << c.label;
     }
-    EXPECT_EQ(ParamTextFile::Parse("P01.01\t\t3\t\t" + gbkName + "\t\t0~8\r\r\n")[0].name, QStringLiteral("最大运行频率"));
+    EXPECT_EQ(ParamTextFile::Parse("P01.01\t\t3\t\t" + gbkName + "\t\t0~8\r\r\n", FullRules())[0].name,
+              QStringLiteral("最大运行频率"));
 }
 
 // A file saved as Unicode text, as spreadsheets save it: UTF-16 with its
@@ -65,7 +77,7 @@ TEST(ParamTextFile, ReadsUnicodeTextWithItsByteOrderMark)
         file.close();
         QList<ParamFileLine> lines;
         QString error;
-        ASSERT_EQ(ParamTextFile::Read(file.fileName(), &lines, &error), ParamTextFile::ReadStatus::Ok);
+        ASSERT_EQ(ParamTextFile::Read(file.fileName(), &lines, &error, FullRules()), ParamTextFile::ReadStatus::Ok);
         ASSERT_EQ(lines.size(), 2);
         EXPECT_EQ(lines[0].code, QStringLiteral("P01.01"));
         EXPECT_EQ(lines[0].value, QStringLiteral("3"));
@@ -77,7 +89,8 @@ TEST(ParamTextFile, ReadsUnicodeTextWithItsByteOrderMark)
 
 TEST(ParamTextFile, OddLinesKeepTheirSlot)
 {
-    const QList<ParamFileLine> lines = ParamTextFile::Parse("P00.01\t\t7\r\n\r\nno tab here\r\nP00.04\t  \t 12\t\tx\r\n");
+    const QList<ParamFileLine> lines =
+        ParamTextFile::Parse("P00.01\t\t7\r\n\r\nno tab here\r\nP00.04\t  \t 12\t\tx\r\n", FullRules());
     ASSERT_EQ(lines.size(), 4);
     EXPECT_EQ(lines[0].value, QString()) << "a value no TAB follows reads as empty";
     EXPECT_EQ(lines[1].value, QString());
@@ -95,14 +108,15 @@ TEST(ParamTextFile, RoundTripAndErrors)
     QString error;
     ASSERT_TRUE(ParamTextFile::Write(path, lines, &error)) << qPrintable(error);
     QList<ParamFileLine> back;
-    ASSERT_EQ(ParamTextFile::Read(path, &back, &error), ParamTextFile::ReadStatus::Ok);
+    ASSERT_EQ(ParamTextFile::Read(path, &back, &error, FullRules()), ParamTextFile::ReadStatus::Ok);
     ASSERT_EQ(back.size(), 2);
     EXPECT_EQ(back[0].name, QStringLiteral("键盘循环显示模式"));
     EXPECT_EQ(back[1].value, QStringLiteral("-5.00"));
     // a read-only file still opens
     QFile::setPermissions(path, QFile::ReadOwner);
-    EXPECT_EQ(ParamTextFile::Read(path, &back, &error), ParamTextFile::ReadStatus::Ok);
-    EXPECT_EQ(ParamTextFile::Read(dir.filePath("missing.txt"), &back, &error), ParamTextFile::ReadStatus::Missing);
+    EXPECT_EQ(ParamTextFile::Read(path, &back, &error, FullRules()), ParamTextFile::ReadStatus::Ok);
+    EXPECT_EQ(ParamTextFile::Read(dir.filePath("missing.txt"), &back, &error, FullRules()),
+              ParamTextFile::ReadStatus::Missing);
     EXPECT_TRUE(back.isEmpty());
     EXPECT_FALSE(ParamTextFile::Write(dir.filePath("no/dir/x.txt"), lines, &error));
 }
@@ -140,7 +154,7 @@ TEST(ParamTextFile, RefusesWhatIsNoParameterFileBeforeReadingIt)
     for (const Case& c : cases) {
         QList<ParamFileLine> lines{ParamFileLine{"P00.01", "1", "", ""}};
         QString error;
-        EXPECT_EQ(ParamTextFile::Read(c.path, &lines, &error), c.status) << c.what;
+        EXPECT_EQ(ParamTextFile::Read(c.path, &lines, &error, FullRules()), c.status) << c.what;
         EXPECT_EQ(lines.size(), c.lines) << c.what;
     }
 }
@@ -158,6 +172,6 @@ TEST(ParamTextFile, AFileItsOwnerMayNotReadIsUnreadableNotMissing)
     QFile::setPermissions(path, QFile::WriteOwner);
     QList<ParamFileLine> lines;
     QString error;
-    EXPECT_EQ(ParamTextFile::Read(path, &lines, &error), ParamTextFile::ReadStatus::Unreadable);
+    EXPECT_EQ(ParamTextFile::Read(path, &lines, &error, FullRules()), ParamTextFile::ReadStatus::Unreadable);
     EXPECT_FALSE(error.isEmpty());
 }

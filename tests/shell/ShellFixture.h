@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "full/FullProfile.h"
 #include "shell/Korvex.h"
 #include "shell/MainFrm.h"
 #include "tests/support/ScriptedUserInteraction.h"

@@ -3,7 +3,9 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include "compact/CompactUiTexts.h"
 #include "engine/UiTextTable.h"
+#include "full/FullUiTexts.h"
 
 TEST(UiTextTable, TheLanguageTextChoosesTheTexts)
 {
@@ -15,7 +17,7 @@ TEST(UiTextTable, TheLanguageTextChoosesTheTexts)
     };
     for (const Case& c : cases) {
         UiTextTable t;
-        t.LoadUiTexts(QString::fromUtf8(c.language));
+        t.LoadUiTexts(FullUiTexts(), QString::fromUtf8(c.language));
         EXPECT_EQ(t.m_strCapInfo, c.chinese ? QStringLiteral("信息") : QStringLiteral("Information")) << c.language;
         EXPECT_EQ(t.m_strColumn[4], c.chinese ? QStringLiteral("单位") : QStringLiteral("Mini")) << c.language;
         EXPECT_EQ(t.m_strTreeRoot, c.chinese ? QStringLiteral("驱动总菜单") : QStringLiteral("Drive")) << c.language;
@@ -25,8 +27,8 @@ TEST(UiTextTable, TheLanguageTextChoosesTheTexts)
 TEST(UiTextTable, TextsKeepTheirBlanksAndLineBreaks)
 {
     UiTextTable zh, en;
-    zh.LoadUiTexts(QStringLiteral("中文"));
-    en.LoadUiTexts(QStringLiteral("English"));
+    zh.LoadUiTexts(FullUiTexts(), QStringLiteral("中文"));
+    en.LoadUiTexts(FullUiTexts(), QStringLiteral("English"));
     EXPECT_EQ(zh.m_strCommand[1], QStringLiteral(" 离线 "));
     EXPECT_EQ(en.m_strNoFault, QStringLiteral("No Fault!       "));
     EXPECT_EQ(zh.m_strNoFault, QStringLiteral("无故障！     "));
@@ -47,8 +49,8 @@ TEST(UiTextTable, TextsKeepTheirBlanksAndLineBreaks)
 TEST(UiTextTable, DiagramCaptionsAreBuiltFromTheirLabel)
 {
     UiTextTable zh, en;
-    zh.LoadUiTexts(QStringLiteral("Chinese"));
-    en.LoadUiTexts(QStringLiteral("英文"));
+    zh.LoadUiTexts(FullUiTexts(), QStringLiteral("Chinese"));
+    en.LoadUiTexts(FullUiTexts(), QStringLiteral("英文"));
     EXPECT_EQ(zh.m_strCaption16B, QStringLiteral("Menu 16B 逻辑框图"));
     EXPECT_EQ(en.m_strCaption16B, QStringLiteral("Menu 16B Logic diagram"));
     EXPECT_EQ(en.m_strCaption3, QStringLiteral("Menu 3 Logic diagram"));
@@ -57,8 +59,8 @@ TEST(UiTextTable, DiagramCaptionsAreBuiltFromTheirLabel)
 TEST(UiTextTable, PageTitlesComeFromTheReferenceMenuTable)
 {
     UiTextTable zh, en;
-    zh.LoadUiTexts(QStringLiteral("中文"));
-    en.LoadUiTexts(QStringLiteral("English"));
+    zh.LoadUiTexts(FullUiTexts(), QStringLiteral("中文"));
+    en.LoadUiTexts(FullUiTexts(), QStringLiteral("English"));
     EXPECT_EQ(zh.m_strTitleP14, QStringLiteral("菜单14：摆频定长及记数"));
     EXPECT_EQ(en.m_strTitleP00, QStringLiteral("Group 0:Shortcut menu"));
     EXPECT_EQ(en.m_strTitleBlock17, QStringLiteral("Group 17:Threshold and variable selector diagram"));
@@ -136,7 +138,7 @@ TEST(UiTextTable, TheCompactEditionsTextsStandAsWrittenInEveryLanguage)
     };
     for (const char* language : {"中文", "Chinese", "英文", "English", ""}) {
         UiTextTable t;
-        t.LoadUiTexts(UiTextTable::CompactTexts(), QString::fromUtf8(language));
+        t.LoadUiTexts(CompactUiTexts(), QString::fromUtf8(language));
         for (const Text& c : texts) {
             const QString* text = t.Find(c.member, c.index);
             ASSERT_NE(text, nullptr) << qPrintable(MemberName(c.member, c.index));
@@ -157,7 +159,7 @@ TEST(UiTextTable, TheCompactEditionsTextsStandAsWrittenInEveryLanguage)
 // pages and dialogs is filled in.
 TEST(UiTextTable, TheCompactTableHolds146TextsAndNoneOfTheFullEditionsOwn)
 {
-    const UiTextSet set = UiTextTable::CompactTexts();
+    const UiTextSet set = CompactUiTexts();
     ASSERT_EQ(set.texts.size(), 2) << "the edition's table, then the checks' messages";
     UiTextTable t;
     QSet<QString> named;
@@ -188,8 +190,8 @@ TEST(UiTextTable, TheCompactTableHolds146TextsAndNoneOfTheFullEditionsOwn)
 TEST(UiTextTable, TheCompactEditionHasEveryTextOfTheFullEditionBesidesItsOwnPages)
 {
     UiTextTable compact;
-    compact.LoadUiTexts(UiTextTable::CompactTexts(), QStringLiteral("English"));
-    const UiTextSet full = UiTextTable::FullTexts();
+    compact.LoadUiTexts(CompactUiTexts(), QStringLiteral("English"));
+    const UiTextSet full = FullUiTexts();
     for (const ConstTable& table : full.texts) {
         for (int row = 0; row < table.rows; ++row) {
             const QByteArray member = table.cell(row, 0);
@@ -212,7 +214,7 @@ TEST(UiTextTable, NoEnglishMessagePutsACountBeforeAPluralNoun)
 {
     const QRegularExpression countedPlural(QStringLiteral(
         "%\\d+\\s+(lines|parameters|rows|values|codes|registers|blocks|bytes|characters|files|models|times|seconds)\\b"));
-    for (const UiTextSet& set : {UiTextTable::FullTexts(), UiTextTable::CompactTexts()}) {
+    for (const UiTextSet& set : {FullUiTexts(), CompactUiTexts()}) {
         for (const ConstTable& table : set.texts) {
             for (int row = 0; row < table.rows; ++row) {
                 const QByteArray member = table.cell(row, 0);

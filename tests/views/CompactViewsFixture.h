@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "compact/CompactProfile.h"
+#include "compact/CompactUiTexts.h"
 #include "engine/CatalogueModel.h"
 #include "engine/EngineHost.h"
 #include "engine/ValueHelpers.h"
@@ -33,7 +34,7 @@ public:
     {
         // choose.ini may name Chinese: the compact edition shows English.
         app.m_strLanguage = QStringLiteral("英文");
-        texts.LoadUiTexts(UiTextTable::CompactTexts(), app.m_strLanguage);
+        texts.LoadUiTexts(CompactUiTexts(), app.m_strLanguage);
     }
 
     AppSettings& App() override { return app; }

@@ -1,8 +1,10 @@
-// Lumsar_610: the full edition.
+// Lumsar_610: the full edition, the shared shell and views with the full
+// profile.
 #include <QApplication>
 
-#include "shell/Korvex.h"
+#include "full/FullProfile.h"
 #include "platform/QtUserInteraction.h"
+#include "shell/Korvex.h"
 #include "views/ViewPages.h"
 
 int main(int argc, char* argv[])
@@ -10,7 +12,7 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     QtUserInteraction ui;
     UserInteraction::install(&ui);
-    CKorvexApp app;
+    CKorvexApp app(FullProfile());
     RegisterViewPages(app);
     if (!app.InitInstance())
         return 1;

@@ -1,9 +1,8 @@
-#include "engine/FullProfile.h"
+#include "full/FullProfile.h"
 
 #include "catalogue/CatalogueData_models.h"
-#include "engine/CommSettings.h"
-#include "engine/UiTextTable.h"
-#include "engine/FullControlWordStrategy.h"
+#include "full/FullControlWordStrategy.h"
+#include "full/FullUiTexts.h"
 
 namespace {
 
@@ -16,9 +15,46 @@ constexpr int FAULT_CODE_REGISTER_V107 = 1110;
 
 constexpr int GROUPS = 19;  // P00 to P18
 
+// Baud rate of a settings file without one: 2400 (index into 300 ... 115200).
+constexpr int DEFAULT_BAUD_INDEX = 3;
+
+// The function rows of P08 and P09 show a parameter address gg.nn (1.20 for
+// P01.20) while their level control is set; P15.25 shows a percentage
+// unless P15.24 names the running frequency (raw 511, P05.11). The rows are
+// the same in every user version.
+constexpr DependentRow DEPENDENT_ROWS[] = {
+    {8, 2, 0, {"1", nullptr}, false, 100},   // P08.03 by P08.01
+    {8, 7, 0, {"1", nullptr}, false, 100},   // P08.08 by P08.01
+    {8, 13, 12, {"1", nullptr}, false, 100}, // P08.14 by P08.13
+    {9, 1, 0, {"1", nullptr}, false, 100},   // P09.02 .. P09.08 by P09.01
+    {9, 2, 0, {"1", nullptr}, false, 100},
+    {9, 3, 0, {"1", nullptr}, false, 100},
+    {9, 4, 0, {"1", nullptr}, false, 100},
+    {9, 5, 0, {"1", nullptr}, false, 100},
+    {9, 6, 0, {"1", nullptr}, false, 100},
+    {9, 7, 0, {"1", nullptr}, false, 100},
+    {9, 9, 8, {"1", nullptr}, false, 100},   // P09.10, P09.11 by P09.09
+    {9, 10, 8, {"1", nullptr}, false, 100},
+    {9, 27, 26, {"1", "2"}, false, 100},     // P09.30 by P09.29
+    {9, 28, 26, {"1", "3"}, false, 100},     // P09.31 by P09.29
+    {15, 23, 22, {"511", nullptr}, true, 10}, // P15.25 by P15.24
+};
+
 // Rows of the menu table that name the monitor and the control panel.
 constexpr int MENU_ROW_MONITOR = 22;
 constexpr int MENU_ROW_CONTROL = 23;
+
+// P00 to P18; P08, P09 and P15 have alternative tables, and their function
+// rows and P15.25 take their form from a selector row.
+GroupSet FullGroupSet()
+{
+    GroupSet set;
+    for (int g = 0; g < GROUPS; ++g)
+        set.groups.append(g);
+    set.alternatives = {8, 9, 15};
+    set.dependentRows = QList<DependentRow>(std::begin(DEPENDENT_ROWS), std::end(DEPENDENT_ROWS));
+    return set;
+}
 
 } // namespace
 
@@ -27,6 +63,9 @@ UserVersion FullUserVersion(const FullCatalogueVersion& version)
     UserVersion v;
     v.text = QString::fromUtf8(version.userVersion);
     v.nFaultCodeRegister = v.text == QLatin1String("V1.07") ? FAULT_CODE_REGISTER_V107 : FAULT_CODE_REGISTER;
+    // In these versions P00.01 mirrors the user code: its value is not shown.
+    if (v.text == QLatin1String("V1.07") || v.text == QLatin1String("V2.00") || v.text == QLatin1String("V2.03"))
+        v.nMaskedFirstValueGroup = 0;
     for (int g = 0; g < GROUPS; ++g) {
         GroupCatalogue c;
         c.nGroup = g;
@@ -50,7 +89,9 @@ UserVersion FullUserVersion(const FullCatalogueVersion& version)
 
 EditionProfile FullProfile()
 {
-    EditionProfile p;
+    // Every group in the file, fields ending at a TAB, no value read as another.
+    const ParamFileRules files(99, ParamFileRules::FieldSplit::Tab, {});
+    EditionProfile p(files, DEFAULT_BAUD_INDEX, &FullUiTexts);
     p.strSeries = QStringLiteral("LQ610");
     p.strProgram = QStringLiteral("Lumsar_610");
     for (const char* text : USER_VERSIONS)
@@ -58,7 +99,7 @@ EditionProfile FullProfile()
             p.versions.append(FullUserVersion(*version));
     p.strDefaultUserVersion = QStringLiteral("V2.08");
 
-    p.groups = GroupSet::Full();
+    p.groups = FullGroupSet();
     for (int g = 0; g < GROUPS; ++g)
         p.listPages.append(g);
     p.blockPages = {1, 2, 3, 7, 8, 9, 13, 15, 16, 17, 18};
@@ -172,13 +213,9 @@ EditionProfile FullProfile()
         {CONST_TABLE(g_strModelP13_19), 13, 13, DEFAULT_TIMES_10}, // Motor2 rated current
     };
 
-    p.nDefaultBaudIndex = SavedCommSettings().nBaudRate;
-    p.files = ParamFileRules::Full();
-
     p.strFrameTitle = QStringLiteral("LUMSAR");
     p.strAppTitle = QStringLiteral("Soft-LQ610");
     p.strAboutPicture = QStringLiteral(":/bitmap/253");
-    p.uiTexts = &UiTextTable::FullTexts;
     p.nMidCycleRefreshBlock = 20;
     return p;
 }

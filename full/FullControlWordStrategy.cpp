@@ -1,4 +1,4 @@
-#include "engine/FullControlWordStrategy.h"
+#include "full/FullControlWordStrategy.h"
 
 #include "engine/KorvexView.h"
 
