@@ -552,6 +552,8 @@ void SimulatedDrive::Impl::passReply(const QByteArray& bytes, Clock::time_point 
     case FaultKind::NoiseBefore:
         out.prepend(fault.bytes);
         break;
+    case FaultKind::NoiseThenGap:
+        break;  // the noise goes out first, below
     case FaultKind::NoiseInstead:
         out = fault.bytes;
         break;
@@ -569,10 +571,15 @@ void SimulatedDrive::Impl::passReply(const QByteArray& bytes, Clock::time_point 
     frame->original = bytes;
     frame->fault = fault.kind;
     frame->sent = sent;
+    Clock::time_point start = sent + delay;
+    if (fault.kind == FaultKind::NoiseThenGap && !fault.bytes.isEmpty()) {
+        schedule(toMaster, fault.bytes, start, nullptr, false);
+        start = toMaster.freeAt + fault.gap;
+    }
     if (out.isEmpty())
         complete(frame, now);
     else
-        schedule(toMaster, out, sent + delay, frame, false);
+        schedule(toMaster, out, start, frame, false);
 }
 
 // ---------------------------------------------------------------- server

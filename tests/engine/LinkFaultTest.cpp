@@ -205,7 +205,6 @@ TEST_F(Faults, SpoiledRepliesAreReadAgain)
     } cases[] = {
         {"bad CRC", [](int) { return SimulatedDrive::Fault::badCrc(); }},
         {"one byte short", [](int) { return SimulatedDrive::Fault::truncated(1); }},
-        {"noise before", [](int) { return SimulatedDrive::Fault::noiseBefore(QByteArray::fromHex("ff01")); }},
         {"silence", [](int) { return SimulatedDrive::Fault::silence(); }},
         {"wrong values, bad CRC",
          [&](int n) {
@@ -255,6 +254,25 @@ TEST_F(Faults, SpoiledRepliesAreReadAgain)
     ASSERT_TRUE(waitRequests(logEnd() + 35));
     for (int k = 0; k < 505; ++k)
         ASSERT_EQ(tables().allRaw()[k], expectedRaw(k)) << k;
+}
+
+// Noise before every reply, each reply intact after a silence: the chain
+// goes on without a single resend and every value is the drive's.
+TEST_F(Faults, NoiseBeforeEveryReplyCostsNoResend)
+{
+    using namespace std::chrono_literals;
+    const int reg = engine->ReadBlock(5).nRegister;
+    ASSERT_TRUE(waitState(reg));
+    const int at = logEnd();
+    drive->setPersistentFault(SimulatedDrive::Fault::noiseThenGap(QByteArray::fromHex("ff0103"), 2ms));
+    ASSERT_TRUE(waitRequests(at + 36, 8000));
+    std::vector<QByteArray> expected;
+    for (int i = 0; i < 36; ++i)
+        expected.push_back(readBlock((5 + i) % 34));
+    EXPECT_TRUE(sequenceAt(at, expected));
+    for (int k = 0; k < 505; ++k)
+        ASSERT_EQ(tables().allRaw()[k], expectedRaw(k)) << k;
+    EXPECT_TRUE(ui.boxes().isEmpty());
 }
 
 TEST_F(Faults, BytesAfterAGoodReplyAreDropped)
