@@ -133,15 +133,13 @@ bool CKorvexView::StartCommunication()
     ++m_nChainGeneration;
     m_nRxLen = 0;
     m_nPollCycles = 0;
-    if (!m_bDriveIdentified || !HasPollList()) {
-        m_linkPhase = LINK_IDENTIFYING;
-        m_nRequest = REQ_NONE;
-        m_nSeqState = SEQ_IDENTIFY;
-        SendRequest(m_profile.registers.nDriveId, 1);
-    } else {
-        m_linkPhase = LINK_ACTIVE;
-        RestartPolling();
-    }
+    // Whatever answers now is identified before anything else: since the
+    // last connect the drive, the port or the node address may have changed.
+    m_bDriveIdentified = false;
+    m_linkPhase = LINK_IDENTIFYING;
+    m_nRequest = REQ_NONE;
+    m_nSeqState = SEQ_IDENTIFY;
+    SendRequest(m_profile.registers.nDriveId, 1);
     return true;
 }
 
@@ -152,6 +150,7 @@ void CKorvexView::OnLinkDown()
     abandonSequence();
     ++m_nChainGeneration;
     m_linkPhase = LINK_IDLE;
+    m_bDriveIdentified = false;
 }
 
 void CKorvexView::AdvanceRxByteCount()
@@ -251,23 +250,26 @@ void CKorvexView::onIdentifyReply()
         RestartPolling();
         return;
     }
-    // Not a drive of this edition: it is never polled or written.
+    refuseDrive();
+}
+
+void CKorvexView::refuseDrive()
+{
+    // Not a drive of this edition: it is never polled or written, and the
+    // connect attempt ends here with the one box that says so.
     frame().m_bOnline = 0;
     m_linkPhase = LINK_REFUSED;
     dropWaitingRequests();
     m_nSeqState = 0;
     showReplyBox(m_pHost->Texts().m_strMsgDriveMismatch, QString(), MB_OK, false, nullptr);
+    Q_EMIT DriveRefused();
 }
 
 void CKorvexView::onExceptionReply()
 {
     if (m_nSeqState == SEQ_IDENTIFY) {
         // A drive that refuses the identification read is not one of ours.
-        frame().m_bOnline = 0;
-        m_linkPhase = LINK_REFUSED;
-        dropWaitingRequests();
-        m_nSeqState = 0;
-        showReplyBox(m_pHost->Texts().m_strMsgDriveMismatch, QString(), MB_OK, false, nullptr);
+        refuseDrive();
         return;
     }
     const bool download =

@@ -106,11 +106,10 @@ public:
     void RefreshViews();
 
     // ---- Link ----
-    // Starts talking to the drive on the open port: identifies it when it
-    // has not been identified in this run, otherwise restarts polling.
-    // With nothing to poll every connect identifies the drive: that read is
-    // all that shows the drive answers. Refuses (with a message) a node
-    // address outside 1 to 247.
+    // Starts talking to the drive on the open port: identifies it first,
+    // at every connect, and polls it once it has answered as a drive of
+    // this edition; nothing else is sent before. Refuses (with a message) a
+    // node address outside 1 to 247.
     bool StartCommunication();
     // The port was closed or the link declared lost: any sequence in
     // progress is abandoned and nothing more is sent.
@@ -135,6 +134,8 @@ public:
     // changed their units): m_nPollCycles counts again from the first poll
     // cycle that decodes every block from now on.
     void RestartPollCycleCount();
+    // The drive on the link in progress answered the identification as a
+    // drive of this edition.
     bool IsDriveIdentified() const { return m_bDriveIdentified; }
     // The catalogue gives read blocks to poll. Without them (no catalogue
     // for the user version) the drive is identified and then left quiet.
@@ -223,6 +224,11 @@ Q_SIGNALS:
     // end as a stop (CMD_STOP). Reported from the reply handling: receivers
     // must not open modal boxes or dialogs.
     void RequestCarriedOut(const EngineRequest& request);
+    // The drive that answered the identification is not one of this
+    // edition's (or refused the read): the link has ended, nothing more is
+    // sent, and the box that says so follows once the reply handling has
+    // returned.
+    void DriveRefused();
 
 private:
     // Tests look at the sequence state through this.
@@ -272,6 +278,7 @@ private:
 
     void dispatchReply();
     void onIdentifyReply();
+    void refuseDrive();
     void onExceptionReply();
     void onSequenceReply();
     void onMonitorChannelReply();

@@ -234,6 +234,7 @@ void CMainFrame::CreateEngine()
     // The engine lives as long as the frame; it loads the catalogue of the
     // chosen user version when it is created.
     m_engine = std::make_unique<CKorvexView>(this, m_app.Profile());
+    connect(m_engine.get(), &CKorvexView::DriveRefused, this, &CMainFrame::OnDriveRefused);
     m_engine->OnInitialUpdate();
     m_engine->OnCreate();
 }

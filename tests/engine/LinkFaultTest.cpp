@@ -175,8 +175,8 @@ TEST_F(Faults, GoingOfflineDuringADownloadClearsIt)
     const int end = logEnd();
     openPort(QStringLiteral("115200,N,8,1"));
     ASSERT_TRUE(engine->StartCommunication());
-    ASSERT_TRUE(waitRequests(end + 1));
-    EXPECT_EQ(requests()[end], readBlock(0));
+    ASSERT_TRUE(waitRequests(end + 2));
+    EXPECT_TRUE(sequenceAt(end, {ModbusFrame::readRequest(1, REG_DRIVE_ID, 1), readBlock(0)}));
     engine->PostDownload();
     ASSERT_TRUE(spinUntil([&] { return find(firstWriteBlock(), end) >= 0; }));
     EXPECT_TRUE(ui.boxes().isEmpty());
@@ -333,14 +333,15 @@ TEST_F(Faults, AClosedLineStopsTheChain)
     EXPECT_EQ(logEnd(), at + 1);
     EXPECT_FALSE(EngineProbe::Port(*engine).GetPortOpen());
     EXPECT_TRUE(ui.boxes().isEmpty());
-    // A new line: going online again polls from block 0.
+    // A new line: going online again identifies the drive and polls from
+    // block 0.
     const QString path = drive->restoreLine();
     ASSERT_FALSE(path.isEmpty());
     engine->OnLinkDown();
     openPort(QStringLiteral("115200,N,8,1"));
     ASSERT_TRUE(engine->StartCommunication());
-    ASSERT_TRUE(waitRequests(at + 3));
-    EXPECT_TRUE(sequenceAt(at + 1, {readBlock(0), readBlock(1)}));
+    ASSERT_TRUE(waitRequests(at + 4));
+    EXPECT_TRUE(sequenceAt(at + 1, {ModbusFrame::readRequest(1, REG_DRIVE_ID, 1), readBlock(0), readBlock(1)}));
 }
 
 TEST_F(Faults, GoingOfflineWhileAReplyBoxIsUpSendsNothingAfterIt)

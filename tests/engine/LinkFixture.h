@@ -108,6 +108,15 @@ protected:
         ASSERT_TRUE(waitRequests(2)) << "no poll after the identification";
         ASSERT_TRUE(engine->IsDriveIdentified());
     }
+    // Offline as the main frame goes offline, then online again.
+    void offlineAndOnline()
+    {
+        engine->OnLinkDown();
+        EngineProbe::Port(*engine).SetPortOpen(false);
+        spinFor(100);
+        openPort(QStringLiteral("115200,N,8,1"));
+        ASSERT_TRUE(engine->StartCommunication());
+    }
     // Waits until the engine is in a state (the frame of that state has just
     // been scheduled and is not on the line yet).
     // Where the engine's request sequence and download stand.

@@ -6,6 +6,8 @@
 #include <QHash>
 #include <QSerialPort>
 #include <QSet>
+#include <QTest>
+#include <QToolBar>
 
 #include "engine/CatalogueModel.h"
 #include "platform/Crt.h"
@@ -99,6 +101,13 @@ protected:
         return texts.join(QLatin1Char('\n'));
     }
     CMainFrame* frame() const { return shell->frame(); }
+    // A click on the command's toolbar button, as a user presses it.
+    void clickToolbar(int id) const
+    {
+        QWidget* button = frame()->ToolBar()->widgetForAction(frame()->Command(id));
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
     void uploadThenDownloadTheSameFile(bool highSpeed);
 
     std::unique_ptr<SimulatedDrive> drive;
@@ -129,6 +138,38 @@ TEST_F(ShellDriveTest, GoesOnlineShowsLiveValuesAndReportsALostLink)
     EXPECT_TRUE(frame()->Command(ID_DRIVE_ONLINE)->isEnabled());
 }
 
+// Offline, another drive on the cable (one of the compact series), Online:
+// only its identification goes out, then one box says it does not match;
+// the frame is offline, and Online brings the right drive back.
+TEST_F(ShellDriveTest, ADriveOfTheOtherSeriesAfterOfflineIsIdentifiedAndRefusedWithOneBox)
+{
+    goOnline();
+    frame()->OnDriveOffline();
+    drive->setRegister(REG_DRIVE_ID, 32);
+    shell->ui.clear();
+    // A box that offers the communication settings is declined.
+    shell->ui.setHandler([](const RecordedBox& box) {
+        return int((box.style & MB_TYPEMASK) == MB_YESNO ? IDNO : IDOK);
+    });
+    const int from = drive->requestCount();
+    clickToolbar(ID_DRIVE_ONLINE);
+    ASSERT_TRUE(spinUntil([&] { return sawBox(shell->app->m_strMsgDriveMismatch); }, 5000));
+    spinFor(2500);  // two ticks of the link supervision
+    EXPECT_EQ(boxTexts(), shell->app->m_strMsgDriveMismatch);
+    EXPECT_EQ(drive->requestCount(), from + 1);
+    EXPECT_EQ(drive->requests()[from].bytes, ModbusFrame::readRequest(1, REG_DRIVE_ID, 1));
+    EXPECT_EQ(frame()->m_bOnline, 0);
+    EXPECT_EQ(frame()->m_bConnecting, 0);
+    EXPECT_EQ(frame()->m_wndStatusBar.GetPaneText(CMyBarStatus::PaneLink), shell->app->m_strStateOffline);
+    EXPECT_TRUE(frame()->Command(ID_DRIVE_ONLINE)->isEnabled());
+    EXPECT_FALSE(frame()->Command(ID_DRIVE_OFFLINE)->isEnabled());
+
+    drive->setRegister(REG_DRIVE_ID, DRIVE_ID_VALUE);
+    clickToolbar(ID_DRIVE_ONLINE);
+    ASSERT_TRUE(spinUntil([&] { return frame()->m_bOnline == 1 && engine->PollCycles() >= 1; }, 8000));
+    EXPECT_EQ(boxTexts(), shell->app->m_strMsgDriveMismatch);
+}
+
 TEST_F(ShellDriveTest, WhatWaitsWhenTheLinkIsLostIsNotCarriedOutAfterReconnecting)
 {
     goOnline();
@@ -143,17 +184,19 @@ TEST_F(ShellDriveTest, WhatWaitsWhenTheLinkIsLostIsNotCarriedOutAfterReconnectin
     ASSERT_TRUE(spinUntil([&] { return sawBox(shell->app->m_strMsgReconnect); }, 4000));
     EXPECT_EQ(engine->WaitingRequestCount(), 0);
 
-    // The drive answers again and the user goes online: polling, nothing else.
+    // The drive answers again and the user goes online: the identification
+    // and polling, nothing else.
     drive->clearFaults();
     engine->SetReplyMargin(500);
     spinFor(200);
     const int from = drive->requestCount();
     frame()->OnDriveOnline();
-    ASSERT_TRUE(spinUntil([&] { return drive->requestCount() >= from + 36; }, 8000));
+    ASSERT_TRUE(spinUntil([&] { return drive->requestCount() >= from + 37; }, 8000));
     const std::vector<SimulatedDrive::Frame> sent = drive->requests();
+    EXPECT_EQ(sent[from].bytes, ModbusFrame::readRequest(1, REG_DRIVE_ID, 1));
     for (int i = 0; i < 36; ++i) {
         const RegisterBlock& b = engine->ReadBlock(i % 34);
-        ASSERT_EQ(sent[from + i].bytes, ModbusFrame::readRequest(1, b.nRegister, b.nCount)) << "frame " << i;
+        ASSERT_EQ(sent[from + 1 + i].bytes, ModbusFrame::readRequest(1, b.nRegister, b.nCount)) << "frame " << i;
     }
     EXPECT_EQ(drive->registerValue(102), 4000);
 }
