@@ -359,12 +359,10 @@ void CKorvexView::DecodeReadReply(int nCount, int nFirstSeq, QString* pRaw, QStr
     } else {
         const int step = m_nMonitorStep;
         if (step >= SEQ_MONITOR_CH1 && step <= SEQ_MONITOR_CH3) {
-            m_nSeqState = step + 1;
-            SendRequest(nNextRegister, nNextCount);
+            sendMonitorChannelRead(step - SEQ_MONITOR_CH1 + 1);
         } else if (step != 0 && !(step >= SEQ_WRITE_PARAM && step <= SEQ_MONITOR_CH4) && step < 9000 &&
                    m_bMonitorOn == 1 && !inChannelSeries) {
-            m_nSeqState = SEQ_MONITOR_CH1;
-            SendRequest(m_nMonitorRegister[0], 1);
+            sendMonitorChannelRead(0);
         } else {
             continuePolling(nNextRegister, nNextCount, true);
         }
@@ -422,6 +420,15 @@ void CKorvexView::continuePolling(int nNextRegister, int nNextCount, bool bMonit
     }
 }
 
+void CKorvexView::sendMonitorChannelRead(int k)
+{
+    // The reply goes to the row of the register read now, whatever the
+    // channel points to by the time it comes.
+    m_nSeqState = SEQ_MONITOR_CH1 + k;
+    m_nMonitorReadSeq = m_nMonitorSeq[k];
+    SendRequest(m_nMonitorRegister[k], 1);
+}
+
 void CKorvexView::onMonitorChannelReply()
 {
     const int k = m_nSeqState - SEQ_MONITOR_CH1;
@@ -437,5 +444,5 @@ void CKorvexView::onMonitorChannelReply()
         nextRegister = m_nMonitorResumeRegister;
         nextCount = m_nMonitorResumeCount;
     }
-    DecodeReadReply(1, m_nMonitorSeq[k], m_tables.allRaw(), m_tables.allDisplay(), table, nextRegister, nextCount);
+    DecodeReadReply(1, m_nMonitorReadSeq, m_tables.allRaw(), m_tables.allDisplay(), table, nextRegister, nextCount);
 }

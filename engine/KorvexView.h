@@ -281,6 +281,7 @@ private:
     void refuseDrive();
     void onExceptionReply();
     void onSequenceReply();
+    void sendMonitorChannelRead(int k);
     void onMonitorChannelReply();
     void continuePolling(int nNextRegister, int nNextCount, bool bMonitorCycleEnd);
 
@@ -353,6 +354,7 @@ private:
     int m_nShortcutTarget[WORK_TABLE_ROWS] = {};
     int m_nMonitorSeq[MONITOR_CHANNELS] = {};
     int m_nMonitorRegister[MONITOR_CHANNELS] = {};
+    int m_nMonitorReadSeq = 0;  // the row the channel read on the line goes to
     int m_nReplyMarginMs = REPLY_MARGIN_MS;
 
     EngineHost* m_pHost;
