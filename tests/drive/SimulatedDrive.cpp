@@ -190,6 +190,7 @@ struct SimulatedDrive::Impl
     Fault persistentFault;
     std::vector<Clock::duration> replyDelays;
     size_t nextDelay = 0;
+    std::deque<Clock::duration> onceDelays;
     std::vector<Frame> log;
     QString portPath;
     bool lineIsOpen = false;
@@ -522,6 +523,11 @@ SimulatedDrive::Fault SimulatedDrive::Impl::takeFault()
 Clock::duration SimulatedDrive::Impl::takeDelay()
 {
     std::lock_guard lock(mutex);
+    if (!onceDelays.empty()) {
+        const Clock::duration delay = onceDelays.front();
+        onceDelays.pop_front();
+        return delay;
+    }
     if (replyDelays.empty())
         return Clock::duration::zero();
     const Clock::duration delay = replyDelays[nextDelay % replyDelays.size()];
@@ -804,6 +810,12 @@ void SimulatedDrive::setReplyDelays(const std::vector<Clock::duration>& delays)
     std::lock_guard lock(d->mutex);
     d->replyDelays = delays;
     d->nextDelay = 0;
+}
+
+void SimulatedDrive::delayNextReply(Clock::duration delay)
+{
+    std::lock_guard lock(d->mutex);
+    d->onceDelays.push_back(delay);
 }
 
 void SimulatedDrive::closeLine()

@@ -139,6 +139,9 @@ public:
     // requests came, each after the one before it.
     void setReplyDelay(Clock::duration delay);
     void setReplyDelays(const std::vector<Clock::duration>& delays);
+    // The next reply only goes on the line this much later, in place of
+    // the delay it would have had.
+    void delayNextReply(Clock::duration delay);
 
     // Closes the master's side of the line now (the master sees the line go
     // away). restoreLine() opens a new line and returns its path (portPath()).

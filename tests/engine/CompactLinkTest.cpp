@@ -143,6 +143,21 @@ TEST_F(CompactLink, AFullEditionDriveOnTheCableAfterOfflineIsIdentifiedAndRefuse
     EXPECT_TRUE(sequenceAt(from + 1, {identify, readBlock(0), readBlock(1)}));
 }
 
+// A read of P04 shaped like the first block (P01.01 to P01.26), cut off by
+// going offline and online, its reply coming after the hold: it never lands
+// in P01.
+TEST_F(CompactLink, AReplyCutOffByOfflineNeverLandsInAnotherRow)
+{
+    startOnline(QStringLiteral("V2.04"));
+    int same = 1;
+    while (same < engine->ReadBlockCount() && engine->ReadBlock(same).nCount != engine->ReadBlock(0).nCount)
+        ++same;
+    ASSERT_LT(same, engine->ReadBlockCount());
+    const int wrong = wrongRowAfterACutOff([&] { return seqState() == engine->ReadBlock(same).nRegister; });
+    EXPECT_EQ(wrong, -1) << "row " << wrong << " holds " << qPrintable(tables().allRaw()[qMax(wrong, 0)]);
+    EXPECT_TRUE(ui.boxes().isEmpty()) << qPrintable(boxTexts().join(QLatin1Char('|')));
+}
+
 TEST_F(CompactLink, ParameterWritesAndTheApplyStep)
 {
     const struct

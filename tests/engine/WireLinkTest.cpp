@@ -511,7 +511,7 @@ TEST_F(Wire, AReplyToACutOffRequestIsNeverCreditedToALaterOne)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         clear();
-        drive->setReplyDelays({late, 0ms, 0ms, 0ms});
+        drive->delayNextReply(late);
         ASSERT_TRUE(send(first));
         ASSERT_TRUE(spinUntil([&] { return drive->requestCount() == 1; }));
         c.cutOff();
@@ -523,7 +523,6 @@ TEST_F(Wire, AReplyToACutOffRequestIsNeverCreditedToALaterOne)
         EXPECT_EQ(requests().at(1), second);
         EXPECT_EQ(drive->replyCount(), static_cast<int>(requests().size()));
         EXPECT_EQ(firstSendIntoABusyLine(), QString());
-        drive->setReplyDelays({});
         wire->Cancel();
         spinFor(2 * t);
     }
