@@ -177,9 +177,9 @@ public:
     // The running and healthy flags as the last decoded values give them.
     bool IsDriveRunning() const { return m_bDriveRunning == 1; }
     bool IsDriveHealthy() const { return m_bDriveHealthy == 1; }
-    // Poll cycles that decoded every block since the link was started or
-    // the count restarted: below 1 the value tables do not yet hold the
-    // drive's values.
+    // Poll cycles that decoded every block since the link was started, the
+    // count restarted or a request wrote parameters: below 1 the value
+    // tables do not yet hold the drive's values.
     int PollCycles() const { return m_nPollCycles; }
     // Where a drive value stands in the whole-catalogue tables (its PCOL_SEQ
     // running number); 0 when the loaded catalogue lacks it.

@@ -7,6 +7,7 @@
 #include <QSerialPort>
 #include <QSet>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 
 #include "engine/CatalogueModel.h"
@@ -519,6 +520,80 @@ TEST_F(ShellDriveTest, UploadAfterSwitchingTheSpeedSetWaitsForACompleteCycle)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll().contains("\r\r\nP01.02\t\t400.0\t\t")) << "40.00 Hz read as 0.1 Hz steps";
+}
+
+// Upload pressed right after something changed parameters in the drive
+// (the result box closed, or the change carried out without one): either
+// the upload waits for a poll cycle, or its file holds what the drive holds
+// now, never the value from before.
+TEST_F(ShellDriveTest, UploadRightAfterAChangeNeverSavesTheValueFromBefore)
+{
+    goOnline();
+    const QString downloadPath = shell->dir.filePath("download.txt");
+    {
+        QList<ParamFileLine> lines = frame()->CollectFileLines();
+        lines[seqMaxFreq].value = QStringLiteral("45.50");
+        QString error;
+        ASSERT_TRUE(ParamTextFile::Write(downloadPath, lines, &error));
+    }
+    const struct
+    {
+        const char* name;
+        std::function<void()> change;
+        QString doneBox;  // empty: the change shows no box
+        int reg;          // the register it changed
+    } cases[] = {
+        {"a download", [&] {
+             shell->ui.queueFile(downloadPath);
+             frame()->OnFileDownload();
+         },
+         shell->app->m_strMsgDownloadOk, 102},
+        {"a parameter write", [&] { engine->PostWriteParam(102, 100, 4725); }, shell->app->m_strMsgModifyOk, 102},
+        {"restoring the factory settings", [&] { frame()->OnDriveRestoreFactory(); }, shell->app->m_strMsgModifyOk,
+         REG_LOAD_DEFAULT},
+        {"taking control from the control panel", [&] { engine->PostEnable(0, 0); }, QString(), 1007},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(spinUntil([&] { return engine->PollCycles() >= 1; }, 8000));
+        const QString path = shell->dir.filePath(QStringLiteral("upload.txt"));
+        QFile::remove(path);
+        shell->ui.clear();
+        bool uploaded = false;
+        auto upload = [&] {
+            QTimer::singleShot(0, [&] {
+                shell->ui.queueFile(path);
+                frame()->OnFileUpload();
+                uploaded = true;
+            });
+        };
+        shell->ui.setHandler([&](const RecordedBox& box) {
+            if (!c.doneBox.isEmpty() && box.text == c.doneBox)
+                upload();
+            return int(IDOK);
+        });
+        QObject context;
+        if (c.doneBox.isEmpty())
+            QObject::connect(engine, &CKorvexView::RequestCarriedOut, &context, [&] { upload(); });
+        c.change();
+        ASSERT_TRUE(spinUntil([&] { return uploaded; }, 15000)) << qPrintable(boxTexts());
+        shell->ui.setHandler(nullptr);
+        if (sawBox(shell->app->m_strMsgWaitFirstPoll)) {
+            EXPECT_FALSE(QFile::exists(path));
+            continue;
+        }
+        ASSERT_TRUE(sawBox(shell->app->m_strMsgUploadOk)) << qPrintable(boxTexts());
+        const int k = RegisterToIndex(tables(), c.reg);
+        const QString code = ParamCell(tables().allParamsN(), k, PCOL_CODE);
+        const QString held = FormatByScale(UnitToScale(ParamCell(tables().allParamsN(), k, PCOL_UNIT)),
+                                           QString::number(drive->registerValue(c.reg)));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        EXPECT_TRUE(bytes.contains((QStringLiteral("\r\r\n") + code + QStringLiteral("\t\t") + held +
+                                    QStringLiteral("\t\t")).toUtf8()))
+            << qPrintable(code) << " should read " << qPrintable(held);
+    }
 }
 
 TEST_F(ShellDriveTest, RestoreFactoryWritesP0024AndAHealthyDriveNeedsNoReset)
