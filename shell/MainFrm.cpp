@@ -424,6 +424,8 @@ void CMainFrame::OnLinkSupervision(CKorvexView* engine)
     m_bLinkLostShown = 0;
     m_bPortFound = 0;
     m_wndStatusBar.DrawItem();
+    // Online works the moment the box is closed.
+    UpdateCommandUI();
 }
 
 void CMainFrame::ShowDriveFaultBox(CKorvexView* engine)

@@ -139,6 +139,30 @@ TEST_F(ShellDriveTest, GoesOnlineShowsLiveValuesAndReportsALostLink)
     EXPECT_TRUE(frame()->Command(ID_DRIVE_ONLINE)->isEnabled());
 }
 
+TEST_F(ShellDriveTest, OnlineWorksTheMomentTheLinkLossBoxIsClosed)
+{
+    goOnline();
+    // The drive falls silent; the user closes the link-loss box once the
+    // drive answers again and presses Online at once.
+    int from = -1;
+    shell->ui.setHandler([&](const RecordedBox& box) {
+        if (box.text == shell->app->m_strMsgReconnect) {
+            drive->clearFaults();
+            QTimer::singleShot(0, [&] {
+                from = drive->requestCount();
+                clickToolbar(ID_DRIVE_ONLINE);
+            });
+        }
+        return int(IDOK);
+    });
+    drive->setPersistentFault(SimulatedDrive::Fault::silence());
+    ASSERT_TRUE(spinUntil([&] { return from >= 0; }, 5000)) << "no link-loss box";
+    EXPECT_TRUE(frame()->Command(ID_DRIVE_ONLINE)->isEnabled());
+    ASSERT_TRUE(spinUntil([&] { return drive->requestCount() >= from + 2; }, 3000)) << "Online did nothing";
+    EXPECT_EQ(drive->requests()[from].bytes, ModbusFrame::readRequest(1, REG_DRIVE_ID, 1));
+    ASSERT_TRUE(spinUntil([&] { return frame()->m_bOnline == 1; }, 3000));
+}
+
 // Offline, another drive on the cable (one of the compact series), Online:
 // only its identification goes out, then one box says it does not match;
 // the frame is offline, and Online brings the right drive back.
