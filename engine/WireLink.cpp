@@ -178,7 +178,7 @@ void WireLink::putOnLine(qint64 now)
         // The same frame as the one last put on the line, not answered yet:
         // the same question again, which a reply to either send answers.
         LineFrame& last = m_onLine.last();
-        if (last.frame == m_frame && last.nExpiresMs == 0 && last.nUnanswered > 0) {
+        if (last.nId == m_nLineId && last.frame == m_frame && last.nExpiresMs == 0 && last.nUnanswered > 0) {
             last.nId = m_nRequestId;
             last.nFirstSendMs = now;
             sent = &last;

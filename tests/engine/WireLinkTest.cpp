@@ -557,6 +557,31 @@ TEST_F(Wire, ACutOffRequestThatIsNeverAnsweredCostsOneResend)
     EXPECT_EQ(gaveUp + lineLost, 0);
 }
 
+// The drive was silent and the link gave up on a request; the owner sends
+// the same request again once the drive answers (as the identification at
+// the next connect): a reply to either send answers it, at once, and the
+// requests after it are answered at once as well.
+TEST_F(Wire, ARequestGivenUpAndSentAgainIsAnsweredAtOnce)
+{
+    wire->SetReplyMarginMs(100);
+    const QByteArray request = ModbusFrame::readRequest(1, 10, 1);
+    const QByteArray next = ModbusFrame::readRequest(1, 20, 1);
+    drive->setPersistentFault(Fault::silence());
+    ASSERT_TRUE(send(request));
+    ASSERT_TRUE(spinUntil([&] { return gaveUp > 0; }, 5000));
+    drive->clearFaults();
+    clear();
+    ASSERT_TRUE(send(request));
+    ASSERT_TRUE(spinUntil([&] { return !replies.isEmpty(); }, 3000));
+    ASSERT_TRUE(send(next));
+    ASSERT_TRUE(spinUntil([&] { return replies.size() == 2; }, 3000));
+    spinFor(100);
+    EXPECT_EQ(replies, (QList<QByteArray>{ModbusFrame::readReply(1, {valueOf(10)}),
+                                          ModbusFrame::readReply(1, {valueOf(20)})}));
+    EXPECT_EQ(requests(), (std::vector<QByteArray>{request, next}));
+    EXPECT_EQ(gaveUp + lineLost, 0);
+}
+
 TEST_F(Wire, TheLineIsQuietBeforeEverySend)
 {
     // At 9600 baud every byte takes a millisecond: bytes behind a reply
