@@ -133,15 +133,13 @@ bool CKorvexView::StartCommunication()
     ++m_nChainGeneration;
     m_nRxLen = 0;
     m_nPollCycles = 0;
-    if (!m_bDriveIdentified || !HasPollList()) {
-        m_linkPhase = LINK_IDENTIFYING;
-        m_nRequest = REQ_NONE;
-        m_nSeqState = SEQ_IDENTIFY;
-        SendRequest(m_profile.registers.nDriveId, 1);
-    } else {
-        m_linkPhase = LINK_ACTIVE;
-        RestartPolling();
-    }
+    // Whatever answers now is identified before anything else: since the
+    // last connect the drive, the port or the node address may have changed.
+    m_bDriveIdentified = false;
+    m_linkPhase = LINK_IDENTIFYING;
+    m_nRequest = REQ_NONE;
+    m_nSeqState = SEQ_IDENTIFY;
+    SendRequest(m_profile.registers.nDriveId, 1);
     return true;
 }
 
@@ -152,6 +150,7 @@ void CKorvexView::OnLinkDown()
     abandonSequence();
     ++m_nChainGeneration;
     m_linkPhase = LINK_IDLE;
+    m_bDriveIdentified = false;
 }
 
 void CKorvexView::AdvanceRxByteCount()
@@ -251,23 +250,26 @@ void CKorvexView::onIdentifyReply()
         RestartPolling();
         return;
     }
-    // Not a drive of this edition: it is never polled or written.
+    refuseDrive();
+}
+
+void CKorvexView::refuseDrive()
+{
+    // Not a drive of this edition: it is never polled or written, and the
+    // connect attempt ends here with the one box that says so.
     frame().m_bOnline = 0;
     m_linkPhase = LINK_REFUSED;
     dropWaitingRequests();
     m_nSeqState = 0;
     showReplyBox(m_pHost->Texts().m_strMsgDriveMismatch, QString(), MB_OK, false, nullptr);
+    Q_EMIT DriveRefused();
 }
 
 void CKorvexView::onExceptionReply()
 {
     if (m_nSeqState == SEQ_IDENTIFY) {
         // A drive that refuses the identification read is not one of ours.
-        frame().m_bOnline = 0;
-        m_linkPhase = LINK_REFUSED;
-        dropWaitingRequests();
-        m_nSeqState = 0;
-        showReplyBox(m_pHost->Texts().m_strMsgDriveMismatch, QString(), MB_OK, false, nullptr);
+        refuseDrive();
         return;
     }
     // The save that closing the program waits for is refused: the close
@@ -365,12 +367,10 @@ void CKorvexView::DecodeReadReply(int nCount, int nFirstSeq, QString* pRaw, QStr
     } else {
         const int step = m_nMonitorStep;
         if (step >= SEQ_MONITOR_CH1 && step <= SEQ_MONITOR_CH3) {
-            m_nSeqState = step + 1;
-            SendRequest(nNextRegister, nNextCount);
+            sendMonitorChannelRead(step - SEQ_MONITOR_CH1 + 1);
         } else if (step != 0 && !(step >= SEQ_WRITE_PARAM && step <= SEQ_MONITOR_CH4) && step < 9000 &&
                    m_bMonitorOn == 1 && !inChannelSeries) {
-            m_nSeqState = SEQ_MONITOR_CH1;
-            SendRequest(m_nMonitorRegister[0], 1);
+            sendMonitorChannelRead(0);
         } else {
             continuePolling(nNextRegister, nNextCount, true);
         }
@@ -428,6 +428,15 @@ void CKorvexView::continuePolling(int nNextRegister, int nNextCount, bool bMonit
     }
 }
 
+void CKorvexView::sendMonitorChannelRead(int k)
+{
+    // The reply goes to the row of the register read now, whatever the
+    // channel points to by the time it comes.
+    m_nSeqState = SEQ_MONITOR_CH1 + k;
+    m_nMonitorReadSeq = m_nMonitorSeq[k];
+    SendRequest(m_nMonitorRegister[k], 1);
+}
+
 void CKorvexView::onMonitorChannelReply()
 {
     const int k = m_nSeqState - SEQ_MONITOR_CH1;
@@ -443,5 +452,5 @@ void CKorvexView::onMonitorChannelReply()
         nextRegister = m_nMonitorResumeRegister;
         nextCount = m_nMonitorResumeCount;
     }
-    DecodeReadReply(1, m_nMonitorSeq[k], m_tables.allRaw(), m_tables.allDisplay(), table, nextRegister, nextCount);
+    DecodeReadReply(1, m_nMonitorReadSeq, m_tables.allRaw(), m_tables.allDisplay(), table, nextRegister, nextCount);
 }

@@ -106,11 +106,10 @@ public:
     void RefreshViews();
 
     // ---- Link ----
-    // Starts talking to the drive on the open port: identifies it when it
-    // has not been identified in this run, otherwise restarts polling.
-    // With nothing to poll every connect identifies the drive: that read is
-    // all that shows the drive answers. Refuses (with a message) a node
-    // address outside 1 to 247.
+    // Starts talking to the drive on the open port: identifies it first,
+    // at every connect, and polls it once it has answered as a drive of
+    // this edition; nothing else is sent before. Refuses (with a message) a
+    // node address outside 1 to 247.
     bool StartCommunication();
     // The port was closed or the link declared lost: any sequence in
     // progress is abandoned and nothing more is sent.
@@ -135,6 +134,8 @@ public:
     // changed their units): m_nPollCycles counts again from the first poll
     // cycle that decodes every block from now on.
     void RestartPollCycleCount();
+    // The drive on the link in progress answered the identification as a
+    // drive of this edition.
     bool IsDriveIdentified() const { return m_bDriveIdentified; }
     // The catalogue gives read blocks to poll. Without them (no catalogue
     // for the user version) the drive is identified and then left quiet.
@@ -176,9 +177,9 @@ public:
     // The running and healthy flags as the last decoded values give them.
     bool IsDriveRunning() const { return m_bDriveRunning == 1; }
     bool IsDriveHealthy() const { return m_bDriveHealthy == 1; }
-    // Poll cycles that decoded every block since the link was started or
-    // the count restarted: below 1 the value tables do not yet hold the
-    // drive's values.
+    // Poll cycles that decoded every block since the link was started, the
+    // count restarted or a request wrote parameters: below 1 the value
+    // tables do not yet hold the drive's values.
     int PollCycles() const { return m_nPollCycles; }
     // Where a drive value stands in the whole-catalogue tables (its PCOL_SEQ
     // running number); 0 when the loaded catalogue lacks it.
@@ -223,6 +224,11 @@ Q_SIGNALS:
     // end as a stop (CMD_STOP). Reported from the reply handling: receivers
     // must not open modal boxes or dialogs.
     void RequestCarriedOut(const EngineRequest& request);
+    // The drive that answered the identification is not one of this
+    // edition's (or refused the read): the link has ended, nothing more is
+    // sent, and the box that says so follows once the reply handling has
+    // returned.
+    void DriveRefused();
 
 private:
     // Tests look at the sequence state through this.
@@ -275,8 +281,10 @@ private:
 
     void dispatchReply();
     void onIdentifyReply();
+    void refuseDrive();
     void onExceptionReply();
     void onSequenceReply();
+    void sendMonitorChannelRead(int k);
     void onMonitorChannelReply();
     void continuePolling(int nNextRegister, int nNextCount, bool bMonitorCycleEnd);
 
@@ -349,6 +357,7 @@ private:
     int m_nShortcutTarget[WORK_TABLE_ROWS] = {};
     int m_nMonitorSeq[MONITOR_CHANNELS] = {};
     int m_nMonitorRegister[MONITOR_CHANNELS] = {};
+    int m_nMonitorReadSeq = 0;  // the row the channel read on the line goes to
     int m_nReplyMarginMs = REPLY_MARGIN_MS;
 
     EngineHost* m_pHost;

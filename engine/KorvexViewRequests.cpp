@@ -50,6 +50,24 @@ bool replacesLast(const EngineRequest& last, const EngineRequest& r, int nContro
     }
 }
 
+// Whether a request sets parameters of the drive; a control word, also one
+// written to its register by hand (the coast stop), only commands it.
+bool setsParameters(const EngineRequest& r, int nControlWord)
+{
+    switch (r.nCode) {
+    case REQ_WRITE_PARAM:
+    case REQ_LOAD_DEFAULT:
+    case REQ_DOWNLOAD:
+    case REQ_ENABLE:
+    case REQ_DISABLE:
+        return true;
+    case REQ_WRITE_REGISTER:
+        return r.nRegister != nControlWord;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- posting
@@ -245,6 +263,11 @@ void CKorvexView::startNextRequest()
     m_current = m_requests.takeFirst();
     m_bJogReported = false;
     m_nRequest = m_current.nCode;
+    // The values read so far are no longer all the drive's: an upload waits
+    // for a poll cycle that reads every block after the writes (every
+    // sequence ends by polling from the first block).
+    if (setsParameters(m_current, m_profile.registers.nControlWord))
+        m_nPollCycles = 0;
     switch (m_current.nCode) {
     case REQ_WRITE_PARAM:
         m_nSeqState = SEQ_WRITE_PARAM;

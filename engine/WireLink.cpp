@@ -128,9 +128,9 @@ bool WireLink::Send(const QByteArray& pdu)
     frame.append(static_cast<char>(crc & 0xFF));
 
     letAwaitedReplyPass();
-    m_bDiscarding = false;
     m_bGiveUpWhenQuiet = false;
     m_frame = frame;
+    m_nRequestId = ++m_nLastRequestId;
     m_nExpectedFunction = static_cast<BYTE>(pdu.at(0));
     m_nExpectedLength = expectedLength;
     m_nAttempt = 0;
@@ -143,8 +143,8 @@ void WireLink::onSendDue()
 {
     if (m_frame.isEmpty())
         return;
-    // Bytes that no reply took arrived meanwhile: the line must be quiet
-    // for the whole hold after the last of them.
+    // Bytes arrived meanwhile: the line must be quiet for the whole hold
+    // after the last of them.
     const qint64 now = m_clock.elapsed();
     if (now < m_nQuietUntilMs) {
         m_sendTimer.start(static_cast<int>(m_nQuietUntilMs - now));
@@ -162,24 +162,62 @@ void WireLink::onSendDue()
     // The frame goes on the line now, not at the next turn of the event loop.
     if (QSerialPort* port = m_comm.port())
         port->flush();
-    if (m_nAttempt == 0) {
-        // Replies to an earlier frame that never came within its hold are
-        // no longer expected.
-        m_nFirstSendMs = now;
-        m_nUnanswered = 0;
-    }
-    m_nLastSendMs = now;
-    ++m_nUnanswered;
-    m_byLineNode = static_cast<BYTE>(m_frame.at(0));
-    m_nLineFunction = m_nExpectedFunction;
-    m_nLineLength = m_nExpectedLength;
+    putOnLine(now);
     m_nHoldMs = SEND_DELAY_MS;
     m_nRxLen = 0;
-    m_nLateLen = 0;
-    m_bLateBad = false;
-    m_bDiscarding = false;
+    m_nAwaitedStart = 0;
     m_bAwaitingReply = true;
     m_replyTimer.start(ReplyTimeoutMs());
+}
+
+void WireLink::putOnLine(qint64 now)
+{
+    forgetFramesBeyondReply(now);
+    LineFrame* sent = lineFrame(m_nRequestId);
+    if (!sent && m_nAttempt == 0 && !m_onLine.isEmpty()) {
+        // The same frame as the one last put on the line, not answered yet:
+        // the same question again, which a reply to either send answers.
+        LineFrame& last = m_onLine.last();
+        if (last.nId == m_nLineId && last.frame == m_frame && last.nExpiresMs == 0 && last.nUnanswered > 0) {
+            last.nId = m_nRequestId;
+            last.nFirstSendMs = now;
+            sent = &last;
+        }
+    }
+    if (!sent) {
+        if (m_onLine.size() >= LINE_FRAMES)
+            m_onLine.removeFirst();  // its reply would have come before all the others'
+        LineFrame f;
+        f.nId = m_nRequestId;
+        f.frame = m_frame;
+        f.strPort = m_comm.GetPortName();
+        f.byNode = static_cast<BYTE>(m_frame.at(0));
+        f.nFunction = m_nExpectedFunction;
+        f.nLength = m_nExpectedLength;
+        f.nFirstSendMs = now;
+        m_onLine.append(f);
+        sent = &m_onLine.last();
+    }
+    ++sent->nUnanswered;
+    sent->nLastSendMs = now;
+    m_nLineId = m_nRequestId;
+    m_nLastSendMs = now;
+}
+
+void WireLink::forgetFramesBeyondReply(qint64 now)
+{
+    const QString port = m_comm.GetPortName();
+    m_onLine.removeIf([&](const LineFrame& f) {
+        return f.nUnanswered <= 0 || (f.nExpiresMs != 0 && now >= f.nExpiresMs) || f.strPort != port;
+    });
+}
+
+WireLink::LineFrame* WireLink::lineFrame(quint64 nId)
+{
+    for (LineFrame& f : m_onLine)
+        if (f.nId == nId)
+            return &f;
+    return nullptr;
 }
 
 void WireLink::onReplyTimeout()
@@ -200,43 +238,15 @@ void WireLink::letAwaitedReplyPass()
         return;
     m_replyTimer.stop();
     m_bAwaitingReply = false;
-    // The reply may still come, late. It is let pass: the line is held,
-    // discarding what arrives, until that reply has come or the line has
-    // been quiet for as long as a reply may take after the time-out (when
-    // the owner gave the request up before its time-out, after the time-out
-    // it would have had). What has come of it so far is followed on.
-    m_nLateLen = m_bDiscarding ? 0 : m_nRxLen;
-    std::copy(m_byRxBuf, m_byRxBuf + m_nLateLen, m_byLateBuf);
-    m_bLateBad = m_bDiscarding;
+    // The reply may still come, late. The line is held, and what arrives
+    // dropped, until that reply has come or the line has been quiet for as
+    // long as a reply may take after the time-out (when the owner gave the
+    // request up before its time-out, after the time-out it would have
+    // had). Should it come later still, it is credited to its frame all
+    // the same.
     m_nHoldMs = ReplyTimeoutMs();
     const qint64 timedOutAt = qMax(m_clock.elapsed(), m_nLastSendMs + m_nHoldMs);
     m_nQuietUntilMs = qMax(m_nQuietUntilMs, timedOutAt + m_nHoldMs);
-}
-
-void WireLink::onLineByte(BYTE b)
-{
-    m_nQuietUntilMs = qMax(m_nQuietUntilMs, m_clock.elapsed() + m_nHoldMs);
-    if (m_nUnanswered <= 0 || m_bLateBad)
-        return;
-    if (m_nLateLen >= RX_BUFFER_SIZE) {
-        m_bLateBad = true;
-        return;
-    }
-    m_byLateBuf[m_nLateLen++] = b;
-    switch (checkReply(m_byLateBuf, m_nLateLen, m_byLineNode, m_nLineFunction, m_nLineLength)) {
-    case ReplyCheck::Incomplete:
-        return;
-    case ReplyCheck::Bad:
-        m_bLateBad = true;
-        return;
-    case ReplyCheck::Reply:
-    case ReplyCheck::Exception:
-        // A late reply, dropped.
-        m_nLateLen = 0;
-        if (--m_nUnanswered == 0)
-            allRepliesSeen();
-        return;
-    }
 }
 
 void WireLink::allRepliesSeen()
@@ -264,19 +274,17 @@ void WireLink::Cancel()
 {
     m_sendTimer.stop();
     letAwaitedReplyPass();
-    m_bDiscarding = false;
     m_bGiveUpWhenQuiet = false;
     m_frame.clear();
-}
-
-void WireLink::discardReply()
-{
-    // The rest of this reply is ignored; the request goes out again when the
-    // reply time-out expires.
-    m_bDiscarding = true;
+    m_nRequestId = 0;
 }
 
 int WireLink::ReplyTimeoutMs() const
+{
+    return replyTimeoutMs(m_frame.size(), m_nExpectedLength);
+}
+
+int WireLink::replyTimeoutMs(qsizetype nRequestBytes, int nReplyBytes) const
 {
     int baud = 9600;
     char parity = 'N';
@@ -284,28 +292,8 @@ int WireLink::ReplyTimeoutMs() const
     QString stopBits = QStringLiteral("1");
     CMSComm::ParseSettings(m_comm.GetSettings(), &baud, &parity, &dataBits, &stopBits);
     const double bitsPerChar = 1 + dataBits + (parity == 'N' ? 0 : 1) + crt::atof(stopBits);
-    const double wireMs = (m_frame.size() + m_nExpectedLength) * bitsPerChar * 1000.0 / qMax(baud, 1);
+    const double wireMs = (nRequestBytes + nReplyBytes) * bitsPerChar * 1000.0 / qMax(baud, 1);
     return static_cast<int>(std::ceil(wireMs)) + qMax(m_nReplyMarginMs, 0);
-}
-
-void WireLink::replyComplete(bool bException)
-{
-    m_replyTimer.stop();
-    m_bAwaitingReply = false;
-    if (--m_nUnanswered > 0) {
-        // The frame went out more than once and this reply may answer any of
-        // those sends: the others' replies may still come. The line is held
-        // until they have passed, or until they can no longer be expected
-        // (they follow this one about as far apart as the sends were),
-        // before anything else is sent.
-        m_nHoldMs = ReplyTimeoutMs();
-        m_nQuietUntilMs = m_clock.elapsed() + (m_nLastSendMs - m_nFirstSendMs) + m_nHoldMs;
-    }
-    // The receivers may send the next request: nothing here is touched after.
-    if (bException)
-        Q_EMIT ExceptionReceived(m_byRxBuf[1] & ~FC_EXCEPTION, m_byRxBuf[2]);
-    else
-        Q_EMIT ReplyReceived(QByteArray(reinterpret_cast<const char*>(m_byRxBuf), m_nRxLen));
 }
 
 // ---------------------------------------------------------------- receiving
@@ -327,25 +315,107 @@ void WireLink::OnComm()
 
 void WireLink::OnCommByte(BYTE b)
 {
-    // Bytes that no request awaits, or that follow a reply already found
-    // bad, never reach the reply buffer. Only the bytes of a reply from our
-    // node count as signs of the link: noise and another node's frames do not.
-    if (!m_bAwaitingReply || m_bDiscarding) {
-        onLineByte(b);
-        return;
-    }
-    if (m_nRxLen >= RX_BUFFER_SIZE) {
-        discardReply();
-        return;
+    const qint64 now = m_clock.elapsed();
+    // The line is not quiet: nothing is sent until it has been for the hold.
+    m_nQuietUntilMs = qMax(m_nQuietUntilMs, now + m_nHoldMs);
+    if (m_nRxLen == RX_BUFFER_SIZE) {
+        // No reply is this long: the oldest byte cannot belong to one.
+        std::copy(m_byRxBuf + 1, m_byRxBuf + RX_BUFFER_SIZE, m_byRxBuf);
+        --m_nRxLen;
+        m_nAwaitedStart = qMax(0, m_nAwaitedStart - 1);
     }
     m_byRxBuf[m_nRxLen++] = b;
-    const ReplyCheck check = checkReply(m_byRxBuf, m_nRxLen, m_byLineNode, m_nLineFunction, m_nLineLength);
-    if (check == ReplyCheck::Bad) {
-        discardReply();
+    if (m_bAwaitingReply)
+        trackAwaitedReply();
+    int length = 0;
+    bool exception = false;
+    const int answered = soundReplyEnd(now, &length, &exception);
+    if (answered >= 0)
+        credit(answered, length, exception);
+}
+
+void WireLink::trackAwaitedReply()
+{
+    // Only the bytes of what may be the reply from our node count as signs
+    // of the link: noise and another node's frames do not. Where the bytes
+    // so far cannot begin the reply, it may begin at a later one.
+    const BYTE node = static_cast<BYTE>(m_frame.at(0));
+    while (m_nAwaitedStart < m_nRxLen &&
+           checkReply(m_byRxBuf + m_nAwaitedStart, m_nRxLen - m_nAwaitedStart, node, m_nExpectedFunction,
+                      m_nExpectedLength) == ReplyCheck::Bad)
+        ++m_nAwaitedStart;
+    if (m_nAwaitedStart < m_nRxLen) {
+        ++m_nReplyBytes;
+        Q_EMIT ReplyByteTaken();
+    }
+}
+
+int WireLink::soundReplyEnd(qint64 now, int* pLength, bool* pException) const
+{
+    // The oldest frame on the line whose reply, or refusal, ends with the
+    // byte just received.
+    constexpr int EXCEPTION_LENGTH = 5;
+    for (int i = 0; i < m_onLine.size(); ++i) {
+        const LineFrame& f = m_onLine[i];
+        if (f.nUnanswered <= 0 || (f.nExpiresMs != 0 && now >= f.nExpiresMs))
+            continue;
+        if (m_nRxLen >= f.nLength &&
+            checkReply(m_byRxBuf + m_nRxLen - f.nLength, f.nLength, f.byNode, f.nFunction, f.nLength) ==
+                ReplyCheck::Reply) {
+            *pLength = f.nLength;
+            *pException = false;
+            return i;
+        }
+        if (m_nRxLen >= EXCEPTION_LENGTH &&
+            checkReply(m_byRxBuf + m_nRxLen - EXCEPTION_LENGTH, EXCEPTION_LENGTH, f.byNode, f.nFunction,
+                       f.nLength) == ReplyCheck::Exception) {
+            *pLength = EXCEPTION_LENGTH;
+            *pException = true;
+            return i;
+        }
+    }
+    return -1;
+}
+
+void WireLink::credit(int nFrame, int nLength, bool bException)
+{
+    const qint64 now = m_clock.elapsed();
+    const QByteArray reply(reinterpret_cast<const char*>(m_byRxBuf + m_nRxLen - nLength), nLength);
+    m_nRxLen = 0;
+    m_nAwaitedStart = 0;
+    // Frames sent before the one answered will not be answered now.
+    m_onLine.remove(0, nFrame);
+    LineFrame& f = m_onLine.first();
+    --f.nUnanswered;
+    const bool awaited = m_bAwaitingReply && f.nId == m_nRequestId;
+    const bool lineFrame = f.nId == m_nLineId;
+    const qint64 others = f.nUnanswered;
+    if (others == 0) {
+        m_onLine.removeFirst();
+    } else if (f.nExpiresMs == 0) {
+        // The frame went out more than once and this reply may answer any
+        // of those sends: the others' replies follow it about as far apart
+        // as the sends were, if at all.
+        f.nExpiresMs = now + (f.nLastSendMs - f.nFirstSendMs) + replyTimeoutMs(f.frame.size(), f.nLength);
+    }
+    if (!awaited) {
+        // A late reply, dropped. When it was the last the hold waited for,
+        // the line only needs its quiet delay.
+        if (lineFrame && others == 0)
+            allRepliesSeen();
         return;
     }
-    ++m_nReplyBytes;
-    Q_EMIT ReplyByteTaken();
-    if (check != ReplyCheck::Incomplete)
-        replyComplete(check == ReplyCheck::Exception);
+    m_replyTimer.stop();
+    m_bAwaitingReply = false;
+    if (others > 0) {
+        // Nothing else is sent until the replies to its other sends have
+        // passed, or can no longer be expected.
+        m_nHoldMs = ReplyTimeoutMs();
+        m_nQuietUntilMs = qMax(m_nQuietUntilMs, m_onLine.first().nExpiresMs);
+    }
+    // The receivers may send the next request: nothing here is touched after.
+    if (bException)
+        Q_EMIT ExceptionReceived(static_cast<BYTE>(reply.at(1)) & ~FC_EXCEPTION, static_cast<BYTE>(reply.at(2)));
+    else
+        Q_EMIT ReplyReceived(reply);
 }

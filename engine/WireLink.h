@@ -6,13 +6,26 @@
 // sends the request again after a reply time-out and gives up after the
 // last attempt.
 //
-// A reply is credited only to the request it answers. After a time-out the
-// reply may still come: the line is held, its bytes dropped, until it has
-// come or can no longer be expected (every byte no reply takes restarts the
-// hold); a request sent more than once holds the line after its reply until
-// the replies to its other sends have passed. Nothing else goes out
-// meanwhile, so a late reply is never taken for the reply to the request
-// sent after it.
+// A reply is found by its own shape, wherever it starts in what arrived:
+// the expected number of bytes from our node, with the request's function
+// and byte count and a sound CRC. Noise, a broken frame or the rest of
+// another reply before it does not hide it, whether a silence parted them
+// on the line or they arrived together.
+//
+// A reply is credited only to the request it answers. Drives answer in the
+// order they are asked: a reply goes to the oldest frame on the line whose
+// reply it can be (same node, function and length), and the frames sent
+// before that one will not be answered any more. A frame whose reply has
+// not come stays on the line when it is given up (its time-out, the owner
+// cancelled it or sent another in its place, the link gave up, the port was
+// closed and opened again), however late its reply comes: that reply is
+// dropped, never taken for the reply of a frame sent after it. Once a frame
+// sent more than once has had one reply, the replies to its other sends are
+// expected only as far apart as the sends were; the line is held for them
+// meanwhile. After a time-out or a cut-off the line is held as well, its
+// bytes dropped, until the late reply has come or the line has been quiet
+// for as long as a reply may take (every byte restarts the hold); nothing
+// else goes out meanwhile.
 //
 // The owner builds the request (function code and data), says whom it is
 // for (SetNodeAddress) and hears back through the signals. The line
@@ -20,7 +33,9 @@
 // wire time of a request and its reply, and with it the reply time-out.
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QList>
 #include <QObject>
+#include <QString>
 #include <QTimer>
 
 #include "engine/EngineTypes.h"
@@ -36,6 +51,7 @@ public:
     static constexpr int SEND_DELAY_MS = 20;       // quiet line before every request
     static constexpr int REPLY_ATTEMPTS = 3;       // sends of one request before giving up
     static constexpr int REPLY_MARGIN_MS = 250;    // reply time-out beyond the frames' wire time
+    static constexpr int LINE_FRAMES = 16;         // frames kept on the line awaiting a reply, at most
 
     // The link talks through comm, which its owner opens and closes.
     explicit WireLink(CMSComm& comm, QObject* parent = nullptr);
@@ -57,7 +73,9 @@ public:
     // address and count or value, 16 with address, count, byte count and
     // values) for the node and sends it once the line is quiet, in place of
     // any request scheduled or awaiting its reply (a reply still awaited
-    // is let pass as after its time-out). False, with nothing changed, when
+    // is let pass as after its time-out). A request the same as the frame
+    // last put on the line, still unanswered, asks the same question again:
+    // a reply to either send answers it. False, with nothing changed, when
     // the node or the request is not one the link can send or whose reply
     // it can take.
     bool Send(const QByteArray& pdu);
@@ -91,21 +109,50 @@ Q_SIGNALS:
     void LineLost();
 
 private:
+    // A frame put on the line whose replies have not all come.
+    struct LineFrame
+    {
+        quint64 nId = 0;         // the request it was sent for
+        QByteArray frame;        // as it went out
+        QString strPort;         // the port it went out on
+        BYTE byNode = 0;         // what its reply looks like
+        int nFunction = 0;
+        int nLength = 0;
+        int nUnanswered = 0;     // sends whose replies have not come
+        qint64 nFirstSendMs = 0;
+        qint64 nLastSendMs = 0;
+        // 0 while no reply has come: its reply is awaited however late.
+        // Once one has come, the replies to its other sends are no longer
+        // expected from this time on.
+        qint64 nExpiresMs = 0;
+    };
+
     void onSendDue();
     void onReplyTimeout();
     // The reply awaited is no longer taken (its time-out, or the owner
     // gave the request up): it is followed as a late reply, and nothing is
     // sent until it has come or can no longer be expected.
     void letAwaitedReplyPass();
-    // A byte no reply takes: the line is not quiet, and it may belong to a
-    // late reply to the frame last sent.
-    void onLineByte(BYTE b);
-    // The replies to every send of the frame last sent have come.
+    // The frame of the request goes on the line: its reply is now awaited.
+    void putOnLine(qint64 now);
+    // Frames whose replies can no longer come: the replies to the other
+    // sends of a frame answered long enough ago, and frames sent on
+    // another port.
+    void forgetFramesBeyondReply(qint64 now);
+    LineFrame* lineFrame(quint64 nId);
+    // The bytes received so far: the reply awaited so far (each of its
+    // bytes is a sign of the link), and a sound reply ending with the last
+    // byte, credited to the frame it answers.
+    void trackAwaitedReply();
+    int soundReplyEnd(qint64 now, int* pLength, bool* pException) const;
+    void credit(int nFrame, int nLength, bool bException);
+    // The replies to every send of the frame last put on the line have come.
     void allRepliesSeen();
     void giveUp();
     void lineLost();
-    void discardReply();
-    void replyComplete(bool bException);
+    // The reply time-out of a request of this many bytes with a reply of
+    // that many.
+    int replyTimeoutMs(qsizetype nRequestBytes, int nReplyBytes) const;
 
     CMSComm& m_comm;
     int m_nNodeAddress = 1;
@@ -113,30 +160,27 @@ private:
     qint64 m_nReplyBytes = 0;
 
     QByteArray m_frame;          // request frame scheduled or awaiting its reply
+    quint64 m_nRequestId = 0;    // that request (0: none)
+    quint64 m_nLastRequestId = 0;
     int m_nExpectedFunction = 0;
     int m_nExpectedLength = 0;
     int m_nAttempt = 0;          // sends of m_frame so far, less one
     bool m_bAwaitingReply = false;
-    bool m_bDiscarding = false;
     bool m_bGiveUpWhenQuiet = false;  // the last send timed out: no more sends
     PreciseSingleShot m_sendTimer;  // the quiet line before a send
     QTimer m_replyTimer;
     QElapsedTimer m_clock;          // the link's time, in ms
     qint64 m_nQuietUntilMs = 0;     // nothing is sent before this
-    int m_nHoldMs = SEND_DELAY_MS;  // quiet the line needs after a byte no reply took
-    // The reply being assembled.
+    int m_nHoldMs = SEND_DELAY_MS;  // quiet the line needs after a byte
+    // The frames on the line, oldest first, and the one put on it last
+    // (whose late replies a hold waits for).
+    QList<LineFrame> m_onLine;
+    quint64 m_nLineId = 0;
+    qint64 m_nLastSendMs = 0;
+    // The bytes received since the last send or the last reply found, the
+    // latest RX_BUFFER_SIZE of them; from m_nAwaitedStart on they may
+    // still be the reply awaited.
     BYTE m_byRxBuf[RX_BUFFER_SIZE] = {};
     int m_nRxLen = 0;
-    // The frame last put on the line: what its replies look like, when it
-    // went out, and how many of its sends have had no reply yet.
-    BYTE m_byLineNode = 0;
-    int m_nLineFunction = 0;
-    int m_nLineLength = 0;
-    qint64 m_nFirstSendMs = 0;
-    qint64 m_nLastSendMs = 0;
-    int m_nUnanswered = 0;
-    // A late reply to it, assembled while the line is held.
-    BYTE m_byLateBuf[RX_BUFFER_SIZE] = {};
-    int m_nLateLen = 0;
-    bool m_bLateBad = false;     // bytes that are no such reply came: the hold runs its full time
+    int m_nAwaitedStart = 0;
 };

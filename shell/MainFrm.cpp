@@ -232,6 +232,7 @@ void CMainFrame::CreateEngine()
     // The engine lives as long as the frame; it loads the catalogue of the
     // chosen user version when it is created.
     m_engine = std::make_unique<CKorvexView>(this, m_app.Profile());
+    connect(m_engine.get(), &CKorvexView::DriveRefused, this, &CMainFrame::OnDriveRefused);
     m_engine->OnInitialUpdate();
     m_engine->OnCreate();
 }
@@ -423,6 +424,8 @@ void CMainFrame::OnLinkSupervision(CKorvexView* engine)
     m_bLinkLostShown = 0;
     m_bPortFound = 0;
     m_wndStatusBar.DrawItem();
+    // Online works the moment the box is closed.
+    UpdateCommandUI();
 }
 
 void CMainFrame::ShowDriveFaultBox(CKorvexView* engine)

@@ -83,6 +83,8 @@ public:
     // ---- Drive commands ----
     void OnDriveOnline();
     void OnDriveOffline();
+    // The drive answering the identification is not one of this edition's.
+    void OnDriveRefused();
     void OnDriveRestoreFactory();
     void OnDriveFaultReset();
     void OnDriveSaveParams();

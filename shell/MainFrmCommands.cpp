@@ -67,8 +67,7 @@ void CMainFrame::OnDriveOnline()
             RunCommSettingsDialog();
         return;
     }
-    // The first connect identifies the drive; later ones go straight to
-    // polling once a drive has been identified.
+    // Every connect identifies the drive before anything else is sent.
     if (!engine->StartCommunication()) {
         m_bConnecting = 0;
         engine->ClosePort();
@@ -85,6 +84,14 @@ void CMainFrame::OnDriveOffline()
     ClosePort();
     m_bOnline = 0;
     UpdateCommandUI();
+}
+
+void CMainFrame::OnDriveRefused()
+{
+    // The engine's box says why; the connect attempt ends here, without a
+    // second box for a drive that did answer: offline, and Online can be
+    // pressed again.
+    OnDriveOffline();
 }
 
 bool CMainFrame::CheckOnlineAndStopped()

@@ -197,6 +197,7 @@ struct SimulatedDrive::Impl
     Fault persistentFault;
     std::vector<Clock::duration> replyDelays;
     size_t nextDelay = 0;
+    std::deque<Clock::duration> onceDelays;
     std::vector<Frame> log;
     QString portPath;
     bool lineIsOpen = false;
@@ -531,6 +532,11 @@ SimulatedDrive::Fault SimulatedDrive::Impl::takeFault()
 Clock::duration SimulatedDrive::Impl::takeDelay()
 {
     std::lock_guard lock(mutex);
+    if (!onceDelays.empty()) {
+        const Clock::duration delay = onceDelays.front();
+        onceDelays.pop_front();
+        return delay;
+    }
     if (replyDelays.empty())
         return Clock::duration::zero();
     const Clock::duration delay = replyDelays[nextDelay % replyDelays.size()];
@@ -561,6 +567,8 @@ void SimulatedDrive::Impl::passReply(const QByteArray& bytes, Clock::time_point 
     case FaultKind::NoiseBefore:
         out.prepend(fault.bytes);
         break;
+    case FaultKind::NoiseThenGap:
+        break;  // the noise goes out first, below
     case FaultKind::NoiseInstead:
         out = fault.bytes;
         break;
@@ -578,10 +586,15 @@ void SimulatedDrive::Impl::passReply(const QByteArray& bytes, Clock::time_point 
     frame->original = bytes;
     frame->fault = fault.kind;
     frame->sent = sent;
+    Clock::time_point start = sent + delay;
+    if (fault.kind == FaultKind::NoiseThenGap && !fault.bytes.isEmpty()) {
+        schedule(toMaster, fault.bytes, start, nullptr, false);
+        start = toMaster.freeAt + fault.gap;
+    }
     if (out.isEmpty())
         complete(frame, now);
     else
-        schedule(toMaster, out, sent + delay, frame, false);
+        schedule(toMaster, out, start, frame, false);
 }
 
 // ---------------------------------------------------------------- server
@@ -846,6 +859,12 @@ void SimulatedDrive::setReplyDelays(const std::vector<Clock::duration>& delays)
     std::lock_guard lock(d->mutex);
     d->replyDelays = delays;
     d->nextDelay = 0;
+}
+
+void SimulatedDrive::delayNextReply(Clock::duration delay)
+{
+    std::lock_guard lock(d->mutex);
+    d->onceDelays.push_back(delay);
 }
 
 void SimulatedDrive::closeLine()

@@ -47,6 +47,7 @@ public:
         Truncated,    // the last `count` bytes are cut off
         ExtraBytes,   // `bytes` appended after the CRC
         NoiseBefore,  // `bytes` sent, then the reply
+        NoiseThenGap, // `bytes` sent, the line silent for `gap`, then the reply
         NoiseInstead, // `bytes` sent in place of the reply
         Silence,      // the reply is dropped
         CloseLine,    // the relay closes the master's side instead of replying
@@ -57,6 +58,7 @@ public:
         FaultKind kind = FaultKind::None;
         int count = 0;
         QByteArray bytes;
+        Clock::duration gap{};
 
         static Fault badCrc() { return {FaultKind::BadCrc, 0, {}}; }
         static Fault truncated(int bytesCut = 1) { return {FaultKind::Truncated, bytesCut, {}}; }
@@ -65,6 +67,10 @@ public:
             return {FaultKind::ExtraBytes, 0, extra};
         }
         static Fault noiseBefore(const QByteArray& noise) { return {FaultKind::NoiseBefore, 0, noise}; }
+        static Fault noiseThenGap(const QByteArray& noise, Clock::duration silence)
+        {
+            return {FaultKind::NoiseThenGap, 0, noise, silence};
+        }
         static Fault noiseInstead(const QByteArray& noise) { return {FaultKind::NoiseInstead, 0, noise}; }
         static Fault silence() { return {FaultKind::Silence, 0, {}}; }
         static Fault closeLine() { return {FaultKind::CloseLine, 0, {}}; }
@@ -138,6 +144,9 @@ public:
     // requests came, each after the one before it.
     void setReplyDelay(Clock::duration delay);
     void setReplyDelays(const std::vector<Clock::duration>& delays);
+    // The next reply only goes on the line this much later, in place of
+    // the delay it would have had.
+    void delayNextReply(Clock::duration delay);
 
     // Closes the master's side of the line now (the master sees the line go
     // away). restoreLine() opens a new line and returns its path (portPath()).

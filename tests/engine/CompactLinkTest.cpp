@@ -118,6 +118,47 @@ TEST_F(CompactLink, AFullEditionDriveIsRefusedAndOnlineIdentifiesAgain)
     EXPECT_EQ(find(single(108, 5)), -1);
 }
 
+TEST_F(CompactLink, AFullEditionDriveOnTheCableAfterOfflineIsIdentifiedAndRefused)
+{
+    startOnline(QStringLiteral("V2.04"));
+    const QByteArray identify = QByteArray::fromHex("0103 1e1d 0001 1224");
+    engine->PostWriteParam(108, 1, 5);
+    // Offline, another drive on the cable, online: its identification and
+    // nothing else.
+    drive->setRegister(REG_DRIVE_ID, DRIVE_ID_VALUE);
+    const int from = logEnd();
+    offlineAndOnline();
+    ASSERT_TRUE(spinUntil([&] { return !ui.boxes().isEmpty(); }));
+    spinFor(300);
+    EXPECT_EQ(logEnd(), from + 1);
+    EXPECT_TRUE(sequenceAt(from, {identify}));
+    EXPECT_EQ(boxTexts(), QStringList{host.texts.m_strMsgDriveMismatch});
+    EXPECT_EQ(host.frame.m_bOnline, 0);
+    EXPECT_FALSE(engine->IsDriveIdentified());
+    EXPECT_EQ(find(single(108, 5)), -1);
+
+    // The edition's drive again: identified, then polled.
+    drive->setRegister(REG_DRIVE_ID, COMPACT_ID);
+    offlineAndOnline();
+    ASSERT_TRUE(waitRequests(from + 4));
+    EXPECT_TRUE(sequenceAt(from + 1, {identify, readBlock(0), readBlock(1)}));
+}
+
+// A read of P04 shaped like the first block (P01.01 to P01.26), cut off by
+// going offline and online, its reply coming after the hold: it never lands
+// in P01.
+TEST_F(CompactLink, AReplyCutOffByOfflineNeverLandsInAnotherRow)
+{
+    startOnline(QStringLiteral("V2.04"));
+    int same = 1;
+    while (same < engine->ReadBlockCount() && engine->ReadBlock(same).nCount != engine->ReadBlock(0).nCount)
+        ++same;
+    ASSERT_LT(same, engine->ReadBlockCount());
+    const int wrong = wrongRowAfterACutOff([&] { return seqState() == engine->ReadBlock(same).nRegister; });
+    EXPECT_EQ(wrong, -1) << "row " << wrong << " holds " << qPrintable(tables().allRaw()[qMax(wrong, 0)]);
+    EXPECT_TRUE(ui.boxes().isEmpty()) << qPrintable(boxTexts().join(QLatin1Char('|')));
+}
+
 TEST_F(CompactLink, ParameterWritesAndTheApplyStep)
 {
     const struct

@@ -141,18 +141,60 @@ TEST_F(Link, OnlyRepliesFromOurNodeShowTheLinkAlive)
     EXPECT_EQ(EngineProbe::RxByteCount(*engine), count);
 }
 
-TEST_F(Link, LaterConnectsRestartPollingWithoutIdentifying)
+// Whatever answers after a new connect is identified before anything else
+// goes out: the drive, the port or the node address may have changed.
+TEST_F(Link, EveryConnectIdentifiesTheDriveFirst)
 {
-    goOnline();
-    ASSERT_TRUE(waitRequests(5));
-    engine->OnLinkDown();
-    EngineProbe::Port(*engine).SetPortOpen(false);
-    spinFor(100);
-    const int before = drive->requestCount();
-    openPort(QStringLiteral("115200,N,8,1"));
-    ASSERT_TRUE(engine->StartCommunication());
-    ASSERT_TRUE(waitRequests(before + 2));
-    EXPECT_TRUE(sequenceAt(before, {readBlock(0), readBlock(1)}));
+    const QByteArray identify = ModbusFrame::readRequest(1, REG_DRIVE_ID, 1);
+    const struct
+    {
+        const char* name;
+        std::function<void()> reconnect;
+        std::vector<QByteArray> sent;  // from the connect on
+        bool refused;
+    } cases[] = {
+        {"offline and online again", [&] { offlineAndOnline(); }, {identify, readBlock(0), readBlock(1)}, false},
+        {"the link started again while polling", [&] { ASSERT_TRUE(engine->StartCommunication()); },
+         {identify, readBlock(0), readBlock(1)}, false},
+        {"another drive of this series at another node",
+         [&] {
+             drive->setNodeAddress(9);
+             host.frame.m_nNodeAddress = 9;
+             offlineAndOnline();
+         },
+         {ModbusFrame::readRequest(9, REG_DRIVE_ID, 1), ModbusFrame::readRequest(9, 1, 24)}, false},
+        {"a drive of the other series on the cable",
+         [&] {
+             drive->setRegister(REG_DRIVE_ID, 32);
+             offlineAndOnline();
+         },
+         {identify}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        drive->setNodeAddress(1);
+        host.frame.m_nNodeAddress = 1;
+        drive->setRegister(REG_DRIVE_ID, DRIVE_ID_VALUE);
+        ui.clear();
+        offlineAndOnline();
+        ASSERT_TRUE(spinUntil([&] { return engine->PollCycles() >= 1; }, 5000));
+        engine->PostWriteParam(102, 100, 5000);
+        const int from = drive->requestCount();
+        c.reconnect();
+        ASSERT_TRUE(waitRequests(from + static_cast<int>(c.sent.size())));
+        if (c.refused) {
+            ASSERT_TRUE(spinUntil([&] { return !ui.boxes().isEmpty(); }));
+            spinFor(300);
+            EXPECT_EQ(drive->requestCount(), from + 1);
+            EXPECT_EQ(boxTexts(), QStringList{host.texts.m_strMsgDriveMismatch});
+            EXPECT_EQ(host.frame.m_bOnline, 0);
+            EXPECT_FALSE(engine->IsDriveIdentified());
+        } else {
+            EXPECT_TRUE(ui.boxes().isEmpty()) << qPrintable(boxTexts().join(QLatin1Char('|')));
+        }
+        EXPECT_TRUE(sequenceAt(from, c.sent));
+        EXPECT_NE(drive->registerValue(102), 5000);
+    }
 }
 
 TEST_F(Link, NodeAddressOutsideTheRangeIsRefused)

@@ -1,6 +1,7 @@
 // A drive that answers late. A reply that comes after its request's
 // time-out is let pass, never taken for the reply of the request sent after
-// it: whatever the delays, every value in the tables is its own register's.
+// it, also when the link was cut off and started again meanwhile: whatever
+// the delays, every value in the tables is its own register's.
 #include "tests/engine/LinkFixture.h"
 #include "tests/support/EngineProbe.h"
 
@@ -28,17 +29,6 @@ protected:
         engine->StartMonitor();
         // The time-out of the program as shipped: about 250 ms at 115200 baud.
         engine->SetReplyMargin(CKorvexView::REPLY_MARGIN_MS);
-    }
-
-    // The first row whose raw or display value is not its own register's, or -1.
-    int wrongRow() const
-    {
-        for (int k = 0; k < 505; ++k) {
-            const int scale = UnitToScale(ParamCell(tables().allParamsN(), k, PCOL_UNIT));
-            if (tables().allRaw()[k] != expectedRaw(k) || tables().allDisplay()[k] != FormatByScale(scale, expectedRaw(k)))
-                return k;
-        }
-        return -1;
     }
 
     // Runs the link for ms milliseconds and looks at the tables after every
@@ -106,6 +96,46 @@ TEST_F(LateReplies, VaryingDelaysNeverMixValuesUp)
     // The link still got work done between the late replies: about one
     // reply in three is late, and each costs a time-out and a hold.
     EXPECT_GT(answeredSince(from), 10) << restarts << " restarts";
+}
+
+// A read cut off by going offline and online again, its reply coming after
+// the hold: the reply is dropped, whichever read of the same shape is then
+// on the line, the identification included.
+class CutOffReplies : public LinkTest
+{
+};
+
+TEST_F(CutOffReplies, AReplyCutOffByOfflineNeverLandsInAnotherRow)
+{
+    goOnline();
+    ASSERT_TRUE(waitRequests(36));
+    // A read of as many registers as the first block (P09.01 to P09.24).
+    int same = 1;
+    while (same < engine->ReadBlockCount() && engine->ReadBlock(same).nCount != engine->ReadBlock(0).nCount)
+        ++same;
+    ASSERT_LT(same, engine->ReadBlockCount());
+    const int sameRegister = engine->ReadBlock(same).nRegister;
+    const struct
+    {
+        const char* name;
+        std::function<bool()> ready;
+    } cases[] = {
+        {"a read shaped like the first block", [&] { return seqState() == sameRegister; }},
+        {"a monitor channel read, shaped like the identification", [&] { return seqState() == SEQ_MONITOR_CH2; }},
+    };
+    const int rows[4] = {25, 140, 301, 470};
+    for (int i = 0; i < 4; ++i)
+        engine->SetMonitorChannel(i, rows[i], registerOf(rows[i]));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (QLatin1String(c.name).contains(QLatin1String("monitor")))
+            engine->StartMonitor();
+        const int wrong = wrongRowAfterACutOff(c.ready);
+        EXPECT_EQ(wrong, -1) << "row " << wrong << " holds " << qPrintable(tables().allRaw()[qMax(wrong, 0)]);
+        EXPECT_TRUE(ui.boxes().isEmpty()) << qPrintable(boxTexts().join(QLatin1Char('|')));
+        EXPECT_EQ(host.frame.m_bOnline, 1);
+        engine->EndMonitor();
+    }
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // Requests left waiting when the link ends: going offline, a drive that
 // stops answering, a refused identification and a new connect drop all of
 // them but the stops. What goes on the line after the next connect is read
-// frame by frame: polling, and a waiting stop first of all.
+// frame by frame: the identification, polling, and a waiting stop first of
+// all.
 #include "tests/engine/LinkFixture.h"
 #include "tests/support/EngineProbe.h"
 
@@ -17,19 +18,9 @@ protected:
             host.frame.m_strDownloadRaw[k] = QString::number(k % 50);
     }
     int logEnd() const { return drive->requestCount(); }
-
-    // Offline as the main frame goes offline, then online again.
-    void offlineAndOnline()
-    {
-        engine->OnLinkDown();
-        EngineProbe::Port(*engine).SetPortOpen(false);
-        spinFor(100);
-        openPort(QStringLiteral("115200,N,8,1"));
-        ASSERT_TRUE(engine->StartCommunication());
-    }
     // Polling from block 0 for a whole cycle and into the next, led by the
     // given frames.
-    std::vector<QByteArray> pollingAfter(std::vector<QByteArray> first = {}) const
+    std::vector<QByteArray> pollingAfter(std::vector<QByteArray> first) const
     {
         for (int b = 0; b < 34; ++b)
             first.push_back(readBlock(b));
@@ -37,6 +28,8 @@ protected:
         first.push_back(readBlock(1));
         return first;
     }
+    // What a new connect sends first: the identification, then the first block.
+    static QByteArray identification() { return ModbusFrame::readRequest(1, REG_DRIVE_ID, 1); }
     ::testing::AssertionResult sentFrom(int from, const std::vector<QByteArray>& expected)
     {
         if (!waitRequests(from + static_cast<int>(expected.size()), 8000))
@@ -62,7 +55,7 @@ TEST_F(LinkEnds, ForwardAndAWritePostedDuringADownloadAreDroppedWhenGoingOffline
     const int from = logEnd();
     openPort(QStringLiteral("115200,N,8,1"));
     ASSERT_TRUE(engine->StartCommunication());
-    EXPECT_TRUE(sentFrom(from, pollingAfter()));
+    EXPECT_TRUE(sentFrom(from, pollingAfter({identification()})));
     EXPECT_NE(drive->registerValue(102), 5000);
     EXPECT_TRUE(ui.boxes().isEmpty()) << qPrintable(boxTexts().join(QLatin1Char('|')));
 }
@@ -82,8 +75,9 @@ TEST_F(LinkEnds, StopsPostedBeforeTheLinkEndedStillGoFirst)
     engine->PostControlWord(CMD_REVERSE);
     const int before = logEnd();
     offlineAndOnline();
-    EXPECT_TRUE(sentFrom(before, pollingAfter({readBlock(0), controlWord(CW_STOP), single(REG_CONTROL_WORD, CW_STOP),
-                                               readBlock(0), single(REG_CONTROL_WORD, CW_COAST)})));
+    EXPECT_TRUE(sentFrom(before, pollingAfter({identification(), readBlock(0), controlWord(CW_STOP),
+                                               single(REG_CONTROL_WORD, CW_STOP), readBlock(0),
+                                               single(REG_CONTROL_WORD, CW_COAST)})));
     EXPECT_NE(drive->registerValue(102), 5000);
 }
 
@@ -106,7 +100,8 @@ TEST_F(LinkEnds, AStopCutOffByTheLinkEndGoesOutAgain)
     const int from = logEnd();
     openPort(QStringLiteral("115200,N,8,1"));
     ASSERT_TRUE(engine->StartCommunication());
-    EXPECT_TRUE(sentFrom(from, pollingAfter({readBlock(0), controlWord(CW_STOP), single(REG_CONTROL_WORD, CW_STOP)})));
+    EXPECT_TRUE(sentFrom(from, pollingAfter({identification(), readBlock(0), controlWord(CW_STOP),
+                                             single(REG_CONTROL_WORD, CW_STOP)})));
     EXPECT_NE(drive->registerValue(102), 5000);
 }
 
@@ -130,7 +125,7 @@ TEST_F(LinkEnds, AWritePostedWhileTheDriveWasSilentIsDroppedWhenTheEngineGivesUp
     spinFor(200);
     const int from = logEnd();
     ASSERT_TRUE(engine->StartCommunication());
-    EXPECT_TRUE(sentFrom(from, pollingAfter()));
+    EXPECT_TRUE(sentFrom(from, pollingAfter({identification()})));
     EXPECT_NE(drive->registerValue(102), 5000);
 }
 
@@ -146,7 +141,8 @@ TEST_F(LinkEnds, ANewConnectDropsWhatWaits)
     spinFor(100);
     const int from = logEnd();
     ASSERT_TRUE(engine->StartCommunication());
-    EXPECT_TRUE(sentFrom(from, pollingAfter({readBlock(0), controlWord(CW_STOP), single(REG_CONTROL_WORD, CW_STOP)})));
+    EXPECT_TRUE(sentFrom(from, pollingAfter({identification(), readBlock(0), controlWord(CW_STOP),
+                                             single(REG_CONTROL_WORD, CW_STOP)})));
     EXPECT_NE(drive->registerValue(102), 5000);
     EXPECT_EQ(find(single(REG_LOAD_DEFAULT, 1), from), -1);
 }
@@ -172,8 +168,8 @@ TEST_F(LinkEnds, ARefusedIdentificationDropsWhatWaits)
     drive->setRegister(REG_DRIVE_ID, DRIVE_ID_VALUE);
     const int from = logEnd();
     ASSERT_TRUE(engine->StartCommunication());
-    EXPECT_TRUE(sentFrom(from, pollingAfter({ModbusFrame::readRequest(1, REG_DRIVE_ID, 1), readBlock(0),
-                                             controlWord(CW_STOP), single(REG_CONTROL_WORD, CW_STOP)})));
+    EXPECT_TRUE(sentFrom(from, pollingAfter({identification(), readBlock(0), controlWord(CW_STOP),
+                                             single(REG_CONTROL_WORD, CW_STOP)})));
     EXPECT_NE(drive->registerValue(102), 5000);
     EXPECT_NE(drive->registerValue(401), 2500);
 }

@@ -175,8 +175,8 @@ TEST_F(Faults, GoingOfflineDuringADownloadClearsIt)
     const int end = logEnd();
     openPort(QStringLiteral("115200,N,8,1"));
     ASSERT_TRUE(engine->StartCommunication());
-    ASSERT_TRUE(waitRequests(end + 1));
-    EXPECT_EQ(requests()[end], readBlock(0));
+    ASSERT_TRUE(waitRequests(end + 2));
+    EXPECT_TRUE(sequenceAt(end, {ModbusFrame::readRequest(1, REG_DRIVE_ID, 1), readBlock(0)}));
     engine->PostDownload();
     ASSERT_TRUE(spinUntil([&] { return find(firstWriteBlock(), end) >= 0; }));
     EXPECT_TRUE(ui.boxes().isEmpty());
@@ -205,7 +205,6 @@ TEST_F(Faults, SpoiledRepliesAreReadAgain)
     } cases[] = {
         {"bad CRC", [](int) { return SimulatedDrive::Fault::badCrc(); }},
         {"one byte short", [](int) { return SimulatedDrive::Fault::truncated(1); }},
-        {"noise before", [](int) { return SimulatedDrive::Fault::noiseBefore(QByteArray::fromHex("ff01")); }},
         {"silence", [](int) { return SimulatedDrive::Fault::silence(); }},
         {"wrong values, bad CRC",
          [&](int n) {
@@ -255,6 +254,25 @@ TEST_F(Faults, SpoiledRepliesAreReadAgain)
     ASSERT_TRUE(waitRequests(logEnd() + 35));
     for (int k = 0; k < 505; ++k)
         ASSERT_EQ(tables().allRaw()[k], expectedRaw(k)) << k;
+}
+
+// Noise before every reply, each reply intact after a silence: the chain
+// goes on without a single resend and every value is the drive's.
+TEST_F(Faults, NoiseBeforeEveryReplyCostsNoResend)
+{
+    using namespace std::chrono_literals;
+    const int reg = engine->ReadBlock(5).nRegister;
+    ASSERT_TRUE(waitState(reg));
+    const int at = logEnd();
+    drive->setPersistentFault(SimulatedDrive::Fault::noiseThenGap(QByteArray::fromHex("ff0103"), 2ms));
+    ASSERT_TRUE(waitRequests(at + 36, 8000));
+    std::vector<QByteArray> expected;
+    for (int i = 0; i < 36; ++i)
+        expected.push_back(readBlock((5 + i) % 34));
+    EXPECT_TRUE(sequenceAt(at, expected));
+    for (int k = 0; k < 505; ++k)
+        ASSERT_EQ(tables().allRaw()[k], expectedRaw(k)) << k;
+    EXPECT_TRUE(ui.boxes().isEmpty());
 }
 
 TEST_F(Faults, BytesAfterAGoodReplyAreDropped)
@@ -315,14 +333,15 @@ TEST_F(Faults, AClosedLineStopsTheChain)
     EXPECT_EQ(logEnd(), at + 1);
     EXPECT_FALSE(EngineProbe::Port(*engine).GetPortOpen());
     EXPECT_TRUE(ui.boxes().isEmpty());
-    // A new line: going online again polls from block 0.
+    // A new line: going online again identifies the drive and polls from
+    // block 0.
     const QString path = drive->restoreLine();
     ASSERT_FALSE(path.isEmpty());
     engine->OnLinkDown();
     openPort(QStringLiteral("115200,N,8,1"));
     ASSERT_TRUE(engine->StartCommunication());
-    ASSERT_TRUE(waitRequests(at + 3));
-    EXPECT_TRUE(sequenceAt(at + 1, {readBlock(0), readBlock(1)}));
+    ASSERT_TRUE(waitRequests(at + 4));
+    EXPECT_TRUE(sequenceAt(at + 1, {ModbusFrame::readRequest(1, REG_DRIVE_ID, 1), readBlock(0), readBlock(1)}));
 }
 
 TEST_F(Faults, GoingOfflineWhileAReplyBoxIsUpSendsNothingAfterIt)

@@ -89,6 +89,41 @@ protected:
         for (int k = 0; k < 505; ++k)
             drive->setRegister(CodeToRegister(ParamCell(tables().allParamsN(), k, PCOL_CODE)), driveValue(k));
     }
+    // The first row whose raw or display value is not its own register's,
+    // or -1. The identification slot counts as a row: it holds nothing but
+    // the edition's identification value once read.
+    int wrongRow() const
+    {
+        for (int k = 0; k < tables().allRows(); ++k) {
+            const int scale = UnitToScale(ParamCell(tables().allParamsN(), k, PCOL_UNIT));
+            if (tables().allRaw()[k] != expectedRaw(k) ||
+                tables().allDisplay()[k] != FormatByScale(scale, expectedRaw(k)))
+                return k;
+        }
+        const QString id = tables().allRaw()[IDENTIFICATION_SLOT];
+        return id.isEmpty() || id == QString::number(engine->Profile().nDriveIdValue) ? -1 : IDENTIFICATION_SLOT;
+    }
+    // Offline and online again while the frame scheduled once ready() holds
+    // is on the line, its reply later than the hold after the cut-off (the
+    // line held for two reply time-outs) and within the time-out of the
+    // identification read sent then. Returns the first row that held
+    // another register's value meanwhile (wrongRow), or -1, once a whole
+    // poll cycle has come after the cut-off.
+    int wrongRowAfterACutOff(const std::function<bool()>& ready)
+    {
+        if (!spinUntil(ready, 8000))
+            return -2;
+        const int timeout = CKorvexView::REPLY_MARGIN_MS + 5;
+        engine->SetReplyMargin(CKorvexView::REPLY_MARGIN_MS);
+        drive->delayNextReply(std::chrono::milliseconds(2 * timeout + timeout / 2));
+        const int on = drive->requestCount();
+        if (!waitRequests(on + 1))
+            return -3;
+        offlineAndOnline();
+        int wrong = -1;
+        spinUntil([&] { return (wrong = wrongRow()) >= 0 || engine->PollCycles() >= 1; }, 10000);
+        return wrong >= 0 ? wrong : engine->PollCycles() >= 1 ? -1 : -4;
+    }
     ParameterTables& tables() const { return engine->Tables(); }
     int registerOf(int k) const { return CodeToRegister(ParamCell(tables().allParamsN(), k, PCOL_CODE)); }
 
@@ -107,6 +142,15 @@ protected:
         ASSERT_TRUE(engine->StartCommunication());
         ASSERT_TRUE(waitRequests(2)) << "no poll after the identification";
         ASSERT_TRUE(engine->IsDriveIdentified());
+    }
+    // Offline as the main frame goes offline, then online again.
+    void offlineAndOnline()
+    {
+        engine->OnLinkDown();
+        EngineProbe::Port(*engine).SetPortOpen(false);
+        spinFor(100);
+        openPort(QStringLiteral("115200,N,8,1"));
+        ASSERT_TRUE(engine->StartCommunication());
     }
     // Waits until the engine is in a state (the frame of that state has just
     // been scheduled and is not on the line yet).

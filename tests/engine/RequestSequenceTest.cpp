@@ -312,6 +312,41 @@ TEST_F(Sequences, MonitorChannelsAreReadAfterEveryTwoPollBlocks)
     EXPECT_TRUE(ui.boxes().isEmpty());
 }
 
+// A slow drive, and the first channel switched between P05.09 and P05.10
+// while its read is on the line: each reply goes to the row of the register
+// that was read.
+TEST_F(Sequences, AChannelSwitchedWhileItsReadIsOnTheLineKeepsEachValueInItsRow)
+{
+    const int rows[2] = {RegisterToIndex(tables(), 509), RegisterToIndex(tables(), 510)};
+    ASSERT_NE(driveValue(rows[0]), driveValue(rows[1]));
+    const int others[3] = {401, 511, 1307};
+    for (int i = 1; i < 4; ++i)
+        engine->SetMonitorChannel(i, RegisterToIndex(tables(), others[i - 1]), others[i - 1]);
+    engine->SetMonitorChannel(0, rows[0], 509);
+    drive->setReplyDelay(std::chrono::milliseconds(60));
+    engine->StartMonitor();
+    auto wrongRow = [&]() -> int {
+        for (int k : rows)
+            if (tables().allRaw()[k] != expectedRaw(k))
+                return k;
+        return -1;
+    };
+    int wrong = -1;
+    for (int n = 0; n < 4 && wrong < 0; ++n) {
+        // The read of channel 1 goes on the line, then the channel switches.
+        ASSERT_TRUE(waitState(SEQ_MONITOR_CH1));
+        const int on = logEnd();
+        ASSERT_TRUE(waitRequests(on + 1));
+        const int next = rows[(n + 1) % 2];
+        engine->SetMonitorChannel(0, next, next == rows[0] ? 509 : 510);
+        spinUntil([&] { return (wrong = wrongRow()) >= 0 || seqState() == SEQ_MONITOR_CH2; }, 3000);
+    }
+    EXPECT_EQ(wrong, -1) << "row " << wrong << " holds " << qPrintable(tables().allRaw()[wrong]);
+    ASSERT_TRUE(waitRequests(logEnd() + 8));
+    EXPECT_EQ(wrongRow(), -1);
+    drive->setReplyDelays({});
+}
+
 TEST_F(Sequences, PasswordDialogComesOncePerConnect)
 {
     // The drive's user code is not 0: the dialog came once in the first cycle.

@@ -233,7 +233,6 @@ TEST_F(Wire, AReplyThatIsNoAnswerIsNotCredited)
          true},
         {"a byte count that is not the reply's", read, good,
          Fault::noiseInstead(reframed(good, [](QByteArray& f) { f[2] = 4; })), true},
-        {"noise before it", read, good, Fault::noiseBefore(QByteArray::fromHex("ff01")), false},
         {"an exception reply with a bad CRC", read, good,
          Fault::noiseInstead(withBadCrc(ModbusFrame::exceptionReply(1, 0x03, 2))), true},
         {"a write's echo with another function", write, write,
@@ -255,6 +254,59 @@ TEST_F(Wire, AReplyThatIsNoAnswerIsNotCredited)
         if (!c.ourNode) {
             EXPECT_EQ(bytesTaken, c.reply.size());
         }
+    }
+}
+
+// Noise on the line before every reply: each reply, intact after it, is
+// taken at once, whether a silence parted the two on the line or they came
+// together. The noise may even look like the start of a reply from our
+// node, or of its refusal.
+TEST_F(Wire, NoiseBeforeEveryReplyCostsNoResend)
+{
+    using namespace std::chrono_literals;
+    const QByteArray read = ModbusFrame::readRequest(1, 40, 3);
+    const QByteArray good = ModbusFrame::readReply(1, {valueOf(40), valueOf(41), valueOf(42)});
+    const struct
+    {
+        const char* name;
+        const char* settings;
+        Fault fault;
+    } cases[] = {
+        {"noise, then 3.5 characters of silence (1.75 ms above 19200 baud)", "115200,N,8,1",
+         Fault::noiseThenGap(QByteArray::fromHex("ff00a5"), 2ms)},
+        {"noise, then 3.5 characters of silence at 9600 baud", "9600,N,8,1",
+         Fault::noiseThenGap(QByteArray::fromHex("ff00a5"), 5ms)},
+        {"noise glued to the reply", "115200,N,8,1", Fault::noiseBefore(QByteArray::fromHex("ff01"))},
+        {"the first bytes of a reply from our node, then silence", "115200,N,8,1",
+         Fault::noiseThenGap(good.left(5), 2ms)},
+        {"the first bytes of a refusal from our node, glued to the reply", "115200,N,8,1",
+         Fault::noiseBefore(QByteArray::fromHex("0183"))},
+        {"a whole reply with a bad CRC, then silence", "115200,N,8,1",
+         Fault::noiseThenGap(withBadCrc(good), 2ms)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        start(c.settings);
+        clear();
+        wire->SetReplyMarginMs(150);
+        drive->setPersistentFault(c.fault);
+        // The owner sends the next read as soon as a reply has come.
+        QObject context;
+        QObject::connect(wire.get(), &WireLink::ReplyReceived, &context, [&] {
+            if (replies.size() < 5)
+                send(read);
+        });
+        ASSERT_TRUE(send(read));
+        ASSERT_TRUE(spinUntil([&] { return replies.size() == 5; }, 5000)) << replies.size() << " replies";
+        spinFor(50);
+        EXPECT_EQ(requests(), std::vector<QByteArray>(5, read));
+        EXPECT_EQ(replies, QList<QByteArray>(5, good));
+        EXPECT_TRUE(exceptions.isEmpty());
+        EXPECT_EQ(gaveUp + lineLost, 0);
+        // Every byte of the replies counts; of the noise at most what
+        // looked like ours.
+        EXPECT_GE(bytesTaken, 5 * good.size());
+        EXPECT_LE(bytesTaken, 5 * (good.size() + c.fault.bytes.size()));
     }
 }
 
@@ -428,6 +480,106 @@ TEST_F(Wire, ALateReplyToAReplacedRequestIsNotCreditedToItsSuccessor)
         EXPECT_EQ(requests(), (std::vector<QByteArray>{first, second}));
         EXPECT_EQ(firstSendIntoABusyLine(), QString());
     }
+}
+
+// A request cut off before its reply came, whose reply comes after the
+// hold, while a request of the same shape awaits its own: the late reply is
+// dropped, however late, and the next request gets its own reply.
+TEST_F(Wire, AReplyToACutOffRequestIsNeverCreditedToALaterOne)
+{
+    using namespace std::chrono_literals;
+    wire->SetReplyMarginMs(200);
+    const QByteArray first = ModbusFrame::readRequest(1, 10, 1);
+    const QByteArray second = ModbusFrame::readRequest(1, 20, 1);
+    const int t = timeoutOf(first);
+    // Later than the hold after the cut-off (two time-outs), within the
+    // time-out of the request sent then.
+    const auto late = std::chrono::milliseconds(2 * t + t / 2);
+    const struct
+    {
+        const char* name;
+        std::function<void()> cutOff;
+    } cases[] = {
+        {"cancelled", [&] { wire->Cancel(); }},
+        {"another request in its place", [] {}},
+        {"the port closed and opened again", [&] {
+             wire->Cancel();
+             comm.SetPortOpen(false);
+             openLine(drive->portPath());
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clear();
+        drive->delayNextReply(late);
+        ASSERT_TRUE(send(first));
+        ASSERT_TRUE(spinUntil([&] { return drive->requestCount() == 1; }));
+        c.cutOff();
+        ASSERT_TRUE(send(second));
+        ASSERT_TRUE(spinUntil([&] { return !replies.isEmpty(); }, 3000));
+        spinFor(4 * t);
+        EXPECT_EQ(replies, QList<QByteArray>{ModbusFrame::readReply(1, {valueOf(20)})});
+        EXPECT_EQ(requests().front(), first);
+        EXPECT_EQ(requests().at(1), second);
+        EXPECT_EQ(drive->replyCount(), static_cast<int>(requests().size()));
+        EXPECT_EQ(firstSendIntoABusyLine(), QString());
+        wire->Cancel();
+        spinFor(2 * t);
+    }
+}
+
+// A cut-off request whose reply never comes takes the reply of the next
+// request of its shape: that request goes out once more, and the requests
+// after it are answered at once again.
+TEST_F(Wire, ACutOffRequestThatIsNeverAnsweredCostsOneResend)
+{
+    wire->SetReplyMarginMs(100);
+    const QByteArray lost = ModbusFrame::readRequest(1, 10, 1);
+    drive->queueFault(Fault::silence());
+    ASSERT_TRUE(send(lost));
+    ASSERT_TRUE(spinUntil([&] { return drive->requestCount() == 1; }));
+    wire->Cancel();
+    const std::vector<QByteArray> later = {ModbusFrame::readRequest(1, 20, 1), ModbusFrame::readRequest(1, 30, 1),
+                                           ModbusFrame::readRequest(1, 35, 1)};
+    size_t next = 0;
+    QObject context;
+    QObject::connect(wire.get(), &WireLink::ReplyReceived, &context, [&] {
+        if (++next < later.size())
+            send(later[next]);
+    });
+    ASSERT_TRUE(send(later[0]));
+    ASSERT_TRUE(spinUntil([&] { return replies.size() == 3; }, 5000));
+    spinFor(100);
+    EXPECT_EQ(replies, (QList<QByteArray>{ModbusFrame::readReply(1, {valueOf(20)}),
+                                          ModbusFrame::readReply(1, {valueOf(30)}),
+                                          ModbusFrame::readReply(1, {valueOf(35)})}));
+    EXPECT_EQ(requests(), (std::vector<QByteArray>{lost, later[0], later[0], later[1], later[2]}));
+    EXPECT_EQ(gaveUp + lineLost, 0);
+}
+
+// The drive was silent and the link gave up on a request; the owner sends
+// the same request again once the drive answers (as the identification at
+// the next connect): a reply to either send answers it, at once, and the
+// requests after it are answered at once as well.
+TEST_F(Wire, ARequestGivenUpAndSentAgainIsAnsweredAtOnce)
+{
+    wire->SetReplyMarginMs(100);
+    const QByteArray request = ModbusFrame::readRequest(1, 10, 1);
+    const QByteArray next = ModbusFrame::readRequest(1, 20, 1);
+    drive->setPersistentFault(Fault::silence());
+    ASSERT_TRUE(send(request));
+    ASSERT_TRUE(spinUntil([&] { return gaveUp > 0; }, 5000));
+    drive->clearFaults();
+    clear();
+    ASSERT_TRUE(send(request));
+    ASSERT_TRUE(spinUntil([&] { return !replies.isEmpty(); }, 3000));
+    ASSERT_TRUE(send(next));
+    ASSERT_TRUE(spinUntil([&] { return replies.size() == 2; }, 3000));
+    spinFor(100);
+    EXPECT_EQ(replies, (QList<QByteArray>{ModbusFrame::readReply(1, {valueOf(10)}),
+                                          ModbusFrame::readReply(1, {valueOf(20)})}));
+    EXPECT_EQ(requests(), (std::vector<QByteArray>{request, next}));
+    EXPECT_EQ(gaveUp + lineLost, 0);
 }
 
 TEST_F(Wire, TheLineIsQuietBeforeEverySend)

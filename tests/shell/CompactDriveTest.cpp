@@ -121,14 +121,45 @@ TEST_F(CompactDriveTest, GoesOnlineAtTheEditionsDefaultsAndShowsTheDrivesValues)
     EXPECT_FALSE(EngineProbe::Port(*engine).GetPortOpen());
 }
 
-TEST_F(CompactDriveTest, ADriveOfTheOtherSeriesIsRefusedAndNeverPolled)
+// A drive of the other series, at the first connect and again after going
+// offline from the edition's own drive: only its identification goes out,
+// one box says it does not match, and the frame is offline with Online
+// ready to be pressed again.
+TEST_F(CompactDriveTest, ADriveOfTheOtherSeriesIsRefusedWithOneBoxAndNeverPolled)
 {
+    const QByteArray identify = QByteArray::fromHex("01031e1d00011224");
+    auto expectRefused = [&](int from) {
+        ASSERT_TRUE(spinUntil([&] { return sawBox(shell->app->m_strMsgDriveMismatch); }, 5000));
+        spinFor(2500);  // two ticks of the link supervision
+        ASSERT_EQ(shell->ui.boxes().size(), 1);
+        EXPECT_EQ(shell->ui.boxes()[0].text, shell->app->m_strMsgDriveMismatch);
+        EXPECT_EQ(drive->requestCount(), from + 1) << "only the identification was sent";
+        EXPECT_EQ(drive->requests()[from].bytes, identify);
+        EXPECT_EQ(frame()->m_bOnline, 0);
+        EXPECT_EQ(frame()->m_bConnecting, 0);
+        EXPECT_TRUE(frame()->Command(ID_DRIVE_ONLINE)->isEnabled());
+    };
+    // A box that offers the communication settings is declined.
+    shell->ui.setHandler([](const RecordedBox& box) {
+        return int((box.style & MB_TYPEMASK) == MB_YESNO ? IDNO : IDOK);
+    });
     drive->setRegister(REG_DRIVE_ID, DRIVE_ID_VALUE);  // a full-edition drive
     frame()->OnDriveOnline();
-    ASSERT_TRUE(spinUntil([&] { return sawBox(shell->app->m_strMsgDriveMismatch); }, 5000));
-    spinFor(500);
-    EXPECT_EQ(drive->requestCount(), 1) << "only the identification was sent";
-    EXPECT_EQ(frame()->m_bOnline, 0);
+    expectRefused(0);
+
+    // The edition's drive: online and polled.
+    drive->setRegister(REG_DRIVE_ID, COMPACT_DRIVE_ID);
+    shell->ui.clear();
+    frame()->OnDriveOnline();
+    ASSERT_TRUE(spinUntil([&] { return frame()->m_bOnline == 1 && engine->PollCycles() >= 1; }, 10000));
+    EXPECT_TRUE(shell->ui.boxes().isEmpty());
+
+    // Offline, the other drive on the cable again, Online.
+    frame()->OnDriveOffline();
+    drive->setRegister(REG_DRIVE_ID, DRIVE_ID_VALUE);
+    const int from = drive->requestCount();
+    frame()->OnDriveOnline();
+    expectRefused(from);
 }
 
 TEST_F(CompactDriveTest, CommandsThatNeedAStandingOrTrippedDriveAskTheDrivesState)

@@ -6,6 +6,9 @@
 #include <QHash>
 #include <QSerialPort>
 #include <QSet>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
 
 #include "engine/CatalogueModel.h"
 #include "platform/Crt.h"
@@ -103,6 +106,13 @@ protected:
         return texts.join(QLatin1Char('\n'));
     }
     CMainFrame* frame() const { return shell->frame(); }
+    // A click on the command's toolbar button, as a user presses it.
+    void clickToolbar(int id) const
+    {
+        QWidget* button = frame()->ToolBar()->widgetForAction(frame()->Command(id));
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
     void uploadThenDownloadTheSameFile(bool highSpeed);
 
     std::unique_ptr<SimulatedDrive> drive;
@@ -133,6 +143,62 @@ TEST_F(ShellDriveTest, GoesOnlineShowsLiveValuesAndReportsALostLink)
     EXPECT_TRUE(frame()->Command(ID_DRIVE_ONLINE)->isEnabled());
 }
 
+TEST_F(ShellDriveTest, OnlineWorksTheMomentTheLinkLossBoxIsClosed)
+{
+    goOnline();
+    // The drive falls silent; the user closes the link-loss box once the
+    // drive answers again and presses Online at once.
+    int from = -1;
+    shell->ui.setHandler([&](const RecordedBox& box) {
+        if (box.text == shell->app->m_strMsgReconnect) {
+            drive->clearFaults();
+            QTimer::singleShot(0, [&] {
+                from = drive->requestCount();
+                clickToolbar(ID_DRIVE_ONLINE);
+            });
+        }
+        return int(IDOK);
+    });
+    drive->setPersistentFault(SimulatedDrive::Fault::silence());
+    ASSERT_TRUE(spinUntil([&] { return from >= 0; }, 5000)) << "no link-loss box";
+    EXPECT_TRUE(frame()->Command(ID_DRIVE_ONLINE)->isEnabled());
+    ASSERT_TRUE(spinUntil([&] { return drive->requestCount() >= from + 2; }, 3000)) << "Online did nothing";
+    EXPECT_EQ(drive->requests()[from].bytes, ModbusFrame::readRequest(1, REG_DRIVE_ID, 1));
+    ASSERT_TRUE(spinUntil([&] { return frame()->m_bOnline == 1; }, 3000));
+}
+
+// Offline, another drive on the cable (one of the compact series), Online:
+// only its identification goes out, then one box says it does not match;
+// the frame is offline, and Online brings the right drive back.
+TEST_F(ShellDriveTest, ADriveOfTheOtherSeriesAfterOfflineIsIdentifiedAndRefusedWithOneBox)
+{
+    goOnline();
+    frame()->OnDriveOffline();
+    drive->setRegister(REG_DRIVE_ID, 32);
+    shell->ui.clear();
+    // A box that offers the communication settings is declined.
+    shell->ui.setHandler([](const RecordedBox& box) {
+        return int((box.style & MB_TYPEMASK) == MB_YESNO ? IDNO : IDOK);
+    });
+    const int from = drive->requestCount();
+    clickToolbar(ID_DRIVE_ONLINE);
+    ASSERT_TRUE(spinUntil([&] { return sawBox(shell->app->m_strMsgDriveMismatch); }, 5000));
+    spinFor(2500);  // two ticks of the link supervision
+    EXPECT_EQ(boxTexts(), shell->app->m_strMsgDriveMismatch);
+    EXPECT_EQ(drive->requestCount(), from + 1);
+    EXPECT_EQ(drive->requests()[from].bytes, ModbusFrame::readRequest(1, REG_DRIVE_ID, 1));
+    EXPECT_EQ(frame()->m_bOnline, 0);
+    EXPECT_EQ(frame()->m_bConnecting, 0);
+    EXPECT_EQ(frame()->m_wndStatusBar.GetPaneText(CMyBarStatus::PaneLink), shell->app->m_strStateOffline);
+    EXPECT_TRUE(frame()->Command(ID_DRIVE_ONLINE)->isEnabled());
+    EXPECT_FALSE(frame()->Command(ID_DRIVE_OFFLINE)->isEnabled());
+
+    drive->setRegister(REG_DRIVE_ID, DRIVE_ID_VALUE);
+    clickToolbar(ID_DRIVE_ONLINE);
+    ASSERT_TRUE(spinUntil([&] { return frame()->m_bOnline == 1 && engine->PollCycles() >= 1; }, 8000));
+    EXPECT_EQ(boxTexts(), shell->app->m_strMsgDriveMismatch);
+}
+
 TEST_F(ShellDriveTest, WhatWaitsWhenTheLinkIsLostIsNotCarriedOutAfterReconnecting)
 {
     goOnline();
@@ -147,17 +213,19 @@ TEST_F(ShellDriveTest, WhatWaitsWhenTheLinkIsLostIsNotCarriedOutAfterReconnectin
     ASSERT_TRUE(spinUntil([&] { return sawBox(shell->app->m_strMsgReconnect); }, 4000));
     EXPECT_EQ(engine->WaitingRequestCount(), 0);
 
-    // The drive answers again and the user goes online: polling, nothing else.
+    // The drive answers again and the user goes online: the identification
+    // and polling, nothing else.
     drive->clearFaults();
     engine->SetReplyMargin(500);
     spinFor(200);
     const int from = drive->requestCount();
     frame()->OnDriveOnline();
-    ASSERT_TRUE(spinUntil([&] { return drive->requestCount() >= from + 36; }, 8000));
+    ASSERT_TRUE(spinUntil([&] { return drive->requestCount() >= from + 37; }, 8000));
     const std::vector<SimulatedDrive::Frame> sent = drive->requests();
+    EXPECT_EQ(sent[from].bytes, ModbusFrame::readRequest(1, REG_DRIVE_ID, 1));
     for (int i = 0; i < 36; ++i) {
         const RegisterBlock& b = engine->ReadBlock(i % 34);
-        ASSERT_EQ(sent[from + i].bytes, ModbusFrame::readRequest(1, b.nRegister, b.nCount)) << "frame " << i;
+        ASSERT_EQ(sent[from + 1 + i].bytes, ModbusFrame::readRequest(1, b.nRegister, b.nCount)) << "frame " << i;
     }
     EXPECT_EQ(drive->registerValue(102), 4000);
 }
@@ -540,6 +608,80 @@ TEST_F(ShellDriveTest, UploadAfterSwitchingTheSpeedSetWaitsForACompleteCycle)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll().contains("\r\r\nP01.02\t\t400.0\t\t")) << "40.00 Hz read as 0.1 Hz steps";
+}
+
+// Upload pressed right after something changed parameters in the drive
+// (the result box closed, or the change carried out without one): either
+// the upload waits for a poll cycle, or its file holds what the drive holds
+// now, never the value from before.
+TEST_F(ShellDriveTest, UploadRightAfterAChangeNeverSavesTheValueFromBefore)
+{
+    goOnline();
+    const QString downloadPath = shell->dir.filePath("download.txt");
+    {
+        QList<ParamFileLine> lines = frame()->CollectFileLines();
+        lines[seqMaxFreq].value = QStringLiteral("45.50");
+        QString error;
+        ASSERT_TRUE(ParamTextFile::Write(downloadPath, lines, &error));
+    }
+    const struct
+    {
+        const char* name;
+        std::function<void()> change;
+        QString doneBox;  // empty: the change shows no box
+        int reg;          // the register it changed
+    } cases[] = {
+        {"a download", [&] {
+             shell->ui.queueFile(downloadPath);
+             frame()->OnFileDownload();
+         },
+         shell->app->m_strMsgDownloadOk, 102},
+        {"a parameter write", [&] { engine->PostWriteParam(102, 100, 4725); }, shell->app->m_strMsgModifyOk, 102},
+        {"restoring the factory settings", [&] { frame()->OnDriveRestoreFactory(); }, shell->app->m_strMsgModifyOk,
+         REG_LOAD_DEFAULT},
+        {"taking control from the control panel", [&] { engine->PostEnable(0, 0); }, QString(), 1007},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(spinUntil([&] { return engine->PollCycles() >= 1; }, 8000));
+        const QString path = shell->dir.filePath(QStringLiteral("upload.txt"));
+        QFile::remove(path);
+        shell->ui.clear();
+        bool uploaded = false;
+        auto upload = [&] {
+            QTimer::singleShot(0, [&] {
+                shell->ui.queueFile(path);
+                frame()->OnFileUpload();
+                uploaded = true;
+            });
+        };
+        shell->ui.setHandler([&](const RecordedBox& box) {
+            if (!c.doneBox.isEmpty() && box.text == c.doneBox)
+                upload();
+            return int(IDOK);
+        });
+        QObject context;
+        if (c.doneBox.isEmpty())
+            QObject::connect(engine, &CKorvexView::RequestCarriedOut, &context, [&] { upload(); });
+        c.change();
+        ASSERT_TRUE(spinUntil([&] { return uploaded; }, 15000)) << qPrintable(boxTexts());
+        shell->ui.setHandler(nullptr);
+        if (sawBox(shell->app->m_strMsgWaitFirstPoll)) {
+            EXPECT_FALSE(QFile::exists(path));
+            continue;
+        }
+        ASSERT_TRUE(sawBox(shell->app->m_strMsgUploadOk)) << qPrintable(boxTexts());
+        const int k = RegisterToIndex(tables(), c.reg);
+        const QString code = ParamCell(tables().allParamsN(), k, PCOL_CODE);
+        const QString held = FormatByScale(UnitToScale(ParamCell(tables().allParamsN(), k, PCOL_UNIT)),
+                                           QString::number(drive->registerValue(c.reg)));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        EXPECT_TRUE(bytes.contains((QStringLiteral("\r\r\n") + code + QStringLiteral("\t\t") + held +
+                                    QStringLiteral("\t\t")).toUtf8()))
+            << qPrintable(code) << " should read " << qPrintable(held);
+    }
 }
 
 TEST_F(ShellDriveTest, RestoreFactoryWritesP0024AndAHealthyDriveNeedsNoReset)
