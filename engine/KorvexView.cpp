@@ -133,6 +133,7 @@ bool CKorvexView::StartCommunication()
     ++m_nChainGeneration;
     m_nRxLen = 0;
     m_nPollCycles = 0;
+    m_nPollCyclesSinceChange = 0;
     // Whatever answers now is identified before anything else: since the
     // last connect the drive, the port or the node address may have changed.
     m_bDriveIdentified = false;
@@ -166,6 +167,7 @@ void CKorvexView::RestartPollCycleCount()
     // with values decoded before, and its end does not count.
     const bool awaitingFirstBlock = m_nReadBlockCur == 0 && m_nSeqState == m_readBlocks[0].nRegister;
     m_nPollCycles = awaitingFirstBlock ? 0 : -1;
+    m_nPollCyclesSinceChange = qMin(m_nPollCyclesSinceChange, m_nPollCycles);
 }
 
 // ---------------------------------------------------------------- wire layer
@@ -416,6 +418,7 @@ void CKorvexView::continuePolling(int nNextRegister, int nNextCount, bool bMonit
         m_nReadBlockCur = 0;
         m_nReadBlockNext = 1;
         ++m_nPollCycles;
+        ++m_nPollCyclesSinceChange;
         RefreshViews();
         if (frame().m_bFaultResetPending == 1) {
             frame().m_bFaultResetPending = 0;

@@ -177,10 +177,13 @@ public:
     // The running and healthy flags as the last decoded values give them.
     bool IsDriveRunning() const { return m_bDriveRunning == 1; }
     bool IsDriveHealthy() const { return m_bDriveHealthy == 1; }
-    // Poll cycles that decoded every block since the link was started, the
-    // count restarted or a request wrote parameters: below 1 the value
-    // tables do not yet hold the drive's values.
+    // Poll cycles that decoded every block since the link was started or
+    // the count restarted: below 1 the value tables do not yet hold the
+    // drive's values.
     int PollCycles() const { return m_nPollCycles; }
+    // The same, counted again from every request that sets parameters: below
+    // 1 the tables may still hold a value from before the change.
+    int PollCyclesSinceChange() const { return m_nPollCyclesSinceChange; }
     // Where a drive value stands in the whole-catalogue tables (its PCOL_SEQ
     // running number); 0 when the loaded catalogue lacks it.
     int IndexOf(DriveValue value) const;
@@ -323,6 +326,7 @@ private:
     int m_nRxByteCount = 0;     // bytes of the drive's replies, and keep-alive steps
     int m_nRxByteCountSeen = 10;
     int m_nPollCycles = 0;      // complete poll cycles since the link was started
+    int m_nPollCyclesSinceChange = 0;  // ... and since the last request that set parameters
     int m_nWriteValue = 0;      // value of the register write in progress
     int m_nWriteRegister = 0;   // its register
     RegisterBlock m_readBlocks[REGISTER_BLOCK_LIST];

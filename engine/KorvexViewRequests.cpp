@@ -267,7 +267,7 @@ void CKorvexView::startNextRequest()
     // for a poll cycle that reads every block after the writes (every
     // sequence ends by polling from the first block).
     if (setsParameters(m_current, m_profile.registers.nControlWord))
-        m_nPollCycles = 0;
+        m_nPollCyclesSinceChange = qMin(m_nPollCyclesSinceChange, 0);
     switch (m_current.nCode) {
     case REQ_WRITE_PARAM:
         m_nSeqState = SEQ_WRITE_PARAM;

@@ -99,10 +99,11 @@ void CMainFrame::OnFileUpload()
         ShowMessageBox(app.m_strMsgNotOnline, app.m_strCapWarning, MB_OK | MB_ICONWARNING);
         return;
     }
-    // Until every parameter has been read once, the tables still hold the
-    // catalogue's defaults, which must not be saved as the drive's values.
+    // Until every parameter has been read once, and once more after a
+    // change the program made, the tables still hold catalogue defaults or
+    // values from before the change, which must not be saved as the drive's.
     CKorvexView* engine = Engine();
-    if (!engine || engine->PollCycles() < 1) {
+    if (!engine || engine->PollCyclesSinceChange() < 1) {
         ShowMessageBox(app.m_strMsgWaitFirstPoll, app.m_strCapInfo, MB_OK | MB_ICONINFORMATION);
         return;
     }

@@ -161,6 +161,23 @@ TEST_F(ControlPanelDriveTest, EnableRightAfterGoingOnlineSavesTheDrivesOwnSettin
     EXPECT_EQ(writesFrom(from), expected);
 }
 
+// A write the panel made (the set frequency, Disable) changes no reference
+// source or control mode that Enable saves: Enable goes out at once, it
+// does not wait for another poll cycle as an upload does.
+TEST_F(ControlPanelDriveTest, EnableAfterTheDrivesValuesWereReadGoesOutAtOnce)
+{
+    enablePanel();
+    const int from = requestCount();
+    typeSetFreq(QStringLiteral("45"));
+    ASSERT_TRUE(waitLastSetFreq(4500, from));
+    QTest::mouseClick(page->m_btnDisable, Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return page->m_btnEnable->isEnabled(); }, 5000));
+    EXPECT_LT(engine->PollCyclesSinceChange(), 1) << "the disable has been read back already";
+    QTest::mouseClick(page->m_btnEnable, Qt::LeftButton);
+    ASSERT_EQ(engine->WaitingRequestCount(), 1) << "Enable waits";
+    EXPECT_EQ(engine->WaitingRequests().first().nCode, REQ_ENABLE);
+}
+
 TEST_F(ControlPanelDriveTest, EnableAndDisableRefuseWhileTheDriveRuns)
 {
     drive->setRegister(527, 1);
