@@ -6,6 +6,8 @@
 // waits for the drive (as the drive-fault box of the status timer can be),
 // is left standing: a window of its own, as a box is when the program had
 // no active window.
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QDialog>
 #include <QEventLoop>
@@ -38,6 +40,20 @@ public:
         QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
         guard.start(ms);
         return QCoreApplication::exec();
+    }
+
+    // Closes against a drive that refuses the save word and checks what the
+    // user sees: the close question, one box saying the drive refused, the
+    // standing box gone with the program, and the program ended.
+    void CloseAgainstARefusedSave()
+    {
+        EXPECT_EQ(CloseAndRun(20000), 0) << "the program did not end";
+        // The boxes in the order they went: the standing one last, with the program.
+        EXPECT_EQ(m_shell.ui.boxTexts(), (QStringList{m_shell.app->m_strMsgCloseSaveDrive,
+                                                      m_shell.app->m_strMsgCloseSaveRefused, StandingBoxText()}));
+        EXPECT_TRUE(m_bStandingShown);
+        EXPECT_TRUE(m_bStandingClosed) << "a box outlived the main window";
+        EXPECT_FALSE(m_shell.frame()->isVisible());
     }
 
     // Whether the standing box came up, and whether it was gone when the

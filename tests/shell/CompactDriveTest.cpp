@@ -360,13 +360,6 @@ TEST_F(CompactDriveTest, ClosingWhenTheDriveRefusesTheSaveShowsOneBoxAndEnds)
     ASSERT_TRUE(spinUntil([&] { return engine->PollCycles() >= 1; }, 10000));
     drive->refuseWrite(312, CW_SAVE_PARAMS, 4);
     const int from = drive->requestCount();
-    CloseSaveUser user(*shell);
-    EXPECT_EQ(user.CloseAndRun(20000), 0) << "the program did not end";
-    // The boxes in the order they went: the standing one last, with the program.
-    EXPECT_EQ(shell->ui.boxTexts(), (QStringList{shell->app->m_strMsgCloseSaveDrive, shell->app->m_strMsgCloseSaveRefused,
-                                                 CloseSaveUser::StandingBoxText()}));
-    EXPECT_TRUE(user.m_bStandingShown);
-    EXPECT_TRUE(user.m_bStandingClosed) << "a box outlived the main window";
-    EXPECT_FALSE(frame()->isVisible());
+    CloseSaveUser(*shell).CloseAgainstARefusedSave();
     EXPECT_EQ(RequestLog::singleWrites(*drive, 312, from), QList<int>{CW_SAVE_PARAMS}) << "the save word was not sent";
 }

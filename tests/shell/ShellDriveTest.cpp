@@ -720,14 +720,7 @@ TEST_F(ShellDriveTest, ClosingWhenTheDriveRefusesTheSaveShowsOneBoxAndEnds)
     goOnline();
     drive->refuseWrite(REG_CONTROL_WORD, CW_SAVE_PARAMS, 4);
     const int from = drive->requestCount();
-    CloseSaveUser user(*shell);
-    EXPECT_EQ(user.CloseAndRun(20000), 0) << "the program did not end";
-    // The boxes in the order they went: the standing one last, with the program.
-    EXPECT_EQ(shell->ui.boxTexts(), (QStringList{shell->app->m_strMsgCloseSaveDrive, shell->app->m_strMsgCloseSaveRefused,
-                                                 CloseSaveUser::StandingBoxText()}));
-    EXPECT_TRUE(user.m_bStandingShown);
-    EXPECT_TRUE(user.m_bStandingClosed) << "a box outlived the main window";
-    EXPECT_FALSE(frame()->isVisible());
+    CloseSaveUser(*shell).CloseAgainstARefusedSave();
     EXPECT_FALSE(EngineProbe::Port(*engine).GetPortOpen());
     // The save word went out, as a block after the stop block.
     EXPECT_GE(RequestLog::find(*drive, RequestLog::controlWord(CW_SAVE_PARAMS), from), 0);
