@@ -125,7 +125,6 @@ public:
     int m_bLinkLostShown = 0;
     int m_bFaultShown = 0;
     int m_bAppReady = 0;
-    int m_bConnectedOnce = 0;
     QString m_strFileValues[2000];
     QString m_strDownloadValues[2000];
     // How this edition's parameter files are laid out and read.

@@ -73,7 +73,6 @@ void CMainFrame::OnDriveOnline()
         engine->ClosePort();
         return;
     }
-    m_bConnectedOnce = 1;
     m_timers.SetTimer(TIMER_STATUS, 1000);
     UpdateCommandUI();
 }

@@ -31,22 +31,27 @@ const Edition kEditions[] = {
     {"compact", true, "English", "V2.04"},
 };
 
-// The edition started as the user starts it, its window at its own size.
-std::unique_ptr<ShellFixture> StartEdition(const Edition& e)
+// The edition started as the user starts it, its window at its own size,
+// with its control panel open; panel is null when either failed.
+struct OpenedPanel
 {
-    auto shell = std::make_unique<ShellFixture>(e.language, e.version, "0",
-                                                e.compact ? CompactProfile() : FullProfile());
-    RegisterViewPages(*shell->app);
-    if (!shell->start())
-        return nullptr;
-    return shell;
-}
+    std::unique_ptr<ShellFixture> shell;
+    CFormViewControl* panel = nullptr;
+};
 
-CFormViewControl* OpenControl(ShellFixture& shell)
+OpenedPanel OpenPanel(const Edition& e)
 {
+    OpenedPanel opened;
+    opened.shell = std::make_unique<ShellFixture>(e.language, e.version, "0",
+                                                  e.compact ? CompactProfile() : FullProfile());
+    ShellFixture& shell = *opened.shell;
+    RegisterViewPages(*shell.app);
+    if (!shell.start())
+        return opened;
     shell.app->m_pPageTree->OpenPage(PAGE_CONTROL);
     spinFor(200);
-    return qobject_cast<CFormViewControl*>(shell.app->m_pControlView);
+    opened.panel = qobject_cast<CFormViewControl*>(shell.app->m_pControlView);
+    return opened;
 }
 
 } // namespace
@@ -58,10 +63,10 @@ TEST(ControlPanelShell, TheWatchedRowsAreReadableAtTheWindowsOwnSize)
 {
     for (const Edition& e : kEditions) {
         SCOPED_TRACE(e.name);
-        std::unique_ptr<ShellFixture> shell = StartEdition(e);
-        ASSERT_NE(shell, nullptr);
-        CFormViewControl* panel = OpenControl(*shell);
-        ASSERT_NE(panel, nullptr);
+        const OpenedPanel opened = OpenPanel(e);
+        ASSERT_NE(opened.panel, nullptr);
+        ShellFixture* shell = opened.shell.get();
+        CFormViewControl* panel = opened.panel;
         CMyCtrlList* list = panel->m_list;
         ASSERT_EQ(list->rowCount(), panel->SlotCount());
         for (int r = 0; r < list->rowCount(); ++r) {
@@ -82,10 +87,10 @@ TEST(ControlPanelShell, AFileOpenedOfflineLightsNoFaultLamp)
 {
     for (const Edition& e : kEditions) {
         SCOPED_TRACE(e.name);
-        std::unique_ptr<ShellFixture> shell = StartEdition(e);
-        ASSERT_NE(shell, nullptr);
-        CFormViewControl* panel = OpenControl(*shell);
-        ASSERT_NE(panel, nullptr);
+        const OpenedPanel opened = OpenPanel(e);
+        ASSERT_NE(opened.panel, nullptr);
+        ShellFixture* shell = opened.shell.get();
+        CFormViewControl* panel = opened.panel;
         const QString path = shell->dir.filePath("values.txt");
         shell->ui.queueFile(path);
         ASSERT_TRUE(shell->frame()->OnFileSaveOffline());
