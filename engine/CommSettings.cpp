@@ -33,7 +33,7 @@ int readInt(const QString& key, int def, int minimum, int maximum, const QString
     if (stored.status == Profile::StoredInt::Number && stored.value >= minimum && stored.value <= maximum)
         return stored.value;
     if (replaced)
-        replaced->append(ReplacedSetting{key, stored.text, minimum, maximum, def});
+        replaced->append(ReplacedSetting{key, stored.text, minimum, maximum, def, QString()});
     return def;
 }
 
@@ -56,7 +56,24 @@ void ReadPortSettings(SavedCommSettings& s, const QString& fileName, int nDefaul
                       QList<ReplacedSetting>* replaced)
 {
     s.nPort = readInt(QStringLiteral("port"), 3, 1, MAX_COM_NUMBER, fileName, replaced);
-    s.strPortPath = Profile::GetPrivateProfileString(section(), QStringLiteral("portname"), QString(), fileName, 255);
+    // The port by its name, under the rule a typed port follows: what the
+    // dialog would refuse is not used to go online either; the numbered port
+    // stands in for it.
+    s.strPortPath.clear();
+    const QString name = Profile::GetPrivateProfileString(section(), QStringLiteral("portname"), QString(), fileName);
+    int number = s.nPort;
+    QString path;
+    if (ParsePortText(name, &number, &path)) {
+        if (path.isEmpty())
+            s.nPort = number;  // "COM5": the numbered port
+        s.strPortPath = path;
+    } else if (!name.isEmpty() && replaced) {
+        ReplacedSetting r;
+        r.key = QStringLiteral("portname");
+        r.stored = name;
+        r.strUsed = QStringLiteral("COM%1 (%2)").arg(s.nPort).arg(PortDevicePath(s.nPort, QString()));
+        replaced->append(r);
+    }
     s.nBaudRate = readInt(QStringLiteral("baudrate"), nDefaultBaudIndex, 0, 9, fileName, replaced);
     s.nParity = readInt(QStringLiteral("paritybits"), 2, 0, 2, fileName, replaced);
     s.nDataBits = readInt(QStringLiteral("databits"), 0, 0, 2, fileName, replaced);
@@ -73,9 +90,13 @@ QString ReplacedSettingsMessage(const QList<ReplacedSetting>& replaced, const QS
         const QString stored = r.stored.size() > 24 ? r.stored.left(24) + QStringLiteral("…") : r.stored;
         // One pass over the template: the stored text is never read for
         // place markers.
-        text += QStringLiteral("\n") + EngineMessage(MSG_SETTING_REPLACED_LINE, language)
-                                            .arg(r.key, stored, QString::number(r.nMinimum),
-                                                 QString::number(r.nMaximum), QString::number(r.nUsed));
+        if (!r.strUsed.isEmpty())
+            text += QStringLiteral("\n") + EngineMessage(MSG_PORT_NAME_REPLACED_LINE, language)
+                                                .arg(r.key, stored, r.strUsed);
+        else
+            text += QStringLiteral("\n") + EngineMessage(MSG_SETTING_REPLACED_LINE, language)
+                                                .arg(r.key, stored, QString::number(r.nMinimum),
+                                                     QString::number(r.nMaximum), QString::number(r.nUsed));
     }
     return text;
 }
@@ -150,18 +171,26 @@ bool ParsePortText(const QString& text, int* nPort, QString* portPath)
         portPath->clear();
         return true;
     }
-    static const QRegularExpression path(QStringLiteral("^/dev/[A-Za-z0-9._/-]+$"));
-    if (path.match(t).hasMatch() && !t.contains(QLatin1String(".."))) {
-        *portPath = t;
-        static const QRegularExpression ttyS(QStringLiteral("^/dev/ttyS([0-9]{1,3})$"));
-        const QRegularExpressionMatch s = ttyS.match(t);
-        // The device path is what opens; the COM number is kept only where
-        // one exists.
-        if (s.hasMatch() && s.captured(1).toInt() + 1 <= MAX_COM_NUMBER)
-            *nPort = s.captured(1).toInt() + 1;
-        return true;
-    }
-    return false;
+    // A full path that the settings file keeps whole and that a device may
+    // stand at: a link to one anywhere (/dev/serial/by-id/..., a name of the
+    // user's own) as well as the device itself. Nothing there yet is fine
+    // (an adapter not plugged in); a file or a directory is no device.
+    if (!t.startsWith(QLatin1Char('/')) || t.size() > MAX_PORT_PATH)
+        return false;
+    for (const QChar c : t)
+        if (c.category() == QChar::Other_Control)
+            return false;
+    const QFileInfo target(t);
+    if (target.exists() && (target.isFile() || target.isDir()))
+        return false;
+    *portPath = t;
+    static const QRegularExpression ttyS(QStringLiteral("^/dev/ttyS([0-9]{1,3})$"));
+    const QRegularExpressionMatch s = ttyS.match(t);
+    // The device path is what opens; the COM number is kept only where
+    // one exists.
+    if (s.hasMatch() && s.captured(1).toInt() + 1 <= MAX_COM_NUMBER)
+        *nPort = s.captured(1).toInt() + 1;
+    return true;
 }
 
 bool ConfigureCommPort(CMSComm& comm, const SavedCommSettings& s)

@@ -33,6 +33,7 @@ struct ReplacedSetting
     int nMinimum = 0;  // the key's range
     int nMaximum = 0;
     int nUsed = 0;     // the default used instead
+    QString strUsed;   // a port name that cannot be used: the port used instead ("COM3 (/dev/ttyS2)")
 };
 
 // Every key; a missing key takes its default, and so does a value that
@@ -45,6 +46,7 @@ int ReadNodeAddress(const QString& fileName = QLatin1String(SAVE_INI_FILE),
                     QList<ReplacedSetting>* replaced = nullptr);
 // "port", "portname", "baudrate", "paritybits", "databits", "stopbits" into
 // settings (read at every online command); the node address is left as it is.
+// A "portname" that ParsePortText refuses is replaced by the numbered port.
 void ReadPortSettings(SavedCommSettings& settings, const QString& fileName, int nDefaultBaudIndex,
                       QList<ReplacedSetting>* replaced = nullptr);
 bool IsValidNodeAddress(int nNodeAddress);
@@ -77,8 +79,16 @@ QString CommSettingsText(const CommSettings& settings);
 // The device a numbered port opens (COM n is /dev/ttyS<n-1>), or the path.
 QString PortDevicePath(int nPort, const QString& portPath);
 
-// A port the user typed: "COM3" (1 to 256) gives the number, "/dev/..." the
-// path; anything else is refused (false).
+// The longest port path the settings file keeps.
+inline constexpr int MAX_PORT_PATH = 255;
+
+// The one rule for a port the program can use, for a port the user types in
+// the dialog and for the one the settings file names ("portname") when going
+// online: "COM3" (1 to 256) gives the number; a full path ("/" first, at most
+// MAX_PORT_PATH characters, no control characters) gives the path when a
+// device or a link to one stands there, or nothing yet; a /dev/ttyS path also
+// gives its COM number. Anything else (empty, a relative name, a file or a
+// directory) is refused (false), and nothing is changed.
 bool ParsePortText(const QString& text, int* nPort, QString* portPath);
 
 // Sets up the serial control as the online command does before opening the

@@ -13,9 +13,10 @@ QString EngineMessage(EngineMessageId id, const QString& language)
     case MSG_SETTINGS_NOT_SAVED:
         return chinese ? QStringLiteral("通信设置无法保存：") : QStringLiteral("The communication settings could not be saved: ");
     case MSG_PORT_NAME_INVALID:
-        return chinese ? QStringLiteral("串口号无效：请选择列表中的串口，或输入COM1至COM256，或以/dev/开头的设备路径。")
-                       : QStringLiteral("Invalid port: choose a port of the list, or type COM1 to COM256 or a "
-                                        "device path beginning with /dev/.");
+        return chinese ? QStringLiteral("串口号无效：请选择列表中的串口，或输入COM1至COM256，或串口设备（或指向它的链接）"
+                                        "以/开头的完整路径。")
+                       : QStringLiteral("Invalid port: choose a port of the list, or type COM1 to COM256 or the full "
+                                        "path of a serial device or of a link to one, beginning with /.");
     case MSG_ENTER_INTEGER:
         return chinese ? QStringLiteral("请输入一个整数。") : QStringLiteral("Please enter an integer.");
     case MSG_ENTER_INTEGER_RANGE:
@@ -27,6 +28,9 @@ QString EngineMessage(EngineMessageId id, const QString& language)
     case MSG_SETTING_REPLACED_LINE:
         return chinese ? QStringLiteral("%1=%2 不是%3到%4之间的整数，改用 %5")
                        : QStringLiteral("%1=%2 is not an integer from %3 to %4: %5 is used");
+    case MSG_PORT_NAME_REPLACED_LINE:
+        return chinese ? QStringLiteral("%1=%2 不是可用的串口，改用 %3")
+                       : QStringLiteral("%1=%2 is not a port that can be used: %3 is used");
     case MSG_MODEL_NOT_IN_LIST:
         return chinese ? QStringLiteral("choose.ini 中的机型 %1 不在本软件的机型列表（0到%2）中，与机型有关的参数保留参数表中的值。"
                                         "请在启动程序中重新选择机型。")

@@ -31,15 +31,86 @@ bool isAscii(const QByteArray& bytes)
     return true;
 }
 
-// Whether the whole content is UTF-8. A file that ends inside a character
-// is not: the same file is then taken as GBK when it is read and when a
-// write adds to it, so that what is written reads back as it was.
 bool isUtf8(const QByteArray& bytes)
 {
     QStringDecoder probe(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString decoded = probe.decode(bytes);
     Q_UNUSED(decoded);
     return !probe.hasError();
+}
+
+// The length of a UTF-8 character cut off at the very end of bytes: one to
+// three bytes that begin a well-formed UTF-8 sequence (lead byte and the
+// second byte's range as UTF-8 allows them) and stop before it is complete.
+// 0 when the end is anything else.
+qsizetype cutUtf8Tail(const QByteArray& bytes)
+{
+    auto byteAt = [&bytes](qsizetype i) { return static_cast<unsigned char>(bytes[i]); };
+    auto isContinuation = [](unsigned char b) { return b >= 0x80 && b <= 0xBF; };
+    qsizetype lead = bytes.size() - 1;
+    while (lead >= 0 && lead > bytes.size() - 4 && isContinuation(byteAt(lead)))
+        --lead;
+    if (lead < 0 || isContinuation(byteAt(lead)))
+        return 0;
+    const unsigned char first = byteAt(lead);
+    const qsizetype length = first >= 0xC2 && first <= 0xDF   ? 2
+                             : first >= 0xE0 && first <= 0xEF ? 3
+                             : first >= 0xF0 && first <= 0xF4 ? 4
+                                                              : 0;
+    const qsizetype present = bytes.size() - lead;
+    if (length == 0 || present >= length)
+        return 0;
+    if (present >= 2) {
+        // The second byte's range: no overlong form, no surrogate, nothing
+        // above U+10FFFF.
+        const unsigned char second = byteAt(lead + 1);
+        const unsigned char low = first == 0xE0 ? 0xA0 : first == 0xF0 ? 0x90 : 0x80;
+        const unsigned char high = first == 0xED ? 0x9F : first == 0xF4 ? 0x8F : 0xBF;
+        if (second < low || second > high)
+            return 0;
+    }
+    return present;
+}
+
+// Whether UTF-8 text holds a character of three or four bytes (every Chinese
+// character is one). GBK text almost never forms one, while its two-byte
+// characters often look like two-byte UTF-8 ones.
+bool hasLongUtf8Character(const QByteArray& utf8)
+{
+    for (char c : utf8)
+        if (static_cast<unsigned char>(c) >= 0xE0)
+            return true;
+    return false;
+}
+
+// The encoding of a profile file, decided on its whole content, the same
+// way for reading and for writing: UTF-8 when it is UTF-8 from end to end,
+// or when it is UTF-8 with Chinese (or other three- and four-byte) text up
+// to one character cut off at its very end, the cut character dropped
+// (cutBytes); else GBK, the files' long-standing encoding. A file whose only
+// non-ASCII bytes are such a cut end stays GBK: a GBK character or a GBK lead
+// byte at the end looks the same.
+struct ProfileEncoding
+{
+    bool utf8 = true;
+    qsizetype cutBytes = 0;  // bytes of a cut character at the end, to drop
+};
+
+ProfileEncoding profileEncoding(const QByteArray& data)
+{
+    ProfileEncoding e;
+    if (isAscii(data) || isUtf8(data))
+        return e;
+    const qsizetype cut = cutUtf8Tail(data);
+    if (cut > 0) {
+        const QByteArray body = data.first(data.size() - cut);
+        if (hasLongUtf8Character(body) && isUtf8(body)) {
+            e.cutBytes = cut;
+            return e;
+        }
+    }
+    e.utf8 = false;
+    return e;
 }
 
 QString decode(const QByteArray& bytes, bool utf8)
@@ -58,9 +129,10 @@ bool readProfile(const QString& fileName, ProfileText* out)
     QByteArray data = file.readAll();
     if (data.startsWith("\xEF\xBB\xBF"))
         data.remove(0, 3);
+    const ProfileEncoding encoding = profileEncoding(data);
+    data.chop(encoding.cutBytes);
+    out->utf8 = encoding.utf8;
     out->hasNonAscii = !isAscii(data);
-    if (out->hasNonAscii)
-        out->utf8 = isUtf8(data);
     out->endsWithNewline = data.isEmpty() || data.endsWith('\n');
     const QList<QByteArray> parts = data.split('\n');
     for (int i = 0; i < parts.size(); ++i) {

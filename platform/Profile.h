@@ -3,9 +3,10 @@
 // "[section]" lines and "key=value" lines, section and key names matched
 // without regard to case, blanks around names and values ignored, CR LF line
 // ends. Values are read from UTF-8 or GBK files alike, the encoding decided
-// on the whole content (a file that is not UTF-8 from end to end is GBK),
-// the same way for reading and writing; lines that a write does not touch
-// keep their bytes.
+// on the whole content, the same way for reading and writing: UTF-8 from end
+// to end, or UTF-8 with Chinese text up to a character cut off at the very
+// end (the cut character is dropped, and a write leaves it out), is UTF-8;
+// anything else is GBK. Lines that a write does not touch keep their bytes.
 #include <QString>
 
 class Profile

@@ -168,6 +168,27 @@ TEST(CommSettingsFile, TheMessageNamesEachReplacedKeyAndTheValueUsed)
     EXPECT_TRUE(chinese.contains(QStringLiteral("nodeaddress=4294967298 不是1到247之间的整数，改用 1"))) << qPrintable(chinese);
 }
 
+TEST(CommSettingsFile, APortNameThatCannotBeUsedGivesWayToTheNumberedPort)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Save.ini"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Save Modbus COM Settings]\r\nport=4\r\nportname=ttyUSB0\r\n");
+    f.close();
+    QList<ReplacedSetting> replaced;
+    SavedCommSettings s;
+    ReadPortSettings(s, file, DEFAULT_BAUD_INDEX, &replaced);
+    EXPECT_TRUE(s.strPortPath.isEmpty());
+    EXPECT_EQ(PortDevicePath(s.nPort, s.strPortPath), QStringLiteral("/dev/ttyS3"));
+    ASSERT_EQ(replaced.size(), 1);
+    const QString english = ReplacedSettingsMessage(replaced, file, QStringLiteral("English"));
+    EXPECT_TRUE(english.contains(QLatin1String("portname=ttyUSB0 is not a port that can be used: COM4 (/dev/ttyS3) is used")))
+        << qPrintable(english);
+    const QString chinese = ReplacedSettingsMessage(replaced, file, QStringLiteral("中文"));
+    EXPECT_TRUE(chinese.contains(QStringLiteral("portname=ttyUSB0 不是可用的串口，改用 COM4 (/dev/ttyS3)"))) << qPrintable(chinese);
+}
+
 TEST(CommSettingsFile, IndexesOutsideTheListsTakeTheDefaults)
 {
     CommSettings c;
@@ -198,10 +219,16 @@ TEST(CommSettingsFile, TypedPortsAreParsedStrictly)
         {"/dev/ttyS255", true, 256, "/dev/ttyS255"},
         {"/dev/ttyS256", true, 0, "/dev/ttyS256"},  // no COM number: the stored one stays
         {"/dev/serial/by-id/usb-FTDI_FT232R-if00-port0", true, 0, "/dev/serial/by-id/usb-FTDI_FT232R-if00-port0"},
-        {"/dev/../etc/passwd", false, 0, ""},
+        {"/dev/null", true, 0, "/dev/null"},                      // a device
+        {"/home/用户/串口", true, 0, "/home/用户/串口"},          // nothing there yet
+        {" /dev/tty USB0 ", true, 0, "/dev/tty USB0"},           // a blank inside a name is no fault
+        {"/dev/../etc/passwd", false, 0, ""},                     // a file
+        {"/dev", false, 0, ""},                                   // a directory
+        {"/dev/ttyUSB0\x1b", false, 0, ""},
+        {"/dev/tty\tUSB0", false, 0, ""},
         {"ttyUSB0", false, 0, ""},
+        {"./ttyUSB0", false, 0, ""},
         {"", false, 0, ""},
-        {"/dev/tty USB0", false, 0, ""},
     };
     for (const auto& c : cases) {
         int port = 0;
@@ -212,6 +239,11 @@ TEST(CommSettingsFile, TypedPortsAreParsedStrictly)
             EXPECT_EQ(path, QString::fromUtf8(c.path)) << c.text;
         }
     }
+    // The settings file keeps 255 characters of a path.
+    int port = 0;
+    QString path;
+    EXPECT_TRUE(ParsePortText(QLatin1Char('/') + QString(MAX_PORT_PATH - 1, QLatin1Char('a')), &port, &path));
+    EXPECT_FALSE(ParsePortText(QLatin1Char('/') + QString(MAX_PORT_PATH, QLatin1Char('a')), &port, &path));
 }
 
 TEST(PortList, PortNumbersAreReadStrictly)

@@ -201,6 +201,92 @@ TEST_F(Dialogs, CommSettingsRefuseBadEntriesAndCancelWritesNothing)
     EXPECT_EQ(host.frame.m_nNodeAddress, 2);
 }
 
+// One rule for the port, in the dialog and going online: the port texts the
+// dialog takes typed are the ones going online takes from the settings file,
+// and a port the dialog filled in from the file it never refuses.
+TEST_F(Dialogs, CommSettingsTakeThePortsGoingOnlineTakes)
+{
+    // A link outside /dev to a device, as a user names an adapter; the
+    // dialog opens no port, so the null device stands for the adapter.
+    const QString link = dir.filePath(QStringLiteral("adapter"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/null"), link));
+    const QString chineseLink = dir.filePath(QStringLiteral("串口"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/null"), chineseLink));
+    const QString unplugged = dir.filePath(QStringLiteral("unplugged"));  // a link to nothing yet
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("gone")), unplugged));
+    const QString regular = dir.filePath(QStringLiteral("notes.txt"));
+    {
+        QFile notes(regular);
+        ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+        notes.write("not a port\n");
+    }
+    const struct
+    {
+        QString text;
+        bool taken;
+    } cases[] = {
+        {link, true},
+        {chineseLink, true},
+        {unplugged, true},
+        {QStringLiteral("/dev/ttyUSB7"), true},
+        {QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_A10K-if00-port0"), true},
+        {QStringLiteral("COM5"), true},
+        {regular, false},
+        {dir.path(), false},
+        {QStringLiteral("ttyUSB0"), false},
+        {QStringLiteral("adapter"), false},
+        {QStringLiteral("/dev/tty\x01USB0"), false},
+        {QLatin1Char('/') + QString(MAX_PORT_PATH, QLatin1Char('a')), false},
+        {QStringLiteral("COM257"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        const QByteArray stored = "[Save Modbus COM Settings]\r\nport=4\r\nportname=" + c.text.toUtf8() + "\r\n";
+        QFile::remove(file);
+        writeFile(stored);
+        // Going online reads the port so.
+        SavedCommSettings online;
+        QList<ReplacedSetting> replaced;
+        ReadPortSettings(online, file, profile.nDefaultBaudIndex, &replaced);
+        EXPECT_EQ(replaced.isEmpty(), c.taken);
+        const QString device = PortDevicePath(online.nPort, online.strPortPath);
+        if (c.taken && c.text.startsWith(QLatin1Char('/'))) {
+            EXPECT_EQ(device, c.text);
+        }
+
+        // Typed into the dialog.
+        ui.clear();
+        {
+            CDlgComSet typed(host, file, profile.nDefaultBaudIndex);
+            typed.m_cboPort->setCurrentIndex(-1);
+            typed.m_cboPort->setEditText(c.text);
+            typed.OnBtnOk();
+            EXPECT_EQ(typed.result() == QDialog::Accepted, c.taken);
+            EXPECT_EQ(ui.boxes().size(), c.taken ? 0 : 1);
+        }
+        if (c.taken) {
+            const SavedCommSettings written = ReadCommSettings(file, profile.nDefaultBaudIndex);
+            EXPECT_EQ(PortDevicePath(written.nPort, written.strPortPath), device);
+        }
+
+        // Filled in from the file; only the baud rate changed: taken, and
+        // the port going online uses is written back.
+        QFile::remove(file);
+        writeFile(stored);
+        ui.clear();
+        {
+            CDlgComSet filled(host, file, profile.nDefaultBaudIndex);
+            filled.m_cboBaudRate->setCurrentIndex(9);
+            filled.OnBtnOk();
+            EXPECT_EQ(filled.result(), QDialog::Accepted);
+            EXPECT_TRUE(ui.boxes().isEmpty());
+        }
+        const SavedCommSettings written = ReadCommSettings(file, profile.nDefaultBaudIndex);
+        EXPECT_EQ(PortDevicePath(written.nPort, written.strPortPath), device);
+        EXPECT_EQ(written.nBaudRate, 9);
+    }
+}
+
 TEST_F(Dialogs, CommSettingsReportAFailedWrite)
 {
     CDlgComSet dlg(host, dir.filePath(QStringLiteral("no/such/dir/Save.ini")), profile.nDefaultBaudIndex);

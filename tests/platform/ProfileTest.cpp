@@ -146,6 +146,80 @@ TEST_F(ProfileFile, AFileEndingInsideAUtf8CharacterReadsBackWhatWasWritten)
     EXPECT_EQ(Profile::GetPrivateProfileString("choose version", "user version", "", file), QStringLiteral("V2.09"));
 }
 
+// Which encoding a file is read in, and what a write adds to it. A file
+// that is UTF-8 up to a character cut off at its very end is UTF-8, the cut
+// character dropped; a GBK file whose end only looks like the start of a
+// UTF-8 character stays GBK.
+TEST_F(ProfileFile, AFileCutInsideItsLastCharacterIsReadInItsOwnEncoding)
+{
+    QStringEncoder gbkEncoder("GB18030");
+    auto gbk = [&gbkEncoder](const QString& s) { return QByteArray(gbkEncoder.encode(s)); };
+    auto utf8 = [](const QString& s) { return s.toUtf8(); };
+    const QByteArray zhong = utf8(QStringLiteral("中"));          // E4 B8 AD
+    const QByteArray face = utf8(QStringLiteral("\U0001F600"));  // F0 9F 98 80
+    const QString chinese = QStringLiteral("中文");
+    const QString portPath = QStringLiteral("/home/用户/端口");
+    const QString directory = QStringLiteral("/mnt/目录");  // in GBK C4 BF C2 BC, two-byte UTF-8 look-alikes
+    const QString none;                                      // not checked
+    const struct
+    {
+        const char* what;
+        QByteArray value;  // the bytes of "value"
+        QByteArray last;   // the bytes of "last", the file's end (no line end)
+        QString valueRead;
+        QString lastRead;  // null: not checked
+        bool utf8;         // the file is UTF-8 (else GBK)
+        int cutBytes;      // bytes of a cut character that a write leaves out
+    } cases[] = {
+        {"UTF-8, cut after the first byte of a three-byte character", utf8(chinese), "x" + zhong.left(1), chinese,
+         QStringLiteral("x"), true, 1},
+        {"UTF-8, cut after the second byte", utf8(portPath), utf8(chinese) + zhong.left(2), portPath, chinese, true, 2},
+        {"UTF-8, the cut character is the whole last value", utf8(chinese), zhong.left(2), chinese, QStringLiteral(""), true,
+         2},
+        {"UTF-8, a four-byte character cut after three", utf8(chinese), "x" + face.left(3), chinese,
+         QStringLiteral("x"), true, 3},
+        {"UTF-8 from end to end", utf8(chinese), utf8(portPath), chinese, portPath, true, 0},
+        {"GBK ending in a lead byte", gbk(chinese), gbk(chinese).left(1), chinese, none, false, 0},
+        {"GBK, ASCII, then a character that looks like the start of a UTF-8 one", "COM3", gbk(QStringLiteral("涓")),
+         QStringLiteral("COM3"), QStringLiteral("涓"), false, 0},
+        {"GBK, ASCII, then a lead byte that could start a UTF-8 character", "COM3", QByteArray("\xE4"),
+         QStringLiteral("COM3"), none, false, 0},
+        {"GBK whose text also reads as two-byte UTF-8, ending like a cut UTF-8 character", gbk(directory),
+         gbk(QStringLiteral("涓")), directory, QStringLiteral("涓"), false, 0},
+        {"GBK whose text also reads as two-byte UTF-8, ending in a lead byte", gbk(directory), QByteArray("\xC4"),
+         directory, none, false, 0},
+        // After UTF-8 text, an end that no UTF-8 character can start with:
+        // not a cut character, so the file is no UTF-8.
+        {"UTF-8 text, then an overlong start", utf8(chinese), QByteArray("x\xE0\x80"), none, none, false, 0},
+        {"UTF-8 text, then a surrogate's start", utf8(chinese), QByteArray("x\xED\xA0"), none, none, false, 0},
+        {"UTF-8 text, then a start beyond U+10FFFF", utf8(chinese), QByteArray("x\xF4\x90"), none, none, false, 0},
+        {"UTF-8 text, then a lone continuation byte", utf8(chinese), QByteArray("x\xB8"), none, none, false, 0},
+    };
+    const QString file = path("choose.ini");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray original = "[choose version]\r\nvalue=" + c.value + "\r\nlast=" + c.last;
+        writeAll(file, original);
+        const QString value = Profile::GetPrivateProfileString("choose version", "value", "", file);
+        const QString last = Profile::GetPrivateProfileString("choose version", "last", "", file);
+        if (!c.valueRead.isNull()) {
+            EXPECT_EQ(value, c.valueRead);
+        }
+        if (!c.lastRead.isNull()) {
+            EXPECT_EQ(last, c.lastRead);
+        }
+
+        // A write adds text in the file's encoding and leaves out a cut
+        // character only; what was read reads the same afterwards.
+        ASSERT_TRUE(Profile::WritePrivateProfileString("choose version", "language selection", chinese, file));
+        EXPECT_EQ(readAll(file), original.first(original.size() - c.cutBytes) + "\r\nlanguage selection=" +
+                                     (c.utf8 ? utf8(chinese) : gbk(chinese)) + "\r\n");
+        EXPECT_EQ(Profile::GetPrivateProfileString("choose version", "language selection", "", file), chinese);
+        EXPECT_EQ(Profile::GetPrivateProfileString("choose version", "value", "", file), value);
+        EXPECT_EQ(Profile::GetPrivateProfileString("choose version", "last", "", file), last);
+    }
+}
+
 TEST_F(ProfileFile, WritesANewFileAsTheWindowsProgramDoes)
 {
     const QString file = path("choose.ini");

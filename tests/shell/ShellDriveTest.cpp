@@ -2,6 +2,7 @@
 // link supervision, the parameter files, and closing.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QFile>
 #include <QHash>
 #include <QSerialPort>
@@ -10,7 +11,9 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include "dialogs/DlgComSet.h"
 #include "engine/CatalogueModel.h"
+#include "engine/CommSettings.h"
 #include "platform/Crt.h"
 #include "engine/ValueHelpers.h"
 #include "engine/KorvexView.h"
@@ -28,13 +31,19 @@
 
 namespace {
 
-// Node 1, the drive's pseudo-terminal, 115200 (index 9), none, 8, 1 stop bit.
-void writeSaveIni(const ShellFixture& shell, const SimulatedDrive& drive)
+// Node 1, the port, 115200 (index 9), none, 8, 1 stop bit.
+void writeSaveIni(const ShellFixture& shell, const QByteArray& portPath)
 {
     QFile save(shell.dir.filePath("Save.ini"));
     ASSERT_TRUE(save.open(QIODevice::WriteOnly));
-    save.write("[Save Modbus COM Settings]\r\nnodeaddress=1\r\nport=1\r\nportname=" + drive.portPath().toUtf8() +
+    save.write("[Save Modbus COM Settings]\r\nnodeaddress=1\r\nport=1\r\nportname=" + portPath +
                "\r\nbaudrate=9\r\nparitybits=2\r\ndatabits=0\r\nstopbits=1\r\n");
+}
+
+// ... on the drive's pseudo-terminal.
+void writeSaveIni(const ShellFixture& shell, const SimulatedDrive& drive)
+{
+    writeSaveIni(shell, drive.portPath().toUtf8());
 }
 
 SimulatedDrive::Options at115200()
@@ -257,12 +266,7 @@ TEST_F(ShellDriveTest, TheConfiguredPortsOwnFailureIsReported)
 {
     // The port is listed without being opened; opening it to go online
     // tells what is wrong with it.
-    auto rewriteSaveIni = [&](const QByteArray& path) {
-        QFile save(shell->dir.filePath("Save.ini"));
-        ASSERT_TRUE(save.open(QIODevice::WriteOnly));
-        save.write("[Save Modbus COM Settings]\r\nnodeaddress=1\r\nport=1\r\nportname=" + path +
-                   "\r\nbaudrate=9\r\nparitybits=2\r\ndatabits=0\r\nstopbits=1\r\n");
-    };
+    auto rewriteSaveIni = [&](const QByteArray& path) { writeSaveIni(*shell, path); };
     // Held by another program.
     QSerialPort holder;
     holder.setPortName(drive->portPath());
@@ -288,6 +292,38 @@ TEST_F(ShellDriveTest, TheConfiguredPortsOwnFailureIsReported)
     EXPECT_EQ(drive->requestCount(), 0);
     rewriteSaveIni(drive->portPath().toUtf8());
     goOnline();
+}
+
+// A port named by a link outside /dev, as a user names an adapter: Online
+// connects through it, and the communication settings, with only the baud
+// rate changed, keep it.
+TEST_F(ShellDriveTest, APortNamedByALinkOutsideDevConnectsAndTheSettingsKeepIt)
+{
+    const QString link = shell->dir.filePath("驱动器串口");
+    ASSERT_TRUE(QFile::link(drive->portPath(), link));
+    writeSaveIni(*shell, link.toUtf8());
+    goOnline();
+    frame()->OnDriveOffline();
+    ASSERT_TRUE(shell->ui.boxes().isEmpty()) << qPrintable(boxTexts());
+
+    {
+        CDlgComSet dlg(*frame(), shell->app->SaveIniPath(), shell->app->Profile().nDefaultBaudIndex);
+        EXPECT_EQ(dlg.m_cboPort->currentText(), link);
+        dlg.m_cboBaudRate->setCurrentIndex(8);
+        dlg.OnBtnOk();
+        EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    }
+    EXPECT_TRUE(shell->ui.boxes().isEmpty()) << qPrintable(boxTexts());
+    const SavedCommSettings saved = ReadCommSettings(shell->app->SaveIniPath(), shell->app->Profile().nDefaultBaudIndex);
+    EXPECT_EQ(saved.strPortPath, link);
+    EXPECT_EQ(saved.nBaudRate, 8);
+
+    // Online again, through the same link (a pseudo-terminal takes any
+    // baud rate).
+    const int from = drive->requestCount();
+    frame()->OnDriveOnline();
+    ASSERT_TRUE(spinUntil([&] { return drive->requestCount() > from && frame()->m_bOnline == 1; }, 8000));
+    EXPECT_TRUE(shell->ui.boxes().isEmpty()) << qPrintable(boxTexts());
 }
 
 TEST_F(ShellDriveTest, ALateDriveLeavesNoWrongValueOnScreen)

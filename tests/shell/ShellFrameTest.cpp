@@ -97,11 +97,20 @@ TEST(ShellFrame, StartsWithOnePageAndOnlineEnabled)
 
 TEST(ShellFrame, TheChosenLanguageNamesEveryPage)
 {
-    ShellFixture shell("中文");
-    ASSERT_TRUE(shell.start());
-    EXPECT_EQ(tabTexts(shell.frame()->m_wndTabCtrl), QStringList{QStringLiteral("菜单0：快捷菜单")});
-    EXPECT_EQ(shell.app->m_pPageTree->PageItem(117)->text(0), QStringLiteral("菜单17：比较器和运算模块逻辑框图"));
-    EXPECT_EQ(shell.app->m_pPageTree->PageItem(PAGE_CONTROL)->text(0), QStringLiteral("控制台"));
+    // Also when the file's last line was cut off inside a character (a
+    // note added by hand, its last byte lost).
+    for (const QByteArray end : {QByteArray(), "note=端口" + QStringLiteral("号").toUtf8().left(2)}) {
+        SCOPED_TRACE(end.toStdString());
+        ShellFixture shell("中文");
+        QFile choose(shell.dir.filePath("choose.ini"));
+        ASSERT_TRUE(choose.open(QIODevice::Append));
+        choose.write(end);
+        choose.close();
+        ASSERT_TRUE(shell.start());
+        EXPECT_EQ(tabTexts(shell.frame()->m_wndTabCtrl), QStringList{QStringLiteral("菜单0：快捷菜单")});
+        EXPECT_EQ(shell.app->m_pPageTree->PageItem(117)->text(0), QStringLiteral("菜单17：比较器和运算模块逻辑框图"));
+        EXPECT_EQ(shell.app->m_pPageTree->PageItem(PAGE_CONTROL)->text(0), QStringLiteral("控制台"));
+    }
 }
 
 TEST(ShellFrame, TreeClicksOpenPagesOnceAndTabsFollow)
