@@ -1,5 +1,6 @@
 #include "engine/WireLink.h"
 
+#include <QFileInfo>
 #include <QSerialPort>
 #include <algorithm>
 #include <cmath>
@@ -127,32 +128,54 @@ bool WireLink::Send(const QByteArray& pdu)
     frame.append(static_cast<char>(crc >> 8));
     frame.append(static_cast<char>(crc & 0xFF));
 
-    letAwaitedReplyPass();
-    m_bGiveUpWhenQuiet = false;
+    abandonRequest();
     m_frame = frame;
     m_nRequestId = ++m_nLastRequestId;
     m_nExpectedFunction = static_cast<BYTE>(pdu.at(0));
     m_nExpectedLength = expectedLength;
     m_nAttempt = 0;
-    // The quiet delay, or what is left of a hold after a late reply.
     m_sendTimer.start(static_cast<int>(qMax<qint64>(SEND_DELAY_MS, m_nQuietUntilMs - m_clock.elapsed())));
     return true;
 }
 
 void WireLink::onSendDue()
 {
-    if (m_frame.isEmpty())
-        return;
-    // Bytes arrived meanwhile: the line must be quiet for the whole hold
+    // Bytes arrived meanwhile: the line must be quiet for the quiet delay
     // after the last of them.
-    const qint64 now = m_clock.elapsed();
+    qint64 now = m_clock.elapsed();
     if (now < m_nQuietUntilMs) {
         m_sendTimer.start(static_cast<int>(m_nQuietUntilMs - now));
         return;
     }
+    // Bytes that have come and not been handled yet (the event loop was
+    // busy): the line is not quiet, and they are handled first.
+    if (m_comm.BytesWaiting() > 0) {
+        m_sendTimer.start(1);
+        return;
+    }
+    const quint64 request = m_nRequestId;
+    // What was kept back as our echo and never came whole is data.
+    releaseHeldEcho();
+    if (m_frame.isEmpty() || m_nRequestId != request)
+        return;
+    if (m_bAwaitingReply && !m_bResendDue) {
+        // The line went quiet after bytes came. A reply that arrived whole
+        // but spoiled, or began and was cut short, answers the send; stray
+        // bytes do not, and the reply is still awaited.
+        if (!spoiledReplyCame())
+            return;
+        lastSendFailed(true);
+    }
     if (m_bGiveUpWhenQuiet) {
         giveUp();
         return;
+    }
+    if (!m_bAwaitingReply) {
+        // A new request waits while the frame before it may still be answered.
+        if (const qint64 wait = lineBusyFor(now); wait > 0) {
+            m_sendTimer.start(static_cast<int>(wait));
+            return;
+        }
     }
     if (!m_comm.GetPortOpen() || !m_comm.SetOutput(m_frame)) {
         // The port was closed meanwhile: nothing can be sent.
@@ -162,100 +185,132 @@ void WireLink::onSendDue()
     // The frame goes on the line now, not at the next turn of the event loop.
     if (QSerialPort* port = m_comm.port())
         port->flush();
+    now = m_clock.elapsed();
     putOnLine(now);
-    m_nHoldMs = SEND_DELAY_MS;
-    m_nRxLen = 0;
-    m_nAwaitedStart = 0;
-    m_bAwaitingReply = true;
-    m_replyTimer.start(ReplyTimeoutMs());
 }
 
 void WireLink::putOnLine(qint64 now)
 {
-    forgetFramesBeyondReply(now);
-    LineFrame* sent = lineFrame(m_nRequestId);
-    if (!sent && m_nAttempt == 0 && !m_onLine.isEmpty()) {
-        // The same frame as the one last put on the line, not answered yet:
-        // the same question again, which a reply to either send answers.
-        LineFrame& last = m_onLine.last();
-        if (last.nId == m_nLineId && last.frame == m_frame && last.nExpiresMs == 0 && last.nUnanswered > 0) {
-            last.nId = m_nRequestId;
-            last.nFirstSendMs = now;
-            sent = &last;
-        }
-    }
-    if (!sent) {
-        if (m_onLine.size() >= LINE_FRAMES)
-            m_onLine.removeFirst();  // its reply would have come before all the others'
+    if (!m_line || m_line->nId != m_nRequestId) {
         LineFrame f;
         f.nId = m_nRequestId;
         f.frame = m_frame;
-        f.strPort = m_comm.GetPortName();
+        f.strDevice = device();
         f.byNode = static_cast<BYTE>(m_frame.at(0));
         f.nFunction = m_nExpectedFunction;
         f.nLength = m_nExpectedLength;
         f.nFirstSendMs = now;
-        m_onLine.append(f);
-        sent = &m_onLine.last();
+        m_line = f;
     }
-    ++sent->nUnanswered;
-    sent->nLastSendMs = now;
-    m_nLineId = m_nRequestId;
-    m_nLastSendMs = now;
+    ++m_line->nUnanswered;
+    m_line->nLastSendMs = now;
+    m_nRxLen = 0;
+    m_nAwaitedStart = 0;
+    m_bReplyBegun = false;
+    m_bAwaitingReply = true;
+    m_bResendDue = false;
+    // Our own frame may come back first. Only a read shows whether it
+    // does: a write's echo looks like its reply.
+    if (m_comm.OpenCount() != m_nEchoOpenCount) {
+        m_nEchoOpenCount = m_comm.OpenCount();
+        m_echo = Echo::Unknown;
+    }
+    m_echoFrame = m_frame;
+    m_bEchoSeen = false;
+    const bool mayEcho =
+        m_echo == Echo::Echoes || (m_echo == Echo::Unknown && m_nExpectedFunction == FC_READ_HOLDING_REGISTERS);
+    m_nEchoMatched = mayEcho ? 0 : -1;
+    m_replyTimer.start(ReplyTimeoutMs());
 }
 
-void WireLink::forgetFramesBeyondReply(qint64 now)
+qint64 WireLink::lineBusyFor(qint64 now)
 {
-    const QString port = m_comm.GetPortName();
-    m_onLine.removeIf([&](const LineFrame& f) {
-        return f.nUnanswered <= 0 || (f.nExpiresMs != 0 && now >= f.nExpiresMs) || f.strPort != port;
-    });
+    if (!m_line)
+        return 0;
+    if (m_line->strDevice != device() || now >= lineFrameUntil()) {
+        // Another device, or no reply can come any more.
+        m_line.reset();
+        return 0;
+    }
+    if (m_line->nExpiresMs == 0 && m_line->frame == m_frame) {
+        // The same question again, not answered yet: a reply to either
+        // send answers it.
+        m_line->nId = m_nRequestId;
+        m_line->nFirstSendMs = now;
+        return 0;
+    }
+    return lineFrameUntil() - now;
 }
 
-WireLink::LineFrame* WireLink::lineFrame(quint64 nId)
+qint64 WireLink::lineFrameUntil() const
 {
-    for (LineFrame& f : m_onLine)
-        if (f.nId == nId)
-            return &f;
-    return nullptr;
+    if (!m_line || m_line->nUnanswered <= 0)
+        return 0;
+    if (m_line->nExpiresMs != 0)
+        return m_line->nExpiresMs;
+    // The line quiet for as long as a reply may take after the last send.
+    return qMax(m_line->nLastSendMs, m_nLastByteMs) + replyTimeoutMs(m_line->frame.size(), m_line->nLength);
+}
+
+void WireLink::lineFree()
+{
+    m_line.reset();
+    if (!m_frame.isEmpty() && !m_bAwaitingReply)
+        m_sendTimer.start(static_cast<int>(qMax<qint64>(0, m_nQuietUntilMs - m_clock.elapsed())));
+}
+
+QString WireLink::device()
+{
+    if (m_strDevice.isEmpty() || m_comm.OpenCount() != m_nDeviceOpenCount) {
+        m_nDeviceOpenCount = m_comm.OpenCount();
+        const QString name = m_comm.GetPortName();
+        const QString canonical = QFileInfo(name).canonicalFilePath();
+        m_strDevice = canonical.isEmpty() ? name : canonical;
+    }
+    return m_strDevice;
 }
 
 void WireLink::onReplyTimeout()
 {
-    if (!m_bAwaitingReply)
+    if (!m_bAwaitingReply || m_bResendDue)
         return;
-    // The frame goes out again once its reply has passed, or can no longer
-    // be expected.
-    letAwaitedReplyPass();
+    // No reply: the frame goes out again once the line is quiet. A reply to
+    // the send that timed out, should it still come, answers the request.
+    lastSendFailed(false);
+    m_sendTimer.start(static_cast<int>(qMax<qint64>(0, m_nQuietUntilMs - m_clock.elapsed())));
+}
+
+void WireLink::lastSendFailed(bool bAnswered)
+{
+    if (bAnswered && m_line && m_line->nId == m_nRequestId)
+        m_line->nUnanswered = qMax(0, m_line->nUnanswered - 1);
+    m_replyTimer.stop();
+    m_bResendDue = true;
     if (++m_nAttempt >= REPLY_ATTEMPTS)
         m_bGiveUpWhenQuiet = true;
-    m_sendTimer.start(m_nHoldMs);
 }
 
-void WireLink::letAwaitedReplyPass()
+bool WireLink::spoiledReplyCame() const
 {
-    if (!m_bAwaitingReply)
-        return;
+    // As many bytes as the reply, whatever they are, or our node and the
+    // request's function (or its refusal) at the start of what may be it.
+    return m_nRxLen >= m_nExpectedLength || m_bReplyBegun;
+}
+
+void WireLink::abandonRequest()
+{
     m_replyTimer.stop();
     m_bAwaitingReply = false;
-    // The reply may still come, late. The line is held, and what arrives
-    // dropped, until that reply has come or the line has been quiet for as
-    // long as a reply may take after the time-out (when the owner gave the
-    // request up before its time-out, after the time-out it would have
-    // had). Should it come later still, it is credited to its frame all
-    // the same.
-    m_nHoldMs = ReplyTimeoutMs();
-    const qint64 timedOutAt = qMax(m_clock.elapsed(), m_nLastSendMs + m_nHoldMs);
-    m_nQuietUntilMs = qMax(m_nQuietUntilMs, timedOutAt + m_nHoldMs);
+    m_bResendDue = false;
+    m_bGiveUpWhenQuiet = false;
 }
 
-void WireLink::allRepliesSeen()
+void WireLink::finishRequest()
 {
-    // Nothing more is expected: the line only needs its quiet delay.
-    m_nHoldMs = SEND_DELAY_MS;
-    m_nQuietUntilMs = m_clock.elapsed() + SEND_DELAY_MS;
-    if (m_sendTimer.isActive())
-        m_sendTimer.start(SEND_DELAY_MS);
+    m_sendTimer.stop();
+    abandonRequest();
+    m_frame.clear();
+    m_nRequestId = 0;
 }
 
 void WireLink::giveUp()
@@ -272,11 +327,7 @@ void WireLink::lineLost()
 
 void WireLink::Cancel()
 {
-    m_sendTimer.stop();
-    letAwaitedReplyPass();
-    m_bGiveUpWhenQuiet = false;
-    m_frame.clear();
-    m_nRequestId = 0;
+    finishRequest();
 }
 
 int WireLink::ReplyTimeoutMs() const
@@ -284,7 +335,7 @@ int WireLink::ReplyTimeoutMs() const
     return replyTimeoutMs(m_frame.size(), m_nExpectedLength);
 }
 
-int WireLink::replyTimeoutMs(qsizetype nRequestBytes, int nReplyBytes) const
+double WireLink::wireMs(qsizetype nRequestBytes, int nReplyBytes) const
 {
     int baud = 9600;
     char parity = 'N';
@@ -292,8 +343,12 @@ int WireLink::replyTimeoutMs(qsizetype nRequestBytes, int nReplyBytes) const
     QString stopBits = QStringLiteral("1");
     CMSComm::ParseSettings(m_comm.GetSettings(), &baud, &parity, &dataBits, &stopBits);
     const double bitsPerChar = 1 + dataBits + (parity == 'N' ? 0 : 1) + crt::atof(stopBits);
-    const double wireMs = (nRequestBytes + nReplyBytes) * bitsPerChar * 1000.0 / qMax(baud, 1);
-    return static_cast<int>(std::ceil(wireMs)) + qMax(m_nReplyMarginMs, 0);
+    return (nRequestBytes + nReplyBytes) * bitsPerChar * 1000.0 / qMax(baud, 1);
+}
+
+int WireLink::replyTimeoutMs(qsizetype nRequestBytes, int nReplyBytes) const
+{
+    return static_cast<int>(std::ceil(wireMs(nRequestBytes, nReplyBytes))) + qMax(m_nReplyMarginMs, 0);
 }
 
 // ---------------------------------------------------------------- receiving
@@ -316,8 +371,43 @@ void WireLink::OnComm()
 void WireLink::OnCommByte(BYTE b)
 {
     const qint64 now = m_clock.elapsed();
-    // The line is not quiet: nothing is sent until it has been for the hold.
-    m_nQuietUntilMs = qMax(m_nQuietUntilMs, now + m_nHoldMs);
+    // A frame given up that can no longer be answered is forgotten before
+    // this byte counts as a sign of the line.
+    if (m_line && !(m_bAwaitingReply && m_line->nId == m_nRequestId) &&
+        (now >= lineFrameUntil() || m_line->strDevice != device()))
+        lineFree();
+    m_nLastByteMs = now;
+    // The line is not quiet: nothing is sent until it has been.
+    m_nQuietUntilMs = qMax(m_nQuietUntilMs, now + SEND_DELAY_MS);
+    if (m_nEchoMatched >= 0) {
+        if (m_nEchoMatched < m_echoFrame.size() && b == static_cast<BYTE>(m_echoFrame.at(m_nEchoMatched))) {
+            // Our own frame coming back: neither a reply nor a sign of the drive.
+            if (++m_nEchoMatched == m_echoFrame.size()) {
+                m_nEchoMatched = -1;
+                m_bEchoSeen = true;
+                m_echo = Echo::Echoes;
+            } else if (m_bAwaitingReply && !m_sendTimer.isActive()) {
+                m_sendTimer.start(SEND_DELAY_MS);
+            }
+            return;
+        }
+        releaseHeldEcho();
+    }
+    takeByte(b);
+}
+
+void WireLink::releaseHeldEcho()
+{
+    if (m_nEchoMatched < 0)
+        return;
+    const QByteArray held = m_echoFrame.left(m_nEchoMatched);
+    m_nEchoMatched = -1;
+    for (char c : held)
+        takeByte(static_cast<BYTE>(c));
+}
+
+void WireLink::takeByte(BYTE b)
+{
     if (m_nRxLen == RX_BUFFER_SIZE) {
         // No reply is this long: the oldest byte cannot belong to one.
         std::copy(m_byRxBuf + 1, m_byRxBuf + RX_BUFFER_SIZE, m_byRxBuf);
@@ -329,9 +419,13 @@ void WireLink::OnCommByte(BYTE b)
         trackAwaitedReply();
     int length = 0;
     bool exception = false;
-    const int answered = soundReplyEnd(now, &length, &exception);
-    if (answered >= 0)
-        credit(answered, length, exception);
+    if (m_line && soundReplyEnd(&length, &exception)) {
+        credit(length, exception);
+        return;
+    }
+    // Whether what came answers the send is decided once the line is quiet.
+    if (m_bAwaitingReply && !m_sendTimer.isActive())
+        m_sendTimer.start(SEND_DELAY_MS);
 }
 
 void WireLink::trackAwaitedReply()
@@ -345,74 +439,75 @@ void WireLink::trackAwaitedReply()
                       m_nExpectedLength) == ReplyCheck::Bad)
         ++m_nAwaitedStart;
     if (m_nAwaitedStart < m_nRxLen) {
+        if (m_nRxLen - m_nAwaitedStart >= 2)
+            m_bReplyBegun = true;
         ++m_nReplyBytes;
         Q_EMIT ReplyByteTaken();
     }
 }
 
-int WireLink::soundReplyEnd(qint64 now, int* pLength, bool* pException) const
+bool WireLink::soundReplyEnd(int* pLength, bool* pException) const
 {
-    // The oldest frame on the line whose reply, or refusal, ends with the
-    // byte just received.
+    // The listed frame's reply, or refusal, ending with the byte just received.
     constexpr int EXCEPTION_LENGTH = 5;
-    for (int i = 0; i < m_onLine.size(); ++i) {
-        const LineFrame& f = m_onLine[i];
-        if (f.nUnanswered <= 0 || (f.nExpiresMs != 0 && now >= f.nExpiresMs))
-            continue;
-        if (m_nRxLen >= f.nLength &&
-            checkReply(m_byRxBuf + m_nRxLen - f.nLength, f.nLength, f.byNode, f.nFunction, f.nLength) ==
-                ReplyCheck::Reply) {
-            *pLength = f.nLength;
-            *pException = false;
-            return i;
-        }
-        if (m_nRxLen >= EXCEPTION_LENGTH &&
-            checkReply(m_byRxBuf + m_nRxLen - EXCEPTION_LENGTH, EXCEPTION_LENGTH, f.byNode, f.nFunction,
-                       f.nLength) == ReplyCheck::Exception) {
-            *pLength = EXCEPTION_LENGTH;
-            *pException = true;
-            return i;
-        }
+    const LineFrame& f = *m_line;
+    if (f.nUnanswered <= 0 && !(m_bAwaitingReply && f.nId == m_nRequestId))
+        return false;
+    if (m_nRxLen >= f.nLength &&
+        checkReply(m_byRxBuf + m_nRxLen - f.nLength, f.nLength, f.byNode, f.nFunction, f.nLength) ==
+            ReplyCheck::Reply) {
+        *pLength = f.nLength;
+        *pException = false;
+        return true;
     }
-    return -1;
+    if (m_nRxLen >= EXCEPTION_LENGTH &&
+        checkReply(m_byRxBuf + m_nRxLen - EXCEPTION_LENGTH, EXCEPTION_LENGTH, f.byNode, f.nFunction, f.nLength) ==
+            ReplyCheck::Exception) {
+        *pLength = EXCEPTION_LENGTH;
+        *pException = true;
+        return true;
+    }
+    return false;
 }
 
-void WireLink::credit(int nFrame, int nLength, bool bException)
+void WireLink::credit(int nLength, bool bException)
 {
     const qint64 now = m_clock.elapsed();
+    LineFrame& f = *m_line;
+    // A reply complete before the last send could have been answered is
+    // not its reply: an earlier send's, or, with no earlier send waiting,
+    // a stray one of a frame forgotten.
+    const bool beforeLastSend = now + 1 < f.nLastSendMs + wireMs(f.frame.size(), nLength);
+    if (beforeLastSend && f.nUnanswered <= 1) {
+        m_nRxLen = 0;
+        m_nAwaitedStart = 0;
+        return;
+    }
     const QByteArray reply(reinterpret_cast<const char*>(m_byRxBuf + m_nRxLen - nLength), nLength);
     m_nRxLen = 0;
     m_nAwaitedStart = 0;
-    // Frames sent before the one answered will not be answered now.
-    m_onLine.remove(0, nFrame);
-    LineFrame& f = m_onLine.first();
-    --f.nUnanswered;
+    f.nUnanswered = qMax(0, f.nUnanswered - 1);
     const bool awaited = m_bAwaitingReply && f.nId == m_nRequestId;
-    const bool lineFrame = f.nId == m_nLineId;
-    const qint64 others = f.nUnanswered;
-    if (others == 0) {
-        m_onLine.removeFirst();
-    } else if (f.nExpiresMs == 0) {
+    if (f.nUnanswered > 0 && f.nExpiresMs == 0) {
         // The frame went out more than once and this reply may answer any
         // of those sends: the others' replies follow it about as far apart
         // as the sends were, if at all.
         f.nExpiresMs = now + (f.nLastSendMs - f.nFirstSendMs) + replyTimeoutMs(f.frame.size(), f.nLength);
     }
     if (!awaited) {
-        // A late reply, dropped. When it was the last the hold waited for,
-        // the line only needs its quiet delay.
-        if (lineFrame && others == 0)
-            allRepliesSeen();
+        // A late reply to a request given up: dropped. When it was the last
+        // the frame waited for, the next request need not wait.
+        if (f.nUnanswered == 0)
+            lineFree();
         return;
     }
-    m_replyTimer.stop();
-    m_bAwaitingReply = false;
-    if (others > 0) {
-        // Nothing else is sent until the replies to its other sends have
-        // passed, or can no longer be expected.
-        m_nHoldMs = ReplyTimeoutMs();
-        m_nQuietUntilMs = qMax(m_nQuietUntilMs, m_onLine.first().nExpiresMs);
-    }
+    if (f.nUnanswered == 0)
+        m_line.reset();
+    // A read answered without its frame coming back first: the line does
+    // not echo.
+    if (m_echo == Echo::Unknown && m_nExpectedFunction == FC_READ_HOLDING_REGISTERS && !m_bEchoSeen && !bException)
+        m_echo = Echo::Clean;
+    finishRequest();
     // The receivers may send the next request: nothing here is touched after.
     if (bException)
         Q_EMIT ExceptionReceived(static_cast<BYTE>(reply.at(1)) & ~FC_EXCEPTION, static_cast<BYTE>(reply.at(2)));

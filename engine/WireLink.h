@@ -3,29 +3,40 @@
 // request's function and data, CRC), keeps one request on the line at a
 // time, sends it once the line has been quiet for the quiet delay, checks
 // the reply (node, function, byte count, length, CRC, exception replies),
-// sends the request again after a reply time-out and gives up after the
-// last attempt.
+// sends the request again when its reply came spoiled or not at all, and
+// gives up after the last attempt.
 //
-// A reply is found by its own shape, wherever it starts in what arrived:
-// the expected number of bytes from our node, with the request's function
-// and byte count and a sound CRC. Noise, a broken frame or the rest of
-// another reply before it does not hide it, whether a silence parted them
-// on the line or they arrived together.
+// Replies. A reply is found by its own shape, wherever it starts in what
+// arrived since the send: the expected number of bytes from our node, with
+// the request's function and byte count and a sound CRC, or the drive's
+// 5-byte refusal. Noise or a broken frame before it does not hide it.
 //
-// A reply is credited only to the request it answers. Drives answer in the
-// order they are asked: a reply goes to the oldest frame on the line whose
-// reply it can be (same node, function and length), and the frames sent
-// before that one will not be answered any more. A frame whose reply has
-// not come stays on the line when it is given up (its time-out, the owner
-// cancelled it or sent another in its place, the link gave up, the port was
-// closed and opened again), however late its reply comes: that reply is
-// dropped, never taken for the reply of a frame sent after it. Once a frame
-// sent more than once has had one reply, the replies to its other sends are
-// expected only as far apart as the sends were; the line is held for them
-// meanwhile. After a time-out or a cut-off the line is held as well, its
-// bytes dropped, until the late reply has come or the line has been quiet
-// for as long as a reply may take (every byte restarts the hold); nothing
-// else goes out meanwhile.
+// Time-out and resends. A drive may take up to the link supervision's
+// second to answer (committing a write to its memory takes a few hundred
+// milliseconds), so the reply time-out is the wire time of the request and
+// its reply plus that second. A reply that came spoiled answers its send:
+// bytes as many as the reply, or the start of a reply from our node cut
+// short, and then the line quiet for the quiet delay. The request then goes
+// out again at once, not after the time-out; only a reply that never comes
+// costs the time-out. Until the resend is on the line a sound reply is
+// still taken, and a reply to any send of the request answers it.
+//
+// Late replies. The frame last put on the line stays listed until every
+// send of it is answered or it can no longer be: the line has been quiet
+// for the reply time-out after its last send (once one of its replies has
+// come, the replies to its other sends are expected only about as far
+// apart as the sends were). No other frame goes out before, so a late reply
+// is never taken for the reply to a later request: when its own request was
+// given up, it is dropped. A request the same as that frame, not yet
+// answered, asks the same question again and goes out at once. The frame
+// belongs to the device it went out on, whatever name opened it; on another
+// device it is forgotten.
+//
+// Echo. Two-wire adapters without echo suppression hand back every frame
+// sent. The first read after the port was opened shows whether the line
+// does: its own frame comes back before the reply. On such a line the echo
+// of every frame is dropped, never taken for a reply (a single write's echo
+// has the shape of its reply) nor for a sign of the drive.
 //
 // The owner builds the request (function code and data), says whom it is
 // for (SetNodeAddress) and hears back through the signals. The line
@@ -33,10 +44,10 @@
 // wire time of a request and its reply, and with it the reply time-out.
 #include <QByteArray>
 #include <QElapsedTimer>
-#include <QList>
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <optional>
 
 #include "engine/EngineTypes.h"
 #include "engine/PreciseSingleShot.h"
@@ -50,8 +61,12 @@ public:
     static constexpr int RX_BUFFER_SIZE = 200;     // the longest reply taken
     static constexpr int SEND_DELAY_MS = 20;       // quiet line before every request
     static constexpr int REPLY_ATTEMPTS = 3;       // sends of one request before giving up
-    static constexpr int REPLY_MARGIN_MS = 250;    // reply time-out beyond the frames' wire time
-    static constexpr int LINE_FRAMES = 16;         // frames kept on the line awaiting a reply, at most
+    // Reply time-out beyond the frames' wire time: the second without a
+    // byte after which the link supervision counts the link lost.
+    static constexpr int REPLY_MARGIN_MS = 1000;
+
+    // Whether the line hands back the frames sent, as far as known.
+    enum class Echo { Unknown, Echoes, Clean };
 
     // The link talks through comm, which its owner opens and closes.
     explicit WireLink(CMSComm& comm, QObject* parent = nullptr);
@@ -64,23 +79,21 @@ public:
     // The node address requests go to and replies are taken from (1 to 247).
     void SetNodeAddress(int nNode) { m_nNodeAddress = nNode; }
     int NodeAddress() const { return m_nNodeAddress; }
-    // How long a reply may be late beyond the wire time of the request and
+    // How long a reply may take beyond the wire time of the request and
     // the reply before the request goes out again.
     void SetReplyMarginMs(int nMs) { m_nReplyMarginMs = nMs; }
     int ReplyMarginMs() const { return m_nReplyMarginMs; }
 
     // Frames the request pdu (function code, then its data: 03 and 06 with
     // address and count or value, 16 with address, count, byte count and
-    // values) for the node and sends it once the line is quiet, in place of
-    // any request scheduled or awaiting its reply (a reply still awaited
-    // is let pass as after its time-out). A request the same as the frame
-    // last put on the line, still unanswered, asks the same question again:
-    // a reply to either send answers it. False, with nothing changed, when
-    // the node or the request is not one the link can send or whose reply
-    // it can take.
+    // values) for the node and sends it once the line is quiet and no
+    // earlier frame may still be answered, in place of any request
+    // scheduled or awaiting its reply. False, with nothing changed, when the
+    // node or the request is not one the link can send or whose reply it
+    // can take.
     bool Send(const QByteArray& pdu);
     // Nothing more is sent or taken for the request in progress; a reply
-    // it still awaits is let pass as after its time-out.
+    // it may still get is dropped when it comes.
     void Cancel();
 
     // The serial control's event, and each byte it brings.
@@ -92,6 +105,8 @@ public:
     qint64 ReplyByteCount() const { return m_nReplyBytes; }
     // The reply time-out of the request in progress.
     int ReplyTimeoutMs() const;
+    // What the reads since the port was opened showed of the line.
+    Echo LineEcho() const { return m_echo; }
 
 Q_SIGNALS:
     // A whole, sound reply to the request (its node, function, byte count,
@@ -103,56 +118,67 @@ Q_SIGNALS:
     // One byte of a reply from our node was taken (the link supervision
     // counts them).
     void ReplyByteTaken();
-    // The last attempt got no reply: nothing more is sent.
+    // The last attempt got no sound reply: nothing more is sent.
     void GaveUp();
     // The line went away, or the port is closed: nothing can be sent.
     void LineLost();
 
 private:
-    // A frame put on the line whose replies have not all come.
+    // The frame last put on the line, while a reply to it may still come.
     struct LineFrame
     {
         quint64 nId = 0;         // the request it was sent for
         QByteArray frame;        // as it went out
-        QString strPort;         // the port it went out on
+        QString strDevice;       // the device it went out on
         BYTE byNode = 0;         // what its reply looks like
         int nFunction = 0;
         int nLength = 0;
-        int nUnanswered = 0;     // sends whose replies have not come
+        int nUnanswered = 0;     // sends whose replies (sound, refused or spoiled) have not come
         qint64 nFirstSendMs = 0;
         qint64 nLastSendMs = 0;
-        // 0 while no reply has come: its reply is awaited however late.
-        // Once one has come, the replies to its other sends are no longer
-        // expected from this time on.
+        // 0 while no reply has come. Once one has, the replies to its other
+        // sends are no longer expected from this time on.
         qint64 nExpiresMs = 0;
     };
 
     void onSendDue();
     void onReplyTimeout();
-    // The reply awaited is no longer taken (its time-out, or the owner
-    // gave the request up): it is followed as a late reply, and nothing is
-    // sent until it has come or can no longer be expected.
-    void letAwaitedReplyPass();
+    // The request in progress is no longer awaited; its frame stays listed.
+    void abandonRequest();
+    // The request was answered: it is done with.
+    void finishRequest();
+    // The last send got no sound reply (a spoiled one when bAnswered):
+    // the frame goes out again when the line is quiet, or the link gives
+    // up after the last attempt.
+    void lastSendFailed(bool bAnswered);
+    // Bytes came since the send that answer it, but not soundly.
+    bool spoiledReplyCame() const;
     // The frame of the request goes on the line: its reply is now awaited.
     void putOnLine(qint64 now);
-    // Frames whose replies can no longer come: the replies to the other
-    // sends of a frame answered long enough ago, and frames sent on
-    // another port.
-    void forgetFramesBeyondReply(qint64 now);
-    LineFrame* lineFrame(quint64 nId);
+    // How long a new request must wait for the listed frame (0: not at all).
+    qint64 lineBusyFor(qint64 now);
+    // When the listed frame can no longer be answered.
+    qint64 lineFrameUntil() const;
+    // The listed frame needs nothing more: a waiting request may go.
+    void lineFree();
+    // The device the port is, whatever name opened it.
+    QString device();
+    void takeByte(BYTE b);
+    // Bytes kept back as the start of our echo that did not come whole:
+    // they are data after all.
+    void releaseHeldEcho();
     // The bytes received so far: the reply awaited so far (each of its
     // bytes is a sign of the link), and a sound reply ending with the last
-    // byte, credited to the frame it answers.
+    // byte, credited to the listed frame.
     void trackAwaitedReply();
-    int soundReplyEnd(qint64 now, int* pLength, bool* pException) const;
-    void credit(int nFrame, int nLength, bool bException);
-    // The replies to every send of the frame last put on the line have come.
-    void allRepliesSeen();
+    bool soundReplyEnd(int* pLength, bool* pException) const;
+    void credit(int nLength, bool bException);
     void giveUp();
     void lineLost();
     // The reply time-out of a request of this many bytes with a reply of
-    // that many.
+    // that many, and the bare wire time of the two.
     int replyTimeoutMs(qsizetype nRequestBytes, int nReplyBytes) const;
+    double wireMs(qsizetype nRequestBytes, int nReplyBytes) const;
 
     CMSComm& m_comm;
     int m_nNodeAddress = 1;
@@ -166,21 +192,30 @@ private:
     int m_nExpectedLength = 0;
     int m_nAttempt = 0;          // sends of m_frame so far, less one
     bool m_bAwaitingReply = false;
-    bool m_bGiveUpWhenQuiet = false;  // the last send timed out: no more sends
-    PreciseSingleShot m_sendTimer;  // the quiet line before a send
+    bool m_bResendDue = false;        // the last send failed: again once the line is quiet
+    bool m_bGiveUpWhenQuiet = false;  // the last attempt failed: no more sends
+    PreciseSingleShot m_sendTimer;    // the quiet line before a send, and after a reply's bytes
     QTimer m_replyTimer;
-    QElapsedTimer m_clock;          // the link's time, in ms
-    qint64 m_nQuietUntilMs = 0;     // nothing is sent before this
-    int m_nHoldMs = SEND_DELAY_MS;  // quiet the line needs after a byte
-    // The frames on the line, oldest first, and the one put on it last
-    // (whose late replies a hold waits for).
-    QList<LineFrame> m_onLine;
-    quint64 m_nLineId = 0;
-    qint64 m_nLastSendMs = 0;
+    QElapsedTimer m_clock;            // the link's time, in ms
+    qint64 m_nQuietUntilMs = 0;       // nothing is sent before this
+    qint64 m_nLastByteMs = -1;
+    std::optional<LineFrame> m_line;
+    // The device of the port, found again when it is opened anew.
+    QString m_strDevice;
+    quint64 m_nDeviceOpenCount = 0;
+    // The echo of the frame last sent: what is known of the line, the bytes
+    // of the echo kept back so far (-1: none expected).
+    Echo m_echo = Echo::Unknown;
+    quint64 m_nEchoOpenCount = 0;
+    QByteArray m_echoFrame;
+    int m_nEchoMatched = -1;
+    bool m_bEchoSeen = false;
     // The bytes received since the last send or the last reply found, the
     // latest RX_BUFFER_SIZE of them; from m_nAwaitedStart on they may
     // still be the reply awaited.
     BYTE m_byRxBuf[RX_BUFFER_SIZE] = {};
     int m_nRxLen = 0;
     int m_nAwaitedStart = 0;
+    // Our node and the request's function (or its refusal) came since the send.
+    bool m_bReplyBegun = false;
 };

@@ -1,5 +1,9 @@
 #include "platform/MSComm.h"
 
+#ifdef Q_OS_UNIX
+#include <sys/ioctl.h>
+#endif
+
 #include <QFileInfo>
 #include <QSerialPort>
 #include <QStringList>
@@ -155,6 +159,7 @@ bool CMSComm::SetPortOpen(bool open)
     }
     m_in.clear();
     m_port->clear();
+    ++m_nOpenCount;
     return true;
 }
 
@@ -192,6 +197,20 @@ QByteArray CMSComm::GetInput()
     QByteArray part = m_in.left(m_inputLen);
     m_in.remove(0, m_inputLen);
     return part;
+}
+
+qint64 CMSComm::BytesWaiting() const
+{
+    if (!m_port->isOpen())
+        return m_in.size();
+    qint64 waiting = m_in.size() + m_port->bytesAvailable();
+#ifdef Q_OS_UNIX
+    // What the system holds for the port that no receive event has reported yet.
+    int pending = 0;
+    if (::ioctl(static_cast<int>(m_port->handle()), FIONREAD, &pending) == 0)
+        waiting += pending;
+#endif
+    return waiting;
 }
 
 void CMSComm::onReadyRead()

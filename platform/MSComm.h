@@ -54,6 +54,9 @@ public:
     // port cannot be opened. Closing always succeeds.
     bool SetPortOpen(bool open);
     bool GetPortOpen() const;
+    // Times the port was opened so far: a line opened anew may be another
+    // adapter, or the same one set up differently.
+    quint64 OpenCount() const { return m_nOpenCount; }
     OpenError LastErrorKind() const { return m_lastErrorKind; }
     QString LastError() const { return m_lastError; }
 
@@ -65,6 +68,9 @@ public:
     bool SetOutput(const QByteArray& bytes);
     // Takes the waiting bytes (all of them when InputLen is 0).
     QByteArray GetInput();
+    // Bytes that have arrived and not been taken yet, also those no receive
+    // event has reported yet: while there are any, the line is not quiet.
+    qint64 BytesWaiting() const;
     short GetInBufferCount() const { return static_cast<short>(qMin<qsizetype>(m_in.size(), 32767)); }
 
     short GetCommEvent() const { return m_commEvent; }
@@ -107,6 +113,7 @@ private:
     // reaching the handler while the box is up.
     QTimer* m_receiveTimer;
     QByteArray m_in;
+    quint64 m_nOpenCount = 0;
     OpenError m_lastErrorKind = OpenError::None;
     QString m_lastError;
     LineSettings m_applied;

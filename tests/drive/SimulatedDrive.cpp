@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -19,6 +20,7 @@
 #include <unistd.h>
 
 #include "platform/MSComm.h"
+#include "tests/drive/ModbusFrame.h"
 
 namespace {
 
@@ -194,10 +196,13 @@ struct SimulatedDrive::Impl
     };
     QList<RefusedWrite> refusedWrites;
     std::deque<Fault> queuedFaults;
-    Fault persistentFault;
+    std::vector<Fault> faultPattern;
+    size_t nextPatternFault = 0;
     std::vector<Clock::duration> replyDelays;
     size_t nextDelay = 0;
     std::deque<Clock::duration> onceDelays;
+    std::map<int, Clock::duration> functionDelays;
+    bool echo = false;
     std::vector<Frame> log;
     QString portPath;
     bool lineIsOpen = false;
@@ -246,7 +251,7 @@ struct SimulatedDrive::Impl
     void passRequest(const QByteArray& bytes, Clock::time_point sent);
     void passReply(const QByteArray& bytes, Clock::time_point sent, Clock::time_point now);
     Fault takeFault();
-    Clock::duration takeDelay();
+    Clock::duration takeDelay(int function);
 
     void serverLoop();
     void answer(const uint8_t* query, int length);
@@ -516,6 +521,14 @@ void SimulatedDrive::Impl::passRequest(const QByteArray& bytes, Clock::time_poin
     // it could not act on it earlier, and a server starved of CPU for a
     // moment must not see a gap inside a frame that the line never had.
     schedule(toServer, bytes, sent, frame, true, !forUs);
+    // A two-wire adapter hears its own frame as it goes out.
+    bool echoes = false;
+    {
+        std::lock_guard lock(mutex);
+        echoes = echo;
+    }
+    if (echoes)
+        schedule(toMaster, bytes, sent, nullptr, false);
 }
 
 SimulatedDrive::Fault SimulatedDrive::Impl::takeFault()
@@ -526,10 +539,14 @@ SimulatedDrive::Fault SimulatedDrive::Impl::takeFault()
         queuedFaults.pop_front();
         return f;
     }
-    return persistentFault;
+    if (faultPattern.empty())
+        return Fault();
+    const Fault f = faultPattern[nextPatternFault % faultPattern.size()];
+    nextPatternFault = (nextPatternFault + 1) % faultPattern.size();
+    return f;
 }
 
-Clock::duration SimulatedDrive::Impl::takeDelay()
+Clock::duration SimulatedDrive::Impl::takeDelay(int function)
 {
     std::lock_guard lock(mutex);
     if (!onceDelays.empty()) {
@@ -537,6 +554,8 @@ Clock::duration SimulatedDrive::Impl::takeDelay()
         onceDelays.pop_front();
         return delay;
     }
+    if (const auto it = functionDelays.find(function); it != functionDelays.end())
+        return it->second;
     if (replyDelays.empty())
         return Clock::duration::zero();
     const Clock::duration delay = replyDelays[nextDelay % replyDelays.size()];
@@ -547,7 +566,7 @@ Clock::duration SimulatedDrive::Impl::takeDelay()
 void SimulatedDrive::Impl::passReply(const QByteArray& bytes, Clock::time_point sent, Clock::time_point now)
 {
     const Fault fault = takeFault();
-    const Clock::duration delay = takeDelay();
+    const Clock::duration delay = takeDelay(bytes.size() >= 2 ? static_cast<quint8>(bytes[1]) & 0x7F : 0);
     QByteArray out = bytes;
     switch (fault.kind) {
     case FaultKind::None:
@@ -578,6 +597,13 @@ void SimulatedDrive::Impl::passReply(const QByteArray& bytes, Clock::time_point 
     case FaultKind::CloseLine:
         out.clear();
         closeLineNow();
+        break;
+    case FaultKind::OtherNode:
+        if (out.size() >= 3) {
+            out.chop(2);
+            out[0] = static_cast<char>(static_cast<quint8>(out[0]) % 247 + 1);
+            out = ModbusFrame::withCrc(out);
+        }
         break;
     }
     auto frame = std::make_shared<Frame>();
@@ -838,15 +864,28 @@ void SimulatedDrive::queueFault(const Fault& fault)
 
 void SimulatedDrive::setPersistentFault(const Fault& fault)
 {
+    setFaultPattern({fault});
+}
+
+void SimulatedDrive::setFaultPattern(const std::vector<Fault>& faults)
+{
     std::lock_guard lock(d->mutex);
-    d->persistentFault = fault;
+    d->faultPattern = faults;
+    d->nextPatternFault = 0;
 }
 
 void SimulatedDrive::clearFaults()
 {
     std::lock_guard lock(d->mutex);
     d->queuedFaults.clear();
-    d->persistentFault = Fault();
+    d->faultPattern.clear();
+    d->nextPatternFault = 0;
+}
+
+void SimulatedDrive::setEcho(bool on)
+{
+    std::lock_guard lock(d->mutex);
+    d->echo = on;
 }
 
 void SimulatedDrive::setReplyDelay(Clock::duration delay)
@@ -865,6 +904,15 @@ void SimulatedDrive::delayNextReply(Clock::duration delay)
 {
     std::lock_guard lock(d->mutex);
     d->onceDelays.push_back(delay);
+}
+
+void SimulatedDrive::setReplyDelayFor(int function, Clock::duration delay)
+{
+    std::lock_guard lock(d->mutex);
+    if (delay <= Clock::duration::zero())
+        d->functionDelays.erase(function);
+    else
+        d->functionDelays[function] = delay;
 }
 
 void SimulatedDrive::closeLine()

@@ -51,6 +51,7 @@ public:
         NoiseInstead, // `bytes` sent in place of the reply
         Silence,      // the reply is dropped
         CloseLine,    // the relay closes the master's side instead of replying
+        OtherNode,    // the reply comes with another node's address, its CRC sound
     };
 
     struct Fault
@@ -74,6 +75,7 @@ public:
         static Fault noiseInstead(const QByteArray& noise) { return {FaultKind::NoiseInstead, 0, noise}; }
         static Fault silence() { return {FaultKind::Silence, 0, {}}; }
         static Fault closeLine() { return {FaultKind::CloseLine, 0, {}}; }
+        static Fault otherNode() { return {FaultKind::OtherNode, 0, {}}; }
     };
 
     // One frame on the line.
@@ -132,10 +134,17 @@ public:
 
     // --- faults on the drive's replies
     // Queued faults apply to the next replies, one each, in order; a persistent
-    // fault applies to every reply after them until clearFaults().
+    // fault applies to every reply after them until clearFaults(). A pattern
+    // of faults applies to the replies after the queued ones in turn, over
+    // and over ({none, none, bad CRC}: every third reply spoiled).
     void queueFault(const Fault& fault);
     void setPersistentFault(const Fault& fault);
+    void setFaultPattern(const std::vector<Fault>& faults);
     void clearFaults();
+
+    // --- a two-wire adapter without echo suppression: every byte the
+    // master sends comes straight back to it, as it goes on the line.
+    void setEcho(bool on);
 
     // --- a drive slow to answer
     // Each reply goes on the line this much later than the drive made it.
@@ -147,6 +156,11 @@ public:
     // The next reply only goes on the line this much later, in place of
     // the delay it would have had.
     void delayNextReply(Clock::duration delay);
+    // The replies to requests of this function (03, 06 or 16), refusals
+    // included, take this delay in place of the others above but a delay
+    // of the next reply; zero takes it back. A drive commits a write to its
+    // memory before it answers.
+    void setReplyDelayFor(int function, Clock::duration delay);
 
     // Closes the master's side of the line now (the master sees the line go
     // away). restoreLine() opens a new line and returns its path (portPath()).

@@ -329,6 +329,7 @@ TEST(SimulatedDrive, InjectedFaultsReachTheMaster)
         {"noise before the reply", F::noiseBefore(noise), noise + good},
         {"noise instead of the reply", F::noiseInstead(noise), noise},
         {"silence", F::silence(), QByteArray()},
+        {"from another node", F::otherNode(), ModbusFrame::readReply(2, kSeven)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -371,6 +372,38 @@ TEST(SimulatedDrive, FaultsLastAsLongAsAsked)
     EXPECT_EQ(master.transact(request, 7), good);
     EXPECT_EQ(drive.requestCount(), 5);
     EXPECT_EQ(drive.replyCount(), 5);
+
+    // a pattern applies in turn, over and over, after what is queued
+    drive.setFaultPattern({SimulatedDrive::Fault{}, SimulatedDrive::Fault::truncated(2)});
+    drive.queueFault(SimulatedDrive::Fault::silence());
+    EXPECT_TRUE(master.transact(request, 0, 60).isEmpty());
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(master.transact(request, 7), good);
+        EXPECT_EQ(master.transact(request, 5), good.left(5));
+    }
+    drive.clearFaults();
+    EXPECT_EQ(master.transact(request, 7), good);
+}
+
+TEST(SimulatedDrive, AnEchoingLineHandsBackEveryFrameBeforeItsReply)
+{
+    SimulatedDrive drive;
+    ASSERT_TRUE(drive.isRunning()) << qPrintable(drive.errorString());
+    drive.setRegisters(101, kSeven);
+    Master master;
+    ASSERT_TRUE(master.open(drive.portPath()));
+    const QByteArray read = ModbusFrame::readRequest(1, 101, 7);
+    const QByteArray write = ModbusFrame::writeSingleRequest(1, 120, 77);
+    const QByteArray otherNode = ModbusFrame::readRequest(9, 101, 7);
+    drive.setEcho(true);
+    EXPECT_EQ(master.transact(read, 8 + 19), read + ModbusFrame::readReply(1, kSeven));
+    EXPECT_EQ(master.transact(write, 16), write + write);
+    EXPECT_EQ(master.transact(otherNode, 8, 60), otherNode);
+    EXPECT_EQ(drive.registerValue(120), 77);
+    // The echo is the line's, not a reply of the drive.
+    EXPECT_EQ(drive.replyCount(), 2);
+    drive.setEcho(false);
+    EXPECT_EQ(master.transact(read, 19), ModbusFrame::readReply(1, kSeven));
 }
 
 TEST(SimulatedDrive, RepliesComeAsLateAsAskedAndInOrder)
@@ -415,6 +448,16 @@ TEST(SimulatedDrive, RepliesComeAsLateAsAskedAndInOrder)
     drive.setReplyDelays({});
     EXPECT_EQ(master.transact(first, 7), firstReply);
     EXPECT_LT(latency(0), 100.0);
+
+    // Writes slow, reads prompt.
+    drive.clearLog();
+    drive.setReplyDelayFor(0x06, 150ms);
+    const QByteArray write = ModbusFrame::writeSingleRequest(1, 120, 5);
+    EXPECT_EQ(master.transact(write, 8), write);
+    EXPECT_EQ(master.transact(first, 7), firstReply);
+    EXPECT_GE(latency(0), 150.0);
+    EXPECT_LT(latency(1), 100.0);
+    drive.setReplyDelayFor(0x06, 0ms);
 }
 
 TEST(SimulatedDrive, AClosedLineIsSeenByTheMasterAndCanBeRestored)

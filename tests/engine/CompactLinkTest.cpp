@@ -36,7 +36,6 @@ protected:
         engine = std::make_unique<CKorvexView>(&host, CompactProfile());
         engine->OnInitialUpdate();
         engine->OnCreate();
-        engine->SetReplyMargin(500);
         ASSERT_GE(engine->ReadBlockCount(), 2);
         for (int k = 0; k < tables().allRows(); ++k)
             drive->setRegister(registerOf(k), driveValue(k));
@@ -345,9 +344,11 @@ TEST_F(CompactLink, BrokenRepliesAreSentAgainAndNoWrongValueIsTaken)
         {"bad CRC", SimulatedDrive::Fault::badCrc(), {}},
         {"silence", SimulatedDrive::Fault::silence(), {}},
         {"cut short", SimulatedDrive::Fault::truncated(3), {}},
-        {"late", {}, std::chrono::milliseconds(700)},
+        {"later than the time-out", {}, std::chrono::milliseconds(500)},
     };
     startOnline(QStringLiteral("V2.02"));
+    // A time-out shorter than the late reply takes.
+    engine->SetReplyMargin(300);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(waitState(engine->ReadBlock(2).nRegister));

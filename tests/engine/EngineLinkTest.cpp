@@ -136,7 +136,7 @@ TEST_F(Link, OnlyRepliesFromOurNodeShowTheLinkAlive)
     spinFor(100);
     const int count = EngineProbe::RxByteCount(*engine);
     const int replies = drive->replyCount();
-    spinFor(1500);  // a time-out and a hold: the read goes out again
+    spinFor(1500);  // the read goes out again
     EXPECT_GT(drive->replyCount(), replies);
     EXPECT_EQ(EngineProbe::RxByteCount(*engine), count);
 }

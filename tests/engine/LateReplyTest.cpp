@@ -1,11 +1,14 @@
-// A drive that answers late. A reply that comes after its request's
-// time-out is let pass, never taken for the reply of the request sent after
-// it, also when the link was cut off and started again meanwhile: whatever
-// the delays, every value in the tables is its own register's.
+// A drive that answers late. Within the time-out a slow drive is served as
+// it is; a reply that comes after its request's time-out (and within twice
+// it) still answers the request, and the reply to its resend is never taken
+// for the reply of the request sent after it; a reply cut off by going
+// offline and online again is dropped. Every value in the tables is its own
+// register's.
 #include "tests/engine/LinkFixture.h"
 #include "tests/support/EngineProbe.h"
 
 #include <QElapsedTimer>
+#include <algorithm>
 
 using namespace std::chrono_literals;
 
@@ -27,8 +30,6 @@ protected:
         for (int i = 0; i < 4; ++i)
             engine->SetMonitorChannel(i, rows[i], registerOf(rows[i]));
         engine->StartMonitor();
-        // The time-out of the program as shipped: about 250 ms at 115200 baud.
-        engine->SetReplyMargin(CKorvexView::REPLY_MARGIN_MS);
     }
 
     // Runs the link for ms milliseconds and looks at the tables after every
@@ -72,35 +73,57 @@ protected:
     }
 };
 
-TEST_F(LateReplies, AConstantDelayLongerThanTheTimeOutNeverMixesValuesUp)
+TEST_F(LateReplies, ADriveSlowToAnswerIsServedWithoutResends)
 {
-    drive->setReplyDelay(350ms);
+    // The time-out of the program as shipped: a drive that takes most of a
+    // second for each reply is asked each question once.
+    engine->SetReplyMargin(CKorvexView::REPLY_MARGIN_MS);
+    drive->setReplyDelays({500ms, 800ms, 20ms, 650ms});
+    const int from = drive->requestCount();
     const int wrong = watch(6000);
     EXPECT_EQ(wrong, -1) << "row " << wrong << " holds " << qPrintable(tables().allRaw()[wrong]) << " instead of "
                          << qPrintable(expectedRaw(wrong));
-    // No reply came in time: the engine gave up on the link each time.
-    EXPECT_GE(restarts, 1);
+    EXPECT_EQ(restarts, 0);
+    EXPECT_GE(answeredSince(from), 8);
+    const std::vector<QByteArray> r = requests();
+    EXPECT_EQ(std::adjacent_find(r.begin() + from, r.end()), r.end()) << "a request went out twice";
+}
+
+TEST_F(LateReplies, AConstantDelayLongerThanTheTimeOutNeverMixesValuesUp)
+{
+    // A time-out shorter than the drive's answer: every request goes out
+    // again before the reply to its first send comes.
+    engine->SetReplyMargin(200);
+    drive->setReplyDelay(350ms);
+    const int from = drive->requestCount();
+    const int wrong = watch(6000);
+    EXPECT_EQ(wrong, -1) << "row " << wrong << " holds " << qPrintable(tables().allRaw()[wrong]) << " instead of "
+                         << qPrintable(expectedRaw(wrong));
+    EXPECT_GE(answeredSince(from), 4);
+    const std::vector<QByteArray> r = requests();
+    EXPECT_NE(std::adjacent_find(r.begin() + from, r.end()), r.end()) << "no request went out again";
 }
 
 TEST_F(LateReplies, VaryingDelaysNeverMixValuesUp)
 {
-    // Mostly prompt, now and then later than the time-out, some far later.
-    // A late reply followed by a prompter one is the hard case: the first
-    // comes while the resend awaits its reply, the second after that.
-    drive->setReplyDelays({10ms, 350ms, 200ms, 10ms, 20ms, 300ms, 150ms, 10ms, 700ms, 20ms, 10ms, 420ms, 250ms,
-                           30ms, 10ms, 1000ms, 20ms});
+    // Mostly prompt, now and then later than the time-out (each within
+    // twice it). A late reply followed by a prompter one is the hard case:
+    // the first comes while the resend awaits its reply, the second after
+    // that.
+    engine->SetReplyMargin(200);
+    drive->setReplyDelays({10ms, 350ms, 200ms, 10ms, 20ms, 300ms, 150ms, 10ms, 390ms, 20ms, 10ms, 380ms, 250ms,
+                           30ms, 10ms, 260ms, 20ms});
     const int from = drive->requestCount();
     const int wrong = watch(10000);
     EXPECT_EQ(wrong, -1) << "row " << wrong << " holds " << qPrintable(tables().allRaw()[wrong]) << " instead of "
                          << qPrintable(expectedRaw(wrong));
-    // The link still got work done between the late replies: about one
-    // reply in three is late, and each costs a time-out and a hold.
+    // The link still got work done between the late replies.
     EXPECT_GT(answeredSince(from), 10) << restarts << " restarts";
 }
 
-// A read cut off by going offline and online again, its reply coming after
-// the hold: the reply is dropped, whichever read of the same shape is then
-// on the line, the identification included.
+// A read cut off by going offline and online again, its reply coming late:
+// the reply is dropped, whichever read of the same shape is then on the
+// line, the identification included.
 class CutOffReplies : public LinkTest
 {
 };

@@ -117,8 +117,8 @@ TEST_F(LinkEnds, AWritePostedWhileTheDriveWasSilentIsDroppedWhenTheEngineGivesUp
     engine->PostWriteParam(102, 100, 5000);
     engine->PostControlWord(CMD_FORWARD);
     // Every send of the read times out, then the engine gives up.
-    ASSERT_TRUE(waitRequests(at + CKorvexView::REPLY_ATTEMPTS, 6000));
-    ASSERT_TRUE(spinUntil([&] { return engine->WaitingRequestCount() == 0; }, 3000));
+    ASSERT_TRUE(waitRequests(at + CKorvexView::REPLY_ATTEMPTS, 15000));
+    ASSERT_TRUE(spinUntil([&] { return engine->WaitingRequestCount() == 0; }, 10000));
 
     // The drive answers again: a new connect polls and writes nothing.
     drive->clearFaults();

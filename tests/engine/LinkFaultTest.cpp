@@ -183,7 +183,8 @@ TEST_F(Faults, GoingOfflineDuringADownloadClearsIt)
 }
 
 // A reply spoiled in one of these ways is discarded; the same read goes out
-// again after the reply time-out and the chain goes on.
+// again, as soon as the line is quiet (after the reply time-out when no
+// reply came at all), and the chain goes on.
 TEST_F(Faults, SpoiledRepliesAreReadAgain)
 {
     // The spoiled replies carry 0x1234 in every word, which no parameter holds.
@@ -245,7 +246,7 @@ TEST_F(Faults, SpoiledRepliesAreReadAgain)
                     wrongSeen |= tables().allRaw()[block.nSeq + i] == QLatin1String("4660");
                 return drive->requestCount() >= at + 3;
             },
-            3000);
+            15000);
         ASSERT_TRUE(done) << c.name;
         EXPECT_FALSE(wrongSeen) << c.name;
         EXPECT_TRUE(sequenceAt(at, {readBlock(b), readBlock(b), readBlock((b + 1) % 34)})) << c.name;
@@ -293,8 +294,8 @@ TEST_F(Faults, ASilentDriveIsLeftToTheLinkSupervision)
     ASSERT_TRUE(waitState(reg));
     const int at = logEnd();
     drive->setPersistentFault(SimulatedDrive::Fault::silence());
-    // Each send gets its time-out and a hold as long again before the next.
-    ASSERT_TRUE(waitRequests(at + CKorvexView::REPLY_ATTEMPTS, 6000));
+    // Each send gets its time-out before the next.
+    ASSERT_TRUE(waitRequests(at + CKorvexView::REPLY_ATTEMPTS, 15000));
     spinFor(1500);
     EXPECT_EQ(logEnd(), at + CKorvexView::REPLY_ATTEMPTS);
     EXPECT_TRUE(sequenceAt(at, {readBlock(5), readBlock(5), readBlock(5)}));
@@ -313,7 +314,7 @@ TEST_F(Faults, ADownloadToASilentDriveStopsItsKeepAlive)
     engine->PostDownload();
     ASSERT_TRUE(spinUntil([&] { return writeBlockIndex() == 3; }));
     drive->setPersistentFault(SimulatedDrive::Fault::silence());
-    ASSERT_TRUE(spinUntil([&] { return host.frame.m_bDownloading == 0; }, 6000));
+    ASSERT_TRUE(spinUntil([&] { return host.frame.m_bDownloading == 0; }, 15000));
     EXPECT_EQ(writeBlockIndex(), 1);
     spinFor(600);  // the keep-alive timer has stopped by now
     EXPECT_FALSE(host.timers.IsTimerRunning(TIMER_DOWNLOAD_KEEPALIVE));

@@ -39,9 +39,6 @@ protected:
         engine = std::make_unique<CKorvexView>(&host, FullProfile());
         engine->OnInitialUpdate();
         engine->OnCreate();
-        // Many tests run at once on a loaded machine: a reply may come late
-        // without counting as lost.
-        engine->SetReplyMargin(500);
         ASSERT_EQ(engine->ReadBlockCount(), 34);
         fillDriveRegisters();
         drive->setRegister(REG_DRIVE_ID, DRIVE_ID_VALUE);
@@ -104,24 +101,23 @@ protected:
         return id.isEmpty() || id == QString::number(engine->Profile().nDriveIdValue) ? -1 : IDENTIFICATION_SLOT;
     }
     // Offline and online again while the frame scheduled once ready() holds
-    // is on the line, its reply later than the hold after the cut-off (the
-    // line held for two reply time-outs) and within the time-out of the
-    // identification read sent then. Returns the first row that held
-    // another register's value meanwhile (wrongRow), or -1, once a whole
-    // poll cycle has come after the cut-off.
+    // is on the line, its reply late (three quarters of the time a reply
+    // may take, the time-out of the program as shipped): the identification
+    // is sent meanwhile. Returns the first row that held another register's
+    // value meanwhile (wrongRow), or -1, once a whole poll cycle has come
+    // after the cut-off.
     int wrongRowAfterACutOff(const std::function<bool()>& ready)
     {
         if (!spinUntil(ready, 8000))
             return -2;
-        const int timeout = CKorvexView::REPLY_MARGIN_MS + 5;
         engine->SetReplyMargin(CKorvexView::REPLY_MARGIN_MS);
-        drive->delayNextReply(std::chrono::milliseconds(2 * timeout + timeout / 2));
+        drive->delayNextReply(std::chrono::milliseconds(CKorvexView::REPLY_MARGIN_MS * 3 / 4));
         const int on = drive->requestCount();
         if (!waitRequests(on + 1))
             return -3;
         offlineAndOnline();
         int wrong = -1;
-        spinUntil([&] { return (wrong = wrongRow()) >= 0 || engine->PollCycles() >= 1; }, 10000);
+        spinUntil([&] { return (wrong = wrongRow()) >= 0 || engine->PollCycles() >= 1; }, 20000);
         return wrong >= 0 ? wrong : engine->PollCycles() >= 1 ? -1 : -4;
     }
     ParameterTables& tables() const { return engine->Tables(); }

@@ -5,6 +5,9 @@
 // function and data and listens to what the link reports.
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <functional>
 #include <utility>
 #include <vector>
@@ -195,8 +198,8 @@ TEST_F(Wire, AGoodReplyIsDeliveredWholeAndOnce)
         const qint64 countBefore = wire->ReplyByteCount();
         ASSERT_TRUE(send(c.request));
         ASSERT_TRUE(spinUntil([&] { return !replies.isEmpty(); }));
-        // Longer than a time-out and a hold: nothing more comes of it.
-        spinFor(2 * wire->ReplyTimeoutMs() + 50);
+        // Longer than a time-out: nothing more comes of it.
+        spinFor(wire->ReplyTimeoutMs() + 100);
         EXPECT_EQ(requests(), std::vector<QByteArray>{c.request});
         EXPECT_EQ(replies, QList<QByteArray>{c.reply});
         EXPECT_TRUE(exceptions.isEmpty());
@@ -331,7 +334,7 @@ TEST_F(Wire, AnExceptionReplyIsReportedAsSuch)
             drive->forceException(c.forced);
         ASSERT_TRUE(send(c.request));
         ASSERT_TRUE(spinUntil([&] { return !exceptions.isEmpty(); }));
-        spinFor(2 * wire->ReplyTimeoutMs() + 50);
+        spinFor(wire->ReplyTimeoutMs() + 100);
         EXPECT_EQ(exceptions, (QList<std::pair<int, int>>{c.expected}));
         EXPECT_TRUE(replies.isEmpty());
         EXPECT_EQ(requests(), std::vector<QByteArray>{c.request});
@@ -350,17 +353,16 @@ TEST_F(Wire, ASilentDriveGetsTheSameFrameAgainUntilTheLinkGivesUp)
     Clock::time_point gaveUpAt;
     QObject::connect(wire.get(), &WireLink::GaveUp, [&] { gaveUpAt = Clock::now(); });
     ASSERT_TRUE(spinUntil([&] { return gaveUp > 0; }, 10 * WireLink::REPLY_ATTEMPTS * timeout));
-    // After the last time-out, and again after its hold, nothing more goes out.
+    // After the last time-out nothing more goes out.
     spinFor(3 * timeout);
     EXPECT_EQ(requests(), std::vector<QByteArray>(WireLink::REPLY_ATTEMPTS, request));
     EXPECT_EQ(gaveUp, 1);
     EXPECT_EQ(lineLost, 0);
     EXPECT_TRUE(replies.isEmpty());
-    // Each send waits for its time-out, then for the line to be quiet as
-    // long again, for a reply that may still come.
+    // Each send waits for its whole time-out.
     const std::vector<SimulatedDrive::Frame> sent = drive->requests();
     ASSERT_EQ(sent.size(), size_t(WireLink::REPLY_ATTEMPTS));
-    const double least = 2 * timeout - 10;
+    const double least = timeout - 5;
     for (size_t i = 1; i < sent.size(); ++i)
         EXPECT_GE(ms(sent[i].sent - sent[i - 1].sent), least) << "send " << i;
     EXPECT_GE(ms(gaveUpAt - sent.back().sent), least);
@@ -373,8 +375,10 @@ TEST_F(Wire, ASilentDriveGetsTheSameFrameAgainUntilTheLinkGivesUp)
 class Chain
 {
 public:
-    explicit Chain(WireLink& wire)
+    // With a limit, the chain stops once that many replies were taken.
+    explicit Chain(WireLink& wire, int limit = -1)
         : m_wire(wire)
+        , m_limit(limit)
     {
         QObject::connect(&wire, &WireLink::ReplyReceived, &m_context, [this](const QByteArray& reply) {
             const QList<quint16> words = ModbusFrame::replyWords(reply);
@@ -391,6 +395,8 @@ public:
     }
     void next()
     {
+        if (m_limit >= 0 && credited + wrong.size() >= m_limit)
+            return;
         m_register = m_register % 40 + 1;
         m_wire.Send(pduOf(ModbusFrame::readRequest(1, m_register, 1)));
     }
@@ -401,15 +407,18 @@ public:
 
 private:
     WireLink& m_wire;
+    int m_limit;
     QObject m_context;  // ends the connections with the chain
     int m_register = 0;
 };
 
-// A drive that answers later than the time-out. The reply is let pass: it
-// is never taken for the reply to the request sent after it.
+// A drive that answers later than the time-out, each reply within twice
+// it: the request has gone out again meanwhile. The reply to either send
+// answers it; the other is dropped, never taken for the reply to the
+// request sent after it.
 TEST_F(Wire, ALateReplyIsNeverCreditedToTheNextRequest)
 {
-    wire->SetReplyMarginMs(60);
+    wire->SetReplyMarginMs(150);
     const int t = timeoutOf(ModbusFrame::readRequest(1, 1, 1));
     const auto of = [t](double times) { return std::chrono::microseconds(std::llround(times * t * 1000)); };
 
@@ -419,19 +428,14 @@ TEST_F(Wire, ALateReplyIsNeverCreditedToTheNextRequest)
         std::vector<Clock::duration> delays;
         int runMs;
     } cases[] = {
-        // Each reply comes while the line is held after its time-out.
+        // Each reply comes while the resend of its request awaits a reply.
         {"one and a half time-outs late", {of(1.5)}, 2000},
-        // Each reply comes while the next send of its request awaits a reply.
-        {"two and a half time-outs late", {of(2.5)}, 2000},
-        // The reply to the first send comes while the second awaits its
-        // own, which follows soon after.
-        {"late, then the resend's reply soon after", {of(2.5), of(1)}, 2000},
-        // Mostly prompt, now and then late, some far later: a late reply
-        // followed by a prompter one is the hard case.
+        // Mostly prompt, now and then late: the reply to the first send
+        // may come much later or much sooner after its time-out than the
+        // resend's after it.
         {"varying",
-         {of(0.1), of(1.4), of(0.8), of(0.1), of(0.2), of(1.2), of(0.6), of(0.1), of(2.8), of(0.2), of(0.1), of(1.7),
-          of(1), of(0.3), of(0.1), of(3.5), of(0.2)},
-         4000},
+         {of(0.1), of(1.4), of(0.7), of(0.1), of(1.9), of(0.2), of(1.25), of(1.6), of(0.1), of(1.3), of(0.3), of(1.8)},
+         5000},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -447,6 +451,123 @@ TEST_F(Wire, ALateReplyIsNeverCreditedToTheNextRequest)
         EXPECT_GT(chain.credited + chain.gaveUp, 1);
         spinFor(8 * t);  // the last replies pass before the next case
     }
+}
+
+// A lossy line: every third reply spoiled. A reply that came spoiled
+// answers its send, so the read goes out again as soon as the line is
+// quiet, not after the time-out (here longer than the whole run may take);
+// each spoiled reply costs one resend, and every value taken is its own
+// register's.
+TEST_F(Wire, ASpoiledReplyIsReadAgainWithoutWaitingForTheTimeOut)
+{
+    wire->SetReplyMarginMs(60000);
+    const struct
+    {
+        const char* name;
+        Fault fault;
+    } cases[] = {
+        {"bad CRC", Fault::badCrc()},
+        {"from another node", Fault::otherNode()},
+        {"one byte short", Fault::truncated(1)},
+        {"cut after our node and function", Fault::truncated(5)},
+        {"a refusal with a bad CRC", Fault::noiseInstead(withBadCrc(ModbusFrame::exceptionReply(1, 0x03, 2)))},
+        {"as many bytes of noise as the reply", Fault::noiseInstead(QByteArray(7, '\xA5'))},
+    };
+    constexpr int reads = 30;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clear();
+        drive->setFaultPattern({Fault{}, Fault{}, c.fault});
+        Chain chain(*wire, reads);
+        chain.next();
+        ASSERT_TRUE(spinUntil([&] { return chain.credited + chain.wrong.size() >= reads; }, 30000))
+            << chain.credited << " taken";
+        spinFor(100);
+        EXPECT_EQ(chain.wrong, QStringList());
+        EXPECT_EQ(chain.gaveUp, 0);
+        int spoiled = 0;
+        for (const SimulatedDrive::Frame& reply : drive->replies())
+            spoiled += reply.fault != SimulatedDrive::FaultKind::None;
+        EXPECT_GE(spoiled, reads / 3);
+        EXPECT_EQ(drive->requestCount(), reads + spoiled);
+        drive->clearFaults();
+    }
+}
+
+// A two-wire adapter hands back every frame sent. The first read shows it;
+// from then on each frame's echo is dropped: a write the drive refuses is
+// reported refused, a write it never answers is never taken for done, and
+// reads and writes are answered as on a clean line. The echo is no sign of
+// the drive. On a clean line the first read shows that, and a single
+// write's reply (the same bytes as the write) is taken.
+TEST_F(Wire, OnAnEchoingLineNoFrameIsTakenForItsOwnReply)
+{
+    wire->SetReplyMarginMs(150);
+    const QByteArray read = ModbusFrame::readRequest(1, 40, 2);
+    const QByteArray readReply = ModbusFrame::readReply(1, {valueOf(40), valueOf(41)});
+    const QByteArray write = ModbusFrame::writeSingleRequest(1, 50, 1234);
+    const QByteArray block = ModbusFrame::writeMultipleRequest(1, 60, {7, 8});
+    const QByteArray blockReply = ModbusFrame::withCrc(block.left(6));
+
+    // Clean line.
+    ASSERT_TRUE(send(read));
+    ASSERT_TRUE(spinUntil([&] { return !replies.isEmpty(); }));
+    EXPECT_EQ(wire->LineEcho(), WireLink::Echo::Clean);
+    ASSERT_TRUE(send(write));
+    ASSERT_TRUE(spinUntil([&] { return replies.size() == 2; }));
+    EXPECT_EQ(replies.last(), write);
+
+    // Echoing line, the port opened anew.
+    drive->setEcho(true);
+    comm.SetPortOpen(false);
+    openLine(drive->portPath());
+    clear();
+    const auto exchange = [&](const QByteArray& request) {
+        clear();
+        if (!send(request))
+            return false;
+        return spinUntil([&] { return !replies.isEmpty() || !exceptions.isEmpty() || gaveUp > 0; }, 10000);
+    };
+    ASSERT_TRUE(exchange(read));
+    EXPECT_EQ(replies, QList<QByteArray>{readReply});
+    EXPECT_EQ(wire->LineEcho(), WireLink::Echo::Echoes);
+    EXPECT_EQ(bytesTaken, readReply.size());
+
+    drive->refuseWrite(50, 1234, 4);
+    ASSERT_TRUE(exchange(write));
+    spinFor(50);
+    EXPECT_TRUE(replies.isEmpty());
+    EXPECT_EQ(exceptions, (QList<std::pair<int, int>>{{0x06, 4}}));
+
+    drive->refuseWrite(61, 8, 3);
+    ASSERT_TRUE(exchange(block));
+    spinFor(50);
+    EXPECT_TRUE(replies.isEmpty());
+    EXPECT_EQ(exceptions, (QList<std::pair<int, int>>{{0x10, 3}}));
+    drive->clearRefusedWrites();
+
+    drive->setPersistentFault(Fault::silence());
+    ASSERT_TRUE(exchange(write));
+    EXPECT_TRUE(replies.isEmpty());
+    EXPECT_TRUE(exceptions.isEmpty());
+    EXPECT_EQ(gaveUp, 1);
+    EXPECT_EQ(requests(), std::vector<QByteArray>(WireLink::REPLY_ATTEMPTS, write));
+    EXPECT_EQ(bytesTaken, 0);
+    drive->clearFaults();
+
+    ASSERT_TRUE(exchange(write));
+    EXPECT_EQ(replies, QList<QByteArray>{write});
+    ASSERT_TRUE(exchange(block));
+    EXPECT_EQ(replies, QList<QByteArray>{blockReply});
+    EXPECT_EQ(requests(), std::vector<QByteArray>{block});
+    EXPECT_EQ(drive->registerValue(61), 8);
+
+    clear();
+    Chain chain(*wire, 20);
+    chain.next();
+    ASSERT_TRUE(spinUntil([&] { return chain.credited + chain.wrong.size() >= 20; }, 10000));
+    EXPECT_EQ(chain.wrong, QStringList());
+    EXPECT_EQ(drive->requestCount(), 20);
 }
 
 TEST_F(Wire, ALateReplyToAReplacedRequestIsNotCreditedToItsSuccessor)
@@ -482,19 +603,21 @@ TEST_F(Wire, ALateReplyToAReplacedRequestIsNotCreditedToItsSuccessor)
     }
 }
 
-// A request cut off before its reply came, whose reply comes after the
-// hold, while a request of the same shape awaits its own: the late reply is
-// dropped, however late, and the next request gets its own reply.
+// A request cut off before its reply came, whose reply comes late but
+// within the time a reply may take: the request sent after it waits for
+// that reply, which is dropped, and then gets its own. The same when the
+// port was closed and opened again meanwhile, under its own name or under
+// another name of the same device.
 TEST_F(Wire, AReplyToACutOffRequestIsNeverCreditedToALaterOne)
 {
-    using namespace std::chrono_literals;
     wire->SetReplyMarginMs(200);
     const QByteArray first = ModbusFrame::readRequest(1, 10, 1);
     const QByteArray second = ModbusFrame::readRequest(1, 20, 1);
     const int t = timeoutOf(first);
-    // Later than the hold after the cut-off (two time-outs), within the
-    // time-out of the request sent then.
-    const auto late = std::chrono::milliseconds(2 * t + t / 2);
+    const auto late = std::chrono::milliseconds(t * 3 / 4);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString otherName = dir.filePath(QStringLiteral("adapter"));
     const struct
     {
         const char* name;
@@ -507,6 +630,12 @@ TEST_F(Wire, AReplyToACutOffRequestIsNeverCreditedToALaterOne)
              comm.SetPortOpen(false);
              openLine(drive->portPath());
          }},
+        {"the port opened again under another name of the device", [&] {
+             wire->Cancel();
+             comm.SetPortOpen(false);
+             ASSERT_TRUE(QFile::link(drive->portPath(), otherName));
+             openLine(otherName);
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -516,22 +645,19 @@ TEST_F(Wire, AReplyToACutOffRequestIsNeverCreditedToALaterOne)
         ASSERT_TRUE(spinUntil([&] { return drive->requestCount() == 1; }));
         c.cutOff();
         ASSERT_TRUE(send(second));
-        ASSERT_TRUE(spinUntil([&] { return !replies.isEmpty(); }, 3000));
-        spinFor(4 * t);
+        ASSERT_TRUE(spinUntil([&] { return !replies.isEmpty(); }, 10000));
+        spinFor(t + 100);
         EXPECT_EQ(replies, QList<QByteArray>{ModbusFrame::readReply(1, {valueOf(20)})});
-        EXPECT_EQ(requests().front(), first);
-        EXPECT_EQ(requests().at(1), second);
-        EXPECT_EQ(drive->replyCount(), static_cast<int>(requests().size()));
+        EXPECT_EQ(requests(), (std::vector<QByteArray>{first, second}));
+        EXPECT_EQ(drive->replyCount(), 2);
         EXPECT_EQ(firstSendIntoABusyLine(), QString());
-        wire->Cancel();
-        spinFor(2 * t);
     }
 }
 
-// A cut-off request whose reply never comes takes the reply of the next
-// request of its shape: that request goes out once more, and the requests
-// after it are answered at once again.
-TEST_F(Wire, ACutOffRequestThatIsNeverAnsweredCostsOneResend)
+// A cut-off request whose reply never comes holds the next request back
+// only until the line has been quiet for as long as a reply may take: the
+// requests after it go out once each and get their own replies.
+TEST_F(Wire, ACutOffRequestThatIsNeverAnsweredCostsNoResend)
 {
     wire->SetReplyMarginMs(100);
     const QByteArray lost = ModbusFrame::readRequest(1, 10, 1);
@@ -548,13 +674,50 @@ TEST_F(Wire, ACutOffRequestThatIsNeverAnsweredCostsOneResend)
             send(later[next]);
     });
     ASSERT_TRUE(send(later[0]));
-    ASSERT_TRUE(spinUntil([&] { return replies.size() == 3; }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return replies.size() == 3; }, 10000));
     spinFor(100);
     EXPECT_EQ(replies, (QList<QByteArray>{ModbusFrame::readReply(1, {valueOf(20)}),
                                           ModbusFrame::readReply(1, {valueOf(30)}),
                                           ModbusFrame::readReply(1, {valueOf(35)})}));
-    EXPECT_EQ(requests(), (std::vector<QByteArray>{lost, later[0], later[0], later[1], later[2]}));
+    EXPECT_EQ(requests(), (std::vector<QByteArray>{lost, later[0], later[1], later[2]}));
     EXPECT_EQ(gaveUp + lineLost, 0);
+}
+
+// The drive stopped answering soundly and the link gave up on a read. Once
+// the line is sound again, the next read of the same shape (as the
+// identification at the next connect) is answered by its own first send,
+// whatever the given-up read got on the line.
+TEST_F(Wire, AReadGivenUpLeavesNothingThatTakesTheNextReadsReply)
+{
+    wire->SetReplyMarginMs(100);
+    const QByteArray lost = ModbusFrame::readRequest(1, 36, 1);
+    const QByteArray next = ModbusFrame::readRequest(1, 10, 1);
+    const struct
+    {
+        const char* name;
+        Fault fault;
+    } cases[] = {
+        {"every reply with a bad CRC", Fault::badCrc()},
+        {"every reply from another node", Fault::otherNode()},
+        {"every reply cut short", Fault::truncated(2)},
+        {"no reply at all", Fault::silence()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clear();
+        drive->setPersistentFault(c.fault);
+        ASSERT_TRUE(send(lost));
+        ASSERT_TRUE(spinUntil([&] { return gaveUp > 0; }, 10000));
+        EXPECT_EQ(requests(), std::vector<QByteArray>(WireLink::REPLY_ATTEMPTS, lost));
+        drive->clearFaults();
+        clear();
+        ASSERT_TRUE(send(next));
+        ASSERT_TRUE(spinUntil([&] { return !replies.isEmpty(); }, 10000));
+        spinFor(wire->ReplyTimeoutMs() + 100);
+        EXPECT_EQ(replies, QList<QByteArray>{ModbusFrame::readReply(1, {valueOf(10)})});
+        EXPECT_EQ(requests(), std::vector<QByteArray>{next});
+        EXPECT_EQ(gaveUp + lineLost, 0);
+    }
 }
 
 // The drive was silent and the link gave up on a request; the owner sends

@@ -56,7 +56,6 @@ protected:
         ASSERT_TRUE(shell->start());
         engine = shell->app->m_pKorvexView;
         ASSERT_NE(engine, nullptr);
-        engine->SetReplyMargin(500);
         // The drive holds every parameter at its default, and its identity.
         HoldDefaults(*drive, tables());
         drive->setRegister(REG_DRIVE_ID, COMPACT_DRIVE_ID);

@@ -65,7 +65,6 @@ protected:
         ASSERT_TRUE(shell->start());
         engine = shell->app->m_pKorvexView;
         ASSERT_NE(engine, nullptr);
-        engine->SetReplyMargin(500);
         // The drive holds every parameter at its default, and its identity.
         HoldDefaults(*drive, tables());
         drive->setRegister(REG_DRIVE_ID, DRIVE_ID_VALUE);
@@ -225,7 +224,7 @@ TEST_F(ShellDriveTest, WhatWaitsWhenTheLinkIsLostIsNotCarriedOutAfterReconnectin
     // The drive answers again and the user goes online: the identification
     // and polling, nothing else.
     drive->clearFaults();
-    engine->SetReplyMargin(500);
+    engine->SetReplyMargin(CKorvexView::REPLY_MARGIN_MS);
     spinFor(200);
     const int from = drive->requestCount();
     frame()->OnDriveOnline();
@@ -348,20 +347,19 @@ TEST_F(ShellDriveTest, ALateDriveLeavesNoWrongValueOnScreen)
     ASSERT_TRUE(spinUntil([&] { return engine->PollCycles() >= 1; }, 8000));
     ASSERT_EQ(wrongRow(), -1);
 
-    // The drive now answers in 350 ms, later than the time-out of the
-    // program as shipped.
-    engine->SetReplyMargin(CKorvexView::REPLY_MARGIN_MS);
-    drive->setReplyDelay(std::chrono::milliseconds(350));
+    // The drive now answers later than the time-out (set short here), each
+    // reply within twice it: every read goes out again, the reply to either
+    // send answers it, and the link holds while the drive answers.
+    engine->SetReplyMargin(300);
+    drive->setReplyDelay(std::chrono::milliseconds(500));
+    const int cycles = engine->PollCycles();
     int wrong = -1;
-    const bool lost = spinUntil(
-        [&] {
-            wrong = wrongRow();
-            return wrong >= 0 || sawBox(shell->app->m_strMsgReconnect);
-        },
-        10000);
+    spinUntil([&] { return (wrong = wrongRow()) >= 0 || !shell->ui.boxes().isEmpty(); }, 6000);
     ASSERT_EQ(wrong, -1) << "row " << wrong;
-    ASSERT_TRUE(lost) << "no link-loss box";
-    spinFor(500);
+    EXPECT_TRUE(shell->ui.boxes().isEmpty()) << qPrintable(boxTexts());
+    EXPECT_EQ(frame()->m_bOnline, 1);
+    drive->setReplyDelays({});
+    ASSERT_TRUE(spinUntil([&] { return engine->PollCycles() >= cycles + 2; }, 20000));
     EXPECT_EQ(wrongRow(), -1);
     // The group tables the pages show from hold the drive's values too.
     int k = tables().rowCount(0);

@@ -1,6 +1,8 @@
 // The waveform monitor against the simulated drive: the four channels read
 // between poll blocks while it records and plotted as percentages of their
 // full scales; Stop and closing the page leave plain polling running.
+#include <algorithm>
+
 #include "platform/ChartControl.h"
 #include "shell/MyCtrlList.h"
 #include "tests/views/PageFixture.h"
@@ -101,23 +103,24 @@ TEST_F(MonitorDriveTest, ALateDriveNeverPlotsAnotherChannelsValue)
         return QString();
     };
 
-    // The drive now answers in 350 ms, later than the time-out of the
-    // program as shipped: the link is lost, and no channel ever shows
-    // another one's value, neither before the link-loss box nor after it.
-    engine->SetReplyMargin(CKorvexView::REPLY_MARGIN_MS);
-    drive->setReplyDelay(std::chrono::milliseconds(350));
+    // The drive now answers later than the time-out (set short here), each
+    // reply within twice it: every read goes out again, and the reply to
+    // either send answers it. No channel ever shows another one's value,
+    // and the link holds while the drive answers.
+    engine->SetReplyMargin(300);
+    drive->setReplyDelay(std::chrono::milliseconds(500));
     QString wrong;
-    const bool lost = spinUntil(
+    spinUntil(
         [&] {
             wrong = wrongPoint();
-            return !wrong.isEmpty() || boxTexts().contains(app().m_strMsgReconnect);
+            return !wrong.isEmpty() || !boxTexts().isEmpty();
         },
-        10000);
+        6000);
     EXPECT_TRUE(wrong.isEmpty()) << qPrintable(wrong);
-    ASSERT_TRUE(lost) << "no link-loss box";
-    spinFor(500);
+    EXPECT_TRUE(boxTexts().isEmpty()) << qPrintable(boxTexts().join(QLatin1Char('|')));
+    const std::vector<QByteArray> r = requests();
+    EXPECT_NE(std::adjacent_find(r.begin(), r.end()), r.end()) << "no read went out again";
     EXPECT_GT(page->m_chart->Series(3).Count(), first[3]);
-    EXPECT_TRUE(wrongPoint().isEmpty()) << qPrintable(wrongPoint());
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(page->m_list->GetItemText(i, 5), shown[i]) << i;
 }

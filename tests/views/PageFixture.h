@@ -82,7 +82,6 @@ protected:
         ASSERT_TRUE(shell->start());
         engine = shell->app->m_pKorvexView;
         ASSERT_NE(engine, nullptr);
-        engine->SetReplyMargin(500);
         if (withDrive) {
             // The drive holds every parameter at its default, and its identity.
             HoldDefaults(*drive, tables());

@@ -28,7 +28,6 @@ protected:
         ASSERT_TRUE(shell->start());
         engine = shell->app->m_pKorvexView;
         ASSERT_NE(engine, nullptr);
-        engine->SetReplyMargin(500);
         // The drive holds every default, its shortcut registers what they mirror.
         HoldDefaults(*drive, shell->tables());
         for (int i = 0; i < shell->tables().rowCount(0); ++i)
