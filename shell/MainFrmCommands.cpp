@@ -83,6 +83,10 @@ void CMainFrame::OnDriveOffline()
     ClosePort();
     m_bOnline = 0;
     UpdateCommandUI();
+    // Going offline cut a download short: the user learns how far it got.
+    const QString download = TakeCutShortDownloadText();
+    if (!download.isEmpty())
+        ShowMessageBox(download, m_app.m_strCapWarning, MB_OK | MB_ICONWARNING);
 }
 
 void CMainFrame::OnDriveRefused()
