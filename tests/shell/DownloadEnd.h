@@ -182,13 +182,14 @@ struct DownloadEndRig
         ASSERT_TRUE(::StartDownload(shell, engine, path)) << qPrintable(shell.ui.boxTexts().join('|'));
     }
     // How far the download got when the drive stopped answering its last
-    // block, as the box must tell it.
-    QString CutAtLastBlockSent() const
+    // block (or refused it), as the box must tell it.
+    QString CutAtLastBlockSent(bool refused = false) const
     {
         const QList<SentBlock> sent = DownloadBlocksSent(drive, controlWord);
         if (sent.isEmpty())
             return QStringLiteral("no block sent");
-        return DownloadCutAt(lines, sent, static_cast<int>(sent.size()) - 1, engine.WriteBlockCount()).Describe(app());
+        return DownloadCutAt(lines, sent, static_cast<int>(sent.size()) - 1, engine.WriteBlockCount(), refused)
+            .Describe(app());
     }
 
     // The link ends during a download (fault() makes the drive fall silent
@@ -249,16 +250,21 @@ struct DownloadEndRig
         EXPECT_FALSE(frame().isVisible());
     }
 
-    // File, Exit while a download runs, answered; the drive falls silent
-    // meanwhile: nothing is saved, one box says how far the download got,
-    // and the program ends.
-    void ExpectClosingTellsTheCutShortDownload(int answer)
+    // File, Exit while a download runs, answered; meanwhile the drive falls
+    // silent, or refuses the next block: nothing more is written or saved,
+    // one box says how far the download got, and the program ends.
+    void ExpectClosingTellsTheCutShortDownload(int answer, bool refused = false)
     {
         engine.SetReplyMargin(200);
         StartDownload();
-        DownloadCloseUser user(shell, answer, [this] { drive.setPersistentFault(SimulatedDrive::Fault::silence()); });
+        DownloadCloseUser user(shell, answer, [this, refused] {
+            if (refused)
+                drive.forceException(4);
+            else
+                drive.setPersistentFault(SimulatedDrive::Fault::silence());
+        });
         EXPECT_EQ(user.CloseAndRun(30000), 0) << "the program did not end";
-        EXPECT_EQ(shell.ui.boxTexts(), (QStringList{user.Question(), CutAtLastBlockSent()}));
+        EXPECT_EQ(shell.ui.boxTexts(), (QStringList{user.Question(), CutAtLastBlockSent(refused)}));
         EXPECT_EQ(user.m_nBoxesOverQuestion, 0);
         const DownloadLog log = ReadDownloadLog(drive, controlWord);
         EXPECT_LT(log.blocks, engine.WriteBlockCount());
@@ -272,8 +278,11 @@ struct DownloadEndRig
     void ExpectCancelKeepsTheDownloadsBox()
     {
         StartDownload();
-        DownloadCloseUser user(shell, IDCANCEL,
-                               [this] { spinUntil([&] { return !engine.IsDownloadPending(); }, 20000); });
+        // The user reads the question until well after the download ended.
+        DownloadCloseUser user(shell, IDCANCEL, [this] {
+            spinUntil([&] { return !engine.IsDownloadPending(); }, 20000);
+            spinFor(500);
+        });
         EXPECT_FALSE(frame().close());
         ASSERT_TRUE(spinUntil([&] { return shell.ui.boxes().size() >= 2; }, 5000));
         spinFor(500);

@@ -736,6 +736,13 @@ TEST_F(ShellDriveTest, ADownloadCutShortWhileClosingGetsOneBoxThenTheProgramEnds
     onlineWithADownloadFile().ExpectClosingTellsTheCutShortDownload(IDYES);
 }
 
+// Refused while the program waits for it to end: the partly written
+// parameters are not saved in the drive.
+TEST_F(ShellDriveTest, ADownloadRefusedWhileClosingGetsOneBoxAndIsNotSaved)
+{
+    onlineWithADownloadFile().ExpectClosingTellsTheCutShortDownload(IDYES, true);
+}
+
 TEST_F(ShellDriveTest, CancellingTheCloseLeavesTheDownloadItsSuccessBox)
 {
     onlineWithADownloadFile().ExpectCancelKeepsTheDownloadsBox();
