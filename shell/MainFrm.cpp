@@ -529,9 +529,9 @@ void CMainFrame::OnCloseSaveTick()
 {
     CKorvexView* engine = Engine();
     if (m_bCloseAfterDownload) {
-        // The link-loss box says what became of the download: the program
-        // ends once it has been read.
-        if (m_bLinkLostShown == 1)
+        // A box says what became of the download (the link was lost, or
+        // Offline pressed): the program ends once it has been read.
+        if (m_bLinkLostShown == 1 || m_bDownloadBoxShown)
             return;
         if (engine && engine->HasCutShortDownload()) {
             // Cut short (the drive stopped answering or refused a block):

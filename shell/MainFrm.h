@@ -199,4 +199,5 @@ private:
     int m_nCloseSaveTicks = 0;
     bool m_bCloseAfterDownload = false;  // closing waits for a download to end
     bool m_bCloseSaveWanted = false;     // ... then saves in the drive
+    bool m_bDownloadBoxShown = false;    // the box after Offline says how far a download got
 };

@@ -85,8 +85,11 @@ void CMainFrame::OnDriveOffline()
     UpdateCommandUI();
     // Going offline cut a download short: the user learns how far it got.
     const QString download = TakeCutShortDownloadText();
-    if (!download.isEmpty())
+    if (!download.isEmpty()) {
+        m_bDownloadBoxShown = true;
         ShowMessageBox(download, m_app.m_strCapWarning, MB_OK | MB_ICONWARNING);
+        m_bDownloadBoxShown = false;
+    }
 }
 
 void CMainFrame::OnDriveRefused()

@@ -107,6 +107,8 @@ public:
         shell.ui.setHandler([this](const RecordedBox& box) {
             if (!box.text.startsWith(m_shell.app->m_strMsgCloseSaveDrive)) {
                 m_nBoxesOverQuestion += m_bAsking ? 1 : 0;
+                if (m_onOtherBox)
+                    m_onOtherBox();
                 return int(IDOK);
             }
             m_bAsking = true;
@@ -139,6 +141,8 @@ public:
     }
 
     int m_nBoxesOverQuestion = 0;
+    // Runs while any other box is up, before its OK.
+    std::function<void()> m_onOtherBox;
 
 private:
     ShellFixture& m_shell;
@@ -270,6 +274,37 @@ struct DownloadEndRig
         EXPECT_LT(log.blocks, engine.WriteBlockCount());
         EXPECT_TRUE(log.controlWords.isEmpty()) << "no apply or save word after a download cut short";
         EXPECT_FALSE(EngineProbe::Port(engine).GetPortOpen());
+    }
+
+    // File, Exit while a download runs, No, then Offline while the program
+    // waits for the download: one box says how far it got, and the program
+    // ends once the user has read it.
+    void ExpectOfflineWhileClosingIsReadBeforeTheEnd()
+    {
+        StartDownload();
+        int pending = -1;
+        DownloadCloseUser user(shell, IDNO, [this, &pending] {
+            QTimer::singleShot(0, &frame(), [this, &pending] {
+                frame().UpdateCommandUI();
+                pending = EngineProbe::WriteBlockIndex(engine) - 1;
+                frame().Command(ID_DRIVE_OFFLINE)->trigger();
+            });
+        });
+        bool endedWhileRead = false;
+        user.m_onOtherBox = [&] {
+            spinFor(1500);  // read for a while
+            endedWhileRead = !frame().isVisible();
+        };
+        EXPECT_EQ(user.CloseAndRun(30000), 0) << "the program did not end";
+        EXPECT_FALSE(endedWhileRead) << "the program ended under the box";
+        ASSERT_GE(pending, 0);
+        QList<SentBlock> blocks;
+        for (int b = 0; b < engine.WriteBlockCount(); ++b)
+            blocks << SentBlock{engine.WriteBlock(b).nRegister, engine.WriteBlock(b).nCount};
+        EXPECT_EQ(shell.ui.boxTexts(),
+                  (QStringList{user.Question(),
+                               DownloadCutAt(lines, blocks, pending, engine.WriteBlockCount()).Describe(app())}));
+        EXPECT_FALSE(frame().isVisible());
     }
 
     // File, Exit while a download runs, and Cancel once the download has

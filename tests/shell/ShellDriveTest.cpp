@@ -743,6 +743,11 @@ TEST_F(ShellDriveTest, ADownloadRefusedWhileClosingGetsOneBoxAndIsNotSaved)
     onlineWithADownloadFile().ExpectClosingTellsTheCutShortDownload(IDYES, true);
 }
 
+TEST_F(ShellDriveTest, OfflineWhileClosingDuringADownloadIsToldBeforeTheEnd)
+{
+    onlineWithADownloadFile().ExpectOfflineWhileClosingIsReadBeforeTheEnd();
+}
+
 TEST_F(ShellDriveTest, CancellingTheCloseLeavesTheDownloadItsSuccessBox)
 {
     onlineWithADownloadFile().ExpectCancelKeepsTheDownloadsBox();
