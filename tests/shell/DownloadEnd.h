@@ -72,9 +72,10 @@ inline CutShortDownload DownloadCutAt(const QList<ParamFileLine>& lines, const Q
     CutShortDownload cut;
     cut.nBlocks = blockCount;
     cut.nBlocksConfirmed = pending;
+    auto lastRegister = [&blocks](int b) { return blocks[b].nFirst + blocks[b].nCount - 1; };
     if (pending > 0)
-        cut.confirmed = FileLinesOf(lines, blocks[0].nFirst, blocks[pending - 1].nFirst + blocks[pending - 1].nCount - 1);
-    cut.pending = FileLinesOf(lines, blocks[pending].nFirst, blocks[pending].nFirst + blocks[pending].nCount - 1);
+        cut.confirmed = FileLinesOf(lines, blocks[0].nFirst, lastRegister(pending - 1));
+    cut.pending = FileLinesOf(lines, blocks[pending].nFirst, lastRegister(pending));
     cut.bRefused = refused;
     return cut;
 }
