@@ -286,8 +286,25 @@ void CKorvexView::onExceptionReply()
         isDownloadState(m_nSeqState) || m_nRequest == REQ_DOWNLOAD || frame().m_bDownloading == 1;
     abandonSequence();
     const UiTextTable& t = m_pHost->Texts();
-    showReplyBox(download ? t.m_strMsgDownloadRange : t.m_strMsgModifyFailed, t.m_strCapWarning,
-                 MB_OK | MB_ICONWARNING, true, [this] { RestartPolling(); });
+    if (!download) {
+        showReplyBox(t.m_strMsgModifyFailed, t.m_strCapWarning, MB_OK | MB_ICONWARNING, true,
+                     [this] { RestartPolling(); });
+        return;
+    }
+    // The refused block (or apply word) ends the download: the box says how
+    // far it got.
+    if (m_cutShortDownload.IsCutShort())
+        m_cutShortDownload.bRefused = true;
+    if (m_bClosing && m_cutShortDownload.IsCutShort()) {
+        // The program closes: the main frame says it in the box before the
+        // end, and the drive keeps being polled meanwhile.
+        RestartPolling();
+        return;
+    }
+    QString text = t.m_strMsgDownloadRange;
+    if (m_cutShortDownload.IsCutShort())
+        text += QStringLiteral("\r\n\r\n") + TakeCutShortDownload().Describe(t);
+    showReplyBox(text, t.m_strCapWarning, MB_OK | MB_ICONWARNING, true, [this] { RestartPolling(); });
 }
 
 void CKorvexView::showReplyBox(const QString& text, const QString& caption, unsigned style, bool bKeepAlive,

@@ -17,6 +17,7 @@
 
 #include "engine/CatalogueModel.h"
 #include "engine/CommSettings.h"
+#include "engine/CutShortDownload.h"
 #include "catalogue/CatalogueTables.h"
 #include "engine/EditionProfile.h"
 #include "engine/EngineHost.h"
@@ -161,6 +162,21 @@ public:
     int WaitingRequestCount() const { return static_cast<int>(m_requests.size()); }
     const QList<EngineRequest>& WaitingRequests() const { return m_requests; }
 
+    // ---- Downloads ----
+    // A download runs, or waits its turn.
+    bool IsDownloadPending() const;
+    // The download that ended before its end (the link ended or was lost,
+    // the drive stopped answering or refused a block), kept until taken:
+    // whoever says that the link ended says how far the download got. The
+    // box of a refusal says it itself and takes it.
+    bool HasCutShortDownload() const { return m_cutShortDownload.IsCutShort(); }
+    CutShortDownload TakeCutShortDownload();
+    // The program is about to close, or closes once the download in
+    // progress has ended: meanwhile the end of a download raises no box (the
+    // main frame says what became of it before the program ends). Set back
+    // (the user stayed), the box held back comes up.
+    void SetClosing(bool bClosing);
+
     // ---- Frames ----
     // The Modbus CRC of a frame.
     static unsigned short Crc16(const BYTE* p, int nLength, unsigned nInit)
@@ -299,8 +315,12 @@ private:
     void setCommandFlags(int nCommand);
     void clearCommandFlags();
     // The sequence in progress ends without completing: its flags, the
-    // download state and the keep-alive are cleared.
+    // download state and the keep-alive are cleared; a download in progress
+    // is kept as cut short.
     void abandonSequence();
+    // How far the download in progress has got, by its state.
+    CutShortDownload downloadProgress() const;
+    FileLineRange fileLines(int nFirstSeq, int nLastSeq) const;
     // A modal box raised by a reply, shown once the byte handling has
     // returned; then() runs after OK. With bKeepAlive the main frame's
     // keep-alive runs while the box is up.
@@ -375,6 +395,10 @@ private:
     QList<EngineRequest> m_requests;  // waiting requests, oldest first
     EngineRequest m_current;          // the request in progress
     QList<QString> m_downloadRaw;     // values of the download in progress
+    bool m_bDownloadRuns = false;     // from its first block until the drive confirmed its apply word
+    CutShortDownload m_cutShortDownload;  // the download last cut short, until taken
+    bool m_bClosing = false;          // the program closes: a download's end raises no box
+    bool m_bDownloadOkHeld = false;   // a download ended while closing: its success box held back
     int m_nOpenBoxes = 0;             // reply boxes shown or about to be
     int m_nChainGeneration = 0;       // changes whenever the chain is stopped or started anew
     bool m_bKeepAliveBySequence = false;  // a sequence runs the prompt keep-alive without a box

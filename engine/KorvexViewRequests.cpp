@@ -1,6 +1,7 @@
 // The engine's request sequences: posting, starting after a read reply,
 // the handling of each reply, and the request frames.
 #include <algorithm>
+#include <utility>
 
 #include "platform/Crt.h"
 #include "engine/ValueHelpers.h"
@@ -298,6 +299,9 @@ void CKorvexView::startNextRequest()
             RestartPolling();  // nothing to write
             break;
         }
+        m_cutShortDownload = CutShortDownload();
+        m_bDownloadOkHeld = false;
+        m_bDownloadRuns = true;
         frame().m_bDownloading = 1;
         m_pHost->SetFrameTimer(TIMER_DOWNLOAD_KEEPALIVE, 500);
         m_nSeqState = m_nWriteBlockCount == 1 ? SEQ_DOWNLOAD_LAST : SEQ_DOWNLOAD_BLOCK;
@@ -324,6 +328,10 @@ void CKorvexView::startNextRequest()
 void CKorvexView::abandonSequence()
 {
     MainFrameState& f = frame();
+    if (m_bDownloadRuns) {
+        m_cutShortDownload = downloadProgress();
+        m_bDownloadRuns = false;
+    }
     if (m_nRequest == REQ_DOWNLOAD || f.m_bDownloading == 1 || m_nSeqState == SEQ_DOWNLOAD_BLOCK ||
         m_nSeqState == SEQ_DOWNLOAD_LAST || m_nSeqState == SEQ_DOWNLOAD_CW_CLEAR ||
         m_nSeqState == SEQ_DOWNLOAD_CW_APPLY) {
@@ -345,6 +353,72 @@ void CKorvexView::abandonSequence()
     m_cwFrames.clear();
     if (m_nSeqState >= 9000 || m_nSeqState == SEQ_IDENTIFY)
         m_nSeqState = 0;
+}
+
+// ---------------------------------------------------------------- downloads
+
+bool CKorvexView::IsDownloadPending() const
+{
+    return m_bDownloadRuns || std::any_of(m_requests.cbegin(), m_requests.cend(),
+                                          [](const EngineRequest& r) { return r.nCode == REQ_DOWNLOAD; });
+}
+
+CutShortDownload CKorvexView::TakeCutShortDownload()
+{
+    return std::exchange(m_cutShortDownload, CutShortDownload());
+}
+
+void CKorvexView::SetClosing(bool bClosing)
+{
+    m_bClosing = bClosing;
+    if (bClosing)
+        return;
+    const UiTextTable& t = m_pHost->Texts();
+    if (std::exchange(m_bDownloadOkHeld, false)) {
+        showReplyBox(t.m_strMsgDownloadOk, t.m_strCapInfo, MB_OK | MB_ICONINFORMATION, true, nullptr);
+    } else if (m_cutShortDownload.IsCutShort() && m_cutShortDownload.bRefused) {
+        showReplyBox(t.m_strMsgDownloadRange + QStringLiteral("\r\n\r\n") + TakeCutShortDownload().Describe(t),
+                     t.m_strCapWarning, MB_OK | MB_ICONWARNING, true, nullptr);
+    }
+}
+
+FileLineRange CKorvexView::fileLines(int nFirstSeq, int nLastSeq) const
+{
+    const QString* table = m_tables.allParamsN();
+    FileLineRange lines;
+    if (nFirstSeq < 0 || nLastSeq < nFirstSeq || nLastSeq >= ALL_TABLE_ROWS)
+        return lines;
+    lines.nFirst = nFirstSeq + 1;
+    lines.nLast = nLastSeq + 1;
+    lines.strFirstCode = ParamCell(table, nFirstSeq, PCOL_CODE);
+    lines.strLastCode = ParamCell(table, nLastSeq, PCOL_CODE);
+    return lines;
+}
+
+CutShortDownload CKorvexView::downloadProgress() const
+{
+    // Each block goes out once the one before it is confirmed: the block
+    // last sent is the one on its way.
+    CutShortDownload cut;
+    cut.nBlocks = m_nWriteBlockCount;
+    int confirmed = 0;
+    switch (m_nSeqState) {
+    case SEQ_DOWNLOAD_BLOCK: confirmed = m_nWriteBlockIndex - 1; break;
+    case SEQ_DOWNLOAD_LAST: confirmed = m_nWriteBlockCount - 1; break;
+    case SEQ_DOWNLOAD_CW_CLEAR:
+    case SEQ_DOWNLOAD_CW_APPLY: confirmed = m_nWriteBlockCount; break;
+    default: break;
+    }
+    cut.nBlocksConfirmed = qBound(0, confirmed, m_nWriteBlockCount);
+    if (cut.nBlocksConfirmed > 0) {
+        const RegisterBlock& last = m_writeBlocks[cut.nBlocksConfirmed - 1];
+        cut.confirmed = fileLines(m_writeBlocks[0].nSeq, last.nSeq + last.nCount - 1);
+    }
+    if (cut.nBlocksConfirmed < m_nWriteBlockCount) {
+        const RegisterBlock& pending = m_writeBlocks[cut.nBlocksConfirmed];
+        cut.pending = fileLines(pending.nSeq, pending.nSeq + pending.nCount - 1);
+    }
+    return cut;
 }
 
 // ---------------------------------------------------------------- replies
@@ -542,7 +616,15 @@ void CKorvexView::onControlWordReply(bool bWriteEcho, bool bBlockReply)
     }
     case SEQ_DOWNLOAD_CW_APPLY:
     case SEQ_DOWNLOAD_CW_CLEAR:
+        m_bDownloadRuns = false;
         Q_EMIT RequestCarriedOut(m_current);
+        if (m_bClosing) {
+            // The program closes: the box would only stand in its way.
+            m_bDownloadOkHeld = true;
+            f.m_bReqApply = 0;
+            RestartPolling();
+            return;
+        }
         showReplyBox(t.m_strMsgDownloadOk, t.m_strCapInfo, MB_OK | MB_ICONINFORMATION, true, [this] {
             m_nRequest = REQ_NONE;
             frame().m_bReqApply = 0;

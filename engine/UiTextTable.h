@@ -181,6 +181,19 @@ public:
     QString m_strMsgWaitFirstPoll;
     QString m_strMsgCloseSaveTimeout;
     QString m_strMsgCloseSaveRefused;
+    // A download cut short, and closing while a download runs
+    QString m_strMsgDownloadCutShort;
+    QString m_strMsgDownloadLinesHeld;
+    QString m_strMsgDownloadNoLineHeld;
+    QString m_strMsgDownloadBlockOnLine;
+    QString m_strMsgDownloadBlockRefused;
+    QString m_strMsgDownloadRestNotWritten;
+    QString m_strMsgDownloadApplyNotConfirmed;
+    QString m_strMsgDownloadApplyRefused;
+    QString m_strMsgDownloadUnwrittenLines;
+    QString m_strMsgDownloadLines;
+    QString m_strMsgDownloadLine;
+    QString m_strMsgCloseWaitsForDownload;
 
 private:
     QString* Slot(const char* member, int index);

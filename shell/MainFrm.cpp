@@ -327,24 +327,7 @@ void CMainFrame::OnTimer(int id)
         UpdateCommandUI();
         break;
     case TIMER_CLOSE_SAVE:
-        if (m_bSaveOnCloseDone == 1) {
-            m_timers.KillTimer(id);
-            ClosePort();
-            Quit();
-        } else if (m_bSaveOnCloseRefused == 1) {
-            // The drive refused the save: the program says so and closes.
-            m_timers.KillTimer(id);
-            EndCloseSave(m_app.m_strMsgCloseSaveRefused);
-        } else if (m_bSaveOnClose == 1) {
-            if (CKorvexView* engine = Engine())
-                engine->AdvanceRxByteCount();
-            // The drive gets a few seconds to confirm; then the program says
-            // so and closes all the same.
-            if (++m_nCloseSaveTicks >= kCloseSaveTicks) {
-                m_timers.KillTimer(id);
-                EndCloseSave(m_app.m_strMsgCloseSaveTimeout);
-            }
-        }
+        OnCloseSaveTick();
         break;
     default:
         break;
@@ -415,9 +398,14 @@ void CMainFrame::OnLinkSupervision(CKorvexView* engine)
     m_bLinkLostShown = 1;
     m_wndStatusBar.DrawItem();
     m_wndStatusBar.SetPaneText(CMyBarStatus::PaneLink, app.m_strStateOffline);
-    // Nothing more is sent once the link is declared lost.
+    // Nothing more is sent once the link is declared lost. A download it
+    // cut short is told in the same box.
     engine->OnLinkDown();
-    ShowMessageBox(app.m_strMsgReconnect, app.m_strCapCommLost, MB_OK | MB_ICONERROR);
+    QString text = app.m_strMsgReconnect;
+    const QString download = TakeCutShortDownloadText();
+    if (!download.isEmpty())
+        text += QStringLiteral("\r\n\r\n") + download;
+    ShowMessageBox(text, app.m_strCapCommLost, MB_OK | MB_ICONERROR);
     m_bOnline = 0;
     m_bConnecting = 0;
     engine->RestartLinkSupervision();
@@ -464,23 +452,39 @@ void CMainFrame::OnClose(QCloseEvent* event)
         event->accept();
         return;
     }
+    // Already closing once the download has ended: nothing more to ask.
+    if (m_bCloseAfterDownload) {
+        event->ignore();
+        return;
+    }
     if (m_bOnline == 1) {
-        const int answer = ShowMessageBox(app.m_strMsgCloseSaveDrive, app.m_strCapInfo,
-                                          MB_YESNOCANCEL | MB_ICONQUESTION);
+        // A download in progress ends first, whatever the answer: the
+        // question says so, and the download's end raises no box of its own
+        // while it is asked.
+        CKorvexView* engine = Engine();
+        const bool download = engine && engine->IsDownloadPending();
+        QString question = app.m_strMsgCloseSaveDrive;
+        if (download) {
+            engine->SetClosing(true);
+            question += QStringLiteral("\r\n\r\n") + app.m_strMsgCloseWaitsForDownload;
+        }
+        const int answer = ShowMessageBox(question, app.m_strCapInfo, MB_YESNOCANCEL | MB_ICONQUESTION);
+        if (answer == IDCANCEL) {
+            if (download)
+                engine->SetClosing(false);
+            event->ignore();
+            return;
+        }
+        if (download) {
+            event->ignore();
+            CloseAfterDownload(answer == IDYES);
+            return;
+        }
         if (answer == IDYES) {
             // The window stays until the drive acknowledges the save.
             event->ignore();
-            m_bSaveOnClose = 1;
-            m_bSaveOnCloseDone = 0;
-            m_bSaveOnCloseRefused = 0;
-            m_nCloseSaveTicks = 0;
-            if (CKorvexView* engine = Engine())
-                engine->PostControlWord(CMD_SAVE_PARAMS);
+            StartCloseSave();
             m_timers.SetTimer(TIMER_CLOSE_SAVE, 100);
-            return;
-        }
-        if (answer == IDCANCEL) {
-            event->ignore();
             return;
         }
         ClosePort();
@@ -501,6 +505,82 @@ void CMainFrame::OnClose(QCloseEvent* event)
     ClosePort();
     m_bQuitting = true;
     event->accept();
+}
+
+void CMainFrame::StartCloseSave()
+{
+    m_bSaveOnClose = 1;
+    m_bSaveOnCloseDone = 0;
+    m_bSaveOnCloseRefused = 0;
+    m_nCloseSaveTicks = 0;
+    if (CKorvexView* engine = Engine())
+        engine->PostControlWord(CMD_SAVE_PARAMS);
+}
+
+void CMainFrame::CloseAfterDownload(bool bSave)
+{
+    m_bCloseAfterDownload = true;
+    m_bCloseSaveWanted = bSave;
+    m_wndStatusBar.showMessage(m_app.m_strMsgCloseWaitsForDownload);
+    m_timers.SetTimer(TIMER_CLOSE_SAVE, 100);
+}
+
+void CMainFrame::OnCloseSaveTick()
+{
+    CKorvexView* engine = Engine();
+    if (m_bCloseAfterDownload) {
+        // A box says what became of the download (the link was lost, or
+        // Offline pressed): the program ends once it has been read.
+        if (m_bLinkLostShown == 1 || m_bDownloadBoxShown)
+            return;
+        if (engine && engine->HasCutShortDownload()) {
+            // Cut short (the drive stopped answering or refused a block):
+            // nothing is saved; one box says how far it got, then the end.
+            m_timers.KillTimer(TIMER_CLOSE_SAVE);
+            EndCloseSave(TakeCutShortDownloadText());
+            return;
+        }
+        if (engine && engine->IsDownloadPending())
+            return;
+        // The download has ended with its apply word (or the link ended
+        // and its box has been read): save if asked to, then the end.
+        m_bCloseAfterDownload = false;
+        m_wndStatusBar.clearMessage();
+        if (!m_bCloseSaveWanted || m_bOnline != 1) {
+            m_timers.KillTimer(TIMER_CLOSE_SAVE);
+            ClosePort();
+            Quit();
+            return;
+        }
+        StartCloseSave();
+        return;
+    }
+    if (m_bSaveOnCloseDone == 1) {
+        m_timers.KillTimer(TIMER_CLOSE_SAVE);
+        ClosePort();
+        Quit();
+    } else if (m_bSaveOnCloseRefused == 1) {
+        // The drive refused the save: the program says so and closes.
+        m_timers.KillTimer(TIMER_CLOSE_SAVE);
+        EndCloseSave(m_app.m_strMsgCloseSaveRefused);
+    } else if (m_bSaveOnClose == 1) {
+        if (engine)
+            engine->AdvanceRxByteCount();
+        // The drive gets a few seconds to confirm; then the program says
+        // so and closes all the same.
+        if (++m_nCloseSaveTicks >= kCloseSaveTicks) {
+            m_timers.KillTimer(TIMER_CLOSE_SAVE);
+            EndCloseSave(m_app.m_strMsgCloseSaveTimeout);
+        }
+    }
+}
+
+QString CMainFrame::TakeCutShortDownloadText()
+{
+    CKorvexView* engine = Engine();
+    if (!engine || !engine->HasCutShortDownload())
+        return QString();
+    return engine->TakeCutShortDownload().Describe(m_app);
 }
 
 void CMainFrame::EndCloseSave(const QString& text)

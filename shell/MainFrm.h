@@ -153,6 +153,16 @@ private:
     void ClosePort();
     // The save before closing failed: one box with text, then the end.
     void EndCloseSave(const QString& text);
+    // Closing asks the drive to save the parameters; the window stays until
+    // it confirms.
+    void StartCloseSave();
+    // Closing lets the download in progress end first, then saves (bSave) or
+    // ends the program.
+    void CloseAfterDownload(bool bSave);
+    void OnCloseSaveTick();
+    // What the engine kept of a download cut short, as the user reads it;
+    // empty when none was.
+    QString TakeCutShortDownloadText();
     void Quit();
     // Online with the drive standing; otherwise the matching warning.
     bool CheckOnlineAndStopped();
@@ -187,4 +197,7 @@ private:
     bool m_bQuitting = false;
     QList<ReplacedSetting> m_replacedSettings;  // by PreCreateWindow, reported by OnCreate
     int m_nCloseSaveTicks = 0;
+    bool m_bCloseAfterDownload = false;  // closing waits for a download to end
+    bool m_bCloseSaveWanted = false;     // ... then saves in the drive
+    bool m_bDownloadBoxShown = false;    // the box after Offline says how far a download got
 };

@@ -83,6 +83,13 @@ void CMainFrame::OnDriveOffline()
     ClosePort();
     m_bOnline = 0;
     UpdateCommandUI();
+    // Going offline cut a download short: the user learns how far it got.
+    const QString download = TakeCutShortDownloadText();
+    if (!download.isEmpty()) {
+        m_bDownloadBoxShown = true;
+        ShowMessageBox(download, m_app.m_strCapWarning, MB_OK | MB_ICONWARNING);
+        m_bDownloadBoxShown = false;
+    }
 }
 
 void CMainFrame::OnDriveRefused()

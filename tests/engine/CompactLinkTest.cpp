@@ -314,7 +314,7 @@ TEST_F(CompactLink, DownloadOfV204AndADownloadInterruptedStartsAgainFromItsFirst
     ASSERT_TRUE(spinUntil([&] { return seqState() == SEQ_DOWNLOAD_BLOCK && writeBlockIndex() == 4; }));
     drive->forceException(4);
     ASSERT_TRUE(spinUntil([&] { return !ui.boxes().isEmpty(); }));
-    EXPECT_EQ(boxTexts(), QStringList{host.texts.m_strMsgDownloadRange});
+    EXPECT_EQ(boxTexts(), QStringList{downloadRefusedText(3, host.texts)});
     ASSERT_TRUE(spinUntil([&] { return EngineProbe::Request(*engine) == REQ_NONE && seqState() < 9000; }));
     EXPECT_EQ(host.frame.m_bDownloading, 0);
     EXPECT_EQ(writeBlockIndex(), 1);

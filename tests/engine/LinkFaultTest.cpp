@@ -127,26 +127,32 @@ TEST_F(Faults, ExceptionToAMonitorChannel)
                   host.texts.m_strMsgModifyFailed);
 }
 
+// The refusal's box also says how far the download got: the lines of the
+// blocks the drive confirmed, and the block (or the apply word) it refused.
 TEST_F(Faults, DownloadRefusedInEachStateEndsCleanly)
 {
+    const int blocks = engine->WriteBlockCount();
     const struct
     {
         const char* name;
         std::function<bool(CKorvexView&)> ready;
+        int refusedBlock;  // the block count: the apply word
     } states[] = {
         {"block 4",
          [](CKorvexView& e) {
              return EngineProbe::SeqState(e) == SEQ_DOWNLOAD_BLOCK && EngineProbe::WriteBlockIndex(e) == 5;
-         }},
-        {"last block", [](CKorvexView& e) { return EngineProbe::SeqState(e) == SEQ_DOWNLOAD_LAST; }},
-        {"apply word", [](CKorvexView& e) { return EngineProbe::SeqState(e) == SEQ_DOWNLOAD_CW_APPLY; }},
+         },
+         4},
+        {"last block", [](CKorvexView& e) { return EngineProbe::SeqState(e) == SEQ_DOWNLOAD_LAST; }, blocks - 1},
+        {"apply word", [](CKorvexView& e) { return EngineProbe::SeqState(e) == SEQ_DOWNLOAD_CW_APPLY; }, blocks},
     };
     fillDownload();
     for (const auto& s : states) {
         ui.clear();
         engine->PostDownload();
         const int refused = refuseWhen([&] { return s.ready(*engine); });
-        expectRefusal(refused, host.texts.m_strMsgDownloadRange);
+        expectRefusal(refused, downloadRefusedText(s.refusedBlock, host.texts));
+        EXPECT_FALSE(engine->HasCutShortDownload()) << "the box told it: " << s.name;
         EXPECT_EQ(host.frame.m_bDownloading, 0) << s.name;
         EXPECT_EQ(writeBlockIndex(), 1) << s.name;
         EXPECT_EQ(host.frame.m_bReqApply, 0) << s.name;
@@ -159,8 +165,11 @@ TEST_F(Faults, DownloadRefusedInEachStateEndsCleanly)
     ASSERT_TRUE(spinUntil([&] { return find(firstWriteBlock(), from) >= 0; }));
     ASSERT_TRUE(spinUntil([&] { return !ui.boxes().isEmpty(); }, 8000));
     EXPECT_EQ(boxTexts(), QStringList{host.texts.m_strMsgDownloadOk});
+    EXPECT_FALSE(engine->HasCutShortDownload());
 }
 
+// Going offline keeps how far the download got, once, for the main frame
+// to tell: blocks 0 to 2 confirmed, block 3 on its way.
 TEST_F(Faults, GoingOfflineDuringADownloadClearsIt)
 {
     fillDownload();
@@ -171,6 +180,10 @@ TEST_F(Faults, GoingOfflineDuringADownloadClearsIt)
     EXPECT_EQ(host.frame.m_bDownloading, 0);
     EXPECT_EQ(writeBlockIndex(), 1);
     EXPECT_FALSE(host.timers.IsTimerRunning(TIMER_DOWNLOAD_KEEPALIVE));
+    EXPECT_FALSE(engine->IsDownloadPending());
+    ASSERT_TRUE(engine->HasCutShortDownload());
+    EXPECT_EQ(engine->TakeCutShortDownload().Describe(host.texts), downloadStoppedAt(3, false).Describe(host.texts));
+    EXPECT_FALSE(engine->HasCutShortDownload());
     spinFor(100);
     const int end = logEnd();
     openPort(QStringLiteral("115200,N,8,1"));
@@ -318,6 +331,12 @@ TEST_F(Faults, ADownloadToASilentDriveStopsItsKeepAlive)
     EXPECT_EQ(writeBlockIndex(), 1);
     spinFor(600);  // the keep-alive timer has stopped by now
     EXPECT_FALSE(host.timers.IsTimerRunning(TIMER_DOWNLOAD_KEEPALIVE));
+    // Kept for the link-loss box: the block the drive did not answer on its way.
+    ASSERT_TRUE(engine->HasCutShortDownload());
+    const CutShortDownload cut = engine->TakeCutShortDownload();
+    EXPECT_GE(cut.nBlocksConfirmed, 2);
+    EXPECT_EQ(cut.pending.nFirst, blockLines(cut.nBlocksConfirmed, cut.nBlocksConfirmed).nFirst);
+    EXPECT_FALSE(cut.bRefused);
     const int count = EngineProbe::RxByteCount(*engine);
     spinFor(1000);
     EXPECT_EQ(EngineProbe::RxByteCount(*engine), count);

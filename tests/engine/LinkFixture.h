@@ -176,6 +176,37 @@ protected:
     }
     QStringList boxTexts() const { return ui.boxTexts(); }
 
+    // The file lines download blocks first to last write (line k + 1 holds
+    // the parameter with running number k), with their codes.
+    FileLineRange blockLines(int first, int last) const
+    {
+        const RegisterBlock& a = engine->WriteBlock(first);
+        const RegisterBlock& b = engine->WriteBlock(last);
+        const int end = b.nSeq + b.nCount - 1;
+        return {a.nSeq + 1, end + 1, ParamCell(tables().allParamsN(), a.nSeq, PCOL_CODE),
+                ParamCell(tables().allParamsN(), end, PCOL_CODE)};
+    }
+    // A download that stopped at block `stopped` (the block count: in the
+    // apply step), the blocks before it confirmed.
+    CutShortDownload downloadStoppedAt(int stopped, bool refused) const
+    {
+        CutShortDownload cut;
+        cut.nBlocks = engine->WriteBlockCount();
+        cut.nBlocksConfirmed = stopped;
+        if (stopped > 0)
+            cut.confirmed = blockLines(0, stopped - 1);
+        if (stopped < cut.nBlocks)
+            cut.pending = blockLines(stopped, stopped);
+        cut.bRefused = refused;
+        return cut;
+    }
+    // The box of a download the drive refused at block `refused`.
+    QString downloadRefusedText(int refused, const UiTextTable& texts) const
+    {
+        return texts.m_strMsgDownloadRange + QStringLiteral("\r\n\r\n") +
+               downloadStoppedAt(refused, true).Describe(texts);
+    }
+
     ScriptedUserInteraction ui;
     FakeHost host;
     std::unique_ptr<SimulatedDrive> drive;

@@ -20,6 +20,7 @@
 #include "tests/drive/DriveHoldsDefaults.h"
 #include "tests/drive/SimulatedDrive.h"
 #include "tests/drive/SpinUntil.h"
+#include "tests/shell/DownloadEnd.h"
 #include "tests/shell/DownloadLog.h"
 #include "tests/shell/CloseSaveUser.h"
 #include "tests/shell/ShellFixture.h"
@@ -76,12 +77,53 @@ protected:
         return false;
     }
 
+    // Online and polled, with a download file of what the drive holds.
+    DownloadEndRig onlineWithADownloadFile()
+    {
+        DownloadEndRig rig{*shell, *drive, *engine, 312, {CW_APPLY, CW_APPLY}, {CW_SAVE_PARAMS}};
+        drive->setRegister(733, 1);  // P07.33 "Drive healthy"
+        frame()->OnDriveOnline();
+        EXPECT_TRUE(spinUntil([&] { return engine->PollCycles() >= 1; }, 10000));
+        rig.WriteFile();
+        return rig;
+    }
+
     std::unique_ptr<SimulatedDrive> drive;
     std::unique_ptr<ShellFixture> shell;
     CKorvexView* engine = nullptr;
 };
 
 } // namespace
+
+// A download cut short by the link's end says how far it got, in the one
+// box that comes.
+TEST_F(CompactDriveTest, ADownloadToADriveFallingSilentIsToldInTheLinkLossBox)
+{
+    DownloadEndRig rig = onlineWithADownloadFile();
+    rig.ExpectTheLinkLossBoxTellsTheDownload([&] { drive->setPersistentFault(SimulatedDrive::Fault::silence()); });
+}
+
+TEST_F(CompactDriveTest, OfflineDuringADownloadTellsHowFarItGotInOneBox)
+{
+    onlineWithADownloadFile().ExpectOfflineTellsTheDownload();
+}
+
+// Closing while a download runs lets it end first, whatever the answer: the
+// download's last block and apply word, then the save (Yes) and the end.
+TEST_F(CompactDriveTest, ClosingDuringADownloadWithoutSavingLetsItEndFirst)
+{
+    onlineWithADownloadFile().ExpectClosingLetsTheDownloadEnd(IDNO);
+}
+
+TEST_F(CompactDriveTest, ClosingDuringADownloadWithSavingLetsItEndThenSaves)
+{
+    onlineWithADownloadFile().ExpectClosingLetsTheDownloadEnd(IDYES);
+}
+
+TEST_F(CompactDriveTest, ADownloadCutShortWhileClosingGetsOneBoxThenTheProgramEnds)
+{
+    onlineWithADownloadFile().ExpectClosingTellsTheCutShortDownload(IDNO);
+}
 
 TEST_F(CompactDriveTest, GoesOnlineAtTheEditionsDefaultsAndShowsTheDrivesValues)
 {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
 #include <QSerialPort>
@@ -20,6 +21,7 @@
 #include "tests/drive/ModbusFrame.h"
 #include "shell/MyBarStatus.h"
 #include "shell/ParamTextFile.h"
+#include "tests/shell/DownloadEnd.h"
 #include "tests/shell/DownloadLog.h"
 #include "tests/shell/CloseSaveUser.h"
 #include "tests/shell/ShellFixture.h"
@@ -122,6 +124,14 @@ protected:
         QTest::mouseClick(button, Qt::LeftButton);
     }
     void uploadThenDownloadTheSameFile(bool highSpeed);
+    // Online, with a download file of what the drive holds.
+    DownloadEndRig onlineWithADownloadFile()
+    {
+        DownloadEndRig rig{*shell, *drive, *engine, REG_CONTROL_WORD, {CW_STOP, CW_APPLY}, {CW_STOP, CW_SAVE_PARAMS}};
+        goOnline();
+        rig.WriteFile();
+        return rig;
+    }
 
     std::unique_ptr<SimulatedDrive> drive;
     std::unique_ptr<ShellFixture> shell;
@@ -716,6 +726,65 @@ TEST_F(ShellDriveTest, UploadRightAfterAChangeNeverSavesTheValueFromBefore)
                                     QStringLiteral("\t\t")).toUtf8()))
             << qPrintable(code) << " should read " << qPrintable(held);
     }
+}
+
+// A download cut short says so, with the lines the drive holds, in the one
+// box the end of the link brings.
+TEST_F(ShellDriveTest, ADownloadToADriveFallingSilentIsToldInTheLinkLossBox)
+{
+    DownloadEndRig rig = onlineWithADownloadFile();
+    rig.ExpectTheLinkLossBoxTellsTheDownload([&] { drive->setPersistentFault(SimulatedDrive::Fault::silence()); });
+}
+
+TEST_F(ShellDriveTest, ADownloadOnALineThatClosesIsToldInTheLinkLossBox)
+{
+    DownloadEndRig rig = onlineWithADownloadFile();
+    rig.ExpectTheLinkLossBoxTellsTheDownload([&] { drive->queueFault(SimulatedDrive::Fault::closeLine()); });
+}
+
+TEST_F(ShellDriveTest, OfflineDuringADownloadTellsHowFarItGotInOneBox)
+{
+    onlineWithADownloadFile().ExpectOfflineTellsTheDownload();
+}
+
+TEST_F(ShellDriveTest, ClosingDuringADownloadWithoutSavingLetsItEndFirst)
+{
+    onlineWithADownloadFile().ExpectClosingLetsTheDownloadEnd(IDNO);
+}
+
+// A download longer than the few seconds closing gives the drive to confirm
+// the save: the wait for the save starts when the download has ended.
+TEST_F(ShellDriveTest, ClosingDuringALongDownloadWaitsForItThenSaves)
+{
+    DownloadEndRig rig = onlineWithADownloadFile();
+    engine->SetReplyMargin(1500);
+    drive->setReplyDelay(std::chrono::milliseconds(150));
+    QElapsedTimer closing;
+    closing.start();
+    rig.ExpectClosingLetsTheDownloadEnd(IDYES);
+    EXPECT_GT(closing.elapsed(), 6000) << "the download was not long enough to show the wait";
+}
+
+TEST_F(ShellDriveTest, ADownloadCutShortWhileClosingGetsOneBoxThenTheProgramEnds)
+{
+    onlineWithADownloadFile().ExpectClosingTellsTheCutShortDownload(IDYES);
+}
+
+// Refused while the program waits for it to end: the partly written
+// parameters are not saved in the drive.
+TEST_F(ShellDriveTest, ADownloadRefusedWhileClosingGetsOneBoxAndIsNotSaved)
+{
+    onlineWithADownloadFile().ExpectClosingTellsTheCutShortDownload(IDYES, true);
+}
+
+TEST_F(ShellDriveTest, OfflineWhileClosingDuringADownloadIsToldBeforeTheEnd)
+{
+    onlineWithADownloadFile().ExpectOfflineWhileClosingIsReadBeforeTheEnd();
+}
+
+TEST_F(ShellDriveTest, CancellingTheCloseLeavesTheDownloadItsSuccessBox)
+{
+    onlineWithADownloadFile().ExpectCancelKeepsTheDownloadsBox();
 }
 
 TEST_F(ShellDriveTest, RestoreFactoryWritesP0024AndAHealthyDriveNeedsNoReset)
