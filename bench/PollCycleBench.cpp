@@ -1,13 +1,17 @@
 // The poll cycle of each edition (the full edition's V2.09, the compact
-// edition's V2.04) against the simulated drive through the pacing relay: the time of a whole cycle against what the line allows (the wire
-// time of every request and reply plus the quiet 20 ms before each send),
-// and the longest time the engine kept the event loop from running.
+// edition's V2.04) against the simulated drive through the pacing relay:
+// the time of a whole cycle against what the line allows (the wire time of
+// every request and reply plus the quiet 20 ms before each send), the
+// longest time the engine kept the event loop from running, and how many
+// requests the compact edition gets through in 25 s on a lossy line (every
+// third reply with a bad CRC) beside a sound one.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <vector>
 
 #include "engine/CatalogueModel.h"
 #include "engine/EngineHost.h"
@@ -27,6 +31,9 @@ namespace {
 // and no event holds the GUI thread longer than this.
 constexpr double RATIO_BOUND = 1.05;
 constexpr double HOLD_BOUND_MS = 10;
+// Requests in LOSSY_SECONDS with every third reply spoiled, at least.
+constexpr int LOSSY_SECONDS = 25;
+constexpr int LOSSY_BOUND = 400;
 
 // Times every event the GUI thread handles: the longest one is the longest
 // time anything (here: the engine and its serial control) held the thread.
@@ -133,6 +140,41 @@ Result runAt(const EditionProfile& profile, const char* version, const char* set
     return result;
 }
 
+// Requests the engine puts on the line in `seconds` of polling, each reply
+// taking the faults of the pattern in turn; -1 when the drive did not run.
+int requestsIn(const EditionProfile& profile, const char* version, const char* settings,
+               const std::vector<SimulatedDrive::Fault>& faults, int seconds)
+{
+    SimulatedDrive::Options options;
+    options.settings = QString::fromLatin1(settings);
+    SimulatedDrive drive(options);
+    if (!drive.isRunning())
+        return -1;
+    BenchHost host;
+    host.app.m_strUserVersion = QString::fromLatin1(version);
+    CKorvexView engine(&host, profile);
+    engine.OnInitialUpdate();
+    engine.OnCreate();
+    drive.setRegister(profile.registers.nDriveId, profile.nDriveIdValue);
+    CMSComm& port = EngineProbe::Port(engine);
+    port.SetPortName(drive.portPath());
+    port.SetInputMode(1);
+    port.SetRThreshold(1);
+    port.SetInputLen(0);
+    port.SetSettings(QString::fromLatin1(settings));
+    if (!port.SetPortOpen(true) || !engine.StartCommunication())
+        return -1;
+    // The faults start once the drive is identified and polled.
+    if (!spinUntil([&] { return engine.PollCycles() >= 1; }, 30000))
+        return -1;
+    drive.setFaultPattern(faults);
+    const int from = drive.requestCount();
+    spinFor(seconds * 1000);
+    const int sent = drive.requestCount() - from;
+    port.SetPortOpen(false);
+    return sent;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -166,6 +208,15 @@ int main(int argc, char** argv)
                     res.measured, res.bound, ratio, RATIO_BOUND, ratio <= RATIO_BOUND ? "" : "  OVER BOUND");
         worstBlock = std::max(worstBlock, res.maxBlockMs);
     }
+    using Fault = SimulatedDrive::Fault;
+    const int sound = requestsIn(compact, "V2.04", "115200,N,8,1", {}, LOSSY_SECONDS);
+    const int lossy = requestsIn(compact, "V2.04", "115200,N,8,1", {Fault{}, Fault{}, Fault::badCrc()}, LOSSY_SECONDS);
+    if (sound < 0 || lossy < 0)
+        std::printf("lossy line: not measured (the simulated drive did not run)\n");
+    else
+        std::printf("lossy line V2.04 115200 8N1, every third reply with a bad CRC: measured %d requests in %d s "
+                    "(sound line %d), bound at least %d%s\n",
+                    lossy, LOSSY_SECONDS, sound, LOSSY_BOUND, lossy >= LOSSY_BOUND ? "" : "  UNDER BOUND");
     std::printf("load-catalogue V2.09, first load in a fresh process (first-touch page faults included): "
                 "measured %.2f ms, bound 5 ms%s\n",
                 firstLoadMs, firstLoadMs <= 5 ? "" : "  OVER BOUND");

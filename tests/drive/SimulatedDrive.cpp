@@ -598,6 +598,8 @@ void SimulatedDrive::Impl::passReply(const QByteArray& bytes, Clock::time_point 
         out.clear();
         closeLineNow();
         break;
+    case FaultKind::Split:
+        break;  // the first part goes out first, below
     case FaultKind::OtherNode:
         if (out.size() >= 3) {
             out.chop(2);
@@ -616,6 +618,12 @@ void SimulatedDrive::Impl::passReply(const QByteArray& bytes, Clock::time_point 
     if (fault.kind == FaultKind::NoiseThenGap && !fault.bytes.isEmpty()) {
         schedule(toMaster, fault.bytes, start, nullptr, false);
         start = toMaster.freeAt + fault.gap;
+    }
+    if (fault.kind == FaultKind::Split && fault.count > 0 && fault.count < out.size()) {
+        schedule(toMaster, out.left(fault.count), start, nullptr, false);
+        start = toMaster.freeAt + fault.gap;
+        out.remove(0, fault.count);
+        frame->bytes = bytes;
     }
     if (out.isEmpty())
         complete(frame, now);

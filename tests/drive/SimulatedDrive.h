@@ -52,6 +52,7 @@ public:
         Silence,      // the reply is dropped
         CloseLine,    // the relay closes the master's side instead of replying
         OtherNode,    // the reply comes with another node's address, its CRC sound
+        Split,        // the first `count` bytes, the line silent for `gap`, then the rest
     };
 
     struct Fault
@@ -76,6 +77,10 @@ public:
         static Fault silence() { return {FaultKind::Silence, 0, {}}; }
         static Fault closeLine() { return {FaultKind::CloseLine, 0, {}}; }
         static Fault otherNode() { return {FaultKind::OtherNode, 0, {}}; }
+        static Fault split(int firstBytes, Clock::duration silence)
+        {
+            return {FaultKind::Split, firstBytes, {}, silence};
+        }
     };
 
     // One frame on the line.

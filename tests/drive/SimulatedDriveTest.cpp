@@ -330,6 +330,7 @@ TEST(SimulatedDrive, InjectedFaultsReachTheMaster)
         {"noise instead of the reply", F::noiseInstead(noise), noise},
         {"silence", F::silence(), QByteArray()},
         {"from another node", F::otherNode(), ModbusFrame::readReply(2, kSeven)},
+        {"split by a silence", F::split(5, 30ms), good},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

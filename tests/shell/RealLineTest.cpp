@@ -1,0 +1,293 @@
+// Both editions' main frames on lines and drives as they are in the field,
+// with the link supervision running as it does for the user: a drive slow to
+// answer its writes, an adapter that hands back every frame it sends, and
+// line faults that last until the link is lost, after which the first
+// Online connects. The port is named through a link to the device, as
+// /dev/serial/by-id names an adapter.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <algorithm>
+
+#include "compact/CompactProfile.h"
+#include "engine/CatalogueModel.h"
+#include "engine/KorvexView.h"
+#include "engine/ValueHelpers.h"
+#include "platform/Crt.h"
+#include "tests/drive/DriveHoldsDefaults.h"
+#include "tests/drive/ModbusFrame.h"
+#include "tests/drive/SimulatedDrive.h"
+#include "tests/drive/SpinUntil.h"
+#include "tests/shell/DownloadLog.h"
+#include "tests/shell/ShellFixture.h"
+#include "tests/support/EngineProbe.h"
+#include "views/ViewPages.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+using Fault = SimulatedDrive::Fault;
+
+// The edition under test: the compact one when true.
+class RealLine : public ::testing::TestWithParam<bool>
+{
+protected:
+    void SetUp() override
+    {
+        compact = GetParam();
+        SimulatedDrive::Options options;
+        options.settings = QStringLiteral("115200,N,8,1");
+        drive = std::make_unique<SimulatedDrive>(options);
+        ASSERT_TRUE(drive->isRunning()) << qPrintable(drive->errorString());
+        shell = compact ? std::make_unique<ShellFixture>("English", "V2.04", "0", CompactProfile())
+                        : std::make_unique<ShellFixture>("English", "V2.09");
+        RegisterViewPages(*shell->app);
+        adapter = shell->dir.filePath(QStringLiteral("adapter"));
+        ASSERT_TRUE(QFile::link(drive->portPath(), adapter));
+        QFile save(shell->dir.filePath("Save.ini"));
+        ASSERT_TRUE(save.open(QIODevice::WriteOnly));
+        save.write("[Save Modbus COM Settings]\r\nnodeaddress=1\r\nport=1\r\nportname=" + adapter.toUtf8() +
+                   "\r\nbaudrate=9\r\nparitybits=2\r\ndatabits=0\r\nstopbits=1\r\n");
+        save.close();
+        ASSERT_TRUE(shell->start());
+        engine = shell->app->m_pKorvexView;
+        ASSERT_NE(engine, nullptr);
+        HoldDefaults(*drive, tables());
+        drive->setRegister(REG_DRIVE_ID, engine->Profile().nDriveIdValue);
+        if (compact)
+            drive->setRegister(733, 1);  // P07.33 "Drive healthy"; the full edition's defaults hold it
+        // Values of their own in the rows a test writes.
+        drive->setRegister(writtenRegister(), 4000);
+    }
+    void TearDown() override
+    {
+        shell.reset();
+        drive.reset();
+    }
+
+    ParameterTables& tables() const { return engine->Tables(); }
+    CMainFrame* frame() const { return shell->frame(); }
+    const CKorvexApp& app() const { return *shell->app; }
+    // The maximum frequency: P01.02 in the full edition, P01.06 in the compact one.
+    int writtenRegister() const { return compact ? 106 : 102; }
+    int controlWord() const { return engine->Profile().registers.nControlWord; }
+
+    // Online as the user goes online, and one whole poll cycle read.
+    ::testing::AssertionResult online()
+    {
+        const int from = drive->requestCount();
+        frame()->OnDriveOnline();
+        if (!spinUntil([&] { return frame()->m_bOnline == 1 && engine->PollCycles() >= 1; }, 30000))
+            return ::testing::AssertionFailure() << "not online after a poll cycle; boxes: " << qPrintable(boxTexts());
+        const std::vector<SimulatedDrive::Frame> sent = drive->requests();
+        const QByteArray identify = ModbusFrame::readRequest(1, REG_DRIVE_ID, 1);
+        const auto identifications = std::count_if(sent.begin() + from, sent.end(),
+                                                   [&](const SimulatedDrive::Frame& f) { return f.bytes == identify; });
+        if (identifications != 1)
+            return ::testing::AssertionFailure() << "the identification went out " << identifications << " times";
+        return ::testing::AssertionSuccess();
+    }
+    // The first row whose value in the tables is not the drive's, or -1.
+    int rowNotTheDrives() const
+    {
+        for (int k = 0; k < tables().allRows(); ++k) {
+            const int reg = CodeToRegister(ParamCell(tables().allParamsN(), k, PCOL_CODE));
+            if ((crt::atoi(tables().allRaw()[k]) & 0xFFFF) != drive->registerValue(reg))
+                return k;
+        }
+        return -1;
+    }
+    // An upload: the file it writes holds what the drive holds, row by row.
+    ::testing::AssertionResult uploadEqualsTheDrive()
+    {
+        const QString path = shell->dir.filePath("upload.txt");
+        const QByteArray bytes = UploadFile(*shell, path);
+        if (bytes.isEmpty())
+            return ::testing::AssertionFailure() << "no upload: " << qPrintable(boxTexts());
+        if (const int k = rowNotTheDrives(); k >= 0)
+            return ::testing::AssertionFailure() << "row " << k << " holds " << qPrintable(tables().allRaw()[k]);
+        return ::testing::AssertionSuccess();
+    }
+    bool sawBox(const QString& text) const
+    {
+        return std::any_of(shell->ui.boxes().cbegin(), shell->ui.boxes().cend(),
+                           [&](const RecordedBox& b) { return b.text.startsWith(text); });
+    }
+    QString boxTexts() const
+    {
+        QStringList texts;
+        for (const RecordedBox& b : shell->ui.boxes())
+            texts << b.text;
+        return texts.join(QLatin1Char('|'));
+    }
+    // The writes on the line since `from`, in order.
+    std::vector<QByteArray> writesFrom(int from) const
+    {
+        std::vector<QByteArray> writes;
+        const std::vector<SimulatedDrive::Frame> sent = drive->requests();
+        for (size_t i = static_cast<size_t>(from); i < sent.size(); ++i)
+            if (sent[i].bytes.size() > 1 && sent[i].bytes[1] != 0x03)
+                writes.push_back(sent[i].bytes);
+        return writes;
+    }
+    // The read block of the poll cycle that reads one register only.
+    int oneRegisterBlock() const
+    {
+        for (int b = 0; b < engine->ReadBlockCount(); ++b)
+            if (engine->ReadBlock(b).nCount == 1)
+                return engine->ReadBlock(b).nRegister;
+        return 0;
+    }
+
+    bool compact = false;
+    QString adapter;
+    std::unique_ptr<SimulatedDrive> drive;
+    std::unique_ptr<ShellFixture> shell;
+    CKorvexView* engine = nullptr;
+};
+
+// A drive that takes 300 or 800 ms to answer a write while it commits it,
+// and 500 ms for every read: each write goes out once and is confirmed when
+// its reply comes, a download runs to its end, and the link is never
+// reported lost while the drive answers.
+TEST_P(RealLine, ADriveSlowToAnswerIsWrittenOnceAndNeverCalledLost)
+{
+    ASSERT_TRUE(online());
+    const QString path = shell->dir.filePath("drive.txt");
+    ASSERT_FALSE(UploadFile(*shell, path).isEmpty()) << qPrintable(boxTexts());
+    const QHash<int, quint16> read = ValuesRead(tables());
+
+    for (const int writeMs : {300, 800}) {
+        SCOPED_TRACE(writeMs);
+        drive->setReplyDelayFor(0x03, 500ms);
+        drive->setReplyDelayFor(0x06, std::chrono::milliseconds(writeMs));
+        drive->setReplyDelayFor(0x10, std::chrono::milliseconds(writeMs));
+        shell->ui.clear();
+
+        // A parameter written as the edit dialog writes it.
+        int from = drive->requestCount();
+        const int value = writeMs == 300 ? 6000 : 4550;
+        engine->PostWriteParam(writtenRegister(), 100, value);
+        ASSERT_TRUE(spinUntil([&] { return sawBox(app().m_strMsgModifyOk); }, 30000)) << qPrintable(boxTexts());
+        EXPECT_EQ(writesFrom(from), std::vector<QByteArray>{ModbusFrame::writeSingleRequest(1, writtenRegister(), value)});
+        EXPECT_EQ(drive->registerValue(writtenRegister()), value);
+        const int seq = RegisterToIndex(tables(), writtenRegister());
+        EXPECT_TRUE(spinUntil([&] { return tables().allRaw()[seq] == QString::number(value); }, 30000))
+            << "shows " << qPrintable(tables().allRaw()[seq]);
+
+        // Saving in the drive: its control words, each once.
+        from = drive->requestCount();
+        frame()->OnDriveSaveParams();
+        ASSERT_TRUE(spinUntil([&] { return sawBox(app().m_strMsgSaveOk); }, 30000)) << qPrintable(boxTexts());
+        const std::vector<QByteArray> words = writesFrom(from);
+        EXPECT_GE(words.size(), 1u);
+        EXPECT_EQ(std::adjacent_find(words.begin(), words.end()), words.end()) << "a control word went out twice";
+
+        // A download of the file read before, to its end (the full edition's
+        // forty-odd blocks once, with the quicker writes).
+        if (compact || writeMs == 300) {
+            ASSERT_TRUE(DownloadFile(*shell, *drive, path, 120000)) << qPrintable(boxTexts());
+            ExpectWrittenAsRead(ReadDownloadLog(*drive, controlWord()), engine->WriteBlockCount(), read,
+                                engine->Profile());
+        }
+
+        EXPECT_FALSE(sawBox(app().m_strMsgReconnect)) << qPrintable(boxTexts());
+        EXPECT_EQ(frame()->m_bOnline, 1);
+    }
+}
+
+// A two-wire adapter that hands back every frame it sends: polling reads
+// the drive's values, a write the drive refuses is reported refused, a
+// write it never answers is never reported done, and after the link loss
+// that follows, the first Online connects.
+TEST_P(RealLine, AnEchoingAdapterNeverConfirmsAWriteTheDriveDidNotTake)
+{
+    drive->setEcho(true);
+    ASSERT_TRUE(online());
+    ASSERT_TRUE(uploadEqualsTheDrive());
+
+    shell->ui.clear();
+    drive->refuseWrite(writtenRegister(), 4550, 4);
+    engine->PostWriteParam(writtenRegister(), 100, 4550);
+    ASSERT_TRUE(spinUntil([&] { return sawBox(app().m_strMsgModifyFailed); }, 30000)) << qPrintable(boxTexts());
+    EXPECT_FALSE(sawBox(app().m_strMsgModifyOk));
+    EXPECT_EQ(drive->registerValue(writtenRegister()), 4000);
+    drive->clearRefusedWrites();
+
+    // The drive falls silent the moment the write is due.
+    shell->ui.clear();
+    engine->PostWriteParam(writtenRegister(), 100, 4600);
+    ASSERT_TRUE(spinUntil([&] { return EngineProbe::SeqState(*engine) == SEQ_WRITE_PARAM; }, 30000));
+    drive->setPersistentFault(Fault::silence());
+    ASSERT_TRUE(spinUntil([&] { return sawBox(app().m_strMsgReconnect); }, 30000)) << qPrintable(boxTexts());
+    EXPECT_FALSE(sawBox(app().m_strMsgModifyOk));
+    EXPECT_EQ(frame()->m_bOnline, 0);
+
+    drive->clearFaults();
+    shell->ui.clear();
+    ASSERT_TRUE(online());
+    ASSERT_TRUE(uploadEqualsTheDrive());
+    EXPECT_EQ(boxTexts(), shell->ui.boxes().value(0).text) << "one box, the upload's";
+}
+
+// From a one-register read on (the reads most like the identification),
+// the line spoils or loses every reply until the link is lost. Once the
+// line is sound again, the first Online connects, identifying the drive
+// once, and an upload holds what the drive holds.
+TEST_P(RealLine, TheFirstOnlineAfterALinkLossConnects)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void()> start;
+        std::function<void()> end;
+    } cases[] = {
+        {"bad CRC", [&] { drive->setPersistentFault(Fault::badCrc()); }, [&] { drive->clearFaults(); }},
+        {"another node", [&] { drive->setPersistentFault(Fault::otherNode()); }, [&] { drive->clearFaults(); }},
+        {"cut short", [&] { drive->setPersistentFault(Fault::truncated(3)); }, [&] { drive->clearFaults(); }},
+        {"silence", [&] { drive->setPersistentFault(Fault::silence()); }, [&] { drive->clearFaults(); }},
+        {"noise instead", [&] { drive->setPersistentFault(Fault::noiseInstead(QByteArray::fromHex("0103ff00a5"))); },
+         [&] { drive->clearFaults(); }},
+        {"split by a silence", [&] { drive->setPersistentFault(Fault::split(4, 60ms)); },
+         [&] { drive->clearFaults(); }},
+        {"later than a second", [&] { drive->setReplyDelay(2500ms); },
+         [&] {
+             drive->setReplyDelays({});
+             // The replies already held back come before the user is back.
+             spinUntil([&] { return drive->replyCount() >= drive->requestCount(); }, 30000);
+         }},
+        {"the line closed and made anew", [&] { drive->closeLine(); },
+         [&] {
+             const QString path = drive->restoreLine();
+             QFile::remove(adapter);
+             ASSERT_TRUE(QFile::link(path, adapter));
+         }},
+    };
+    ASSERT_TRUE(online());
+    const int oneRegister = oneRegisterBlock();
+    ASSERT_GT(oneRegister, 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        shell->ui.clear();
+        ASSERT_TRUE(spinUntil([&] { return EngineProbe::SeqState(*engine) == oneRegister; }, 30000));
+        c.start();
+        ASSERT_TRUE(spinUntil([&] { return sawBox(app().m_strMsgReconnect); }, 30000)) << qPrintable(boxTexts());
+        EXPECT_EQ(frame()->m_bOnline, 0);
+        c.end();
+        if (HasFatalFailure())
+            return;
+        shell->ui.clear();
+        ASSERT_TRUE(online());
+        EXPECT_TRUE(uploadEqualsTheDrive());
+        EXPECT_TRUE(shell->ui.boxes().isEmpty() || shell->ui.boxes().last().text.startsWith(app().m_strMsgUploadOk))
+            << qPrintable(boxTexts());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, RealLine, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Compact" : "Full");
+                         });
+
+} // namespace
