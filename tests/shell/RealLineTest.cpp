@@ -14,6 +14,7 @@
 #include "engine/KorvexView.h"
 #include "engine/ValueHelpers.h"
 #include "platform/Crt.h"
+#include "platform/UserInteraction.h"
 #include "tests/drive/DriveHoldsDefaults.h"
 #include "tests/drive/ModbusFrame.h"
 #include "tests/drive/SimulatedDrive.h"
@@ -50,6 +51,11 @@ protected:
         save.write("[Save Modbus COM Settings]\r\nnodeaddress=1\r\nport=1\r\nportname=" + adapter.toUtf8() +
                    "\r\nbaudrate=9\r\nparitybits=2\r\ndatabits=0\r\nstopbits=1\r\n");
         save.close();
+        // A question (go to the communication settings?) gets No: a test
+        // that fails to connect ends instead of waiting in that dialog.
+        shell->ui.setHandler([](const RecordedBox& b) {
+            return (b.style & MB_TYPEMASK) == MB_YESNO ? int(IDNO) : int(IDOK);
+        });
         ASSERT_TRUE(shell->start());
         engine = shell->app->m_pKorvexView;
         ASSERT_NE(engine, nullptr);
