@@ -125,19 +125,23 @@ TEST_F(Link, OnlyRepliesFromOurNodeShowTheLinkAlive)
 
     // Our drive: online, and its replies move the count.
     drive->clearFaults();
-    ASSERT_TRUE(spinUntil([&] { return drive->requestCount() >= CKorvexView::REPLY_ATTEMPTS; }, 6000));
-    spinFor(1200);  // the engine has given up by now
+    // The connect ends: the engine gives up, or a last send is answered.
+    ASSERT_TRUE(spinUntil([&] { return seqState() != SEQ_IDENTIFY; }));
     ASSERT_TRUE(engine->StartCommunication());
-    ASSERT_TRUE(spinUntil([&] { return host.frame.m_bOnline == 1 && engine->PollCycles() >= 1; }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return host.frame.m_bOnline == 1 && engine->PollCycles() >= 1; }));
     EXPECT_GT(EngineProbe::RxByteCount(*engine), 0);
 
     // The other node again, while polling: the count stands still.
     drive->setPersistentFault(SimulatedDrive::Fault::noiseInstead(foreign));
-    spinFor(100);
-    const int count = EngineProbe::RxByteCount(*engine);
+    // The reply on its way when the other node took over, and one of the
+    // other node's.
     const int replies = drive->replyCount();
-    spinFor(1500);  // a time-out and a hold: the read goes out again
-    EXPECT_GT(drive->replyCount(), replies);
+    ASSERT_TRUE(spinUntil([&] { return drive->replyCount() >= replies + 2; }));
+    const int count = EngineProbe::RxByteCount(*engine);
+    // Its reply to the read on the line, a time-out and a hold: the read
+    // goes out again.
+    const int sent = drive->requestCount();
+    ASSERT_TRUE(spinUntil([&] { return drive->requestCount() > sent; }));
     EXPECT_EQ(EngineProbe::RxByteCount(*engine), count);
 }
 
@@ -177,7 +181,7 @@ TEST_F(Link, EveryConnectIdentifiesTheDriveFirst)
         drive->setRegister(REG_DRIVE_ID, DRIVE_ID_VALUE);
         ui.clear();
         offlineAndOnline();
-        ASSERT_TRUE(spinUntil([&] { return engine->PollCycles() >= 1; }, 5000));
+        ASSERT_TRUE(spinUntil([&] { return engine->PollCycles() >= 1; }));
         engine->PostWriteParam(102, 100, 5000);
         const int from = drive->requestCount();
         c.reconnect();
@@ -231,8 +235,8 @@ TEST_F(Link, OnlinePollWriteCommandAndDownloadInOneRun)
 
     auto runFrom = [&](int from, const std::vector<QByteArray>& frames) {
         int at = -1;
-        EXPECT_TRUE(spinUntil([&] { return (at = find(frames.front(), from)) >= 0; }, 8000));
-        EXPECT_TRUE(waitRequests(at + static_cast<int>(frames.size()), 8000));
+        EXPECT_TRUE(spinUntil([&] { return (at = find(frames.front(), from)) >= 0; }));
+        EXPECT_TRUE(waitRequests(at + static_cast<int>(frames.size())));
         EXPECT_TRUE(sequenceAt(at, frames));
         return at;
     };

@@ -70,7 +70,7 @@ inline DownloadLog ReadDownloadLog(const SimulatedDrive& drive, int controlWord)
 
 // Downloads the file with a fresh log and no earlier box: true once the
 // download says it succeeded.
-inline bool DownloadFile(ShellFixture& shell, SimulatedDrive& drive, const QString& path, int timeoutMs = 15000)
+inline bool DownloadFile(ShellFixture& shell, SimulatedDrive& drive, const QString& path)
 {
     drive.clearLog();
     shell.ui.clear();
@@ -81,7 +81,7 @@ inline bool DownloadFile(ShellFixture& shell, SimulatedDrive& drive, const QStri
             if (b.text.startsWith(shell.app->m_strMsgDownloadOk))
                 return true;
         return false;
-    }, timeoutMs);
+    });
 }
 
 // Uploads into path: the file's bytes once the upload says it succeeded,

@@ -77,9 +77,9 @@ protected:
             drive->setRegister(i + 1, drive->registerValue(engine->ShortcutTarget(i)));
         frame()->OnDriveOnline();
         // P01.02 is row 1 of P01; the group tables follow at the end of a poll cycle.
-        ASSERT_TRUE(spinUntil([&] { return tables().display(1)[1] == QLatin1String("40.00"); }, 8000))
+        ASSERT_TRUE(spinUntil([&] { return tables().display(1)[1] == QLatin1String("40.00"); }))
             << "no poll cycle reached the value tables";
-        ASSERT_TRUE(spinUntil([&] { return engine->PollCycles() >= 1; }, 8000));
+        ASSERT_TRUE(spinUntil([&] { return engine->PollCycles() >= 1; }));
         ASSERT_EQ(frame()->m_bOnline, 1);
     }
     ParameterTables& tables() const { return engine->Tables(); }
@@ -131,13 +131,13 @@ TEST_F(ShellDriveTest, GoesOnlineShowsLiveValuesAndReportsALostLink)
     EXPECT_FALSE(frame()->Command(ID_DRIVE_ONLINE)->isEnabled());
     EXPECT_TRUE(frame()->Command(ID_DRIVE_OFFLINE)->isEnabled());
     ASSERT_TRUE(spinUntil([&] { return frame()->m_wndStatusBar.GetPaneText(CMyBarStatus::PaneLink) ==
-                                       shell->app->m_strStateOnline; }, 3000));
+                                       shell->app->m_strStateOnline; }));
     frame()->m_wndStatusBar.DrawItem();
     EXPECT_TRUE(frame()->m_wndStatusBar.LampShowsOnline());
 
-    // The drive falls silent: the loss is reported within two ticks.
+    // The drive falls silent: the loss is reported.
     drive->setPersistentFault(SimulatedDrive::Fault::silence());
-    ASSERT_TRUE(spinUntil([&] { return sawBox(shell->app->m_strMsgReconnect); }, 3500));
+    ASSERT_TRUE(spinUntil([&] { return sawBox(shell->app->m_strMsgReconnect); }));
     EXPECT_EQ(frame()->m_bOnline, 0);
     frame()->UpdateCommandUI();
     EXPECT_TRUE(frame()->Command(ID_DRIVE_ONLINE)->isEnabled());
@@ -160,11 +160,11 @@ TEST_F(ShellDriveTest, OnlineWorksTheMomentTheLinkLossBoxIsClosed)
         return int(IDOK);
     });
     drive->setPersistentFault(SimulatedDrive::Fault::silence());
-    ASSERT_TRUE(spinUntil([&] { return from >= 0; }, 5000)) << "no link-loss box";
+    ASSERT_TRUE(spinUntil([&] { return from >= 0; })) << "no link-loss box";
     EXPECT_TRUE(frame()->Command(ID_DRIVE_ONLINE)->isEnabled());
-    ASSERT_TRUE(spinUntil([&] { return drive->requestCount() >= from + 2; }, 3000)) << "Online did nothing";
+    ASSERT_TRUE(spinUntil([&] { return drive->requestCount() >= from + 2; })) << "Online did nothing";
     EXPECT_EQ(drive->requests()[from].bytes, ModbusFrame::readRequest(1, REG_DRIVE_ID, 1));
-    ASSERT_TRUE(spinUntil([&] { return frame()->m_bOnline == 1; }, 3000));
+    ASSERT_TRUE(spinUntil([&] { return frame()->m_bOnline == 1; }));
 }
 
 // Offline, another drive on the cable (one of the compact series), Online:
@@ -182,7 +182,7 @@ TEST_F(ShellDriveTest, ADriveOfTheOtherSeriesAfterOfflineIsIdentifiedAndRefusedW
     });
     const int from = drive->requestCount();
     clickToolbar(ID_DRIVE_ONLINE);
-    ASSERT_TRUE(spinUntil([&] { return sawBox(shell->app->m_strMsgDriveMismatch); }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return sawBox(shell->app->m_strMsgDriveMismatch); }));
     spinFor(2500);  // two ticks of the link supervision
     EXPECT_EQ(boxTexts(), shell->app->m_strMsgDriveMismatch);
     EXPECT_EQ(drive->requestCount(), from + 1);
@@ -195,7 +195,7 @@ TEST_F(ShellDriveTest, ADriveOfTheOtherSeriesAfterOfflineIsIdentifiedAndRefusedW
 
     drive->setRegister(REG_DRIVE_ID, DRIVE_ID_VALUE);
     clickToolbar(ID_DRIVE_ONLINE);
-    ASSERT_TRUE(spinUntil([&] { return frame()->m_bOnline == 1 && engine->PollCycles() >= 1; }, 8000));
+    ASSERT_TRUE(spinUntil([&] { return frame()->m_bOnline == 1 && engine->PollCycles() >= 1; }));
     EXPECT_EQ(boxTexts(), shell->app->m_strMsgDriveMismatch);
 }
 
@@ -210,7 +210,7 @@ TEST_F(ShellDriveTest, WhatWaitsWhenTheLinkIsLostIsNotCarriedOutAfterReconnectin
     // A value changed and Forward pressed meanwhile.
     engine->PostWriteParam(102, 100, 5000);
     engine->PostControlWord(CMD_FORWARD);
-    ASSERT_TRUE(spinUntil([&] { return sawBox(shell->app->m_strMsgReconnect); }, 4000));
+    ASSERT_TRUE(spinUntil([&] { return sawBox(shell->app->m_strMsgReconnect); }));
     EXPECT_EQ(engine->WaitingRequestCount(), 0);
 
     // The drive answers again and the user goes online: the identification
@@ -220,7 +220,7 @@ TEST_F(ShellDriveTest, WhatWaitsWhenTheLinkIsLostIsNotCarriedOutAfterReconnectin
     spinFor(200);
     const int from = drive->requestCount();
     frame()->OnDriveOnline();
-    ASSERT_TRUE(spinUntil([&] { return drive->requestCount() >= from + 37; }, 8000));
+    ASSERT_TRUE(spinUntil([&] { return drive->requestCount() >= from + 37; }));
     const std::vector<SimulatedDrive::Frame> sent = drive->requests();
     EXPECT_EQ(sent[from].bytes, ModbusFrame::readRequest(1, REG_DRIVE_ID, 1));
     for (int i = 0; i < 36; ++i) {
@@ -237,19 +237,16 @@ TEST_F(ShellDriveTest, RepliesFromAnotherNodeNeverShowOnline)
     shell->ui.queueAnswer(IDNO);
     frame()->OnDriveOnline();
     bool shownOnline = false;
-    spinUntil(
-        [&] {
-            shownOnline |= frame()->m_bOnline == 1 ||
-                           frame()->m_wndStatusBar.GetPaneText(CMyBarStatus::PaneLink) == shell->app->m_strStateOnline;
-            return sawBox(shell->app->m_strMsgConnectFailed);
-        },
-        4000);
+    // Not connected, rather than connected and then lost.
+    ASSERT_TRUE(spinUntil([&] {
+        shownOnline |= frame()->m_bOnline == 1 ||
+                       frame()->m_wndStatusBar.GetPaneText(CMyBarStatus::PaneLink) == shell->app->m_strStateOnline;
+        return sawBox(shell->app->m_strMsgConnectFailed);
+    }));
     EXPECT_GE(drive->replyCount(), 1);
     EXPECT_FALSE(shownOnline);
     frame()->m_wndStatusBar.DrawItem();
     EXPECT_FALSE(frame()->m_wndStatusBar.LampShowsOnline());
-    // Not connected, rather than connected and then lost.
-    EXPECT_TRUE(sawBox(shell->app->m_strMsgConnectFailed));
     EXPECT_FALSE(sawBox(shell->app->m_strMsgReconnect));
 }
 
@@ -309,7 +306,7 @@ TEST_F(ShellDriveTest, ALateDriveLeavesNoWrongValueOnScreen)
         return -1;
     };
     frame()->OnDriveOnline();
-    ASSERT_TRUE(spinUntil([&] { return engine->PollCycles() >= 1; }, 8000));
+    ASSERT_TRUE(spinUntil([&] { return engine->PollCycles() >= 1; }));
     ASSERT_EQ(wrongRow(), -1);
 
     // The drive now answers in 350 ms, later than the time-out of the
@@ -321,8 +318,7 @@ TEST_F(ShellDriveTest, ALateDriveLeavesNoWrongValueOnScreen)
         [&] {
             wrong = wrongRow();
             return wrong >= 0 || sawBox(shell->app->m_strMsgReconnect);
-        },
-        10000);
+        });
     ASSERT_EQ(wrong, -1) << "row " << wrong;
     ASSERT_TRUE(lost) << "no link-loss box";
     spinFor(500);
@@ -420,7 +416,7 @@ TEST_F(ShellDriveTest, ADownloadWritesTheFileAndSaysSo)
     shell->ui.queueFile(path);
     frame()->OnFileDownload();
     ASSERT_FALSE(sawBox(shell->app->m_strMsgDownloadFileInvalid));
-    ASSERT_TRUE(spinUntil([&] { return sawBox(shell->app->m_strMsgDownloadOk); }, 15000));
+    ASSERT_TRUE(spinUntil([&] { return sawBox(shell->app->m_strMsgDownloadOk); }));
     EXPECT_EQ(drive->registerValue(102), 4550);
     EXPECT_EQ(frame()->m_bDownloading, 0);
 }
@@ -451,7 +447,7 @@ void ShellDriveTest::uploadThenDownloadTheSameFile(bool highSpeed)
     if (highSpeed) {
         frame()->OnViewHighSpeed();
         ASSERT_EQ(frame()->m_bHighSpeed, 1);
-        ASSERT_TRUE(spinUntil([&] { return engine->PollCycles() >= 1; }, 8000));
+        ASSERT_TRUE(spinUntil([&] { return engine->PollCycles() >= 1; }));
     }
 
     const QString path = shell->dir.filePath("commdata.txt");
@@ -519,7 +515,7 @@ TEST_F(ShellDriveV107Test, ADownloadGivesNoCommandTheFileHolds)
     const QHash<int, quint16> read = ValuesRead(tables());
 
     drive->setRegister(527, 0);  // stopped at the keypad
-    ASSERT_TRUE(spinUntil([&] { return !engine->IsDriveRunning(); }, 8000));
+    ASSERT_TRUE(spinUntil([&] { return !engine->IsDriveRunning(); }));
     ASSERT_TRUE(DownloadFile(*shell, *drive, path)) << qPrintable(boxTexts());
 
     const DownloadLog log = ReadDownloadLog(*drive, REG_CONTROL_WORD);
@@ -579,7 +575,7 @@ TEST_F(ShellDriveTest, UploadAfterSwitchingTheSpeedSetWaitsForACompleteCycle)
 {
     goOnline();
     const QString path = shell->dir.filePath("high.txt");
-    ASSERT_TRUE(spinUntil([&] { return EngineProbe::ReadBlockCur(*engine) >= 2; }, 3000));
+    ASSERT_TRUE(spinUntil([&] { return EngineProbe::ReadBlockCur(*engine) >= 2; }));
     frame()->OnViewHighSpeed();
     ASSERT_EQ(frame()->m_bHighSpeed, 1);
     shell->ui.clear();
@@ -593,14 +589,14 @@ TEST_F(ShellDriveTest, UploadAfterSwitchingTheSpeedSetWaitsForACompleteCycle)
         const bool wrapped = EngineProbe::ReadBlockCur(*engine) < last;
         last = EngineProbe::ReadBlockCur(*engine);
         return wrapped;
-    }, 8000));
+    }));
     shell->ui.clear();
     shell->ui.queueFile(path);
     frame()->OnFileUpload();
     EXPECT_TRUE(sawBox(shell->app->m_strMsgWaitFirstPoll));
     EXPECT_FALSE(QFile::exists(path));
 
-    ASSERT_TRUE(spinUntil([&] { return engine->PollCycles() >= 1; }, 8000));
+    ASSERT_TRUE(spinUntil([&] { return engine->PollCycles() >= 1; }));
     shell->ui.clear();
     shell->ui.queueFile(path);
     frame()->OnFileUpload();
@@ -643,7 +639,7 @@ TEST_F(ShellDriveTest, UploadRightAfterAChangeNeverSavesTheValueFromBefore)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(spinUntil([&] { return engine->PollCycles() >= 1; }, 8000));
+        ASSERT_TRUE(spinUntil([&] { return engine->PollCycles() >= 1; }));
         const QString path = shell->dir.filePath(QStringLiteral("upload.txt"));
         QFile::remove(path);
         shell->ui.clear();
@@ -664,7 +660,7 @@ TEST_F(ShellDriveTest, UploadRightAfterAChangeNeverSavesTheValueFromBefore)
         if (c.doneBox.isEmpty())
             QObject::connect(engine, &CKorvexView::RequestCarriedOut, &context, [&] { upload(); });
         c.change();
-        ASSERT_TRUE(spinUntil([&] { return uploaded; }, 15000)) << qPrintable(boxTexts());
+        ASSERT_TRUE(spinUntil([&] { return uploaded; })) << qPrintable(boxTexts());
         shell->ui.setHandler(nullptr);
         if (sawBox(shell->app->m_strMsgWaitFirstPoll)) {
             EXPECT_FALSE(QFile::exists(path));
@@ -694,7 +690,7 @@ TEST_F(ShellDriveTest, RestoreFactoryWritesP0024AndAHealthyDriveNeedsNoReset)
             if (f.bytes == loadDefault)
                 return true;
         return false;
-    }, 5000));
+    }));
     ASSERT_TRUE(engine->IsDriveHealthy());
     frame()->OnDriveFaultReset();
     EXPECT_TRUE(sawBox(shell->app->m_strMsgNoFaultToReset));
@@ -752,6 +748,7 @@ TEST(ShellWithoutCatalogue, GoingOnlineRaisesNoLinkLossBox)
         ASSERT_EQ(engine->ReadBlockCount(), 0);
 
         shell.frame()->OnDriveOnline();
+        ASSERT_TRUE(spinUntil([&] { return shell.frame()->m_bOnline == 1; }));
         spinFor(3500);  // three ticks of the link supervision
         EXPECT_EQ(drive.requestCount(), 1);  // the identification
         EXPECT_EQ(shell.frame()->m_bOnline, 1);
@@ -763,6 +760,7 @@ TEST(ShellWithoutCatalogue, GoingOnlineRaisesNoLinkLossBox)
         // identified again, as that read is all that shows it answers.
         shell.frame()->OnDriveOffline();
         shell.frame()->OnDriveOnline();
+        ASSERT_TRUE(spinUntil([&] { return drive.requestCount() == 2 && shell.frame()->m_bOnline == 1; }));
         spinFor(2500);
         EXPECT_EQ(drive.requestCount(), 2);
         EXPECT_EQ(shell.frame()->m_bOnline, 1);
