@@ -112,6 +112,10 @@ void CKorvexView::PostWriteRegister(int nRegister, int nValue, BOOL bQuiet)
 
 bool CKorvexView::TakeLinkActivity()
 {
+    // Bytes the drive sent while the program itself was held up are taken
+    // first: they show the link alive, though their receive event has not
+    // come round yet.
+    m_comm.DeliverWaitingInput();
     if (m_nRxByteCount == m_nRxByteCountSeen)
         return false;
     m_nRxByteCountSeen = m_nRxByteCount;

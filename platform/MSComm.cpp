@@ -194,6 +194,19 @@ QByteArray CMSComm::GetInput()
     return part;
 }
 
+bool CMSComm::DeliverWaitingInput()
+{
+    if (!m_port->isOpen())
+        return false;
+    m_port->waitForReadyRead(0);  // what the device holds, not yet read
+    onReadyRead();
+    if (m_rThreshold <= 0 || m_in.size() < m_rThreshold)
+        return false;
+    m_receiveTimer->stop();
+    deliver(comEvReceive);
+    return true;
+}
+
 void CMSComm::onReadyRead()
 {
     if (!m_port->isOpen())

@@ -65,6 +65,11 @@ public:
     bool SetOutput(const QByteArray& bytes);
     // Takes the waiting bytes (all of them when InputLen is 0).
     QByteArray GetInput();
+    // Raises the receive event at once for bytes that have arrived but not
+    // been reported yet (the program was held up, and their event still
+    // waits in the queue behind the caller's): for a caller that judges the
+    // line by what has come. False when no such bytes wait.
+    bool DeliverWaitingInput();
     short GetInBufferCount() const { return static_cast<short>(qMin<qsizetype>(m_in.size(), 32767)); }
 
     short GetCommEvent() const { return m_commEvent; }

@@ -1,5 +1,10 @@
 // The engine against the simulated drive: identification and the poll
 // chain, read from the drive's request log frame by frame.
+#include <QElapsedTimer>
+#include <QSerialPort>
+#include <QThread>
+#include <sys/ioctl.h>
+
 #include "tests/engine/LinkFixture.h"
 #include "tests/support/EngineProbe.h"
 
@@ -143,6 +148,35 @@ TEST_F(Link, OnlyRepliesFromOurNodeShowTheLinkAlive)
     const int sent = drive->requestCount();
     ASSERT_TRUE(spinUntil([&] { return drive->requestCount() > sent; }));
     EXPECT_EQ(EngineProbe::RxByteCount(*engine), count);
+}
+
+// The program is held up (a loaded machine) while the drive answers: at
+// the next tick of the link supervision the reply waits in the port, its
+// receive event not handled yet. It shows the link alive all the same.
+TEST_F(Link, AReplyWaitingWhileTheProgramWasHeldUpShowsTheLinkAlive)
+{
+    goOnline();
+    ASSERT_TRUE(waitRequests(3));
+    // A read on the line, its reply a moment away.
+    drive->setReplyDelay(std::chrono::milliseconds(200));
+    const int sent = drive->requestCount();
+    ASSERT_TRUE(waitRequests(sent + 1));
+    engine->TakeLinkActivity();  // what came before
+    // Held up: no event is handled until the whole reply is in the port.
+    const int handle = EngineProbe::Port(*engine).port()->handle();
+    const QByteArray read = requests()[sent];
+    ASSERT_EQ(read[1], 0x03);
+    const int replyLength = 5 + 2 * ((quint8(read[4]) << 8) | quint8(read[5]));
+    int waiting = 0;
+    QElapsedTimer held;
+    held.start();
+    while ((::ioctl(handle, FIONREAD, &waiting) != 0 || waiting < replyLength) && !held.hasExpired(WAIT_LIMIT_MS))
+        QThread::msleep(1);
+    ASSERT_GE(waiting, replyLength);
+    EXPECT_TRUE(engine->TakeLinkActivity());
+    drive->setReplyDelays({});
+    // The reply was taken as such: polling goes on.
+    EXPECT_TRUE(waitRequests(sent + 2));
 }
 
 // Whatever answers after a new connect is identified before anything else

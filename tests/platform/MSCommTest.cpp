@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
@@ -187,6 +188,41 @@ protected:
     Pty pty;
     CMSComm comm;
 };
+
+// Bytes that came while no event was handled are reported at once when
+// asked for, each of them once; with none waiting nothing is reported.
+TEST_F(MSCommReceiving, WaitingBytesAreDeliveredWhenAskedFor)
+{
+    QByteArray got;
+    int events = 0;
+    QObject::connect(&comm, &CMSComm::OnComm, [&] {
+        ++events;
+        got += comm.GetInput();
+    });
+    EXPECT_FALSE(comm.DeliverWaitingInput());
+    pty.write("ABC");
+    // Not yet read from the device.
+    int waiting = 0;
+    QElapsedTimer t;
+    t.start();
+    while ((::ioctl(comm.port()->handle(), FIONREAD, &waiting) != 0 || waiting < 3) && !t.hasExpired(WAIT_LIMIT_MS))
+        ::usleep(1000);
+    ASSERT_EQ(waiting, 3);
+    EXPECT_TRUE(comm.DeliverWaitingInput());
+    EXPECT_EQ(got, QByteArray("ABC"));
+    EXPECT_EQ(events, 1);
+    // Read from the device, its event still queued: delivered now, and not
+    // again when the queue comes round.
+    pty.write("D");
+    ASSERT_TRUE(comm.port()->waitForReadyRead(WAIT_LIMIT_MS));
+    EXPECT_EQ(events, 1);
+    EXPECT_TRUE(comm.DeliverWaitingInput());
+    EXPECT_EQ(got, QByteArray("ABCD"));
+    EXPECT_EQ(events, 2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(events, 2);
+    EXPECT_FALSE(comm.DeliverWaitingInput());
+}
 
 TEST_F(MSCommReceiving, BytesKeepArrivingWhileAHandlerRunsAModalLoop)
 {
