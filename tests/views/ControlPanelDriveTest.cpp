@@ -33,7 +33,8 @@ protected:
     void enablePanel()
     {
         QTest::mouseClick(page->m_btnEnable, Qt::LeftButton);
-        ASSERT_TRUE(spinUntil([&] { return page->m_btnDisable->isEnabled(); })) << "Enable not carried out";
+        ASSERT_TRUE(spinUntil([&] { return page->m_btnDisable->isEnabled(); }))
+            << "Enable not carried out " << qPrintable(boxTexts().join('|'));
     }
     // Enabled states of forward, reverse, jog, stop, coast stop.
     QString driveButtons() const

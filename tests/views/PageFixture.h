@@ -110,7 +110,7 @@ protected:
     void waitPollCycle()
     {
         const int cycles = polledCycles();
-        ASSERT_TRUE(spinUntil([&] { return polledCycles() >= cycles + 2; }));
+        ASSERT_TRUE(spinUntil([&] { return polledCycles() >= cycles + 2; })) << qPrintable(boxTexts().join('|'));
     }
     // Complete reads of poll block 0 so far.
     int polledCycles() const

@@ -93,14 +93,16 @@ TEST_F(EditOnline, NegativeValuesGoOutAsTwosComplementAndOptionsAsTheirPosition)
         TypeValue(dlg, QStringLiteral("-12.345"));
         QTest::mouseClick(dlg->m_btnOk, Qt::LeftButton);
     }));
-    ASSERT_TRUE(spinUntil([&] { return drive->registerValue(401) == 64302; }));
+    ASSERT_TRUE(spinUntil([&] { return drive->registerValue(401) == 64302; }))
+        << qPrintable(shell->boxTexts().join('|'));
     ASSERT_TRUE(spinUntil([&] { return p04->GetListCtrl()->GetItemText(0, 3) == QLatin1String("-12.34"); }));
 
     ASSERT_TRUE(shell->editRow(page, 0, [&](CDlgEditparam* dlg) {
         dlg->m_comboOptions->setCurrentIndex(2);
         QTest::mouseClick(dlg->m_btnOk, Qt::LeftButton);
     }));
-    ASSERT_TRUE(spinUntil([&] { return drive->registerValue(101) == 2; }));
+    ASSERT_TRUE(spinUntil([&] { return drive->registerValue(101) == 2; }))
+        << qPrintable(shell->boxTexts().join('|'));
 }
 
 TEST_F(EditOnline, RefusedEditsSendNothing)
@@ -182,10 +184,12 @@ TEST_F(EditOnline, EveryGroupPageShowsTheDriveAndEditsIt)
     for (const Edit& e : edits) {
         SCOPED_TRACE(e.group);
         if (e.reg) {
-            ASSERT_TRUE(spinUntil([&] { return drive->registerValue(e.reg) == (e.raw & 0xFFFF); }));
+            ASSERT_TRUE(spinUntil([&] { return drive->registerValue(e.reg) == (e.raw & 0xFFFF); }))
+                << qPrintable(shell->boxTexts().join('|'));
         }
         ASSERT_TRUE(spinUntil([&] { return e.page->GetListCtrl()->GetItemText(e.row, 3) == e.text; }))
-            << "row " << e.row << " shows " << qPrintable(e.page->GetListCtrl()->GetItemText(e.row, 3));
+            << "row " << e.row << " shows " << qPrintable(e.page->GetListCtrl()->GetItemText(e.row, 3)) << " "
+            << qPrintable(shell->boxTexts().join('|'));
         EXPECT_TRUE(e.page->IsRowChanged(e.row));
     }
     const QStringList boxes = shell->boxTexts();
