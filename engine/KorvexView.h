@@ -121,6 +121,8 @@ public:
     // Whether reply bytes (or keep-alive steps) came since the last look;
     // each look takes them.
     bool TakeLinkActivity();
+    // Whether bytes have come from the port that are not handled yet.
+    bool InputWaiting() const;
     // The link supervision starts afresh: the next look finds activity.
     void RestartLinkSupervision();
 

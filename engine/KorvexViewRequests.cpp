@@ -119,6 +119,11 @@ bool CKorvexView::TakeLinkActivity()
     return true;
 }
 
+bool CKorvexView::InputWaiting() const
+{
+    return m_comm.BytesWaiting() > 0;
+}
+
 void CKorvexView::RestartLinkSupervision()
 {
     m_nRxByteCountSeen = 10;

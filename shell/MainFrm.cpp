@@ -384,6 +384,7 @@ void CMainFrame::OnLinkSupervision(CKorvexView* engine)
 {
     const CKorvexApp& app = m_app;
     if (engine->TakeLinkActivity()) {
+        m_bLinkCheckDeferred = 0;
         m_wndStatusBar.DrawItem();
         m_wndStatusBar.SetPaneText(CMyBarStatus::PaneLink, app.m_strStateOnline);
         ShowDriveFaultBox(engine);
@@ -395,6 +396,15 @@ void CMainFrame::OnLinkSupervision(CKorvexView* engine)
         return;
     if (m_bLinkLostShown == 1)
         return;
+    // Bytes that came while the program was held up (a loaded machine) and
+    // are not handled yet may be the drive's answer: the link is judged at
+    // the next tick, once they are. Bytes still all there is then are no
+    // answer.
+    if (m_bLinkCheckDeferred == 0 && engine->InputWaiting()) {
+        m_bLinkCheckDeferred = 1;
+        return;
+    }
+    m_bLinkCheckDeferred = 0;
     m_bLinkLostShown = 1;
     m_wndStatusBar.DrawItem();
     m_wndStatusBar.SetPaneText(CMyBarStatus::PaneLink, app.m_strStateOffline);

@@ -51,10 +51,10 @@ protected:
         ASSERT_TRUE(waitRequests(2 + engine->ReadBlockCount()));
     }
     int logEnd() const { return drive->requestCount(); }
-    int waitFor(const QByteArray& f, int from, int ms = 5000)
+    int waitFor(const QByteArray& f, int from)
     {
         int at = -1;
-        spinUntil([&] { return (at = find(f, from)) >= 0; }, ms);
+        spinUntil([&] { return (at = find(f, from)) >= 0; });
         return at;
     }
     static QByteArray cw(int word) { return single(CONTROL_WORD, word); }
@@ -326,7 +326,7 @@ TEST_F(CompactLink, DownloadOfV204AndADownloadInterruptedStartsAgainFromItsFirst
     engine->PostDownload();
     const int at = waitFor(expected[0], from);
     ASSERT_GE(at, 0);
-    ASSERT_TRUE(waitRequests(at + static_cast<int>(expected.size()), 8000));
+    ASSERT_TRUE(waitRequests(at + static_cast<int>(expected.size())));
     EXPECT_TRUE(sequenceAt(at, expected));
     EXPECT_EQ(boxTexts(), QStringList{host.texts.m_strMsgDownloadOk});
     EXPECT_EQ(host.frame.m_bReqApply, 0);
@@ -359,7 +359,7 @@ TEST_F(CompactLink, BrokenRepliesAreSentAgainAndNoWrongValueIsTaken)
             drive->queueFault(c.fault);
         else
             drive->setReplyDelays({c.delay, {}});
-        ASSERT_TRUE(waitRequests(from + 3, 8000));
+        ASSERT_TRUE(waitRequests(from + 3));
         drive->setReplyDelays({});
         const std::vector<QByteArray> r = requests();
         EXPECT_EQ(r[from], r[from + 1]) << "the request goes out again";

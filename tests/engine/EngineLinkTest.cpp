@@ -1,5 +1,10 @@
 // The engine against the simulated drive: identification and the poll
 // chain, read from the drive's request log frame by frame.
+#include <QElapsedTimer>
+#include <QSerialPort>
+#include <QThread>
+#include <sys/ioctl.h>
+
 #include "tests/engine/LinkFixture.h"
 #include "tests/support/EngineProbe.h"
 
@@ -125,20 +130,56 @@ TEST_F(Link, OnlyRepliesFromOurNodeShowTheLinkAlive)
 
     // Our drive: online, and its replies move the count.
     drive->clearFaults();
-    ASSERT_TRUE(spinUntil([&] { return drive->requestCount() >= CKorvexView::REPLY_ATTEMPTS; }, 6000));
-    spinFor(1200);  // the engine has given up by now
+    // The connect ends: the engine gives up, or a last send is answered.
+    ASSERT_TRUE(spinUntil([&] { return seqState() != SEQ_IDENTIFY; }));
     ASSERT_TRUE(engine->StartCommunication());
-    ASSERT_TRUE(spinUntil([&] { return host.frame.m_bOnline == 1 && engine->PollCycles() >= 1; }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return host.frame.m_bOnline == 1 && engine->PollCycles() >= 1; }));
     EXPECT_GT(EngineProbe::RxByteCount(*engine), 0);
 
     // The other node again, while polling: the count stands still.
     drive->setPersistentFault(SimulatedDrive::Fault::noiseInstead(foreign));
-    spinFor(100);
-    const int count = EngineProbe::RxByteCount(*engine);
+    // The reply on its way when the other node took over, and one of the
+    // other node's.
     const int replies = drive->replyCount();
-    spinFor(1500);  // the read goes out again
-    EXPECT_GT(drive->replyCount(), replies);
+    ASSERT_TRUE(spinUntil([&] { return drive->replyCount() >= replies + 2; }));
+    const int count = EngineProbe::RxByteCount(*engine);
+    // Its reply to the read on the line spoiled by the other node's: the
+    // read goes out again.
+    const int sent = drive->requestCount();
+    ASSERT_TRUE(spinUntil([&] { return drive->requestCount() > sent; }));
     EXPECT_EQ(EngineProbe::RxByteCount(*engine), count);
+}
+
+// The program is held up (a loaded machine) while the drive answers: the
+// reply waits in the port, not handled yet. It is not taken for activity
+// before it is handled, but it shows as waiting; once handled it is both.
+TEST_F(Link, AReplyWaitingWhileTheProgramWasHeldUpShowsAsWaitingInput)
+{
+    goOnline();
+    ASSERT_TRUE(waitRequests(3));
+    // A read on the line, its reply a moment away.
+    drive->setReplyDelay(std::chrono::milliseconds(200));
+    const int sent = drive->requestCount();
+    ASSERT_TRUE(waitRequests(sent + 1));
+    engine->TakeLinkActivity();  // what came before
+    EXPECT_FALSE(engine->InputWaiting());
+    // Held up: no event is handled until the whole reply is in the port.
+    const int handle = EngineProbe::Port(*engine).port()->handle();
+    const QByteArray read = requests()[sent];
+    ASSERT_EQ(read[1], 0x03);
+    const int replyLength = 5 + 2 * ((quint8(read[4]) << 8) | quint8(read[5]));
+    int waiting = 0;
+    QElapsedTimer held;
+    held.start();
+    while ((::ioctl(handle, FIONREAD, &waiting) != 0 || waiting < replyLength) && !held.hasExpired(WAIT_LIMIT_MS))
+        QThread::msleep(1);
+    ASSERT_GE(waiting, replyLength);
+    EXPECT_FALSE(engine->TakeLinkActivity());
+    EXPECT_TRUE(engine->InputWaiting());
+    drive->setReplyDelays({});
+    // The reply is taken as such once handled: polling goes on.
+    EXPECT_TRUE(waitRequests(sent + 2));
+    EXPECT_TRUE(engine->TakeLinkActivity());
 }
 
 // Whatever answers after a new connect is identified before anything else
@@ -177,7 +218,7 @@ TEST_F(Link, EveryConnectIdentifiesTheDriveFirst)
         drive->setRegister(REG_DRIVE_ID, DRIVE_ID_VALUE);
         ui.clear();
         offlineAndOnline();
-        ASSERT_TRUE(spinUntil([&] { return engine->PollCycles() >= 1; }, 5000));
+        ASSERT_TRUE(spinUntil([&] { return engine->PollCycles() >= 1; }));
         engine->PostWriteParam(102, 100, 5000);
         const int from = drive->requestCount();
         c.reconnect();
@@ -231,8 +272,8 @@ TEST_F(Link, OnlinePollWriteCommandAndDownloadInOneRun)
 
     auto runFrom = [&](int from, const std::vector<QByteArray>& frames) {
         int at = -1;
-        EXPECT_TRUE(spinUntil([&] { return (at = find(frames.front(), from)) >= 0; }, 8000));
-        EXPECT_TRUE(waitRequests(at + static_cast<int>(frames.size()), 8000));
+        EXPECT_TRUE(spinUntil([&] { return (at = find(frames.front(), from)) >= 0; }));
+        EXPECT_TRUE(waitRequests(at + static_cast<int>(frames.size())));
         EXPECT_TRUE(sequenceAt(at, frames));
         return at;
     };

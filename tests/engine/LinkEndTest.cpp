@@ -32,7 +32,7 @@ protected:
     static QByteArray identification() { return ModbusFrame::readRequest(1, REG_DRIVE_ID, 1); }
     ::testing::AssertionResult sentFrom(int from, const std::vector<QByteArray>& expected)
     {
-        if (!waitRequests(from + static_cast<int>(expected.size()), 8000))
+        if (!waitRequests(from + static_cast<int>(expected.size())))
             return ::testing::AssertionFailure() << "only " << logEnd() - from << " frames sent";
         return sequenceAt(from, expected);
     }
@@ -117,8 +117,8 @@ TEST_F(LinkEnds, AWritePostedWhileTheDriveWasSilentIsDroppedWhenTheEngineGivesUp
     engine->PostWriteParam(102, 100, 5000);
     engine->PostControlWord(CMD_FORWARD);
     // Every send of the read times out, then the engine gives up.
-    ASSERT_TRUE(waitRequests(at + CKorvexView::REPLY_ATTEMPTS, 15000));
-    ASSERT_TRUE(spinUntil([&] { return engine->WaitingRequestCount() == 0; }, 10000));
+    ASSERT_TRUE(waitRequests(at + CKorvexView::REPLY_ATTEMPTS));
+    ASSERT_TRUE(spinUntil([&] { return engine->WaitingRequestCount() == 0; }));
 
     // The drive answers again: a new connect polls and writes nothing.
     drive->clearFaults();

@@ -108,7 +108,7 @@ protected:
     // after the cut-off.
     int wrongRowAfterACutOff(const std::function<bool()>& ready)
     {
-        if (!spinUntil(ready, 8000))
+        if (!spinUntil(ready))
             return -2;
         engine->SetReplyMargin(CKorvexView::REPLY_MARGIN_MS);
         drive->delayNextReply(std::chrono::milliseconds(CKorvexView::REPLY_MARGIN_MS * 3 / 4));
@@ -117,7 +117,7 @@ protected:
             return -3;
         offlineAndOnline();
         int wrong = -1;
-        spinUntil([&] { return (wrong = wrongRow()) >= 0 || engine->PollCycles() >= 1; }, 20000);
+        spinUntil([&] { return (wrong = wrongRow()) >= 0 || engine->PollCycles() >= 1; });
         return wrong >= 0 ? wrong : engine->PollCycles() >= 1 ? -1 : -4;
     }
     ParameterTables& tables() const { return engine->Tables(); }
@@ -128,7 +128,7 @@ protected:
     static QByteArray controlWord(unsigned word) { return RequestLog::controlWord(word); }
     static QByteArray single(int reg, int value) { return RequestLog::single(reg, value); }
 
-    bool waitRequests(int n, int ms = 5000)
+    bool waitRequests(int n, int ms = WAIT_LIMIT_MS)
     {
         return spinUntil([&] { return drive->requestCount() >= n; }, ms);
     }
@@ -153,7 +153,7 @@ protected:
     // Where the engine's request sequence and download stand.
     int seqState() const { return EngineProbe::SeqState(*engine); }
     int writeBlockIndex() const { return EngineProbe::WriteBlockIndex(*engine); }
-    bool waitState(int state, int ms = 5000)
+    bool waitState(int state, int ms = WAIT_LIMIT_MS)
     {
         return spinUntil([&] { return seqState() == state; }, ms);
     }

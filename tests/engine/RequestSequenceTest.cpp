@@ -18,10 +18,10 @@ protected:
         ASSERT_TRUE(waitRequests(36));
     }
     // Index of the first frame f at or after the present end of the log.
-    int waitFor(const QByteArray& f, int from, int ms = 5000)
+    int waitFor(const QByteArray& f, int from)
     {
         int at = -1;
-        spinUntil([&] { return (at = find(f, from)) >= 0; }, ms);
+        spinUntil([&] { return (at = find(f, from)) >= 0; });
         return at;
     }
     int logEnd() const { return drive->requestCount(); }
@@ -259,7 +259,7 @@ TEST_F(Sequences, StopGoesFirstAndCancelsWaitingRunCommands)
     engine->PostControlWord(CMD_FORWARD);
     engine->PostCoastStop();
     EXPECT_EQ(engine->WaitingRequestCount(), 2);
-    const int at = waitFor(single(REG_SET_FREQ, 1234), from, 10000);
+    const int at = waitFor(single(REG_SET_FREQ, 1234), from);
     ASSERT_GE(at, 0);
     EXPECT_TRUE(sequenceAt(at - 5, {controlWord(CW_STOP), controlWord(CW_APPLY), readBlock(0),
                                     single(REG_CONTROL_WORD, CW_COAST), readBlock(0), single(REG_SET_FREQ, 1234)}));
@@ -307,7 +307,7 @@ TEST_F(Sequences, MonitorChannelsAreReadAfterEveryTwoPollBlocks)
     // A stop is honoured at the end of the cycle.
     engine->StartMonitor();
     engine->StopMonitorAfterCycle();
-    ASSERT_TRUE(spinUntil([&] { return !engine->IsMonitorOn(); }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return !engine->IsMonitorOn(); }));
     EXPECT_FALSE(engine->IsMonitorStopping());
     EXPECT_TRUE(ui.boxes().isEmpty());
 }
@@ -339,7 +339,7 @@ TEST_F(Sequences, AChannelSwitchedWhileItsReadIsOnTheLineKeepsEachValueInItsRow)
         ASSERT_TRUE(waitRequests(on + 1));
         const int next = rows[(n + 1) % 2];
         engine->SetMonitorChannel(0, next, next == rows[0] ? 509 : 510);
-        spinUntil([&] { return (wrong = wrongRow()) >= 0 || seqState() == SEQ_MONITOR_CH2; }, 3000);
+        spinUntil([&] { return (wrong = wrongRow()) >= 0 || seqState() == SEQ_MONITOR_CH2; });
     }
     EXPECT_EQ(wrong, -1) << "row " << wrong << " holds " << qPrintable(tables().allRaw()[wrong]);
     ASSERT_TRUE(waitRequests(logEnd() + 8));
@@ -358,13 +358,13 @@ TEST_F(Sequences, PasswordDialogComesOncePerConnect)
 
     // A drive without a user code never asks, also after a new connect.
     drive->setRegister(1006, 0);
-    ASSERT_TRUE(spinUntil([&] { return tables().raw(10)[5] == QLatin1String("0"); }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return tables().raw(10)[5] == QLatin1String("0"); }));
     host.frame.m_bPasswordAsked = 0;
     ASSERT_TRUE(waitRequests(logEnd() + 40));
     EXPECT_EQ(host.passwordDialogs, 1);
 
     drive->setRegister(1006, 1234);
-    ASSERT_TRUE(spinUntil([&] { return host.passwordDialogs == 2; }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return host.passwordDialogs == 2; }));
     EXPECT_EQ(tables().raw(10)[5], QStringLiteral("1234"));
 }
 

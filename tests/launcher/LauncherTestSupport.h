@@ -17,6 +17,7 @@
 
 #include "launcher/EditionSelectDlg.h"
 #include "launcher/LauncherApp.h"
+#include "tests/drive/SpinUntil.h"
 #include "tests/support/ScriptedUserInteraction.h"
 
 class LauncherTest : public ::testing::Test
@@ -29,8 +30,8 @@ protected:
     // finds in its working directory to <name>.started there.
     void InstallEdition(const QString& name);
     // The bytes the stand-in edition read, or a null array when it did not
-    // start within a few seconds.
-    QByteArray WaitForStart(const QString& name, int timeoutMs = 5000);
+    // start within the time.
+    QByteArray WaitForStart(const QString& name, int timeoutMs = WAIT_LIMIT_MS);
     QByteArray ChoiceFileBytes() const;
     QString WorkPath(const QString& name) const { return m_work.filePath(name); }
 

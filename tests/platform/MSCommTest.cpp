@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "platform/MSComm.h"
+#include "tests/drive/SpinUntil.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ struct Pty
     void write(const QByteArray& b) { ASSERT_EQ(::write(master, b.constData(), b.size()), b.size()); }
 };
 
-bool waitFor(const std::function<bool()>& done, int ms = 2000)
+bool waitFor(const std::function<bool()>& done, int ms = WAIT_LIMIT_MS)
 {
     QElapsedTimer t;
     t.start();
@@ -199,7 +200,7 @@ TEST_F(MSCommReceiving, BytesKeepArrivingWhileAHandlerRunsAModalLoop)
         if (in.startsWith('A')) {
             // as a message box would: a nested loop until the second part is in
             QTimer::singleShot(0, [&] { pty.write("B"); });
-            runModalUntil([&] { return got.contains('B'); }, 2000);
+            runModalUntil([&] { return got.contains('B'); }, WAIT_LIMIT_MS);
         }
         --depth;
     });
@@ -236,14 +237,14 @@ TEST_F(MSCommReceiving, BytesKeepArrivingWhileABoxRaisedFromAReplyIsUp)
         QMetaObject::invokeMethod(
             &comm,
             [&] {
-                runModalUntil([&] { return got.contains('B'); }, 1000);
+                runModalUntil([&] { return got.contains('B'); }, WAIT_LIMIT_MS);
                 seenInBox = got;
                 boxClosed = true;
             },
             Qt::QueuedConnection);
     });
     pty.write("A");
-    ASSERT_TRUE(waitFor([&] { return boxClosed; }, 3000));
+    ASSERT_TRUE(waitFor([&] { return boxClosed; }));
     EXPECT_EQ(seenInBox, QByteArray("AB"));
 }
 

@@ -8,6 +8,7 @@
 #include <QThread>
 
 #include "platform/ProgramStarter.h"
+#include "tests/drive/SpinUntil.h"
 
 TEST(ProgramStarter, StartsTheProgramBesideInTheCurrentDirectory)
 {
@@ -32,7 +33,7 @@ TEST(ProgramStarter, StartsTheProgramBesideInTheCurrentDirectory)
     QByteArray written;
     QElapsedTimer t;
     t.start();
-    while (!written.endsWith('\n') && t.elapsed() < 10000) {
+    while (!written.endsWith('\n') && t.elapsed() < WAIT_LIMIT_MS) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(10);
         QFile out(work.filePath("started.txt"));

@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 
 #include "platform/TimerSet.h"
+#include "tests/drive/SpinUntil.h"
 
 TEST(TimerSet, TimersFireByIdUntilKilled)
 {
@@ -15,7 +16,7 @@ TEST(TimerSet, TimersFireByIdUntilKilled)
     EXPECT_TRUE(timers.IsTimerRunning(0));
     QElapsedTimer t;
     t.start();
-    while ((!fired.contains(0) || !fired.contains(6)) && t.elapsed() < 2000)
+    while ((!fired.contains(0) || !fired.contains(6)) && t.elapsed() < WAIT_LIMIT_MS)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     EXPECT_TRUE(fired.contains(0));
     EXPECT_TRUE(fired.contains(6));

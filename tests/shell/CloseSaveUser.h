@@ -13,6 +13,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include "tests/drive/SpinUntil.h"
 #include "tests/shell/ShellFixture.h"
 
 class CloseSaveUser
@@ -47,7 +48,7 @@ public:
     // standing box gone with the program, and the program ended.
     void CloseAgainstARefusedSave()
     {
-        EXPECT_EQ(CloseAndRun(20000), 0) << "the program did not end";
+        EXPECT_EQ(CloseAndRun(WAIT_LIMIT_MS), 0) << "the program did not end";
         // The boxes in the order they went: the standing one last, with the program.
         EXPECT_EQ(m_shell.ui.boxTexts(), (QStringList{m_shell.app->m_strMsgCloseSaveDrive,
                                                       m_shell.app->m_strMsgCloseSaveRefused, StandingBoxText()}));

@@ -129,7 +129,7 @@ TEST_F(CompactDriveTest, GoesOnlineAtTheEditionsDefaultsAndShowsTheDrivesValues)
 {
     drive->setRegister(102, 1);  // P01.02 "Motor voltage control mode": 1, not its default 0
     frame()->OnDriveOnline();
-    ASSERT_TRUE(spinUntil([&] { return tables().display(1)[1] == QLatin1String("1"); }, 10000))
+    ASSERT_TRUE(spinUntil([&] { return tables().display(1)[1] == QLatin1String("1"); }))
         << "no poll cycle reached the value tables";
     // Identified first (node 1: 01 03 1E 1D 00 01 12 24), then polled from
     // P01.01 on.
@@ -142,9 +142,9 @@ TEST_F(CompactDriveTest, GoesOnlineAtTheEditionsDefaultsAndShowsTheDrivesValues)
     // The open page shows the drive's value.
     auto* page = qobject_cast<CListViewMenu*>(shell->app->m_pListView[1]);
     ASSERT_NE(page, nullptr);
-    ASSERT_TRUE(spinUntil([&] { return page->GetListCtrl()->GetItemText(1, 3) == QLatin1String("1"); }, 3000));
+    ASSERT_TRUE(spinUntil([&] { return page->GetListCtrl()->GetItemText(1, 3) == QLatin1String("1"); }));
     ASSERT_TRUE(spinUntil([&] { return frame()->m_wndStatusBar.GetPaneText(CMyBarStatus::PaneLink) ==
-                                       shell->app->m_strStateOnline; }, 3000));
+                                       shell->app->m_strStateOnline; }));
     frame()->UpdateCommandUI();
     EXPECT_FALSE(frame()->Command(ID_DRIVE_ONLINE)->isEnabled());
     EXPECT_TRUE(frame()->Command(ID_DRIVE_OFFLINE)->isEnabled());
@@ -170,7 +170,7 @@ TEST_F(CompactDriveTest, ADriveOfTheOtherSeriesIsRefusedWithOneBoxAndNeverPolled
 {
     const QByteArray identify = QByteArray::fromHex("01031e1d00011224");
     auto expectRefused = [&](int from) {
-        ASSERT_TRUE(spinUntil([&] { return sawBox(shell->app->m_strMsgDriveMismatch); }, 5000));
+        ASSERT_TRUE(spinUntil([&] { return sawBox(shell->app->m_strMsgDriveMismatch); }));
         spinFor(2500);  // two ticks of the link supervision
         ASSERT_EQ(shell->ui.boxes().size(), 1);
         EXPECT_EQ(shell->ui.boxes()[0].text, shell->app->m_strMsgDriveMismatch);
@@ -192,7 +192,7 @@ TEST_F(CompactDriveTest, ADriveOfTheOtherSeriesIsRefusedWithOneBoxAndNeverPolled
     drive->setRegister(REG_DRIVE_ID, COMPACT_DRIVE_ID);
     shell->ui.clear();
     frame()->OnDriveOnline();
-    ASSERT_TRUE(spinUntil([&] { return frame()->m_bOnline == 1 && engine->PollCycles() >= 1; }, 10000));
+    ASSERT_TRUE(spinUntil([&] { return frame()->m_bOnline == 1 && engine->PollCycles() >= 1; }));
     EXPECT_TRUE(shell->ui.boxes().isEmpty());
 
     // Offline, the other drive on the cable again, Online.
@@ -207,7 +207,7 @@ TEST_F(CompactDriveTest, CommandsThatNeedAStandingOrTrippedDriveAskTheDrivesStat
 {
     drive->setRegister(733, 1);  // P07.33 "Drive healthy"
     frame()->OnDriveOnline();
-    ASSERT_TRUE(spinUntil([&] { return engine->PollCycles() >= 1; }, 10000));
+    ASSERT_TRUE(spinUntil([&] { return engine->PollCycles() >= 1; }));
     // Healthy: a fault reset has nothing to do and posts nothing.
     ASSERT_TRUE(engine->IsDriveHealthy());
     shell->ui.clear();
@@ -235,7 +235,7 @@ TEST_F(CompactDriveTest, CommandsThatNeedAStandingOrTrippedDriveAskTheDrivesStat
     drive->setRegister(733, 0);
     drive->setRegister(734, 12);
     const QString named = shell->app->m_strMsgFaultCode + QStringLiteral("F012");
-    ASSERT_TRUE(spinUntil([&] { return sawBox(named); }, 6000));
+    ASSERT_TRUE(spinUntil([&] { return sawBox(named); }));
     EXPECT_EQ(frame()->m_wndStatusBar.GetPaneText(CMyBarStatus::PaneFault),
               shell->app->m_strFaultIs + QStringLiteral("F012"));
     spinFor(1500);
@@ -246,7 +246,7 @@ TEST_F(CompactDriveTest, TheControlPanelRunsTheDriveWithSingleRegisterWrites)
 {
     drive->setRegister(733, 1);  // P07.33 "Drive healthy"
     frame()->OnDriveOnline();
-    ASSERT_TRUE(spinUntil([&] { return engine->PollCycles() >= 1; }, 10000));
+    ASSERT_TRUE(spinUntil([&] { return engine->PollCycles() >= 1; }));
     shell->app->m_pPageTree->OpenPage(PAGE_CONTROL);
     auto* panel = qobject_cast<CFormViewControl*>(shell->app->m_pControlView);
     ASSERT_NE(panel, nullptr);
@@ -262,18 +262,18 @@ TEST_F(CompactDriveTest, TheControlPanelRunsTheDriveWithSingleRegisterWrites)
     // mode 103 := 1, reference source 104 := 3).
     size_t from = drive->requests().size();
     QTest::mouseClick(panel->m_btnEnable, Qt::LeftButton);
-    ASSERT_TRUE(spinUntil([&] { return sentSince(from, ModbusFrame::writeSingleRequest(1, 103, 1)); }, 5000));
-    ASSERT_TRUE(spinUntil([&] { return sentSince(from, ModbusFrame::writeSingleRequest(1, 104, 3)); }, 5000));
-    ASSERT_TRUE(spinUntil([&] { return panel->m_btnForward->isEnabled(); }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return sentSince(from, ModbusFrame::writeSingleRequest(1, 103, 1)); }));
+    ASSERT_TRUE(spinUntil([&] { return sentSince(from, ModbusFrame::writeSingleRequest(1, 104, 3)); }));
+    ASSERT_TRUE(spinUntil([&] { return panel->m_btnForward->isEnabled(); }));
 
     // Forward, then stop: each one write of the control word, register 312.
     from = drive->requests().size();
     QTest::mouseClick(panel->m_btnForward, Qt::LeftButton);
-    ASSERT_TRUE(spinUntil([&] { return sentSince(from, ModbusFrame::writeSingleRequest(1, 312, CW_RUN_FWD)); }, 5000));
-    ASSERT_TRUE(spinUntil([&] { return panel->m_btnStop->isEnabled(); }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return sentSince(from, ModbusFrame::writeSingleRequest(1, 312, CW_RUN_FWD)); }));
+    ASSERT_TRUE(spinUntil([&] { return panel->m_btnStop->isEnabled(); }));
     from = drive->requests().size();
     QTest::mouseClick(panel->m_btnStop, Qt::LeftButton);
-    ASSERT_TRUE(spinUntil([&] { return sentSince(from, ModbusFrame::writeSingleRequest(1, 312, CW_STOP)); }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return sentSince(from, ModbusFrame::writeSingleRequest(1, 312, CW_STOP)); }));
 
     // The compact drive is never sent a block write.
     for (const SimulatedDrive::Frame& f : drive->requests())
@@ -297,7 +297,7 @@ TEST_F(CompactDriveTest, ADownloadGivesNoCommandTheFileHolds)
     drive->setRegister(303, 2);         // P03.03 cloning down to the drive
     drive->setRegister(106, 4500);      // P01.06 maximum frequency 45.00 Hz, not its default
     frame()->OnDriveOnline();
-    ASSERT_TRUE(spinUntil([&] { return engine->PollCycles() >= 1; }, 10000));
+    ASSERT_TRUE(spinUntil([&] { return engine->PollCycles() >= 1; }));
     ASSERT_TRUE(engine->IsDriveRunning());
     const QString path = shell->dir.filePath("running.txt");
     const QByteArray bytes = UploadFile(*shell, path);
@@ -307,9 +307,9 @@ TEST_F(CompactDriveTest, ADownloadGivesNoCommandTheFileHolds)
     const QHash<int, quint16> read = ValuesRead(tables());
 
     drive->setRegister(710, 0);  // stopped at the keypad
-    ASSERT_TRUE(spinUntil([&] { return !engine->IsDriveRunning(); }, 10000));
+    ASSERT_TRUE(spinUntil([&] { return !engine->IsDriveRunning(); }));
     drive->setRegister(106, 5000);
-    ASSERT_TRUE(DownloadFile(*shell, *drive, path, 20000));
+    ASSERT_TRUE(DownloadFile(*shell, *drive, path));
 
     const DownloadLog log = ReadDownloadLog(*drive, 312);
     ExpectWrittenAsRead(log, engine->WriteBlockCount(), read, profile);
@@ -331,12 +331,12 @@ TEST_F(CompactDriveTest, ATypedSetFrequencyIsWrittenOnceWhenTheUserIsDone)
     frame()->activateWindow();
     (void)QTest::qWaitForWindowActive(frame(), 1000);
     frame()->OnDriveOnline();
-    ASSERT_TRUE(spinUntil([&] { return engine->PollCycles() >= 1; }, 10000));
+    ASSERT_TRUE(spinUntil([&] { return engine->PollCycles() >= 1; }));
     shell->app->m_pPageTree->OpenPage(PAGE_CONTROL);
     auto* panel = qobject_cast<CFormViewControl*>(shell->app->m_pControlView);
     ASSERT_NE(panel, nullptr);
     QTest::mouseClick(panel->m_btnEnable, Qt::LeftButton);
-    ASSERT_TRUE(spinUntil([&] { return panel->m_editSetFreq->isEnabled(); }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return panel->m_editSetFreq->isEnabled(); }));
 
     // The values written to register 207 since request `from`.
     auto setFreqWrites = [&](int from) { return RequestLog::singleWrites(*drive, 207, from); };
@@ -360,14 +360,14 @@ TEST_F(CompactDriveTest, ATypedSetFrequencyIsWrittenOnceWhenTheUserIsDone)
     EXPECT_TRUE(setFreqWrites(from).isEmpty()) << "written while typing";
     QTest::keyClick(panel->m_editSetFreq, Qt::Key_Return);
     EXPECT_EQ(panel->m_editSetFreq->text(), QStringLiteral("45.00"));
-    ASSERT_TRUE(spinUntil([&] { return !setFreqWrites(from).isEmpty(); }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return !setFreqWrites(from).isEmpty(); }));
     clickElsewhere();
     spinFor(300);
     EXPECT_EQ(setFreqWrites(from), QList<int>{4500});
     // The drive reads the new reference back (P05.08), and the panel shows it.
     drive->setRegister(508, 4500);
     const int shown = RegisterToIndex(tables(), 508);
-    ASSERT_TRUE(spinUntil([&] { return tables().allDisplay()[shown] == QLatin1String("45.00"); }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return tables().allDisplay()[shown] == QLatin1String("45.00"); }));
     panel->OnTimer(TIMER_CTL_STATUS);
     ASSERT_EQ(panel->m_editSetFreq->text(), QStringLiteral("45.00"));
 
@@ -385,7 +385,7 @@ TEST_F(CompactDriveTest, ATypedSetFrequencyIsWrittenOnceWhenTheUserIsDone)
     from = drive->requestCount();
     type("30");
     clickElsewhere();
-    ASSERT_TRUE(spinUntil([&] { return !setFreqWrites(from).isEmpty(); }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return !setFreqWrites(from).isEmpty(); }));
     spinFor(300);
     EXPECT_EQ(setFreqWrites(from), QList<int>{3000});
     EXPECT_TRUE(shell->ui.boxes().isEmpty()) << qPrintable(shell->ui.boxTexts().join('|'));
@@ -398,7 +398,7 @@ TEST_F(CompactDriveTest, ClosingWhenTheDriveRefusesTheSaveShowsOneBoxAndEnds)
 {
     drive->setRegister(733, 1);  // P07.33 "Drive healthy"
     frame()->OnDriveOnline();
-    ASSERT_TRUE(spinUntil([&] { return engine->PollCycles() >= 1; }, 10000));
+    ASSERT_TRUE(spinUntil([&] { return engine->PollCycles() >= 1; }));
     drive->refuseWrite(312, CW_SAVE_PARAMS, 4);
     const int from = drive->requestCount();
     CloseSaveUser(*shell).CloseAgainstARefusedSave();

@@ -70,7 +70,8 @@ inline DownloadLog ReadDownloadLog(const SimulatedDrive& drive, int controlWord)
 
 // Downloads the file with a fresh log and no earlier box: true once the
 // download says it succeeded.
-inline bool DownloadFile(ShellFixture& shell, SimulatedDrive& drive, const QString& path, int timeoutMs = 15000)
+inline bool DownloadFile(ShellFixture& shell, SimulatedDrive& drive, const QString& path,
+                         int timeoutMs = WAIT_LIMIT_MS)
 {
     drive.clearLog();
     shell.ui.clear();

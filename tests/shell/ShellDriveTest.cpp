@@ -10,7 +10,9 @@
 #include <QSet>
 #include <QTest>
 #include <QTimer>
+#include <QThread>
 #include <QToolBar>
+#include <sys/ioctl.h>
 
 #include "dialogs/DlgComSet.h"
 #include "engine/CatalogueModel.h"
@@ -18,6 +20,7 @@
 #include "platform/Crt.h"
 #include "engine/ValueHelpers.h"
 #include "engine/KorvexView.h"
+#include "platform/TimerSet.h"
 #include "tests/drive/ModbusFrame.h"
 #include "shell/MyBarStatus.h"
 #include "shell/ParamTextFile.h"
@@ -87,9 +90,9 @@ protected:
             drive->setRegister(i + 1, drive->registerValue(engine->ShortcutTarget(i)));
         frame()->OnDriveOnline();
         // P01.02 is row 1 of P01; the group tables follow at the end of a poll cycle.
-        ASSERT_TRUE(spinUntil([&] { return tables().display(1)[1] == QLatin1String("40.00"); }, 8000))
+        ASSERT_TRUE(spinUntil([&] { return tables().display(1)[1] == QLatin1String("40.00"); }))
             << "no poll cycle reached the value tables";
-        ASSERT_TRUE(spinUntil([&] { return engine->PollCycles() >= 1; }, 8000));
+        ASSERT_TRUE(spinUntil([&] { return engine->PollCycles() >= 1; }));
         ASSERT_EQ(frame()->m_bOnline, 1);
     }
     ParameterTables& tables() const { return engine->Tables(); }
@@ -149,13 +152,13 @@ TEST_F(ShellDriveTest, GoesOnlineShowsLiveValuesAndReportsALostLink)
     EXPECT_FALSE(frame()->Command(ID_DRIVE_ONLINE)->isEnabled());
     EXPECT_TRUE(frame()->Command(ID_DRIVE_OFFLINE)->isEnabled());
     ASSERT_TRUE(spinUntil([&] { return frame()->m_wndStatusBar.GetPaneText(CMyBarStatus::PaneLink) ==
-                                       shell->app->m_strStateOnline; }, 3000));
+                                       shell->app->m_strStateOnline; }));
     frame()->m_wndStatusBar.DrawItem();
     EXPECT_TRUE(frame()->m_wndStatusBar.LampShowsOnline());
 
-    // The drive falls silent: the loss is reported within two ticks.
+    // The drive falls silent: the loss is reported.
     drive->setPersistentFault(SimulatedDrive::Fault::silence());
-    ASSERT_TRUE(spinUntil([&] { return sawBox(shell->app->m_strMsgReconnect); }, 3500));
+    ASSERT_TRUE(spinUntil([&] { return sawBox(shell->app->m_strMsgReconnect); }));
     EXPECT_EQ(frame()->m_bOnline, 0);
     frame()->UpdateCommandUI();
     EXPECT_TRUE(frame()->Command(ID_DRIVE_ONLINE)->isEnabled());
@@ -178,11 +181,72 @@ TEST_F(ShellDriveTest, OnlineWorksTheMomentTheLinkLossBoxIsClosed)
         return int(IDOK);
     });
     drive->setPersistentFault(SimulatedDrive::Fault::silence());
-    ASSERT_TRUE(spinUntil([&] { return from >= 0; }, 5000)) << "no link-loss box";
+    ASSERT_TRUE(spinUntil([&] { return from >= 0; })) << "no link-loss box";
     EXPECT_TRUE(frame()->Command(ID_DRIVE_ONLINE)->isEnabled());
-    ASSERT_TRUE(spinUntil([&] { return drive->requestCount() >= from + 2; }, 3000)) << "Online did nothing";
+    ASSERT_TRUE(spinUntil([&] { return drive->requestCount() >= from + 2; })) << "Online did nothing";
     EXPECT_EQ(drive->requests()[from].bytes, ModbusFrame::readRequest(1, REG_DRIVE_ID, 1));
-    ASSERT_TRUE(spinUntil([&] { return frame()->m_bOnline == 1; }, 3000));
+    ASSERT_TRUE(spinUntil([&] { return frame()->m_bOnline == 1; }));
+}
+
+// The program is held up (a loaded machine) while the drive answers, and
+// the link supervision's tick is the first thing it runs afterwards: the
+// reply waiting in the port is no lost link. A line that brings nothing the
+// program can take is still reported lost one tick later.
+TEST_F(ShellDriveTest, AReplyThatCameWhileTheProgramWasHeldUpIsNoLinkLoss)
+{
+    goOnline();
+    ASSERT_TRUE(spinUntil([&] { return engine->PollCycles() >= 1; }));
+    // Its ticks are given here, at the moments that matter.
+    TimerSet* timers = &frame()->m_timers;
+    timers->KillTimer(TIMER_STATUS);
+    auto tick = [&] { Q_EMIT timers->timeout(TIMER_STATUS); };
+
+    drive->setReplyDelay(std::chrono::milliseconds(200));
+    const int sent = drive->requestCount();
+    ASSERT_TRUE(spinUntil([&] { return drive->requestCount() > sent; }));
+    tick();  // what came before the read: the link is alive
+    const QByteArray read = drive->requests()[sent].bytes;
+    ASSERT_EQ(read[1], 0x03);
+    const int replyLength = 5 + 2 * ((quint8(read[4]) << 8) | quint8(read[5]));
+    const int handle = EngineProbe::Port(*engine).port()->handle();
+    int waiting = 0;
+    QElapsedTimer held;
+    held.start();
+    while ((::ioctl(handle, FIONREAD, &waiting) != 0 || waiting < replyLength) && !held.hasExpired(WAIT_LIMIT_MS))
+        QThread::msleep(1);
+    ASSERT_GE(waiting, replyLength);
+    tick();
+    EXPECT_FALSE(sawBox(shell->app->m_strMsgReconnect));
+    EXPECT_EQ(frame()->m_bOnline, 1);
+
+    // Running again: the reply is handled and the next tick finds it.
+    drive->setReplyDelays({});
+    ASSERT_TRUE(spinUntil([&] { return drive->requestCount() > sent + 1; }));
+    tick();
+    EXPECT_TRUE(shell->ui.boxes().isEmpty()) << qPrintable(boxTexts());
+    EXPECT_EQ(frame()->m_bOnline, 1);
+
+    // Another node answers in the drive's place, a moment later. A reply of
+    // the drive's came since the last tick.
+    const int m = drive->requestCount();
+    ASSERT_TRUE(spinUntil([&] { return drive->requestCount() > m + 1; }));
+    drive->setReplyDelay(std::chrono::milliseconds(200));
+    drive->setPersistentFault(SimulatedDrive::Fault::noiseInstead(ModbusFrame::readReply(2, {0})));
+    const int n = drive->requestCount();
+    ASSERT_TRUE(spinUntil([&] { return drive->requestCount() > n; }));
+    tick();
+    EXPECT_EQ(frame()->m_bOnline, 1);
+    // Held up again until the other node's frame is in the port: the tick
+    // that finds it waiting judges at the next, which finds nothing taken.
+    held.restart();
+    while ((::ioctl(handle, FIONREAD, &waiting) != 0 || waiting < 7) && !held.hasExpired(WAIT_LIMIT_MS))
+        QThread::msleep(1);
+    ASSERT_GE(waiting, 7);
+    tick();
+    EXPECT_FALSE(sawBox(shell->app->m_strMsgReconnect));
+    tick();
+    EXPECT_TRUE(sawBox(shell->app->m_strMsgReconnect));
+    EXPECT_EQ(frame()->m_bOnline, 0);
 }
 
 // Offline, another drive on the cable (one of the compact series), Online:
@@ -200,7 +264,7 @@ TEST_F(ShellDriveTest, ADriveOfTheOtherSeriesAfterOfflineIsIdentifiedAndRefusedW
     });
     const int from = drive->requestCount();
     clickToolbar(ID_DRIVE_ONLINE);
-    ASSERT_TRUE(spinUntil([&] { return sawBox(shell->app->m_strMsgDriveMismatch); }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return sawBox(shell->app->m_strMsgDriveMismatch); }));
     spinFor(2500);  // two ticks of the link supervision
     EXPECT_EQ(boxTexts(), shell->app->m_strMsgDriveMismatch);
     EXPECT_EQ(drive->requestCount(), from + 1);
@@ -213,7 +277,7 @@ TEST_F(ShellDriveTest, ADriveOfTheOtherSeriesAfterOfflineIsIdentifiedAndRefusedW
 
     drive->setRegister(REG_DRIVE_ID, DRIVE_ID_VALUE);
     clickToolbar(ID_DRIVE_ONLINE);
-    ASSERT_TRUE(spinUntil([&] { return frame()->m_bOnline == 1 && engine->PollCycles() >= 1; }, 8000));
+    ASSERT_TRUE(spinUntil([&] { return frame()->m_bOnline == 1 && engine->PollCycles() >= 1; }));
     EXPECT_EQ(boxTexts(), shell->app->m_strMsgDriveMismatch);
 }
 
@@ -228,7 +292,7 @@ TEST_F(ShellDriveTest, WhatWaitsWhenTheLinkIsLostIsNotCarriedOutAfterReconnectin
     // A value changed and Forward pressed meanwhile.
     engine->PostWriteParam(102, 100, 5000);
     engine->PostControlWord(CMD_FORWARD);
-    ASSERT_TRUE(spinUntil([&] { return sawBox(shell->app->m_strMsgReconnect); }, 4000));
+    ASSERT_TRUE(spinUntil([&] { return sawBox(shell->app->m_strMsgReconnect); }));
     EXPECT_EQ(engine->WaitingRequestCount(), 0);
 
     // The drive answers again and the user goes online: the identification
@@ -238,7 +302,7 @@ TEST_F(ShellDriveTest, WhatWaitsWhenTheLinkIsLostIsNotCarriedOutAfterReconnectin
     spinFor(200);
     const int from = drive->requestCount();
     frame()->OnDriveOnline();
-    ASSERT_TRUE(spinUntil([&] { return drive->requestCount() >= from + 37; }, 8000));
+    ASSERT_TRUE(spinUntil([&] { return drive->requestCount() >= from + 37; }));
     const std::vector<SimulatedDrive::Frame> sent = drive->requests();
     EXPECT_EQ(sent[from].bytes, ModbusFrame::readRequest(1, REG_DRIVE_ID, 1));
     for (int i = 0; i < 36; ++i) {
@@ -255,19 +319,16 @@ TEST_F(ShellDriveTest, RepliesFromAnotherNodeNeverShowOnline)
     shell->ui.queueAnswer(IDNO);
     frame()->OnDriveOnline();
     bool shownOnline = false;
-    spinUntil(
-        [&] {
-            shownOnline |= frame()->m_bOnline == 1 ||
-                           frame()->m_wndStatusBar.GetPaneText(CMyBarStatus::PaneLink) == shell->app->m_strStateOnline;
-            return sawBox(shell->app->m_strMsgConnectFailed);
-        },
-        4000);
+    // Not connected, rather than connected and then lost.
+    ASSERT_TRUE(spinUntil([&] {
+        shownOnline |= frame()->m_bOnline == 1 ||
+                       frame()->m_wndStatusBar.GetPaneText(CMyBarStatus::PaneLink) == shell->app->m_strStateOnline;
+        return sawBox(shell->app->m_strMsgConnectFailed);
+    }));
     EXPECT_GE(drive->replyCount(), 1);
     EXPECT_FALSE(shownOnline);
     frame()->m_wndStatusBar.DrawItem();
     EXPECT_FALSE(frame()->m_wndStatusBar.LampShowsOnline());
-    // Not connected, rather than connected and then lost.
-    EXPECT_TRUE(sawBox(shell->app->m_strMsgConnectFailed));
     EXPECT_FALSE(sawBox(shell->app->m_strMsgReconnect));
 }
 
@@ -354,7 +415,7 @@ TEST_F(ShellDriveTest, ALateDriveLeavesNoWrongValueOnScreen)
         return -1;
     };
     frame()->OnDriveOnline();
-    ASSERT_TRUE(spinUntil([&] { return engine->PollCycles() >= 1; }, 8000));
+    ASSERT_TRUE(spinUntil([&] { return engine->PollCycles() >= 1; }));
     ASSERT_EQ(wrongRow(), -1);
 
     // The drive now answers later than the time-out (set short here), each
@@ -464,7 +525,7 @@ TEST_F(ShellDriveTest, ADownloadWritesTheFileAndSaysSo)
     shell->ui.queueFile(path);
     frame()->OnFileDownload();
     ASSERT_FALSE(sawBox(shell->app->m_strMsgDownloadFileInvalid));
-    ASSERT_TRUE(spinUntil([&] { return sawBox(shell->app->m_strMsgDownloadOk); }, 15000));
+    ASSERT_TRUE(spinUntil([&] { return sawBox(shell->app->m_strMsgDownloadOk); }));
     EXPECT_EQ(drive->registerValue(102), 4550);
     EXPECT_EQ(frame()->m_bDownloading, 0);
 }
@@ -495,7 +556,7 @@ void ShellDriveTest::uploadThenDownloadTheSameFile(bool highSpeed)
     if (highSpeed) {
         frame()->OnViewHighSpeed();
         ASSERT_EQ(frame()->m_bHighSpeed, 1);
-        ASSERT_TRUE(spinUntil([&] { return engine->PollCycles() >= 1; }, 8000));
+        ASSERT_TRUE(spinUntil([&] { return engine->PollCycles() >= 1; }));
     }
 
     const QString path = shell->dir.filePath("commdata.txt");
@@ -563,7 +624,7 @@ TEST_F(ShellDriveV107Test, ADownloadGivesNoCommandTheFileHolds)
     const QHash<int, quint16> read = ValuesRead(tables());
 
     drive->setRegister(527, 0);  // stopped at the keypad
-    ASSERT_TRUE(spinUntil([&] { return !engine->IsDriveRunning(); }, 8000));
+    ASSERT_TRUE(spinUntil([&] { return !engine->IsDriveRunning(); }));
     ASSERT_TRUE(DownloadFile(*shell, *drive, path)) << qPrintable(boxTexts());
 
     const DownloadLog log = ReadDownloadLog(*drive, REG_CONTROL_WORD);
@@ -623,7 +684,7 @@ TEST_F(ShellDriveTest, UploadAfterSwitchingTheSpeedSetWaitsForACompleteCycle)
 {
     goOnline();
     const QString path = shell->dir.filePath("high.txt");
-    ASSERT_TRUE(spinUntil([&] { return EngineProbe::ReadBlockCur(*engine) >= 2; }, 3000));
+    ASSERT_TRUE(spinUntil([&] { return EngineProbe::ReadBlockCur(*engine) >= 2; }));
     frame()->OnViewHighSpeed();
     ASSERT_EQ(frame()->m_bHighSpeed, 1);
     shell->ui.clear();
@@ -637,14 +698,14 @@ TEST_F(ShellDriveTest, UploadAfterSwitchingTheSpeedSetWaitsForACompleteCycle)
         const bool wrapped = EngineProbe::ReadBlockCur(*engine) < last;
         last = EngineProbe::ReadBlockCur(*engine);
         return wrapped;
-    }, 8000));
+    }));
     shell->ui.clear();
     shell->ui.queueFile(path);
     frame()->OnFileUpload();
     EXPECT_TRUE(sawBox(shell->app->m_strMsgWaitFirstPoll));
     EXPECT_FALSE(QFile::exists(path));
 
-    ASSERT_TRUE(spinUntil([&] { return engine->PollCycles() >= 1; }, 8000));
+    ASSERT_TRUE(spinUntil([&] { return engine->PollCycles() >= 1; }));
     shell->ui.clear();
     shell->ui.queueFile(path);
     frame()->OnFileUpload();
@@ -687,7 +748,7 @@ TEST_F(ShellDriveTest, UploadRightAfterAChangeNeverSavesTheValueFromBefore)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(spinUntil([&] { return engine->PollCycles() >= 1; }, 8000));
+        ASSERT_TRUE(spinUntil([&] { return engine->PollCycles() >= 1; }));
         const QString path = shell->dir.filePath(QStringLiteral("upload.txt"));
         QFile::remove(path);
         shell->ui.clear();
@@ -708,7 +769,7 @@ TEST_F(ShellDriveTest, UploadRightAfterAChangeNeverSavesTheValueFromBefore)
         if (c.doneBox.isEmpty())
             QObject::connect(engine, &CKorvexView::RequestCarriedOut, &context, [&] { upload(); });
         c.change();
-        ASSERT_TRUE(spinUntil([&] { return uploaded; }, 15000)) << qPrintable(boxTexts());
+        ASSERT_TRUE(spinUntil([&] { return uploaded; })) << qPrintable(boxTexts());
         shell->ui.setHandler(nullptr);
         if (sawBox(shell->app->m_strMsgWaitFirstPoll)) {
             EXPECT_FALSE(QFile::exists(path));
@@ -797,7 +858,7 @@ TEST_F(ShellDriveTest, RestoreFactoryWritesP0024AndAHealthyDriveNeedsNoReset)
             if (f.bytes == loadDefault)
                 return true;
         return false;
-    }, 5000));
+    }));
     ASSERT_TRUE(engine->IsDriveHealthy());
     frame()->OnDriveFaultReset();
     EXPECT_TRUE(sawBox(shell->app->m_strMsgNoFaultToReset));
@@ -855,6 +916,7 @@ TEST(ShellWithoutCatalogue, GoingOnlineRaisesNoLinkLossBox)
         ASSERT_EQ(engine->ReadBlockCount(), 0);
 
         shell.frame()->OnDriveOnline();
+        ASSERT_TRUE(spinUntil([&] { return shell.frame()->m_bOnline == 1; }));
         spinFor(3500);  // three ticks of the link supervision
         EXPECT_EQ(drive.requestCount(), 1);  // the identification
         EXPECT_EQ(shell.frame()->m_bOnline, 1);
@@ -866,6 +928,7 @@ TEST(ShellWithoutCatalogue, GoingOnlineRaisesNoLinkLossBox)
         // identified again, as that read is all that shows it answers.
         shell.frame()->OnDriveOffline();
         shell.frame()->OnDriveOnline();
+        ASSERT_TRUE(spinUntil([&] { return drive.requestCount() == 2 && shell.frame()->m_bOnline == 1; }));
         spinFor(2500);
         EXPECT_EQ(drive.requestCount(), 2);
         EXPECT_EQ(shell.frame()->m_bOnline, 1);

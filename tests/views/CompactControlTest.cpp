@@ -338,7 +338,7 @@ TEST_F(CompactControl, TheChooseDialogOffersP01ToP05AndFillsTheChosenRow)
     });
     setDisplay("P01.08", QStringLiteral("12.5"));
     QTest::mouseClick(page->m_btnSlot[2], Qt::LeftButton);
-    ASSERT_TRUE(spinUntil([&] { return shown; }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return shown; }));
     EXPECT_EQ(page->m_list->GetItemText(2, 1), QStringLiteral("P01.08"));
     EXPECT_EQ(page->m_list->GetItemText(2, 3), QStringLiteral("12.5"));
     EXPECT_EQ(page->m_strSlotSeq[2], QString::number(seqOf(QStringLiteral("P01.08"))));

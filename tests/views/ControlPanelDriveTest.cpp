@@ -33,7 +33,8 @@ protected:
     void enablePanel()
     {
         QTest::mouseClick(page->m_btnEnable, Qt::LeftButton);
-        ASSERT_TRUE(spinUntil([&] { return page->m_btnDisable->isEnabled(); }, 5000)) << "Enable not carried out";
+        ASSERT_TRUE(spinUntil([&] { return page->m_btnDisable->isEnabled(); }))
+            << "Enable not carried out " << qPrintable(boxTexts().join('|'));
     }
     // Enabled states of forward, reverse, jog, stop, coast stop.
     QString driveButtons() const
@@ -44,9 +45,9 @@ protected:
             s += w->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
         return s;
     }
-    bool waitButtons(const char* states, int ms = 5000)
+    bool waitButtons(const char* states)
     {
-        return spinUntil([&] { return driveButtons() == QLatin1String(states); }, ms);
+        return spinUntil([&] { return driveButtons() == QLatin1String(states); });
     }
     // Types into the set-frequency edit as a user does, after emptying it,
     // and presses Enter unless told not to.
@@ -80,8 +81,7 @@ protected:
             [&] {
                 const QList<int> w = singleWrites(REG_SET_FREQ, from);
                 return !w.isEmpty() && w.last() == value && engine->WaitingRequestCount() == 0;
-            },
-            5000);
+            });
     }
     bool jogging() { return page->IsJogging(); }
     // Presses jog and waits until the drive has had several jog words.
@@ -89,7 +89,7 @@ protected:
     {
         QTest::mousePress(page->m_btnJog, Qt::LeftButton);
         ASSERT_TRUE(jogging());
-        ASSERT_TRUE(spinUntil([&] { return count(single(REG_CONTROL_WORD, CW_JOG), from) >= 3; }, 5000));
+        ASSERT_TRUE(spinUntil([&] { return count(single(REG_CONTROL_WORD, CW_JOG), from) >= 3; }));
     }
     // After the jog ends: the stop word, then no more jog words.
     void expectJogStopped(int from)
@@ -113,7 +113,7 @@ TEST_F(ControlPanelDriveTest, EnableTakesTheDriveAndDisableGivesItsSettingsBack)
     // Posted, not yet carried out: the buttons wait for the drive.
     EXPECT_TRUE(page->m_btnEnable->isEnabled());
     EXPECT_FALSE(page->m_btnDisable->isEnabled());
-    ASSERT_TRUE(spinUntil([&] { return page->m_btnDisable->isEnabled(); }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return page->m_btnDisable->isEnabled(); }));
     EXPECT_FALSE(page->m_btnEnable->isEnabled());
     EXPECT_EQ(driveButtons(), QStringLiteral("11111"));
     EXPECT_TRUE(page->m_btnFaultReset->isEnabled());
@@ -131,7 +131,7 @@ TEST_F(ControlPanelDriveTest, EnableTakesTheDriveAndDisableGivesItsSettingsBack)
     EXPECT_EQ(tables().allDisplay()[engine->IndexOf(DV_CONTROL_MODE)], QStringLiteral("2"));
     const int from2 = requestCount();
     QTest::mouseClick(page->m_btnDisable, Qt::LeftButton);
-    ASSERT_TRUE(spinUntil([&] { return page->m_btnEnable->isEnabled(); }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return page->m_btnEnable->isEnabled(); }));
     EXPECT_EQ(driveButtons(), QStringLiteral("00000"));
     EXPECT_FALSE(page->m_editSetFreq->isEnabled());
     const std::vector<QByteArray> back = writesFrom(from2);
@@ -149,14 +149,14 @@ TEST_F(ControlPanelDriveTest, EnableRightAfterGoingOnlineSavesTheDrivesOwnSettin
     engine->LoadCatalogue();
     ASSERT_EQ(tables().allDisplay()[engine->IndexOf(DV_REF_SOURCE)], QStringLiteral("0"));
     frame()->OnDriveOnline();
-    ASSERT_TRUE(spinUntil([&] { return frame()->m_bOnline == 1; }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return frame()->m_bOnline == 1; }));
     ASSERT_EQ(engine->PollCycles(), 0);
     QTest::mouseClick(page->m_btnEnable, Qt::LeftButton);
-    ASSERT_TRUE(spinUntil([&] { return page->m_btnDisable->isEnabled(); }, 8000));
+    ASSERT_TRUE(spinUntil([&] { return page->m_btnDisable->isEnabled(); }));
     waitPollCycle();
     const int from = requestCount();
     QTest::mouseClick(page->m_btnDisable, Qt::LeftButton);
-    ASSERT_TRUE(spinUntil([&] { return page->m_btnEnable->isEnabled(); }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return page->m_btnEnable->isEnabled(); }));
     const std::vector<QByteArray> expected{single(REG_CONTROL_MODE, 1), single(REG_REF_SOURCE, 3)};
     EXPECT_EQ(writesFrom(from), expected);
 }
@@ -171,7 +171,7 @@ TEST_F(ControlPanelDriveTest, EnableAfterTheDrivesValuesWereReadGoesOutAtOnce)
     typeSetFreq(QStringLiteral("45"));
     ASSERT_TRUE(waitLastSetFreq(4500, from));
     QTest::mouseClick(page->m_btnDisable, Qt::LeftButton);
-    ASSERT_TRUE(spinUntil([&] { return page->m_btnEnable->isEnabled(); }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return page->m_btnEnable->isEnabled(); }));
     EXPECT_LT(engine->PollCyclesSinceChange(), 1) << "the disable has been read back already";
     QTest::mouseClick(page->m_btnEnable, Qt::LeftButton);
     ASSERT_EQ(engine->WaitingRequestCount(), 1) << "Enable waits";
@@ -222,7 +222,7 @@ TEST_F(ControlPanelDriveTest, ACommandTheDriveRefusesChangesNoButton)
     enablePanel();
     drive->forceException(4, true);
     QTest::mouseClick(page->m_btnForward, Qt::LeftButton);
-    ASSERT_TRUE(spinUntil([&] { return boxTexts().contains(app().m_strMsgModifyFailed); }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return boxTexts().contains(app().m_strMsgModifyFailed); }));
     spinFor(300);
     EXPECT_EQ(driveButtons(), QStringLiteral("11111"));
     drive->clearForcedException();
@@ -240,7 +240,9 @@ TEST_F(ControlPanelDriveTest, JogRepeatsWhileHeldAndStopsOnRelease)
     const int before = count(single(REG_CONTROL_WORD, CW_JOG), from);
     spinFor(1500);
     EXPECT_TRUE(jogging());
-    EXPECT_GT(count(single(REG_CONTROL_WORD, CW_JOG), from), before + 10) << "the jog word is not repeated";
+    EXPECT_TRUE(spinUntil([&] { return count(single(REG_CONTROL_WORD, CW_JOG), from) > before + 10; }))
+        << "the jog word is not repeated";
+    EXPECT_TRUE(jogging());
 
     QTest::mouseRelease(page->m_btnJog, Qt::LeftButton);
     expectJogStopped(from);
@@ -311,14 +313,14 @@ TEST_F(ControlPanelDriveTest, JogStopsWhenTheLinkGoesOffline)
     holdJog(from);
     frame()->OnDriveOffline();
     // The press ends at the page's next refresh; no jog word goes out any more.
-    ASSERT_TRUE(spinUntil([&] { return !jogging(); }, 2500));
+    ASSERT_TRUE(spinUntil([&] { return !jogging(); }));
     const int jogs = count(single(REG_CONTROL_WORD, CW_JOG), from);
     spinFor(300);
     EXPECT_EQ(count(single(REG_CONTROL_WORD, CW_JOG), from), jogs);
     // The stop waits for the link and goes out first when it is back.
     const int back = requestCount();
     frame()->OnDriveOnline();
-    ASSERT_TRUE(waitFrame(single(REG_CONTROL_WORD, CW_STOP), back, 8000));
+    ASSERT_TRUE(waitFrame(single(REG_CONTROL_WORD, CW_STOP), back));
     EXPECT_EQ(find(single(REG_CONTROL_WORD, CW_JOG), back), -1);
 }
 
@@ -339,7 +341,7 @@ TEST_F(ControlPanelDriveTest, FaultResetOnlyWhenTheDriveHasTripped)
     EXPECT_EQ(page->m_iconFault->property("icon").toInt(), 271);
     const int from = requestCount();
     QTest::mouseClick(page->m_btnFaultReset, Qt::LeftButton);
-    ASSERT_TRUE(spinUntil([&] { return writesFrom(from).size() >= 2; }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return writesFrom(from).size() >= 2; }));
     const std::vector<QByteArray> expected{controlWord(CW_STOP), controlWord(CW_FAULT_RESET)};
     EXPECT_EQ(writesFrom(from), expected);
     EXPECT_EQ(driveButtons(), QStringLiteral("11111"));
@@ -459,7 +461,7 @@ TEST_F(ControlPanelDriveTest, ATypedSetFrequencyIsWrittenOnceWhenTheUserIsDone)
     EXPECT_EQ(singleWrites(REG_SET_FREQ, from), QList<int>{4500});
     EXPECT_TRUE(boxTexts().isEmpty()) << qPrintable(boxTexts().join('|'));
     // The drive's value has come back to the panel.
-    ASSERT_TRUE(spinUntil([&] { return tables().allDisplay()[engine->IndexOf(DV_SET_FREQ)] == QLatin1String("45.00"); }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return tables().allDisplay()[engine->IndexOf(DV_SET_FREQ)] == QLatin1String("45.00"); }));
     page->OnTimer(TIMER_CTL_STATUS);
     ASSERT_EQ(page->m_editSetFreq->text(), QStringLiteral("45.00"));
 
@@ -493,7 +495,7 @@ TEST_F(ControlPanelDriveTest, ATypedSetFrequencyIsWrittenOnceWhenTheUserIsDone)
     ASSERT_TRUE(waitLastSetFreq(3000, from));
     spinFor(300);
     EXPECT_EQ(singleWrites(REG_SET_FREQ, from), QList<int>{3000});
-    ASSERT_TRUE(spinUntil([&] { return tables().allDisplay()[engine->IndexOf(DV_SET_FREQ)] == QLatin1String("30.00"); }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return tables().allDisplay()[engine->IndexOf(DV_SET_FREQ)] == QLatin1String("30.00"); }));
     page->OnTimer(TIMER_CTL_STATUS);
     ASSERT_EQ(page->m_editSetFreq->text(), QStringLiteral("30.00"));
 

@@ -181,7 +181,7 @@ TEST_F(ControlPanelTest, AWatchedRowTakesTheParameterChosenForIt)
         cancelled = true;
     });
     QTest::mouseClick(page->m_btnSlot[2], Qt::LeftButton);
-    ASSERT_TRUE(spinUntil([&] { return cancelled; }, 3000));
+    ASSERT_TRUE(spinUntil([&] { return cancelled; }));
     QCoreApplication::processEvents();
     EXPECT_EQ(page->m_strSlotCode[2], QStringLiteral("P05.14"));
     EXPECT_EQ(page->m_list->GetItemText(2, 2), oldName);
@@ -194,7 +194,7 @@ TEST_F(ControlPanelTest, AWatchedRowTakesTheParameterChosenForIt)
         QTest::mouseClick(dlg->m_btnOk, Qt::LeftButton);
     });
     QTest::mouseClick(page->m_btnSlot[2], Qt::LeftButton);
-    spinUntil([&] { return page->m_strSlotCode[2] == QLatin1String("P01.02"); }, 3000);
+    spinUntil([&] { return page->m_strSlotCode[2] == QLatin1String("P01.02"); });
     EXPECT_EQ(preset, (QStringList{QStringLiteral("P05.14"), QStringLiteral("Output current")}));
     EXPECT_EQ(page->m_nSelSlot, 2);
     EXPECT_EQ(app().m_nSlotTarget, SLOT_TARGET_CONTROL);

@@ -48,9 +48,9 @@ TEST_P(PageScreenshot, ControlPanelAndMonitor)
     CFormViewControl* control = openControl();
     ASSERT_NE(control, nullptr);
     QTest::mouseClick(control->m_btnEnable, Qt::LeftButton);
-    ASSERT_TRUE(spinUntil([&] { return control->m_btnDisable->isEnabled(); }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return control->m_btnDisable->isEnabled(); }));
     QTest::mouseClick(control->m_btnForward, Qt::LeftButton);
-    ASSERT_TRUE(spinUntil([&] { return !control->m_btnForward->isEnabled(); }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return !control->m_btnForward->isEnabled(); }));
     spinFor(1200);
     save(QStringLiteral("control_%1.png").arg(tag));
     frame()->resize(1600, 1000);

@@ -181,9 +181,10 @@ TEST(ListViewMenu, SelectorRowsEditTheTableTheirLevelControlNames)
     // Any other level opens nothing.
     shell.tables().raw(8)[0] = QStringLiteral("2");
     bool shown = false;
-    WhenDialogShows<CDlgEditparam>([&](CDlgEditparam* dlg) { shown = true; dlg->reject(); }, 300);
+    QPointer<QTimer> watch = WhenDialogShows<CDlgEditparam>([&](CDlgEditparam* dlg) { shown = true; dlg->reject(); });
     ViewsShell::doubleClickRow(page, 2);
     spinFor(400);
+    delete watch;
     EXPECT_FALSE(shown);
 }
 
@@ -197,9 +198,11 @@ TEST(ListViewMenu, EnterEditsTheLastSelectedRowAndEmptySpaceOpensNothing)
 
     auto opened = [&](std::function<void()> action) {
         QString code;
-        WhenDialogShows<CDlgEditparam>([&](CDlgEditparam* dlg) { code = dlg->m_strCode; dlg->reject(); }, 200);
+        QPointer<QTimer> watch =
+            WhenDialogShows<CDlgEditparam>([&](CDlgEditparam* dlg) { code = dlg->m_strCode; dlg->reject(); });
         action();
         spinFor(250);
+        delete watch;
         return code;
     };
     list->clearSelection();

@@ -59,24 +59,28 @@ TEST_F(MonitorDriveTest, RecordingReadsTheChannelsBetweenPollBlocksAndPlotsTheir
 {
     const int from = requestCount();
     QTest::mouseClick(page->m_btnStart, Qt::LeftButton);
-    ASSERT_TRUE(spinUntil([&] { return findSeries(from) >= 0; }, 5000)) << "no channel reads";
+    ASSERT_TRUE(spinUntil([&] { return findSeries(from) >= 0; })) << "no channel reads";
     // Two poll blocks between one series and the next.
     const int first = findSeries(from);
-    ASSERT_TRUE(spinUntil([&] { return findSeries(first + 4) >= 0; }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return findSeries(first + 4) >= 0; }));
     const int second = findSeries(first + 4);
     EXPECT_EQ(second - first, 4 + 2);
 
-    spinFor(1500);
+    // Ten samples of every channel.
+    ASSERT_TRUE(spinUntil([&] {
+        for (int i = 0; i < 4; ++i)
+            if (page->m_chart->Series(i).Count() < 10)
+                return false;
+        return true;
+    }));
     const double expected[4] = {50, 25, 540.0 / 830 * 100, 50};
-    for (int i = 0; i < 4; ++i) {
-        EXPECT_GE(page->m_chart->Series(i).Count(), 10) << i;
+    for (int i = 0; i < 4; ++i)
         EXPECT_NEAR(lastY(i), expected[i], 1e-9) << i;
-    }
     EXPECT_EQ(page->m_list->GetItemText(1, 5), QStringLiteral("10.00"));
 
     // A new value of the drive reaches its curve within the next samples.
     drive->setRegister(511, 3000);
-    ASSERT_TRUE(spinUntil([&] { return std::abs(lastY(1) - 75) < 1e-9; }, 3000));
+    ASSERT_TRUE(spinUntil([&] { return std::abs(lastY(1) - 75) < 1e-9; }));
     EXPECT_EQ(page->m_list->GetItemText(1, 5), QStringLiteral("30.00"));
 }
 
@@ -88,7 +92,7 @@ TEST_F(MonitorDriveTest, ALateDriveNeverPlotsAnotherChannelsValue)
     const QString shown[4] = {QStringLiteral("20.00"), QStringLiteral("10.00"), QStringLiteral("540"),
                               QStringLiteral("9.9")};
     QTest::mouseClick(page->m_btnStart, Qt::LeftButton);
-    ASSERT_TRUE(spinUntil([&] { return std::abs(lastY(3) - expected[3]) < 1e-9; }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return std::abs(lastY(3) - expected[3]) < 1e-9; }));
     // The points from here on.
     long first[4];
     for (int i = 0; i < 4; ++i)
@@ -128,38 +132,38 @@ TEST_F(MonitorDriveTest, ALateDriveNeverPlotsAnotherChannelsValue)
 TEST_F(MonitorDriveTest, StopEndsTheChannelReadsAndPollingGoesOn)
 {
     QTest::mouseClick(page->m_btnStart, Qt::LeftButton);
-    ASSERT_TRUE(spinUntil([&] { return findSeries(0) >= 0; }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return findSeries(0) >= 0; }));
     QTest::mouseClick(page->m_btnStop, Qt::LeftButton);
     // At the end of the poll cycle in progress the engine leaves the interleave.
-    ASSERT_TRUE(spinUntil([&] { return !engine->IsMonitorOn(); }, 8000));
+    ASSERT_TRUE(spinUntil([&] { return !engine->IsMonitorOn(); }));
     const int after = requestCount();
     const long points = page->m_chart->Series(0).Count();
     const int cycles = polledCycles();
-    spinFor(1500);
+    // Whole poll cycles go by without a channel read.
+    ASSERT_TRUE(spinUntil([&] { return polledCycles() >= cycles + 2; })) << "polling stopped";
     EXPECT_EQ(findSeries(after), -1);
-    EXPECT_GT(polledCycles(), cycles);
     EXPECT_EQ(page->m_chart->Series(0).Count(), points);
 
     // Started again, the reads come back and stay until the next Stop.
     const int again = requestCount();
     QTest::mouseClick(page->m_btnStart, Qt::LeftButton);
-    ASSERT_TRUE(spinUntil([&] { return findSeries(again) >= 0; }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return findSeries(again) >= 0; }));
     const int cyclesNow = polledCycles();
-    ASSERT_TRUE(spinUntil([&] { return polledCycles() >= cyclesNow + 1; }, 8000));
+    ASSERT_TRUE(spinUntil([&] { return polledCycles() >= cyclesNow + 1; }));
     const int later = requestCount();
-    ASSERT_TRUE(spinUntil([&] { return findSeries(later) >= 0; }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return findSeries(later) >= 0; }));
 }
 
 TEST_F(MonitorDriveTest, ClosingThePageInTheMiddleOfTheChannelReadsLeavesPollingRunning)
 {
     QTest::mouseClick(page->m_btnStart, Qt::LeftButton);
     // Close while the second channel's read is on its way.
-    ASSERT_TRUE(spinUntil([&] { return EngineProbe::SeqState(*engine) == SEQ_MONITOR_CH2; }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return EngineProbe::SeqState(*engine) == SEQ_MONITOR_CH2; }));
     app().m_pPageTree->ClosePage(PAGE_MONITOR);
     EXPECT_FALSE(engine->IsMonitorOn());
     const int closed = requestCount();
     const int cycles = polledCycles();
-    ASSERT_TRUE(spinUntil([&] { return polledCycles() >= cycles + 2; }, 8000)) << "polling stopped";
+    ASSERT_TRUE(spinUntil([&] { return polledCycles() >= cycles + 2; })) << "polling stopped";
     // No series of channel reads starts after the one in progress.
     const std::vector<QByteArray> r = requests();
     int channelReads = 0;

@@ -407,7 +407,7 @@ TEST_F(MonitorTest, AChannelTakesTheParameterChosenForItAndTheEngineReadsIt)
         QTest::mouseClick(dlg->m_btnOk, Qt::LeftButton);
     });
     QTest::mouseClick(page->m_btnChoose[0], Qt::LeftButton);
-    ASSERT_TRUE(spinUntil([&] { return page->m_strChanCode[0] == QLatin1String("P05.13"); }, 3000));
+    ASSERT_TRUE(spinUntil([&] { return page->m_strChanCode[0] == QLatin1String("P05.13"); }));
     EXPECT_EQ(page->m_nSelChannel, 0);
     EXPECT_EQ(page->m_list->GetItemText(0, 1), QStringLiteral("P05.13"));
     EXPECT_EQ(page->m_list->GetItemText(0, 3), QStringLiteral("DC voltage"));

@@ -100,7 +100,7 @@ protected:
     {
         drive->setRegister(102, 4000);  // P01.02 = 40.00 Hz: a value the defaults do not hold
         frame()->OnDriveOnline();
-        ASSERT_TRUE(spinUntil([&] { return tables().display(1)[1] == QLatin1String("40.00"); }, 8000))
+        ASSERT_TRUE(spinUntil([&] { return tables().display(1)[1] == QLatin1String("40.00"); }))
             << "no poll cycle reached the value tables";
         ASSERT_EQ(frame()->m_bOnline, 1);
         waitPollCycle();  // every block read at least once
@@ -109,7 +109,7 @@ protected:
     void waitPollCycle()
     {
         const int cycles = polledCycles();
-        ASSERT_TRUE(spinUntil([&] { return polledCycles() >= cycles + 2; }, 8000));
+        ASSERT_TRUE(spinUntil([&] { return polledCycles() >= cycles + 2; })) << qPrintable(boxTexts().join('|'));
     }
     // Complete reads of poll block 0 so far.
     int polledCycles() const
@@ -152,9 +152,9 @@ protected:
             n += r[i] == f;
         return n;
     }
-    bool waitFrame(const QByteArray& f, int from = 0, int ms = 5000)
+    bool waitFrame(const QByteArray& f, int from = 0)
     {
-        return spinUntil([&] { return find(f, from) >= 0; }, ms);
+        return spinUntil([&] { return find(f, from) >= 0; });
     }
     // The writes (functions 06 and 16) from index from on.
     std::vector<QByteArray> writesFrom(int from) const

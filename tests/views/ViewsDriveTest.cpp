@@ -35,7 +35,7 @@ protected:
         drive->setRegister(REG_DRIVE_ID, DRIVE_ID_VALUE);
         drive->setRegister(103, 1000);  // P01.03 = 10.00 Hz, away from its default
         shell->frame()->OnDriveOnline();
-        ASSERT_TRUE(spinUntil([&] { return shell->tables().display(1)[2] == QLatin1String("10.00"); }, 8000))
+        ASSERT_TRUE(spinUntil([&] { return shell->tables().display(1)[2] == QLatin1String("10.00"); }))
             << "no poll cycle reached the value tables";
         ASSERT_EQ(shell->frame()->m_bOnline, 1);
         page = shell->open(1);
@@ -78,10 +78,10 @@ TEST_F(EditOnline, AnEditIsWrittenToTheDriveAndComesBackThroughPolling)
     }));
     // Online the dialog leaves the value tables to polling.
     EXPECT_EQ(shell->tables().display(1)[1], QStringLiteral("50.00"));
-    ASSERT_TRUE(spinUntil([&] { return sawBox(shell->app->m_strMsgModifyOk); }, 5000)) << "no echo of the write";
+    ASSERT_TRUE(spinUntil([&] { return sawBox(shell->app->m_strMsgModifyOk); })) << "no echo of the write";
     EXPECT_EQ(drive->registerValue(102), 4500);
     EXPECT_EQ(writes(), (QList<QPair<int, int>>{{102, 4500}}));
-    ASSERT_TRUE(spinUntil([&] { return page->GetListCtrl()->GetItemText(1, 3) == QLatin1String("45.00"); }, 8000));
+    ASSERT_TRUE(spinUntil([&] { return page->GetListCtrl()->GetItemText(1, 3) == QLatin1String("45.00"); }));
     EXPECT_TRUE(page->IsRowChanged(1));
 }
 
@@ -92,14 +92,16 @@ TEST_F(EditOnline, NegativeValuesGoOutAsTwosComplementAndOptionsAsTheirPosition)
         TypeValue(dlg, QStringLiteral("-12.345"));
         QTest::mouseClick(dlg->m_btnOk, Qt::LeftButton);
     }));
-    ASSERT_TRUE(spinUntil([&] { return drive->registerValue(401) == 64302; }, 5000));
-    ASSERT_TRUE(spinUntil([&] { return p04->GetListCtrl()->GetItemText(0, 3) == QLatin1String("-12.34"); }, 8000));
+    ASSERT_TRUE(spinUntil([&] { return drive->registerValue(401) == 64302; }))
+        << qPrintable(shell->boxTexts().join('|'));
+    ASSERT_TRUE(spinUntil([&] { return p04->GetListCtrl()->GetItemText(0, 3) == QLatin1String("-12.34"); }));
 
     ASSERT_TRUE(shell->editRow(page, 0, [&](CDlgEditparam* dlg) {
         dlg->m_comboOptions->setCurrentIndex(2);
         QTest::mouseClick(dlg->m_btnOk, Qt::LeftButton);
     }));
-    ASSERT_TRUE(spinUntil([&] { return drive->registerValue(101) == 2; }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return drive->registerValue(101) == 2; }))
+        << qPrintable(shell->boxTexts().join('|'));
 }
 
 TEST_F(EditOnline, RefusedEditsSendNothing)
@@ -147,7 +149,7 @@ TEST_F(EditOnline, APendingWriteKeepsItsRegisterAndASecondApplyReplacesItsValue)
         EXPECT_EQ(dlg->m_nParamNumber, 104);
         dlg->OnBtnCancel();
     }));
-    ASSERT_TRUE(spinUntil([&] { return sawBox(shell->app->m_strMsgModifyOk); }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return sawBox(shell->app->m_strMsgModifyOk); }));
     EXPECT_EQ(writes(), (QList<QPair<int, int>>{{102, 4600}}));
     EXPECT_EQ(drive->registerValue(102), 4600);
 }
@@ -181,10 +183,12 @@ TEST_F(EditOnline, EveryGroupPageShowsTheDriveAndEditsIt)
     for (const Edit& e : edits) {
         SCOPED_TRACE(e.group);
         if (e.reg) {
-            ASSERT_TRUE(spinUntil([&] { return drive->registerValue(e.reg) == (e.raw & 0xFFFF); }, 8000));
+            ASSERT_TRUE(spinUntil([&] { return drive->registerValue(e.reg) == (e.raw & 0xFFFF); }))
+                << qPrintable(shell->boxTexts().join('|'));
         }
-        ASSERT_TRUE(spinUntil([&] { return e.page->GetListCtrl()->GetItemText(e.row, 3) == e.text; }, 8000))
-            << "row " << e.row << " shows " << qPrintable(e.page->GetListCtrl()->GetItemText(e.row, 3));
+        ASSERT_TRUE(spinUntil([&] { return e.page->GetListCtrl()->GetItemText(e.row, 3) == e.text; }))
+            << "row " << e.row << " shows " << qPrintable(e.page->GetListCtrl()->GetItemText(e.row, 3)) << " "
+            << qPrintable(shell->boxTexts().join('|'));
         EXPECT_TRUE(e.page->IsRowChanged(e.row));
     }
     const QStringList boxes = shell->boxTexts();
