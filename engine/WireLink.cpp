@@ -162,8 +162,13 @@ void WireLink::onSendDue()
         // The line went quiet after bytes came. A reply that arrived whole
         // but spoiled, or began and was cut short, answers the send; stray
         // bytes do not, and the reply is still awaited.
-        if (!spoiledReplyCame())
+        const qint64 wait = spoiledReplyAfter(now);
+        if (wait < 0)
             return;
+        if (wait > 0) {
+            m_sendTimer.start(static_cast<int>(wait));
+            return;
+        }
         lastSendFailed(true);
     }
     if (m_bGiveUpWhenQuiet) {
@@ -290,11 +295,17 @@ void WireLink::lastSendFailed(bool bAnswered)
         m_bGiveUpWhenQuiet = true;
 }
 
-bool WireLink::spoiledReplyCame() const
+qint64 WireLink::spoiledReplyAfter(qint64 now) const
 {
-    // As many bytes as the reply, whatever they are, or our node and the
-    // request's function (or its refusal) at the start of what may be it.
-    return m_nRxLen >= m_nExpectedLength || m_bReplyBegun;
+    // Our node and the request's function (or its refusal) at the start of
+    // what may still be the reply: it may be on its way yet.
+    if (m_nRxLen - m_nAwaitedStart >= 2)
+        return qMax<qint64>(0, m_nLastByteMs + CUT_SHORT_QUIET_MS - now);
+    // As many bytes as the reply, whatever they are, or the start of a
+    // reply that can no longer become it.
+    if (m_nRxLen >= m_nExpectedLength || m_bReplyBegun)
+        return 0;
+    return -1;
 }
 
 void WireLink::abandonRequest()

@@ -15,8 +15,9 @@
 // second to answer (committing a write to its memory takes a few hundred
 // milliseconds), so the reply time-out is the wire time of the request and
 // its reply plus that second. A reply that came spoiled answers its send:
-// bytes as many as the reply, or the start of a reply from our node cut
-// short, and then the line quiet for the quiet delay. The request then goes
+// bytes as many as the reply and then the line quiet for the quiet delay,
+// or the start of a reply from our node and then the line quiet for longer
+// (a reply held up on its way is no reply cut short). The request then goes
 // out again at once, not after the time-out; only a reply that never comes
 // costs the time-out. Until the resend is on the line a sound reply is
 // still taken, and a reply to any send of the request answers it.
@@ -60,6 +61,11 @@ class WireLink : public QObject
 public:
     static constexpr int RX_BUFFER_SIZE = 200;     // the longest reply taken
     static constexpr int SEND_DELAY_MS = 20;       // quiet line before every request
+    // Quiet line after which a reply from our node that began but has not
+    // reached its length is taken as cut short. Adapters hand bytes on in
+    // bursts and a busy machine reads them late, so a pause inside a reply
+    // is longer than the quiet delay.
+    static constexpr int CUT_SHORT_QUIET_MS = 200;
     static constexpr int REPLY_ATTEMPTS = 3;       // sends of one request before giving up
     // Reply time-out beyond the frames' wire time: the second without a
     // byte after which the link supervision counts the link lost.
@@ -151,8 +157,9 @@ private:
     // the frame goes out again when the line is quiet, or the link gives
     // up after the last attempt.
     void lastSendFailed(bool bAnswered);
-    // Bytes came since the send that answer it, but not soundly.
-    bool spoiledReplyCame() const;
+    // How long the line must yet stay quiet before what came since the send
+    // is taken as a spoiled reply to it; -1 when it is no reply at all.
+    qint64 spoiledReplyAfter(qint64 now) const;
     // The frame of the request goes on the line: its reply is now awaited.
     void putOnLine(qint64 now);
     // How long a new request must wait for the listed frame (0: not at all).

@@ -472,6 +472,8 @@ TEST_F(Wire, ASpoiledReplyIsReadAgainWithoutWaitingForTheTimeOut)
         {"cut after our node and function", Fault::truncated(5)},
         {"a refusal with a bad CRC", Fault::noiseInstead(withBadCrc(ModbusFrame::exceptionReply(1, 0x03, 2)))},
         {"as many bytes of noise as the reply", Fault::noiseInstead(QByteArray(7, '\xA5'))},
+        {"its rest later than a reply cut short",
+         Fault::split(4, std::chrono::milliseconds(WireLink::CUT_SHORT_QUIET_MS * 3 / 2))},
     };
     constexpr int reads = 30;
     for (const auto& c : cases) {
@@ -492,6 +494,22 @@ TEST_F(Wire, ASpoiledReplyIsReadAgainWithoutWaitingForTheTimeOut)
         EXPECT_EQ(drive->requestCount(), reads + spoiled);
         drive->clearFaults();
     }
+}
+
+// An adapter hands a reply on in bursts, or a busy machine reads it late:
+// a pause inside a reply from our node, longer than the quiet delay, is no
+// reply cut short. Each read goes out once and is answered.
+TEST_F(Wire, AReplyHeldUpOnItsWayIsTakenWithoutAResend)
+{
+    wire->SetReplyMarginMs(60000);
+    drive->setPersistentFault(Fault::split(4, std::chrono::milliseconds(WireLink::CUT_SHORT_QUIET_MS / 2)));
+    constexpr int reads = 10;
+    Chain chain(*wire, reads);
+    chain.next();
+    ASSERT_TRUE(spinUntil([&] { return chain.credited + chain.wrong.size() >= reads; })) << chain.credited
+                                                                                         << " taken";
+    EXPECT_EQ(chain.wrong, QStringList());
+    EXPECT_EQ(drive->requestCount(), reads);
 }
 
 // A two-wire adapter hands back every frame sent. The first read shows it;

@@ -255,7 +255,7 @@ TEST_P(RealLine, TheFirstOnlineAfterALinkLossConnects)
         {"silence", [&] { drive->setPersistentFault(Fault::silence()); }, [&] { drive->clearFaults(); }},
         {"noise instead", [&] { drive->setPersistentFault(Fault::noiseInstead(QByteArray::fromHex("0103ff00a5"))); },
          [&] { drive->clearFaults(); }},
-        {"split by a silence", [&] { drive->setPersistentFault(Fault::split(4, 60ms)); },
+        {"split by a silence", [&] { drive->setPersistentFault(Fault::split(4, 400ms)); },
          [&] { drive->clearFaults(); }},
         {"later than a second", [&] { drive->setReplyDelay(2500ms); },
          [&] {
