@@ -182,6 +182,11 @@ void WireLink::onSendDue()
             return;
         }
     }
+    // The time of the send is taken before the frame is handed on: the
+    // program may be held up between the two (a busy machine), and a reply
+    // must never seem to have come sooner after the send than the line
+    // could carry it.
+    now = m_clock.elapsed();
     if (!m_comm.GetPortOpen() || !m_comm.SetOutput(m_frame)) {
         // The port was closed meanwhile: nothing can be sent.
         lineLost();
@@ -190,7 +195,6 @@ void WireLink::onSendDue()
     // The frame goes on the line now, not at the next turn of the event loop.
     if (QSerialPort* port = m_comm.port())
         port->flush();
-    now = m_clock.elapsed();
     putOnLine(now);
 }
 
