@@ -204,14 +204,20 @@ TEST_P(RealLine, ADriveSlowToAnswerIsWrittenOnceAndNeverCalledLost)
 }
 
 // A two-wire adapter that hands back every frame it sends: polling reads
-// the drive's values, a write the drive refuses is reported refused, a
-// write it never answers is never reported done, and after the link loss
-// that follows, the first Online connects.
+// the drive's values, an uploaded file downloads back to its end, a write
+// the drive refuses is reported refused, a write it never answers is never
+// reported done, and after the link loss that follows, the first Online
+// connects.
 TEST_P(RealLine, AnEchoingAdapterNeverConfirmsAWriteTheDriveDidNotTake)
 {
     drive->setEcho(true);
     ASSERT_TRUE(online());
-    ASSERT_TRUE(uploadEqualsTheDrive());
+    const QString path = shell->dir.filePath("drive.txt");
+    ASSERT_FALSE(UploadFile(*shell, path).isEmpty()) << qPrintable(boxTexts());
+    ASSERT_EQ(rowNotTheDrives(), -1);
+    const QHash<int, quint16> read = ValuesRead(tables());
+    ASSERT_TRUE(DownloadFile(*shell, *drive, path)) << qPrintable(boxTexts());
+    ExpectWrittenAsRead(ReadDownloadLog(*drive, controlWord()), engine->WriteBlockCount(), read, engine->Profile());
 
     shell->ui.clear();
     drive->refuseWrite(writtenRegister(), 4550, 4);
