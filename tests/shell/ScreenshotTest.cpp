@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QMessageBox>
 #include <QElapsedTimer>
 #include <QPixmap>
 #include <QScreen>
 
 #include "compact/CompactProfile.h"
+#include "engine/CutShortDownload.h"
 #include "shell/MyCtrlTree.h"
 #include "shell/PageCode.h"
 #include "tests/shell/ShellFixture.h"
@@ -61,4 +63,29 @@ TEST(Screenshot, CompactMainWindowAndControlPanel)
     shell.app->m_pPageTree->OpenPage(PAGE_CONTROL);
     settle();
     shell.frame()->grab().save(QDir(out).filePath("compact_control.png"));
+}
+
+// The box of a link lost during a download, in both languages: the loss,
+// then how far the download got.
+TEST(Screenshot, LinkLossBoxTellingHowFarADownloadGot)
+{
+    const QString out = qEnvironmentVariable("KORVEX_SCREENSHOT_DIR");
+    if (out.isEmpty())
+        GTEST_SKIP() << "set KORVEX_SCREENSHOT_DIR to take the pictures";
+    for (const QByteArray& language : {QByteArray("English"), QByteArray("中文")}) {
+        ShellFixture shell(language);
+        ASSERT_TRUE(shell.start());
+        CutShortDownload cut;
+        cut.nBlocks = 43;
+        cut.nBlocksConfirmed = 20;
+        cut.confirmed = {1, 161, QStringLiteral("P00.00"), QStringLiteral("P07.12")};
+        cut.pending = {162, 177, QStringLiteral("P07.13"), QStringLiteral("P07.28")};
+        QMessageBox box(QMessageBox::Critical, shell.app->m_strCapCommLost,
+                        shell.app->m_strMsgReconnect + QStringLiteral("\r\n\r\n") + cut.Describe(*shell.app),
+                        QMessageBox::Ok);
+        box.show();
+        settle();
+        const QString tag = language == "English" ? QStringLiteral("en") : QStringLiteral("zh");
+        box.grab().save(QDir(out).filePath("download_cut_" + tag + ".png"));
+    }
 }
