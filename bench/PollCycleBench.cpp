@@ -74,6 +74,18 @@ struct Result
     double maxBlockMs = 0;
 };
 
+// Opens the engine's port on the drive's line and starts the link.
+bool connectTo(CKorvexView& engine, const SimulatedDrive& drive, const char* settings)
+{
+    CMSComm& port = EngineProbe::Port(engine);
+    port.SetPortName(drive.portPath());
+    port.SetInputMode(1);
+    port.SetRThreshold(1);
+    port.SetInputLen(0);
+    port.SetSettings(QString::fromLatin1(settings));
+    return port.SetPortOpen(true) && engine.StartCommunication();
+}
+
 Result runAt(const EditionProfile& profile, const char* version, const char* settings, int cycles)
 {
     Result result;
@@ -100,13 +112,7 @@ Result runAt(const EditionProfile& profile, const char* version, const char* set
     const int blocks = engine.ReadBlockCount();
     if (blocks <= 0)
         return result;
-    CMSComm& port = EngineProbe::Port(engine);
-    port.SetPortName(drive.portPath());
-    port.SetInputMode(1);
-    port.SetRThreshold(1);
-    port.SetInputLen(0);
-    port.SetSettings(QString::fromLatin1(settings));
-    if (!port.SetPortOpen(true) || !engine.StartCommunication())
+    if (!connectTo(engine, drive, settings))
         return result;
 
     // Identification, one cycle to settle, then the measured cycles.
@@ -114,7 +120,7 @@ Result runAt(const EditionProfile& profile, const char* version, const char* set
     const int timeoutMs = 3000 * (cycles + 2);
     if (!spinUntil([&] { return drive.requestCount() >= requestsNeeded; }, timeoutMs))
         return result;
-    port.SetPortOpen(false);
+    EngineProbe::Port(engine).SetPortOpen(false);
 
     const std::vector<SimulatedDrive::Frame> frames = drive.frames();
     std::vector<SimulatedDrive::Frame> requests;
@@ -156,13 +162,7 @@ int requestsIn(const EditionProfile& profile, const char* version, const char* s
     engine.OnInitialUpdate();
     engine.OnCreate();
     drive.setRegister(profile.registers.nDriveId, profile.nDriveIdValue);
-    CMSComm& port = EngineProbe::Port(engine);
-    port.SetPortName(drive.portPath());
-    port.SetInputMode(1);
-    port.SetRThreshold(1);
-    port.SetInputLen(0);
-    port.SetSettings(QString::fromLatin1(settings));
-    if (!port.SetPortOpen(true) || !engine.StartCommunication())
+    if (!connectTo(engine, drive, settings))
         return -1;
     // The faults start once the drive is identified and polled.
     if (!spinUntil([&] { return engine.PollCycles() >= 1; }, 30000))
@@ -171,7 +171,7 @@ int requestsIn(const EditionProfile& profile, const char* version, const char* s
     const int from = drive.requestCount();
     spinFor(seconds * 1000);
     const int sent = drive.requestCount() - from;
-    port.SetPortOpen(false);
+    EngineProbe::Port(engine).SetPortOpen(false);
     return sent;
 }
 

@@ -26,6 +26,11 @@ struct ModbusFrame
 
     // The good reply of the drive to a read: node, 03, byte count, words, CRC.
     static QByteArray readReply(int node, const QList<int>& words);
+    // The length of the reply to a read request (function 3).
+    static int readReplyLength(const QByteArray& request)
+    {
+        return 5 + 2 * ((quint8(request.at(4)) << 8) | quint8(request.at(5)));
+    }
     // An exception reply: node, function + 0x80, code, CRC.
     static QByteArray exceptionReply(int node, int function, int code);
 

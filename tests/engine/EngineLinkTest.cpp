@@ -1,10 +1,5 @@
 // The engine against the simulated drive: identification and the poll
 // chain, read from the drive's request log frame by frame.
-#include <QElapsedTimer>
-#include <QSerialPort>
-#include <QThread>
-#include <sys/ioctl.h>
-
 #include "tests/engine/LinkFixture.h"
 #include "tests/support/EngineProbe.h"
 
@@ -164,16 +159,9 @@ TEST_F(Link, AReplyWaitingWhileTheProgramWasHeldUpShowsAsWaitingInput)
     engine->TakeLinkActivity();  // what came before
     EXPECT_FALSE(engine->InputWaiting());
     // Held up: no event is handled until the whole reply is in the port.
-    const int handle = EngineProbe::Port(*engine).port()->handle();
     const QByteArray read = requests()[sent];
     ASSERT_EQ(read[1], 0x03);
-    const int replyLength = 5 + 2 * ((quint8(read[4]) << 8) | quint8(read[5]));
-    int waiting = 0;
-    QElapsedTimer held;
-    held.start();
-    while ((::ioctl(handle, FIONREAD, &waiting) != 0 || waiting < replyLength) && !held.hasExpired(WAIT_LIMIT_MS))
-        QThread::msleep(1);
-    ASSERT_GE(waiting, replyLength);
+    ASSERT_TRUE(EngineProbe::HoldUntilUnread(*engine, ModbusFrame::readReplyLength(read)));
     EXPECT_FALSE(engine->TakeLinkActivity());
     EXPECT_TRUE(engine->InputWaiting());
     drive->setReplyDelays({});

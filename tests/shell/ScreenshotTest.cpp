@@ -25,14 +25,23 @@ void settle(int ms = 300)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
+constexpr const char* SKIP_REASON = "set KORVEX_SCREENSHOT_DIR to take the pictures";
+
+// Both languages the full edition shows, and the tag of each in file names.
+const QByteArray LANGUAGES[] = {QByteArray("English"), QByteArray("中文")};
+QString languageTag(const QByteArray& language)
+{
+    return language == "English" ? QStringLiteral("en") : QStringLiteral("zh");
+}
+
 } // namespace
 
 TEST(Screenshot, MainWindowInBothLanguages)
 {
     const QString out = qEnvironmentVariable("KORVEX_SCREENSHOT_DIR");
     if (out.isEmpty())
-        GTEST_SKIP() << "set KORVEX_SCREENSHOT_DIR to take the pictures";
-    for (const QByteArray& language : {QByteArray("English"), QByteArray("中文")}) {
+        GTEST_SKIP() << SKIP_REASON;
+    for (const QByteArray& language : LANGUAGES) {
         ShellFixture shell(language);
         ASSERT_TRUE(shell.start());
         shell.frame()->resize(1200, 800);
@@ -40,7 +49,7 @@ TEST(Screenshot, MainWindowInBothLanguages)
         shell.app->m_pPageTree->OpenPage(3);  // a title with an "&" on its tab
         shell.app->m_pPageTree->OpenPage(0);
         settle();
-        const QString tag = language == "English" ? QStringLiteral("en") : QStringLiteral("zh");
+        const QString tag = languageTag(language);
         shell.frame()->grab().save(QDir(out).filePath("main_" + tag + ".png"));
         shell.app->m_pPageTree->OpenPage(PAGE_BLOCK_BASE + 1);
         settle();
@@ -52,7 +61,7 @@ TEST(Screenshot, CompactMainWindowAndControlPanel)
 {
     const QString out = qEnvironmentVariable("KORVEX_SCREENSHOT_DIR");
     if (out.isEmpty())
-        GTEST_SKIP() << "set KORVEX_SCREENSHOT_DIR to take the pictures";
+        GTEST_SKIP() << SKIP_REASON;
     ShellFixture shell("中文", "V2.04", "0", CompactProfile());
     RegisterViewPages(*shell.app);
     ASSERT_TRUE(shell.start());
@@ -71,8 +80,8 @@ TEST(Screenshot, LinkLossBoxTellingHowFarADownloadGot)
 {
     const QString out = qEnvironmentVariable("KORVEX_SCREENSHOT_DIR");
     if (out.isEmpty())
-        GTEST_SKIP() << "set KORVEX_SCREENSHOT_DIR to take the pictures";
-    for (const QByteArray& language : {QByteArray("English"), QByteArray("中文")}) {
+        GTEST_SKIP() << SKIP_REASON;
+    for (const QByteArray& language : LANGUAGES) {
         ShellFixture shell(language);
         ASSERT_TRUE(shell.start());
         CutShortDownload cut;
@@ -85,7 +94,7 @@ TEST(Screenshot, LinkLossBoxTellingHowFarADownloadGot)
                         QMessageBox::Ok);
         box.show();
         settle();
-        const QString tag = language == "English" ? QStringLiteral("en") : QStringLiteral("zh");
+        const QString tag = languageTag(language);
         box.grab().save(QDir(out).filePath("download_cut_" + tag + ".png"));
     }
 }

@@ -10,9 +10,7 @@
 #include <QSet>
 #include <QTest>
 #include <QTimer>
-#include <QThread>
 #include <QToolBar>
-#include <sys/ioctl.h>
 
 #include "dialogs/DlgComSet.h"
 #include "engine/CatalogueModel.h"
@@ -207,14 +205,7 @@ TEST_F(ShellDriveTest, AReplyThatCameWhileTheProgramWasHeldUpIsNoLinkLoss)
     tick();  // what came before the read: the link is alive
     const QByteArray read = drive->requests()[sent].bytes;
     ASSERT_EQ(read[1], 0x03);
-    const int replyLength = 5 + 2 * ((quint8(read[4]) << 8) | quint8(read[5]));
-    const int handle = EngineProbe::Port(*engine).port()->handle();
-    int waiting = 0;
-    QElapsedTimer held;
-    held.start();
-    while ((::ioctl(handle, FIONREAD, &waiting) != 0 || waiting < replyLength) && !held.hasExpired(WAIT_LIMIT_MS))
-        QThread::msleep(1);
-    ASSERT_GE(waiting, replyLength);
+    ASSERT_TRUE(EngineProbe::HoldUntilUnread(*engine, ModbusFrame::readReplyLength(read)));
     tick();
     EXPECT_FALSE(sawBox(shell->app->m_strMsgReconnect));
     EXPECT_EQ(frame()->m_bOnline, 1);
@@ -238,10 +229,7 @@ TEST_F(ShellDriveTest, AReplyThatCameWhileTheProgramWasHeldUpIsNoLinkLoss)
     EXPECT_EQ(frame()->m_bOnline, 1);
     // Held up again until the other node's frame is in the port: the tick
     // that finds it waiting judges at the next, which finds nothing taken.
-    held.restart();
-    while ((::ioctl(handle, FIONREAD, &waiting) != 0 || waiting < 7) && !held.hasExpired(WAIT_LIMIT_MS))
-        QThread::msleep(1);
-    ASSERT_GE(waiting, 7);
+    ASSERT_TRUE(EngineProbe::HoldUntilUnread(*engine, 7));
     tick();
     EXPECT_FALSE(sawBox(shell->app->m_strMsgReconnect));
     tick();
