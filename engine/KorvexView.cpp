@@ -26,12 +26,13 @@ bool isMonitorState(int state)
 
 } // namespace
 
-CKorvexView::CKorvexView(EngineHost* host, const EditionProfile& profile, QObject* parent)
+CKorvexView::CKorvexView(EngineHost* host, const EditionProfile& profile, QObject* parent, LinkPlatform platform)
     : QObject(parent)
+    , m_comm(nullptr, std::move(platform.line))
     , m_pHost(host)
     , m_profile(profile)
     , m_tables(profile.groups)
-    , m_wire(m_comm)
+    , m_wire(m_comm, platform.time)
 {
     connect(&m_wire, &WireLink::ReplyReceived, this, &CKorvexView::onWireReply);
     connect(&m_wire, &WireLink::ExceptionReceived, this, &CKorvexView::onWireException);

@@ -14,6 +14,7 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <memory>
 
 #include "engine/CatalogueModel.h"
 #include "engine/CommSettings.h"
@@ -26,6 +27,8 @@
 #include "platform/MSComm.h"
 #include "engine/WatchedSlots.h"
 #include "engine/WireLink.h"
+#include "engine/LinkTime.h"
+#include "platform/SerialLine.h"
 
 // Commands carried by a control-word request.
 enum ControlCommand : int {
@@ -54,6 +57,15 @@ enum DriveValue : int {
     DV_USER_CODE,
 };
 
+// What the engine's link runs on: the system's clock and serial ports
+// unless others are given (tests run the link in a time and on a line of
+// their own).
+struct LinkPlatform
+{
+    LinkTime* time = nullptr;             // not owned; outlives the engine
+    std::unique_ptr<SerialLine> line;     // the engine's serial control takes it
+};
+
 // One posted request with everything it needs, so that nothing posted later
 // can change what it writes.
 struct EngineRequest
@@ -78,7 +90,8 @@ public:
 
     // The engine serves the edition of the profile (it keeps a copy) and
     // builds its parameter tables for the profile's group set.
-    CKorvexView(EngineHost* host, const EditionProfile& profile, QObject* parent = nullptr);
+    CKorvexView(EngineHost* host, const EditionProfile& profile, QObject* parent = nullptr,
+                LinkPlatform platform = {});
     ~CKorvexView() override;
 
     // Creation: connects the serial control and loads the catalogue of the

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/Crt.h"
+#include "engine/SystemLinkTime.h"
 #include "platform/MSComm.h"
 
 namespace {
@@ -88,17 +89,20 @@ int replyLength(const QByteArray& pdu)
 
 } // namespace
 
-WireLink::WireLink(CMSComm& comm, QObject* parent)
+WireLink::WireLink(CMSComm& comm, LinkTime* time, QObject* parent)
     : QObject(parent)
     , m_comm(comm)
+    , m_ownTime(time ? nullptr : std::make_unique<SystemLinkTime>())
+    , m_time(time ? *time : *m_ownTime)
+    , m_sendTimer(m_time.NewAlarm())
+    , m_replyTimer(m_time.NewAlarm())
 {
-    m_clock.start();
-    m_replyTimer.setSingleShot(true);
-    m_replyTimer.setTimerType(Qt::PreciseTimer);
-    connect(&m_sendTimer, &PreciseSingleShot::timeout, this, &WireLink::onSendDue);
-    connect(&m_replyTimer, &QTimer::timeout, this, &WireLink::onReplyTimeout);
+    connect(m_sendTimer.get(), &LinkAlarm::Rang, this, &WireLink::onSendDue);
+    connect(m_replyTimer.get(), &LinkAlarm::Rang, this, &WireLink::onReplyTimeout);
     connect(&m_comm, &CMSComm::OnComm, this, &WireLink::OnComm);
 }
+
+WireLink::~WireLink() = default;
 
 unsigned short WireLink::Crc16(const BYTE* p, int nLength, unsigned nInit)
 {
@@ -113,6 +117,11 @@ unsigned short WireLink::Crc16(const BYTE* p, int nLength, unsigned nInit)
 }
 
 // ---------------------------------------------------------------- sending
+
+void WireLink::startSendTimer(qint64 ms)
+{
+    m_sendTimer->SetAt(m_time.NowMs() + ms);
+}
 
 bool WireLink::Send(const QByteArray& pdu)
 {
@@ -134,7 +143,7 @@ bool WireLink::Send(const QByteArray& pdu)
     m_nExpectedFunction = static_cast<BYTE>(pdu.at(0));
     m_nExpectedLength = expectedLength;
     m_nAttempt = 0;
-    m_sendTimer.start(static_cast<int>(qMax<qint64>(SEND_DELAY_MS, m_nQuietUntilMs - m_clock.elapsed())));
+    startSendTimer(static_cast<int>(qMax<qint64>(SEND_DELAY_MS, m_nQuietUntilMs - m_time.NowMs())));
     return true;
 }
 
@@ -142,15 +151,15 @@ void WireLink::onSendDue()
 {
     // Bytes arrived meanwhile: the line must be quiet for the quiet delay
     // after the last of them.
-    qint64 now = m_clock.elapsed();
+    qint64 now = m_time.NowMs();
     if (now < m_nQuietUntilMs) {
-        m_sendTimer.start(static_cast<int>(m_nQuietUntilMs - now));
+        startSendTimer(static_cast<int>(m_nQuietUntilMs - now));
         return;
     }
     // Bytes that have come and not been handled yet (the event loop was
     // busy): the line is not quiet, and they are handled first.
     if (m_comm.BytesWaiting() > 0) {
-        m_sendTimer.start(1);
+        startSendTimer(1);
         return;
     }
     const quint64 request = m_nRequestId;
@@ -166,7 +175,7 @@ void WireLink::onSendDue()
         if (wait < 0)
             return;
         if (wait > 0) {
-            m_sendTimer.start(static_cast<int>(wait));
+            startSendTimer(static_cast<int>(wait));
             return;
         }
         lastSendFailed(true);
@@ -178,7 +187,7 @@ void WireLink::onSendDue()
     if (!m_bAwaitingReply) {
         // A new request waits while the frame before it may still be answered.
         if (const qint64 wait = lineBusyFor(now); wait > 0) {
-            m_sendTimer.start(static_cast<int>(wait));
+            startSendTimer(static_cast<int>(wait));
             return;
         }
     }
@@ -186,15 +195,14 @@ void WireLink::onSendDue()
     // program may be held up between the two (a busy machine), and a reply
     // must never seem to have come sooner after the send than the line
     // could carry it.
-    now = m_clock.elapsed();
+    now = m_time.NowMs();
     if (!m_comm.GetPortOpen() || !m_comm.SetOutput(m_frame)) {
         // The port was closed meanwhile: nothing can be sent.
         lineLost();
         return;
     }
     // The frame goes on the line now, not at the next turn of the event loop.
-    if (QSerialPort* port = m_comm.port())
-        port->flush();
+    m_comm.Flush();
     putOnLine(now);
 }
 
@@ -229,7 +237,7 @@ void WireLink::putOnLine(qint64 now)
     const bool mayEcho =
         m_echo == Echo::Echoes || (m_echo == Echo::Unknown && m_nExpectedFunction == FC_READ_HOLDING_REGISTERS);
     m_nEchoMatched = mayEcho ? 0 : -1;
-    m_replyTimer.start(ReplyTimeoutMs());
+    m_replyTimer->SetAt(m_time.NowMs() + ReplyTimeoutMs());
 }
 
 qint64 WireLink::lineBusyFor(qint64 now)
@@ -265,7 +273,7 @@ void WireLink::lineFree()
 {
     m_line.reset();
     if (!m_frame.isEmpty() && !m_bAwaitingReply)
-        m_sendTimer.start(static_cast<int>(qMax<qint64>(0, m_nQuietUntilMs - m_clock.elapsed())));
+        startSendTimer(static_cast<int>(qMax<qint64>(0, m_nQuietUntilMs - m_time.NowMs())));
 }
 
 QString WireLink::device()
@@ -286,14 +294,14 @@ void WireLink::onReplyTimeout()
     // No reply: the frame goes out again once the line is quiet. A reply to
     // the send that timed out, should it still come, answers the request.
     lastSendFailed(false);
-    m_sendTimer.start(static_cast<int>(qMax<qint64>(0, m_nQuietUntilMs - m_clock.elapsed())));
+    startSendTimer(static_cast<int>(qMax<qint64>(0, m_nQuietUntilMs - m_time.NowMs())));
 }
 
 void WireLink::lastSendFailed(bool bAnswered)
 {
     if (bAnswered && m_line && m_line->nId == m_nRequestId)
         m_line->nUnanswered = qMax(0, m_line->nUnanswered - 1);
-    m_replyTimer.stop();
+    m_replyTimer->Stop();
     m_bResendDue = true;
     if (++m_nAttempt >= REPLY_ATTEMPTS)
         m_bGiveUpWhenQuiet = true;
@@ -314,7 +322,7 @@ qint64 WireLink::spoiledReplyAfter(qint64 now) const
 
 void WireLink::abandonRequest()
 {
-    m_replyTimer.stop();
+    m_replyTimer->Stop();
     m_bAwaitingReply = false;
     m_bResendDue = false;
     m_bGiveUpWhenQuiet = false;
@@ -322,7 +330,7 @@ void WireLink::abandonRequest()
 
 void WireLink::finishRequest()
 {
-    m_sendTimer.stop();
+    m_sendTimer->Stop();
     abandonRequest();
     m_frame.clear();
     m_nRequestId = 0;
@@ -385,7 +393,7 @@ void WireLink::OnComm()
 
 void WireLink::OnCommByte(BYTE b)
 {
-    const qint64 now = m_clock.elapsed();
+    const qint64 now = m_time.NowMs();
     // A frame given up that can no longer be answered is forgotten before
     // this byte counts as a sign of the line.
     if (m_line && !(m_bAwaitingReply && m_line->nId == m_nRequestId) &&
@@ -401,8 +409,8 @@ void WireLink::OnCommByte(BYTE b)
                 m_nEchoMatched = -1;
                 m_bEchoSeen = true;
                 m_echo = Echo::Echoes;
-            } else if (m_bAwaitingReply && !m_sendTimer.isActive()) {
-                m_sendTimer.start(SEND_DELAY_MS);
+            } else if (m_bAwaitingReply && !m_sendTimer->IsSet()) {
+                startSendTimer(SEND_DELAY_MS);
             }
             return;
         }
@@ -439,8 +447,8 @@ void WireLink::takeByte(BYTE b)
         return;
     }
     // Whether what came answers the send is decided once the line is quiet.
-    if (m_bAwaitingReply && !m_sendTimer.isActive())
-        m_sendTimer.start(SEND_DELAY_MS);
+    if (m_bAwaitingReply && !m_sendTimer->IsSet())
+        startSendTimer(SEND_DELAY_MS);
 }
 
 void WireLink::trackAwaitedReply()
@@ -487,7 +495,7 @@ bool WireLink::soundReplyEnd(int* pLength, bool* pException) const
 
 void WireLink::credit(int nLength, bool bException)
 {
-    const qint64 now = m_clock.elapsed();
+    const qint64 now = m_time.NowMs();
     LineFrame& f = *m_line;
     // A reply complete before the last send could have been answered is
     // not its reply: an earlier send's, or, with no earlier send waiting,

@@ -44,14 +44,13 @@
 // settings are those of the serial control the link uses; they set the
 // wire time of a request and its reply, and with it the reply time-out.
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
-#include <QTimer>
+#include <memory>
 #include <optional>
 
 #include "engine/EngineTypes.h"
-#include "engine/PreciseSingleShot.h"
+#include "engine/LinkTime.h"
 
 class CMSComm;
 
@@ -74,8 +73,10 @@ public:
     // Whether the line hands back the frames sent, as far as known.
     enum class Echo { Unknown, Echoes, Clean };
 
-    // The link talks through comm, which its owner opens and closes.
-    explicit WireLink(CMSComm& comm, QObject* parent = nullptr);
+    // The link talks through comm, which its owner opens and closes, and
+    // keeps time by time (the system's when none is given).
+    explicit WireLink(CMSComm& comm, LinkTime* time = nullptr, QObject* parent = nullptr);
+    ~WireLink() override;
 
     // CRC-16 of Modbus (table method) of nLength bytes; the low 16 bits of
     // nInit seed it (0xFFFF). The result holds the byte sent first (the
@@ -147,6 +148,7 @@ private:
         qint64 nExpiresMs = 0;
     };
 
+    void startSendTimer(qint64 ms);
     void onSendDue();
     void onReplyTimeout();
     // The request in progress is no longer awaited; its frame stays listed.
@@ -201,9 +203,10 @@ private:
     bool m_bAwaitingReply = false;
     bool m_bResendDue = false;        // the last send failed: again once the line is quiet
     bool m_bGiveUpWhenQuiet = false;  // the last attempt failed: no more sends
-    PreciseSingleShot m_sendTimer;    // the quiet line before a send, and after a reply's bytes
-    QTimer m_replyTimer;
-    QElapsedTimer m_clock;            // the link's time, in ms
+    std::unique_ptr<LinkTime> m_ownTime;
+    LinkTime& m_time;                 // the link's time, in ms
+    std::unique_ptr<LinkAlarm> m_sendTimer;   // the quiet line before a send, and after a reply's bytes
+    std::unique_ptr<LinkAlarm> m_replyTimer;
     qint64 m_nQuietUntilMs = 0;       // nothing is sent before this
     qint64 m_nLastByteMs = -1;
     std::optional<LineFrame> m_line;

@@ -1,30 +1,32 @@
 #include "platform/MSComm.h"
 
-#ifdef Q_OS_UNIX
-#include <sys/ioctl.h>
-#endif
-
-#include <QFileInfo>
-#include <QSerialPort>
 #include <QStringList>
 #include <QTimer>
 
-CMSComm::CMSComm(QObject* parent)
+#include "platform/SerialPortLine.h"
+
+CMSComm::CMSComm(QObject* parent, std::unique_ptr<SerialLine> line)
     : QObject(parent)
-    , m_port(new QSerialPort(this))
+    , m_line(line ? line.release() : new SerialPortLine)
     , m_receiveTimer(new QTimer(this))
 {
+    m_line->setParent(this);
     m_receiveTimer->setSingleShot(true);
     m_receiveTimer->setInterval(0);
     connect(m_receiveTimer, &QTimer::timeout, this, [this] { deliver(comEvReceive); });
-    connect(m_port, &QSerialPort::readyRead, this, &CMSComm::onReadyRead);
-    connect(m_port, &QSerialPort::errorOccurred, this, &CMSComm::onError);
+    connect(m_line, &SerialLine::ReadyRead, this, &CMSComm::onReadyRead);
+    connect(m_line, &SerialLine::Lost, this, &CMSComm::onLineLost);
 }
 
 CMSComm::~CMSComm()
 {
-    if (m_port->isOpen())
-        m_port->close();
+    m_line->Close();
+}
+
+QSerialPort* CMSComm::port() const
+{
+    const auto* line = qobject_cast<const SerialPortLine*>(m_line);
+    return line ? line->Port() : nullptr;
 }
 
 void CMSComm::SetCommPort(short port)
@@ -79,111 +81,72 @@ bool CMSComm::SetSettings(const QString& settings)
     if (!ParseSettings(settings, nullptr, nullptr, nullptr, nullptr))
         return false;
     m_settings = settings.trimmed();
-    if (m_port->isOpen())
-        return applySettings();
+    if (m_line->IsOpen()) {
+        m_applied = parsedSettings();
+        return m_line->Apply(m_applied);
+    }
     return true;
 }
 
-bool CMSComm::applySettings()
+CMSComm::LineSettings CMSComm::parsedSettings() const
 {
-    int baud = 0;
-    char parity = 'N';
-    int dataBits = 8;
-    QString stop;
-    ParseSettings(m_settings, &baud, &parity, &dataBits, &stop);
-    m_applied = LineSettings{baud, parity, dataBits, stop};
-    bool ok = m_port->setBaudRate(baud);
-    QSerialPort::Parity par = QSerialPort::NoParity;
-    switch (parity) {
-    case 'E': par = QSerialPort::EvenParity; break;
-    case 'O': par = QSerialPort::OddParity; break;
-    case 'M': par = QSerialPort::MarkParity; break;
-    case 'S': par = QSerialPort::SpaceParity; break;
-    default: break;
-    }
-    // Pseudo-terminals accept the line settings but do not model them;
-    // only a refused baud rate counts as a failure.
-    m_port->setParity(par);
-    m_port->setDataBits(static_cast<QSerialPort::DataBits>(dataBits));
-    m_port->setStopBits(stop == QLatin1String("2")     ? QSerialPort::TwoStop
-                        : stop == QLatin1String("1.5") ? QSerialPort::OneAndHalfStop
-                                                       : QSerialPort::OneStop);
-    m_port->setFlowControl(QSerialPort::NoFlowControl);
-    return ok;
+    LineSettings s;
+    s.parity = 'N';
+    s.dataBits = 8;
+    ParseSettings(m_settings, &s.baud, &s.parity, &s.dataBits, &s.stopBits);
+    return s;
 }
 
 bool CMSComm::SetPortOpen(bool open)
 {
     if (!open) {
-        if (m_port->isOpen())
-            m_port->close();
+        m_line->Close();
         m_in.clear();
         return true;
     }
-    if (m_port->isOpen())
+    if (m_line->IsOpen())
         return true;
     m_lastErrorKind = OpenError::None;
     m_lastError.clear();
     const QString path = GetPortName();
-    m_port->setPortName(path);
-    if (!m_port->open(QIODevice::ReadWrite)) {
-        switch (m_port->error()) {
-        case QSerialPort::DeviceNotFoundError:
-            m_lastErrorKind = OpenError::NotFound;
-            m_lastError = QStringLiteral("%1: no such serial port").arg(path);
-            break;
-        case QSerialPort::PermissionError:
-            if (QFileInfo::exists(path) && !QFileInfo(path).isWritable()) {
-                m_lastErrorKind = OpenError::NoPermission;
-                m_lastError = QStringLiteral("%1: permission denied (the user must be a member "
-                                             "of the dialout group)")
-                                  .arg(path);
-            } else {
-                m_lastErrorKind = OpenError::Busy;
-                m_lastError = QStringLiteral("%1: the port is in use by another program").arg(path);
-            }
-            break;
-        default:
-            m_lastErrorKind = QFileInfo::exists(path) ? OpenError::Other : OpenError::NotFound;
-            m_lastError = QStringLiteral("%1: %2").arg(path, m_port->errorString());
-            break;
-        }
-        m_port->clearError();
-        return false;
-    }
-    if (!applySettings()) {
-        m_lastErrorKind = OpenError::BadSettings;
-        m_lastError = QStringLiteral("%1: the port refuses the settings %2").arg(path, m_settings);
-        m_port->close();
+    m_applied = parsedSettings();
+    if (!m_line->Open(path, m_applied, &m_lastErrorKind, &m_lastError)) {
+        if (m_lastErrorKind == OpenError::BadSettings)
+            m_lastError = QStringLiteral("%1: the port refuses the settings %2").arg(path, m_settings);
         return false;
     }
     m_in.clear();
-    m_port->clear();
     ++m_nOpenCount;
     return true;
 }
 
 bool CMSComm::GetPortOpen() const
 {
-    return m_port->isOpen();
+    return m_line->IsOpen();
 }
 
 void CMSComm::SetOutBufferCount(short n)
 {
-    if (n == 0 && m_port->isOpen())
-        m_port->clear(QSerialPort::Output);
+    if (n == 0 && m_line->IsOpen())
+        m_line->DiscardOutput();
 }
 
 short CMSComm::GetOutBufferCount() const
 {
-    return static_cast<short>(qMin<qint64>(m_port->bytesToWrite(), 32767));
+    return static_cast<short>(qMin<qint64>(m_line->PendingOutput(), 32767));
 }
 
 bool CMSComm::SetOutput(const QByteArray& bytes)
 {
-    if (!m_port->isOpen())
+    if (!m_line->IsOpen())
         return false;
-    return m_port->write(bytes) == bytes.size();
+    return m_line->Write(bytes) == bytes.size();
+}
+
+void CMSComm::Flush()
+{
+    if (m_line->IsOpen())
+        m_line->Flush();
 }
 
 QByteArray CMSComm::GetInput()
@@ -201,23 +164,14 @@ QByteArray CMSComm::GetInput()
 
 qint64 CMSComm::BytesWaiting() const
 {
-    if (!m_port->isOpen())
-        return m_in.size();
-    qint64 waiting = m_in.size() + m_port->bytesAvailable();
-#ifdef Q_OS_UNIX
-    // What the system holds for the port that no receive event has reported yet.
-    int pending = 0;
-    if (::ioctl(static_cast<int>(m_port->handle()), FIONREAD, &pending) == 0)
-        waiting += pending;
-#endif
-    return waiting;
+    return m_in.size() + m_line->Waiting();
 }
 
 void CMSComm::onReadyRead()
 {
-    if (!m_port->isOpen())
+    if (!m_line->IsOpen())
         return;
-    const QByteArray bytes = m_port->readAll();
+    const QByteArray bytes = m_line->ReadAll();
     if (bytes.isEmpty())
         return;
     m_in += bytes;
@@ -225,20 +179,11 @@ void CMSComm::onReadyRead()
         m_receiveTimer->start();
 }
 
-void CMSComm::onError()
+void CMSComm::onLineLost(const QString& reason)
 {
-    const QSerialPort::SerialPortError e = m_port->error();
-    if (e == QSerialPort::NoError)
-        return;
-    // A device that went away (unplugged adapter, hung-up line) shows as a
-    // resource or read error that repeats for as long as the port stays open.
-    if ((e == QSerialPort::ResourceError || e == QSerialPort::ReadError) && m_port->isOpen()) {
-        m_lastErrorKind = OpenError::Other;
-        m_lastError = QStringLiteral("%1: the serial line was lost").arg(m_port->portName());
-        m_port->close();
-        m_port->clearError();
-        QMetaObject::invokeMethod(this, [this] { deliver(comEventLineLost); }, Qt::QueuedConnection);
-    }
+    m_lastErrorKind = OpenError::Other;
+    m_lastError = reason;
+    QMetaObject::invokeMethod(this, [this] { deliver(comEventLineLost); }, Qt::QueuedConnection);
 }
 
 void CMSComm::deliver(short event)

@@ -9,6 +9,9 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <memory>
+
+#include "platform/SerialLine.h"
 
 class QSerialPort;
 class QTimer;
@@ -21,9 +24,11 @@ public:
     static constexpr short comEvReceive = 2;
     static constexpr short comEventLineLost = 1010;  // the port went away while open
 
-    enum class OpenError { None, NotFound, Busy, NoPermission, BadSettings, Other };
+    using OpenError = SerialLine::OpenError;
 
-    explicit CMSComm(QObject* parent = nullptr);
+    // The control talks through line; without one, through the system's
+    // serial ports.
+    explicit CMSComm(QObject* parent = nullptr, std::unique_ptr<SerialLine> line = nullptr);
     ~CMSComm() override;
 
     // Port by number (COM1 is 1). Unless a device path is set, number n is
@@ -71,23 +76,21 @@ public:
     // Bytes that have arrived and not been taken yet, also those no receive
     // event has reported yet: while there are any, the line is not quiet.
     qint64 BytesWaiting() const;
+    // Puts the output on the line now rather than at the next turn of the
+    // event loop.
+    void Flush();
     short GetInBufferCount() const { return static_cast<short>(qMin<qsizetype>(m_in.size(), 32767)); }
 
     short GetCommEvent() const { return m_commEvent; }
 
     // What the last open or settings change asked of the port. Pseudo-terminals
     // do not model parity or data bits, so this is what tests check.
-    struct LineSettings
-    {
-        int baud = 0;
-        char parity = 0;
-        int dataBits = 0;
-        QString stopBits;
-    };
+    using LineSettings = SerialLine::Settings;
     LineSettings AppliedSettings() const { return m_applied; }
 
-    // The underlying port (tests and diagnostics).
-    QSerialPort* port() const { return m_port; }
+    // The system's serial port under the control (tests and diagnostics);
+    // nullptr on a line of another kind.
+    QSerialPort* port() const;
 
 Q_SIGNALS:
     // Read GetCommEvent(): comEvReceive when bytes wait.
@@ -95,11 +98,11 @@ Q_SIGNALS:
 
 private:
     void onReadyRead();
-    void onError();
+    void onLineLost(const QString& reason);
     void deliver(short event);
-    bool applySettings();
+    LineSettings parsedSettings() const;
 
-    QSerialPort* m_port;
+    SerialLine* m_line;
     short m_commPort = 1;
     QString m_portName;
     QString m_settings = QStringLiteral("9600,N,8,1");
