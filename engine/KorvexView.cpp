@@ -132,6 +132,7 @@ bool CKorvexView::StartCommunication()
     dropWaitingRequests();
     abandonSequence();
     ++m_nChainGeneration;
+    m_bLinkCheckDeferred = false;
     m_nRxLen = 0;
     m_nPollCycles = 0;
     m_nPollCyclesSinceChange = 0;

@@ -138,6 +138,13 @@ public:
     bool InputWaiting() const;
     // The link supervision starts afresh: the next look finds activity.
     void RestartLinkSupervision();
+    // The link supervision's look, once a second while online: the drive
+    // was heard (or a keep-alive step came); the drive is quiet and need
+    // not be heard (nothing to poll); bytes wait that the program has not
+    // handled yet (it was held up), so the judgement waits one look; or
+    // the link is lost.
+    enum class LinkVerdict { Alive, Quiet, Unsure, Lost };
+    LinkVerdict JudgeLink();
 
     // ---- Port ----
     bool IsPortOpen() const { return m_comm.GetPortOpen(); }
@@ -360,6 +367,7 @@ private:
     int m_nSeqState = 0;
     int m_nRxByteCount = 0;     // bytes of the drive's replies, and keep-alive steps
     int m_nRxByteCountSeen = 10;
+    bool m_bLinkCheckDeferred = false;  // the last look found only unhandled bytes
     int m_nPollCycles = 0;      // complete poll cycles since the link was started
     int m_nPollCyclesSinceChange = 0;  // ... and since the last request that set parameters
     int m_nWriteValue = 0;      // value of the register write in progress

@@ -128,6 +128,29 @@ void CKorvexView::RestartLinkSupervision()
 {
     m_nRxByteCountSeen = 10;
     m_nRxByteCount = 0;
+    m_bLinkCheckDeferred = false;
+}
+
+CKorvexView::LinkVerdict CKorvexView::JudgeLink()
+{
+    if (TakeLinkActivity()) {
+        m_bLinkCheckDeferred = false;
+        return LinkVerdict::Alive;
+    }
+    // With nothing to poll the drive is quiet once identified: that is no
+    // lost link.
+    if (!HasPollList())
+        return LinkVerdict::Quiet;
+    // Bytes that came while the program was held up (a loaded machine) and
+    // are not handled yet may be the drive's answer: the link is judged at
+    // the next look, once they are. Bytes still all there is then are no
+    // answer.
+    if (!m_bLinkCheckDeferred && InputWaiting()) {
+        m_bLinkCheckDeferred = true;
+        return LinkVerdict::Unsure;
+    }
+    m_bLinkCheckDeferred = false;
+    return LinkVerdict::Lost;
 }
 
 bool CKorvexView::OpenPort(const SavedCommSettings& settings, QString* error)

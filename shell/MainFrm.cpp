@@ -383,28 +383,21 @@ void CMainFrame::OnStatusTick()
 void CMainFrame::OnLinkSupervision(CKorvexView* engine)
 {
     const CKorvexApp& app = m_app;
-    if (engine->TakeLinkActivity()) {
-        m_bLinkCheckDeferred = 0;
+    // While the link-loss box is up the link is judged no more.
+    if (m_bLinkLostShown == 1)
+        return;
+    switch (engine->JudgeLink()) {
+    case CKorvexView::LinkVerdict::Alive:
         m_wndStatusBar.DrawItem();
         m_wndStatusBar.SetPaneText(CMyBarStatus::PaneLink, app.m_strStateOnline);
         ShowDriveFaultBox(engine);
         return;
+    case CKorvexView::LinkVerdict::Quiet:
+    case CKorvexView::LinkVerdict::Unsure:
+        return;
+    case CKorvexView::LinkVerdict::Lost:
+        break;
     }
-    // With nothing to poll the drive is quiet once identified: that is no
-    // lost link, and nothing is reported.
-    if (!engine->HasPollList())
-        return;
-    if (m_bLinkLostShown == 1)
-        return;
-    // Bytes that came while the program was held up (a loaded machine) and
-    // are not handled yet may be the drive's answer: the link is judged at
-    // the next tick, once they are. Bytes still all there is then are no
-    // answer.
-    if (m_bLinkCheckDeferred == 0 && engine->InputWaiting()) {
-        m_bLinkCheckDeferred = 1;
-        return;
-    }
-    m_bLinkCheckDeferred = 0;
     m_bLinkLostShown = 1;
     m_wndStatusBar.DrawItem();
     m_wndStatusBar.SetPaneText(CMyBarStatus::PaneLink, app.m_strStateOffline);

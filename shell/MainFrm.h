@@ -123,8 +123,6 @@ public:
     int m_nConnectTicks = 0;
     int m_bConnectPromptShown = 0;
     int m_bLinkLostShown = 0;
-    // A tick found no reply but bytes not handled yet: judged at the next.
-    int m_bLinkCheckDeferred = 0;
     int m_bFaultShown = 0;
     int m_bAppReady = 0;
     QString m_strFileValues[2000];

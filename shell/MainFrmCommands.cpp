@@ -31,7 +31,6 @@ void CMainFrame::OnDriveOnline()
     m_bPortFound = 0;
     m_bConnectPromptShown = 0;
     m_bLinkLostShown = 0;
-    m_bLinkCheckDeferred = 0;
     m_nConnectTicks = 0;
     m_bPasswordAsked = 0;
     m_bOnline = 0;
