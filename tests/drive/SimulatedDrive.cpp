@@ -10,6 +10,8 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <random>
+#include <set>
 #include <thread>
 
 #include <fcntl.h>
@@ -203,6 +205,14 @@ struct SimulatedDrive::Impl
     std::deque<Clock::duration> onceDelays;
     std::map<int, Clock::duration> functionDelays;
     bool echo = false;
+    EchoOptions echoOptions;
+    int unechoedSoFar = 0;       // frames not echoed since the echo was set
+    bool firstEchoDone = false;
+    std::mt19937 strayChoice;    // which echoes get stray bytes before them
+    int dropNext = 0;            // requests still to drop before the rest
+    std::set<int> dropFunctions; // every request of these functions is dropped
+    std::vector<bool> dropPattern;
+    size_t nextDrop = 0;
     std::vector<Frame> log;
     QString portPath;
     bool lineIsOpen = false;
@@ -251,6 +261,17 @@ struct SimulatedDrive::Impl
     void passRequest(const QByteArray& bytes, Clock::time_point sent);
     void passReply(const QByteArray& bytes, Clock::time_point sent, Clock::time_point now);
     Fault takeFault();
+    // What comes back of a frame the master sent: stray bytes, then the
+    // frame's bytes [from, to); nothing when the adapter does not echo it.
+    struct EchoCut
+    {
+        QByteArray stray;
+        qsizetype from = 0;
+        qsizetype to = 0;
+    };
+    std::optional<EchoCut> takeEcho(qsizetype frameSize);
+    void scheduleEcho(const QByteArray& bytes, const EchoCut& cut, Clock::time_point sent);
+    bool takeDrop(int function);
     Clock::duration takeDelay(int function);
 
     void serverLoop();
@@ -517,18 +538,74 @@ void SimulatedDrive::Impl::passRequest(const QByteArray& bytes, Clock::time_poin
     // next frame as that node's reply, which no other node sends here.)
     const int address = bytes.isEmpty() ? -1 : static_cast<quint8>(bytes[0]);
     const bool forUs = address == node || address == MODBUS_BROADCAST_ADDRESS;
+    // A request spoiled on the way takes its time on the line like any
+    // other, but the drive never gets it.
+    frame->dropped = forUs && takeDrop(bytes.size() >= 2 ? static_cast<quint8>(bytes[1]) : -1);
+    // A two-wire adapter hears its own frame as it goes out, whatever
+    // becomes of it at the drive.
+    const std::optional<EchoCut> echoCut = takeEcho(bytes.size());
+    if (echoCut)
+        frame->echoed = echoCut->stray + bytes.mid(echoCut->from, echoCut->to - echoCut->from);
     // The server gets the frame in one piece when its last byte is through:
     // it could not act on it earlier, and a server starved of CPU for a
     // moment must not see a gap inside a frame that the line never had.
-    schedule(toServer, bytes, sent, frame, true, !forUs);
-    // A two-wire adapter hears its own frame as it goes out.
-    bool echoes = false;
-    {
-        std::lock_guard lock(mutex);
-        echoes = echo;
+    schedule(toServer, bytes, sent, frame, true, !forUs || frame->dropped);
+    if (echoCut)
+        scheduleEcho(bytes, *echoCut, sent);
+}
+
+void SimulatedDrive::Impl::scheduleEcho(const QByteArray& bytes, const EchoCut& cut, Clock::time_point sent)
+{
+    // The bytes cut from either end still take their time on the line, so
+    // what comes back keeps its place against the frame and the reply.
+    const QByteArray parts[] = {cut.stray, bytes.left(cut.from), bytes.mid(cut.from, cut.to - cut.from),
+                                bytes.mid(cut.to)};
+    const bool lost[] = {false, true, false, true};
+    for (int i = 0; i < 4; ++i) {
+        if (!parts[i].isEmpty())
+            schedule(toMaster, parts[i], sent, nullptr, false, lost[i]);
     }
-    if (echoes)
-        schedule(toMaster, bytes, sent, nullptr, false);
+}
+
+std::optional<SimulatedDrive::Impl::EchoCut> SimulatedDrive::Impl::takeEcho(qsizetype frameSize)
+{
+    std::lock_guard lock(mutex);
+    if (!echo)
+        return std::nullopt;
+    if (unechoedSoFar < echoOptions.unechoedFrames) {
+        ++unechoedSoFar;
+        return std::nullopt;
+    }
+    const bool first = !firstEchoDone;
+    firstEchoDone = true;
+    EchoCut cut;
+    cut.to = frameSize;
+    if (first)
+        cut.from = std::clamp<qsizetype>(echoOptions.firstEchoHeadCut, 0, frameSize);
+    if (echoOptions.shortTo > 0 && (first || echoOptions.shortEvery))
+        cut.to = std::min<qsizetype>(cut.to, echoOptions.shortTo);
+    cut.to = std::max(cut.to, cut.from);
+    // The sequence is mt19937's, fixed by the standard: the same seed picks
+    // the same echoes everywhere.
+    if (!echoOptions.stray.isEmpty() && static_cast<int>(strayChoice() % 100) < echoOptions.strayPercent)
+        cut.stray = echoOptions.stray;
+    return cut;
+}
+
+bool SimulatedDrive::Impl::takeDrop(int function)
+{
+    std::lock_guard lock(mutex);
+    if (dropNext > 0) {
+        --dropNext;
+        return true;
+    }
+    if (dropFunctions.count(function) != 0)
+        return true;
+    if (dropPattern.empty())
+        return false;
+    const bool drop = dropPattern[nextDrop];
+    nextDrop = (nextDrop + 1) % dropPattern.size();
+    return drop;
 }
 
 SimulatedDrive::Fault SimulatedDrive::Impl::takeFault()
@@ -892,8 +969,50 @@ void SimulatedDrive::clearFaults()
 
 void SimulatedDrive::setEcho(bool on)
 {
+    if (on) {
+        setEcho(EchoOptions());
+        return;
+    }
     std::lock_guard lock(d->mutex);
-    d->echo = on;
+    d->echo = false;
+}
+
+void SimulatedDrive::setEcho(const EchoOptions& options)
+{
+    std::lock_guard lock(d->mutex);
+    d->echo = true;
+    d->echoOptions = options;
+    d->unechoedSoFar = 0;
+    d->firstEchoDone = false;
+    d->strayChoice.seed(options.straySeed);
+}
+
+void SimulatedDrive::dropNextRequest(int count)
+{
+    std::lock_guard lock(d->mutex);
+    d->dropNext += std::max(0, count);
+}
+
+void SimulatedDrive::dropRequestsOf(int function)
+{
+    std::lock_guard lock(d->mutex);
+    d->dropFunctions.insert(function);
+}
+
+void SimulatedDrive::setRequestDropPattern(const std::vector<bool>& pattern)
+{
+    std::lock_guard lock(d->mutex);
+    d->dropPattern = pattern;
+    d->nextDrop = 0;
+}
+
+void SimulatedDrive::clearRequestDrops()
+{
+    std::lock_guard lock(d->mutex);
+    d->dropNext = 0;
+    d->dropFunctions.clear();
+    d->dropPattern.clear();
+    d->nextDrop = 0;
 }
 
 void SimulatedDrive::setReplyDelay(Clock::duration delay)

@@ -11,9 +11,15 @@
 //
 // The relay paces every byte in both directions at the line settings
 // (1 start bit + data bits + parity bit if any + stop bits per character),
-// since pseudo-terminals move bytes instantly, and injects faults into the
-// drive's replies on request. It logs every request frame the master sent and
-// every reply frame, with times.
+// since pseudo-terminals move bytes instantly, and injects faults on request:
+// into the drive's replies, into the echo of an adapter that hears its own
+// frames, and by dropping requests before the drive gets them. It logs every
+// request frame the master sent and every reply frame, with times.
+//
+// Without pacing (Options::pacing = false) every byte is handed on the moment
+// it arrives, in both directions, and a reply leaves as soon as the server has
+// made it: the line of a USB CDC device, a network gateway or a pair of
+// virtual ports, where nothing waits on the baud rate.
 //
 // Register numbers: every call below takes register NUMBERS as the system
 // counts them (parameter P03.27 is register 327). The address on the wire is
@@ -92,6 +98,35 @@ public:
         FaultKind fault = FaultKind::None;
         Clock::time_point sent;      // when its sender handed it to the line
         Clock::time_point delivered; // when its last byte reached the other side
+        // A request: what the line handed back to the master as its echo,
+        // stray bytes first (empty: no echo). See setEcho().
+        QByteArray echoed;
+        // A request lost on the way: the drive never got it, so it neither
+        // acted on it nor answered. See dropNextRequest().
+        bool dropped = false;
+    };
+
+    // How an adapter that hears its own frames hands them back (setEcho).
+    // Every field at its default: each frame comes back whole.
+    struct EchoOptions
+    {
+        // The echo begins only after this many frames: the first frames the
+        // master sends do not come back (1: the first request is not echoed).
+        int unechoedFrames = 0;
+        // The first echo lacks its first bytes: the adapter's receiver woke
+        // up late. Those bytes still take their time on the line.
+        int firstEchoHeadCut = 0;
+        // An echo cut short at its end: only its first `shortTo` bytes come
+        // back (0: whole). The first echo only, or every echo with shortEvery.
+        int shortTo = 0;
+        bool shortEvery = false;
+        // Stray bytes on the line just before an echo (a transceiver turning
+        // round), before `strayPercent` % of the echoes. Which echoes get
+        // them follows a pseudo-random sequence seeded by `straySeed`: the
+        // same seed picks the same echoes on every run and machine.
+        QByteArray stray{};
+        int strayPercent = 100;
+        quint32 straySeed = 1;
     };
 
     SimulatedDrive(); // node 1, 9600,N,8,1, paced
@@ -148,8 +183,28 @@ public:
     void clearFaults();
 
     // --- a two-wire adapter without echo suppression: every byte the
-    // master sends comes straight back to it, as it goes on the line.
+    // master sends comes straight back to it, as it goes on the line (paced
+    // like the frame, or at once without pacing), before the drive's reply.
+    // A frame the drive never gets, or that is for another node, is echoed
+    // all the same: the adapter hears what it sent.
     void setEcho(bool on);
+    // The echo on, shaped by `options`. Its counts (frames not yet echoed,
+    // the first echo, the stray choice) start afresh with each call;
+    // setEcho(true) is setEcho(EchoOptions()).
+    void setEcho(const EchoOptions& options);
+
+    // --- requests the drive never gets (spoiled by noise, which a drive
+    // drops). Such a request is logged as sent, with `dropped` set; the drive
+    // neither acts on it (a write leaves the register as it was) nor answers.
+    // The reply faults above drop a reply after the drive acted (Silence).
+    // Only requests to this drive's node count. The next `count` requests
+    // are dropped first; after them, every request of a function given to
+    // dropRequestsOf(); every other request takes the pattern in turn, over
+    // and over ({true}: every request; nine false then true: every tenth).
+    void dropNextRequest(int count = 1);
+    void dropRequestsOf(int function);
+    void setRequestDropPattern(const std::vector<bool>& pattern);
+    void clearRequestDrops();
 
     // --- a drive slow to answer
     // Each reply goes on the line this much later than the drive made it.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <algorithm>
 #include <cstdio>
 
 #include "tests/drive/ModbusFrame.h"
@@ -405,6 +406,277 @@ TEST(SimulatedDrive, AnEchoingLineHandsBackEveryFrameBeforeItsReply)
     EXPECT_EQ(drive.replyCount(), 2);
     drive.setEcho(false);
     EXPECT_EQ(master.transact(read, 19), ModbusFrame::readReply(1, kSeven));
+}
+
+// Each way an echoing adapter can spoil the echo, on three reads in a row,
+// on a paced line and on one that hands bytes on at once. The echo always
+// comes before the drive's reply.
+TEST(SimulatedDrive, EchoVariantsShapeWhatComesBackBeforeEachReply)
+{
+    const QByteArray read = ModbusFrame::readRequest(1, 101, 1);
+    const QByteArray reply = ModbusFrame::readReply(1, {kSeven[0]});
+    const QByteArray zero(1, '\0');
+    using Echo = SimulatedDrive::EchoOptions;
+    struct Case
+    {
+        const char* what;
+        Echo options;
+        std::vector<QByteArray> echoes; // what comes back of each read before its reply
+    };
+    const Case cases[] = {
+        {"whole frames", Echo{}, {read, read, read}},
+        {"a 00 before every echo", Echo{.stray = zero}, {zero + read, zero + read, zero + read}},
+        {"the first frame not echoed", Echo{.unechoedFrames = 1}, {{}, read, read}},
+        {"the first two frames not echoed", Echo{.unechoedFrames = 2}, {{}, {}, read}},
+        {"the first echo without its first 3 bytes", Echo{.firstEchoHeadCut = 3}, {read.mid(3), read, read}},
+        {"the next echo cut to 5 bytes", Echo{.shortTo = 5}, {read.left(5), read, read}},
+        {"every echo cut to 5 bytes", Echo{.shortTo = 5, .shortEvery = true},
+         {read.left(5), read.left(5), read.left(5)}},
+        {"all of them at once",
+         Echo{.unechoedFrames = 1, .firstEchoHeadCut = 2, .shortTo = 6, .shortEvery = true, .stray = zero},
+         {{}, zero + read.mid(2, 4), zero + read.left(6)}},
+    };
+    for (const bool pacing : {true, false}) {
+        SCOPED_TRACE(pacing ? "paced" : "not paced");
+        SimulatedDrive drive(at("9600,N,8,1", pacing));
+        ASSERT_TRUE(drive.isRunning()) << qPrintable(drive.errorString());
+        drive.setRegisters(101, kSeven);
+        Master master;
+        ASSERT_TRUE(master.open(drive.portPath()));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            drive.clearLog();
+            drive.setEcho(c.options);
+            for (const QByteArray& echo : c.echoes)
+                EXPECT_EQ(master.transact(read, echo.size() + reply.size()), echo + reply);
+            const auto requests = drive.requests();
+            ASSERT_EQ(requests.size(), c.echoes.size());
+            for (size_t i = 0; i < requests.size(); ++i)
+                EXPECT_EQ(requests[i].echoed, c.echoes[i]) << "read " << i;
+            EXPECT_EQ(drive.replyCount(), static_cast<int>(c.echoes.size()));
+        }
+        drive.setEcho(false);
+        EXPECT_EQ(master.transact(read, reply.size()), reply);
+    }
+}
+
+// On a paced line the echo of a long frame takes the frame's own wire time,
+// stray bytes before it theirs, and the reply follows it.
+TEST(SimulatedDrive, APacedEchoComesBackAsTheFrameGoesOut)
+{
+    SimulatedDrive drive;
+    ASSERT_TRUE(drive.isRunning()) << qPrintable(drive.errorString());
+    Master master;
+    ASSERT_TRUE(master.open(drive.portPath()));
+    QList<int> block;
+    for (int i = 0; i < 52; ++i)
+        block.append(i);
+    const QByteArray write = ModbusFrame::writeMultipleRequest(1, 801, block);
+    const QByteArray reply = ModbusFrame::withCrc(QByteArray::fromHex("011003200034"));
+    const QByteArray stray = QByteArray::fromHex("FFFF");
+    drive.setEcho(SimulatedDrive::EchoOptions{.stray = stray});
+
+    QElapsedTimer timer;
+    timer.start();
+    master.rx.clear();
+    ASSERT_TRUE(master.comm.SetOutput(write));
+    ASSERT_TRUE(spinUntil([&] { return master.rx.size() >= stray.size() + write.size(); }));
+    const auto echoTime = std::chrono::nanoseconds(timer.nsecsElapsed());
+    ASSERT_TRUE(spinUntil([&] { return master.rx.size() >= stray.size() + write.size() + reply.size(); }));
+    EXPECT_EQ(master.rx, stray + write + reply);
+    EXPECT_GE(echoTime, drive.wireTime(stray.size() + write.size()));
+    EXPECT_EQ(drive.registerValue(852), 51);
+}
+
+// An adapter that puts stray bytes before a share of the echoes picks the
+// same echoes for the same seed, and others for another seed.
+TEST(SimulatedDrive, StrayBytesBeforeAShareOfTheEchoesFollowTheSeed)
+{
+    const QByteArray read = ModbusFrame::readRequest(1, 1, 1);
+    const QByteArray reply = ModbusFrame::readReply(1, {0});
+    const QByteArray ff = QByteArray::fromHex("FF");
+    constexpr int kReads = 40;
+    // Which of the reads had the stray byte before their echo.
+    auto strayed = [&](quint32 seed) {
+        SimulatedDrive drive(at("9600,N,8,1", false));
+        EXPECT_TRUE(drive.isRunning()) << qPrintable(drive.errorString());
+        Master master;
+        EXPECT_TRUE(master.open(drive.portPath()));
+        drive.setEcho(SimulatedDrive::EchoOptions{.stray = ff, .strayPercent = 30, .straySeed = seed});
+        std::vector<bool> chosen;
+        for (int i = 0; i < kReads; ++i) {
+            // the stray byte, if any, is in once the reply's last byte is
+            master.rx.clear();
+            master.comm.SetOutput(read);
+            EXPECT_TRUE(spinUntil([&] { return master.rx.endsWith(reply); }));
+            const bool withStray = master.rx == ff + read + reply;
+            EXPECT_TRUE(withStray || master.rx == read + reply) << "read " << i;
+            chosen.push_back(withStray);
+        }
+        const auto requests = drive.requests();
+        EXPECT_EQ(requests.size(), static_cast<size_t>(kReads));
+        for (size_t i = 0; i < requests.size() && i < chosen.size(); ++i)
+            EXPECT_EQ(requests[i].echoed, chosen[i] ? ff + read : read) << "read " << i;
+        return chosen;
+    };
+    const std::vector<bool> first = strayed(7);
+    const auto count = std::count(first.begin(), first.end(), true);
+    EXPECT_GE(count, kReads * 15 / 100);
+    EXPECT_LE(count, kReads * 45 / 100);
+    EXPECT_EQ(strayed(7), first);
+    EXPECT_NE(strayed(8), first);
+}
+
+// A request spoiled on its way is logged as sent, but the drive neither
+// acts on it nor answers it. Silence, which drops the reply after the drive
+// acted, stays as it was.
+TEST(SimulatedDrive, RequestsTheDriveNeverGetsAreNeitherAppliedNorAnswered)
+{
+    SimulatedDrive drive(at("9600,N,8,1", false));
+    ASSERT_TRUE(drive.isRunning()) << qPrintable(drive.errorString());
+    Master master;
+    ASSERT_TRUE(master.open(drive.portPath()));
+    const QByteArray read = ModbusFrame::readRequest(1, 401, 1);
+    auto readReply = [](int value) { return ModbusFrame::readReply(1, {value}); };
+    auto write = [](int value) { return ModbusFrame::writeSingleRequest(1, 401, value); };
+    auto dropped = [&] {
+        std::vector<bool> out;
+        for (const auto& r : drive.requests())
+            out.push_back(r.dropped);
+        return out;
+    };
+
+    // The next request: a write lost, the register unchanged; the read
+    // after it answered. Its reply is the only one, so none came late.
+    drive.dropNextRequest();
+    EXPECT_TRUE(master.transact(write(7), 0, 60).isEmpty());
+    EXPECT_EQ(master.transact(read, 7), readReply(0));
+    EXPECT_EQ(drive.registerValue(401), 0);
+    EXPECT_EQ(dropped(), (std::vector<bool>{true, false}));
+    EXPECT_EQ(drive.requests()[0].bytes, write(7));
+    EXPECT_EQ(drive.replyCount(), 1);
+
+    // Every single write, while reads and block writes are answered.
+    drive.clearLog();
+    drive.dropRequestsOf(0x06);
+    EXPECT_TRUE(master.transact(write(7), 0, 60).isEmpty());
+    EXPECT_EQ(master.transact(read, 7), readReply(0));
+    const QByteArray block = ModbusFrame::writeMultipleRequest(1, 401, {9});
+    EXPECT_EQ(master.transact(block, 8), ModbusFrame::withCrc(QByteArray::fromHex("011001900001")));
+    EXPECT_TRUE(master.transact(write(7), 0, 60).isEmpty());
+    EXPECT_EQ(master.transact(read, 7), readReply(9));
+    EXPECT_EQ(dropped(), (std::vector<bool>{true, false, false, true, false}));
+    EXPECT_EQ(drive.replyCount(), 3);
+    drive.clearRequestDrops();
+    EXPECT_EQ(master.transact(write(7), 8), write(7));
+    EXPECT_EQ(drive.registerValue(401), 7);
+
+    // Every tenth request, counted from the pattern's start; a request for
+    // another node is not counted.
+    drive.clearLog();
+    std::vector<bool> everyTenth(10, false);
+    everyTenth.back() = true;
+    drive.setRequestDropPattern(everyTenth);
+    EXPECT_TRUE(master.transact(ModbusFrame::readRequest(2, 401, 1), 0, 30).isEmpty());
+    std::vector<bool> expected{false};
+    for (int i = 1; i <= 20; ++i) {
+        if (i % 10 == 0)
+            EXPECT_TRUE(master.transact(read, 0, 60).isEmpty()) << "request " << i;
+        else
+            EXPECT_EQ(master.transact(read, 7), readReply(7)) << "request " << i;
+        expected.push_back(i % 10 == 0);
+    }
+    EXPECT_EQ(dropped(), expected);
+    EXPECT_EQ(drive.replyCount(), 18);
+
+    // The next requests go before the pattern, which goes on after them
+    // from where it was; {true} drops every request.
+    drive.clearLog();
+    drive.setRequestDropPattern({false, true});
+    drive.dropNextRequest(2);
+    for (const bool lost : {true, true, false, true, false}) {
+        const QByteArray got = master.transact(read, lost ? 0 : 7, lost ? 60 : 20);
+        EXPECT_EQ(got, lost ? QByteArray() : readReply(7));
+    }
+    EXPECT_EQ(dropped(), (std::vector<bool>{true, true, false, true, false}));
+    drive.clearLog();
+    drive.setRequestDropPattern({true});
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(master.transact(write(i), 0, 60).isEmpty());
+    EXPECT_EQ(dropped(), (std::vector<bool>{true, true, true}));
+    EXPECT_EQ(drive.registerValue(401), 7);
+
+    // The adapter still hears the lost request go out.
+    drive.clearLog();
+    drive.clearRequestDrops();
+    drive.setEcho(true);
+    drive.dropNextRequest();
+    EXPECT_EQ(master.transact(write(3), 8, 60), write(3));
+    EXPECT_EQ(master.transact(read, 8 + 7), read + readReply(7));
+    EXPECT_EQ(drive.replyCount(), 1);
+
+    // Silence still drops only the reply: the write is taken.
+    drive.setEcho(false);
+    drive.queueFault(SimulatedDrive::Fault::silence());
+    EXPECT_TRUE(master.transact(write(4), 0, 60).isEmpty());
+    EXPECT_EQ(master.transact(read, 7), readReply(4));
+}
+
+// Without pacing nothing waits on the baud rate: the reply to a read of 125
+// registers (8 bytes out, 255 back) arrives well before that read could have
+// crossed a paced line at 9600 (263 characters, about 274 ms), echo or not.
+// The paced drive beside it shows the bound holds there.
+TEST(SimulatedDrive, WithoutPacingTheReplyComesAsSoonAsTheDriveHasTheRequest)
+{
+    const QByteArray request = ModbusFrame::readRequest(1, 1, 125);
+    const int replySize = ModbusFrame::readReplyLength(request);
+    ASSERT_EQ(replySize, 255);
+    // The quickest of a few round trips, from the master's side, and the
+    // quickest from the request's first byte at the relay to the reply's
+    // last byte at the master, from the drive's log.
+    struct Times { SimulatedDrive::Clock::duration master, relay; };
+    auto quickest = [&](SimulatedDrive& drive, int rounds, bool echo) {
+        Master master;
+        EXPECT_TRUE(master.open(drive.portPath()));
+        drive.setEcho(echo);
+        const qsizetype expect = replySize + (echo ? request.size() : 0);
+        Times best{SimulatedDrive::Clock::duration::max(), SimulatedDrive::Clock::duration::max()};
+        for (int i = 0; i < rounds; ++i) {
+            drive.clearLog();
+            master.rx.clear();
+            QElapsedTimer timer;
+            timer.start();
+            master.comm.SetOutput(request);
+            EXPECT_TRUE(spinUntil([&] { return master.rx.size() >= expect; }));
+            best.master = std::min<SimulatedDrive::Clock::duration>(best.master,
+                                                                    std::chrono::nanoseconds(timer.nsecsElapsed()));
+            EXPECT_TRUE(spinUntil([&] { return drive.replyCount() == 1; }));
+            const auto frames = drive.frames();
+            if (frames.size() == 2)
+                best.relay = std::min(best.relay, frames[1].delivered - frames[0].sent);
+            EXPECT_EQ(master.rx.right(replySize), ModbusFrame::readReply(1, QList<int>(125, 0)));
+        }
+        return best;
+    };
+
+    SimulatedDrive paced;
+    ASSERT_TRUE(paced.isRunning()) << qPrintable(paced.errorString());
+    const auto pacedWire = paced.wireTime(request.size() + replySize);
+    const Times slow = quickest(paced, 1, false);
+    EXPECT_GE(slow.master, pacedWire);
+    EXPECT_GE(slow.relay, pacedWire);
+
+    SimulatedDrive instant(at("9600,N,8,1", false));
+    ASSERT_TRUE(instant.isRunning()) << qPrintable(instant.errorString());
+    for (const bool echo : {false, true}) {
+        SCOPED_TRACE(echo ? "echo" : "no echo");
+        const Times fast = quickest(instant, 5, echo);
+        std::printf("[ drive    ] read of 125 registers%s: paced wire time %.1f ms, without pacing %.2f ms "
+                    "(%.2f ms in the relay)\n",
+                    echo ? " with its echo" : "", toMs(pacedWire), toMs(fast.master), toMs(fast.relay));
+        EXPECT_LT(fast.master, pacedWire);
+        EXPECT_LT(fast.relay, pacedWire);
+    }
 }
 
 TEST(SimulatedDrive, RepliesComeAsLateAsAskedAndInOrder)
