@@ -36,7 +36,7 @@ CKorvexView::CKorvexView(EngineHost* host, const EditionProfile& profile, QObjec
 {
     connect(&m_wire, &WireLink::ReplyReceived, this, &CKorvexView::onWireReply);
     connect(&m_wire, &WireLink::ExceptionReceived, this, &CKorvexView::onWireException);
-    connect(&m_wire, &WireLink::ReplyByteTaken, this, &CKorvexView::AdvanceRxByteCount);
+    connect(&m_wire, &WireLink::DriveHeard, this, &CKorvexView::AdvanceRxByteCount);
     connect(&m_wire, &WireLink::GaveUp, this, &CKorvexView::giveUpLink);
     connect(&m_wire, &WireLink::LineLost, this, &CKorvexView::giveUpLink);
 }
@@ -156,10 +156,9 @@ void CKorvexView::OnLinkDown()
     m_bDriveIdentified = false;
 }
 
-void CKorvexView::AdvanceRxByteCount()
+void CKorvexView::AdvanceRxByteCount(int nSteps)
 {
-    if (++m_nRxByteCount == RX_COUNT_WRAP)
-        m_nRxByteCount = 0;
+    m_nRxByteCount = static_cast<int>((static_cast<qint64>(m_nRxByteCount) + qMax(nSteps, 0)) % RX_COUNT_WRAP);
 }
 
 void CKorvexView::RestartPollCycleCount()

@@ -86,7 +86,7 @@ public:
     static constexpr int RX_BUFFER_SIZE = WireLink::RX_BUFFER_SIZE;
     static constexpr int SEND_DELAY_MS = WireLink::SEND_DELAY_MS;     // quiet line before every request
     static constexpr int REPLY_ATTEMPTS = WireLink::REPLY_ATTEMPTS;   // sends of one request before giving up
-    static constexpr int REPLY_MARGIN_MS = WireLink::REPLY_MARGIN_MS; // reply time-out beyond the wire time
+    static constexpr int REPLY_WAIT_MAX_MS = WireLink::REPLY_WAIT_MAX_MS; // the most a reply may take beyond the wire time
 
     // The engine serves the edition of the profile (it keeps a copy) and
     // builds its parameter tables for the profile's group set.
@@ -130,7 +130,7 @@ public:
     void OnLinkDown();
     // One keep-alive step of the main frame's timers: the received-byte
     // counter advances as if a byte had come.
-    void AdvanceRxByteCount();
+    void AdvanceRxByteCount(int nSteps = 1);
     // Whether reply bytes (or keep-alive steps) came since the last look;
     // each look takes them.
     bool TakeLinkActivity();
@@ -254,9 +254,10 @@ public:
     bool IsMonitorOn() const { return m_bMonitorOn == 1; }
     bool IsMonitorStopping() const { return m_bMonitorStop == 1; }
 
-    // How long a reply may be late beyond the wire time of the request and
-    // the reply before the request goes out again (a slow or busy line).
-    void SetReplyMargin(int ms) { m_nReplyMarginMs = ms; }
+    // The most a reply may take beyond the wire time of the request and the
+    // reply before the request goes out again, and the wait for a reply
+    // until one has been measured.
+    void SetReplyWaitMax(int ms) { m_wire.SetReplyWaitMaxMs(ms); }
 
 Q_SIGNALS:
     // The drive acknowledged what a posted request asked for: the request
@@ -405,7 +406,6 @@ private:
     int m_nMonitorSeq[MONITOR_CHANNELS] = {};
     int m_nMonitorRegister[MONITOR_CHANNELS] = {};
     int m_nMonitorReadSeq = 0;  // the row the channel read on the line goes to
-    int m_nReplyMarginMs = REPLY_MARGIN_MS;
 
     EngineHost* m_pHost;
     const EditionProfile m_profile;

@@ -133,7 +133,9 @@ void CKorvexView::RestartLinkSupervision()
 
 CKorvexView::LinkVerdict CKorvexView::JudgeLink()
 {
-    if (TakeLinkActivity()) {
+    // A request the link still works on is answered or given up in time:
+    // its waits are the link's own, no sign of a silent drive.
+    if (TakeLinkActivity() || m_wire.Busy()) {
         m_bLinkCheckDeferred = false;
         return LinkVerdict::Alive;
     }
@@ -703,7 +705,6 @@ void CKorvexView::sendFrame(const QByteArray& pdu)
 {
     m_nRxLen = 0;
     m_wire.SetNodeAddress(frame().m_nNodeAddress);
-    m_wire.SetReplyMarginMs(m_nReplyMarginMs);
     if (!m_wire.Send(pdu))
         refuseFrame();
 }

@@ -1,48 +1,24 @@
 #pragma once
-// The Modbus RTU wire to one drive: frames a request (node address, the
-// request's function and data, CRC), keeps one request on the line at a
-// time, sends it once the line has been quiet for the quiet delay, checks
-// the reply (node, function, byte count, length, CRC, exception replies),
-// sends the request again when its reply came spoiled or not at all, and
-// gives up after the last attempt.
+// The Modbus RTU wire to one drive. The owner hands it a request's function
+// and data (Send); the link frames it (FrameCodec), keeps one request on
+// the line at a time, sends it once the line is quiet, takes the drive's
+// answer out of what comes back, sends the request again when no answer
+// came, and gives up after the last attempt. docs/WIRE_LINK.md holds its
+// rules as a table, each with the line fault it answers.
 //
-// Replies. A reply is found by its own shape, wherever it starts in what
-// arrived since the send: the expected number of bytes from our node, with
-// the request's function and byte count and a sound CRC, or the drive's
-// 5-byte refusal. Noise or a broken frame before it does not hide it.
-//
-// Time-out and resends. A drive may take up to the link supervision's
-// second to answer (committing a write to its memory takes a few hundred
-// milliseconds), so the reply time-out is the wire time of the request and
-// its reply plus that second. A reply that came spoiled answers its send:
-// bytes as many as the reply and then the line quiet for the quiet delay,
-// or the start of a reply from our node and then the line quiet for longer
-// (a reply held up on its way is no reply cut short). The request then goes
-// out again at once, not after the time-out; only a reply that never comes
-// costs the time-out. Until the resend is on the line a sound reply is
-// still taken, and a reply to any send of the request answers it.
-//
-// Late replies. The frame last put on the line stays listed until every
-// send of it is answered or it can no longer be: the line has been quiet
-// for the reply time-out after its last send (once one of its replies has
-// come, the replies to its other sends are expected only about as far
-// apart as the sends were). No other frame goes out before, so a late reply
-// is never taken for the reply to a later request: when its own request was
-// given up, it is dropped. A request the same as that frame, not yet
-// answered, asks the same question again and goes out at once. The frame
-// belongs to the device it went out on, whatever name opened it; on another
-// device it is forgotten.
-//
-// Echo. Two-wire adapters without echo suppression hand back every frame
-// sent. The first read after the port was opened shows whether the line
-// does: its own frame comes back before the reply. On such a line the echo
-// of every frame is dropped, never taken for a reply (a single write's echo
-// has the shape of its reply) nor for a sign of the drive.
-//
-// The owner builds the request (function code and data), says whom it is
-// for (SetNodeAddress) and hears back through the signals. The line
-// settings are those of the serial control the link uses; they set the
-// wire time of a request and its reply, and with it the reply time-out.
+// One request goes through these steps:
+//   due      waits for the quiet line (and for the frame before it, while
+//            a reply to that may still come), then goes on the line;
+//   on line  waits for its answer: a sound reply or the drive's refusal
+//            answers the request at once. Our own echo, noise and other
+//            nodes' frames answer nothing. A reply from our node that came
+//            spoiled (wrong CRC) or stopped short answers the send: the
+//            request is due again. No answer within the send's time-out
+//            (RetransmissionTimer, kept apart for reads and writes): due
+//            again, or given up after REPLY_ATTEMPTS sends.
+// The frame last put on the line stays listed while replies to its other
+// sends may still come, so that no such reply is taken for the next
+// request's.
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -50,7 +26,9 @@
 #include <optional>
 
 #include "engine/EngineTypes.h"
+#include "engine/FrameCodec.h"
 #include "engine/LinkTime.h"
+#include "engine/RetransmissionTimer.h"
 
 class CMSComm;
 
@@ -58,7 +36,7 @@ class WireLink : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr int RX_BUFFER_SIZE = 200;     // the longest reply taken
+    static constexpr int RX_BUFFER_SIZE = FrameCodec::MAX_REPLY_LENGTH;  // the longest reply taken
     static constexpr int SEND_DELAY_MS = 20;       // quiet line before every request
     // Quiet line after which a reply from our node that began but has not
     // reached its length is taken as cut short. Adapters hand bytes on in
@@ -66,11 +44,19 @@ public:
     // is longer than the quiet delay.
     static constexpr int CUT_SHORT_QUIET_MS = 200;
     static constexpr int REPLY_ATTEMPTS = 3;       // sends of one request before giving up
-    // Reply time-out beyond the frames' wire time: the second without a
-    // byte after which the link supervision counts the link lost.
-    static constexpr int REPLY_MARGIN_MS = 1000;
+    // Bounds of the wait for an answer beyond the frames' wire time: a
+    // prompt drive's lost reply costs little more than the floor; the
+    // ceiling is the second without a reply after which the link
+    // supervision counts the link lost, and the wait until a reply has
+    // been measured.
+    static constexpr int REPLY_WAIT_MIN_MS = 200;
+    static constexpr int REPLY_WAIT_MAX_MS = 1000;
+    // How much further apart than their sends the replies to two sends of
+    // one frame may come.
+    static constexpr int REPLY_SPREAD_MS = 50;
 
-    // Whether the line hands back the frames sent, as far as known.
+    // Whether the line hands back the frames sent, as the last frame whose
+    // echo could be told showed.
     enum class Echo { Unknown, Echoes, Clean };
 
     // The link talks through comm, which its owner opens and closes, and
@@ -78,154 +64,129 @@ public:
     explicit WireLink(CMSComm& comm, LinkTime* time = nullptr, QObject* parent = nullptr);
     ~WireLink() override;
 
-    // CRC-16 of Modbus (table method) of nLength bytes; the low 16 bits of
-    // nInit seed it (0xFFFF). The result holds the byte sent first (the
-    // CRC's low byte) in its high half.
-    static unsigned short Crc16(const BYTE* p, int nLength, unsigned nInit);
+    static unsigned short Crc16(const BYTE* p, int nLength, unsigned nInit)
+    {
+        return FrameCodec::Crc16(p, nLength, nInit);
+    }
 
     // The node address requests go to and replies are taken from (1 to 247).
     void SetNodeAddress(int nNode) { m_nNodeAddress = nNode; }
     int NodeAddress() const { return m_nNodeAddress; }
-    // How long a reply may take beyond the wire time of the request and
-    // the reply before the request goes out again.
-    void SetReplyMarginMs(int nMs) { m_nReplyMarginMs = nMs; }
-    int ReplyMarginMs() const { return m_nReplyMarginMs; }
+    // The most a reply may take beyond the frames' wire time.
+    void SetReplyWaitMaxMs(int nMs);
+    int ReplyWaitMaxMs() const { return m_readTimer.CeilingMs(); }
 
-    // Frames the request pdu (function code, then its data: 03 and 06 with
-    // address and count or value, 16 with address, count, byte count and
-    // values) for the node and sends it once the line is quiet and no
-    // earlier frame may still be answered, in place of any request
-    // scheduled or awaiting its reply. False, with nothing changed, when the
-    // node or the request is not one the link can send or whose reply it
-    // can take.
+    // Frames the request pdu for the node and makes it due, in place of any
+    // request due or awaiting its answer. False, with nothing changed, when
+    // the node or the request is not one the link can send or whose reply
+    // it can take.
     bool Send(const QByteArray& pdu);
     // Nothing more is sent or taken for the request in progress; a reply
     // it may still get is dropped when it comes.
     void Cancel();
 
-    // The serial control's event, and each byte it brings.
+    // The serial control's event: what came, or the line gone.
     void OnComm();
-    void OnCommByte(BYTE b);
 
-    // Bytes of replies taken from our node so far (the bytes of a reply
-    // still being checked included).
+    // A request is in progress: it will be answered or given up. Its waits
+    // (the quiet line, the frame before it, its time-outs) are the link's
+    // own, no sign of a silent drive.
+    bool Busy() const { return m_req.has_value(); }
+    // Bytes of our node's replies (sound, refused or spoiled) so far.
     qint64 ReplyByteCount() const { return m_nReplyBytes; }
-    // The reply time-out of the request in progress.
+    // How long a send of the request in progress waits for its answer.
     int ReplyTimeoutMs() const;
-    // What the reads since the port was opened showed of the line.
+    // What the frames since the port was opened showed of the line.
     Echo LineEcho() const { return m_echo; }
+    // The drive's reply times to reads and to writes, as measured.
+    const RetransmissionTimer& ReadTimer() const { return m_readTimer; }
+    const RetransmissionTimer& WriteTimer() const { return m_writeTimer; }
 
 Q_SIGNALS:
-    // A whole, sound reply to the request (its node, function, byte count,
-    // length and CRC are right). Receivers may send the next request.
+    // A whole, sound reply to the request. Receivers may send the next request.
     void ReplyReceived(const QByteArray& reply);
     // The drive refused the request: the function it refused (without the
     // exception flag) and its exception code.
     void ExceptionReceived(int nFunction, int nCode);
-    // One byte of a reply from our node was taken (the link supervision
-    // counts them).
-    void ReplyByteTaken();
-    // The last attempt got no sound reply: nothing more is sent.
+    // Bytes of a reply from our node came (the link supervision counts them).
+    void DriveHeard(int nBytes);
+    // The last attempt got no answer: nothing more is sent.
     void GaveUp();
     // The line went away, or the port is closed: nothing can be sent.
     void LineLost();
 
 private:
+    // The request in progress.
+    struct Request
+    {
+        quint64 nId = 0;
+        QByteArray frame;
+        ReplyShape shape;
+        int nSends = 0;            // sends so far
+        bool bOnLine = false;      // its last send awaits its answer
+        qint64 nEarliestMs = 0;    // the soonest its next send may go
+        qint64 nQuietFromMs = 0;   // since when it waits for the quiet line
+        qint64 nTimeoutAtMs = 0;   // on line: when that send has waited long enough
+    };
     // The frame last put on the line, while a reply to it may still come.
     struct LineFrame
     {
-        quint64 nId = 0;         // the request it was sent for
-        QByteArray frame;        // as it went out
-        QString strDevice;       // the device it went out on
-        BYTE byNode = 0;         // what its reply looks like
-        int nFunction = 0;
-        int nLength = 0;
-        int nUnanswered = 0;     // sends whose replies (sound, refused or spoiled) have not come
+        quint64 nRequest = 0;      // the request it went out for
+        QByteArray frame;
+        ReplyShape shape;
+        QString strDevice;         // the device it went out on
+        int nSends = 0;
+        int nAnswers = 0;          // answers (sound, refused or spoiled) that came
         qint64 nFirstSendMs = 0;
         qint64 nLastSendMs = 0;
-        // 0 while no reply has come. Once one has, the replies to its other
-        // sends are no longer expected from this time on.
-        qint64 nExpiresMs = 0;
+        bool bAnswered = false;    // its request got its answer
+        qint64 nHoldUntilMs = 0;   // answered: replies to its other sends no longer come after this
     };
 
-    void startSendTimer(qint64 ms);
-    void onSendDue();
-    void onReplyTimeout();
-    // The request in progress is no longer awaited; its frame stays listed.
-    void abandonRequest();
-    // The request was answered: it is done with.
-    void finishRequest();
-    // The last send got no sound reply (a spoiled one when bAnswered):
-    // the frame goes out again when the line is quiet, or the link gives
-    // up after the last attempt.
-    void lastSendFailed(bool bAnswered);
-    // How long the line must yet stay quiet before what came since the send
-    // is taken as a spoiled reply to it; -1 when it is no reply at all.
-    qint64 spoiledReplyAfter(qint64 now) const;
-    // The frame of the request goes on the line: its reply is now awaited.
+    // Looks at where the request and the line stand, acts, and sets the
+    // alarm for the next look.
+    void step();
+    void judgeSend(qint64 now);
+    void trySend(qint64 now);
     void putOnLine(qint64 now);
-    // How long a new request must wait for the listed frame (0: not at all).
-    qint64 lineBusyFor(qint64 now);
-    // When the listed frame can no longer be answered.
-    qint64 lineFrameUntil() const;
-    // The listed frame needs nothing more: a waiting request may go.
-    void lineFree();
+    // The last send got no sound answer (a spoiled one, or none in time).
+    void sendFailed(qint64 now);
+    void takeByte(BYTE b, qint64 now);
+    // The reply or refusal starting at m_rx[nStart] answers the listed frame.
+    void credit(int nStart, bool bRefusal, qint64 now);
+    // The copy of our frame at the start of what came, when it is the echo.
+    int echoEnd() const;
+    // When the line frame can no longer be answered (0: now).
+    qint64 lineFrameUntil(qint64 now);
+    void heard(int nBytes);
+    void wake(qint64 at);
     // The device the port is, whatever name opened it.
     QString device();
-    void takeByte(BYTE b);
-    // Bytes kept back as the start of our echo that did not come whole:
-    // they are data after all.
-    void releaseHeldEcho();
-    // The bytes received so far: the reply awaited so far (each of its
-    // bytes is a sign of the link), and a sound reply ending with the last
-    // byte, credited to the listed frame.
-    void trackAwaitedReply();
-    bool soundReplyEnd(int* pLength, bool* pException) const;
-    void credit(int nLength, bool bException);
-    void giveUp();
-    void lineLost();
-    // The reply time-out of a request of this many bytes with a reply of
-    // that many, and the bare wire time of the two.
-    int replyTimeoutMs(qsizetype nRequestBytes, int nReplyBytes) const;
+    RetransmissionTimer& timerFor(const ReplyShape& shape);
     double wireMs(qsizetype nRequestBytes, int nReplyBytes) const;
 
     CMSComm& m_comm;
-    int m_nNodeAddress = 1;
-    int m_nReplyMarginMs = REPLY_MARGIN_MS;
-    qint64 m_nReplyBytes = 0;
-
-    QByteArray m_frame;          // request frame scheduled or awaiting its reply
-    quint64 m_nRequestId = 0;    // that request (0: none)
-    quint64 m_nLastRequestId = 0;
-    int m_nExpectedFunction = 0;
-    int m_nExpectedLength = 0;
-    int m_nAttempt = 0;          // sends of m_frame so far, less one
-    bool m_bAwaitingReply = false;
-    bool m_bResendDue = false;        // the last send failed: again once the line is quiet
-    bool m_bGiveUpWhenQuiet = false;  // the last attempt failed: no more sends
     std::unique_ptr<LinkTime> m_ownTime;
     LinkTime& m_time;                 // the link's time, in ms
-    std::unique_ptr<LinkAlarm> m_sendTimer;   // the quiet line before a send, and after a reply's bytes
-    std::unique_ptr<LinkAlarm> m_replyTimer;
-    qint64 m_nQuietUntilMs = 0;       // nothing is sent before this
-    qint64 m_nLastByteMs = -1;
+    std::unique_ptr<LinkAlarm> m_alarm;
+    qint64 m_nWakeMs = -1;            // the next look, while a step works it out
+
+    int m_nNodeAddress = 1;
+    quint64 m_nLastRequestId = 0;
+    std::optional<Request> m_req;
     std::optional<LineFrame> m_line;
-    // The device of the port, found again when it is opened anew.
-    QString m_strDevice;
-    quint64 m_nDeviceOpenCount = 0;
-    // The echo of the frame last sent: what is known of the line, the bytes
-    // of the echo kept back so far (-1: none expected).
+    RetransmissionTimer m_readTimer;
+    RetransmissionTimer m_writeTimer;
+
+    // What came since the last send (the latest of it), and how much of it
+    // was taken as our echo: a lone copy of a single write on an echoing line.
+    QByteArray m_rx;
+    int m_nEchoTaken = 0;
+    qint64 m_nLastByteMs = -1000000;
+    qint64 m_nReplyBytes = 0;
+
     Echo m_echo = Echo::Unknown;
     quint64 m_nEchoOpenCount = 0;
-    QByteArray m_echoFrame;
-    int m_nEchoMatched = -1;
-    bool m_bEchoSeen = false;
-    // The bytes received since the last send or the last reply found, the
-    // latest RX_BUFFER_SIZE of them; from m_nAwaitedStart on they may
-    // still be the reply awaited.
-    BYTE m_byRxBuf[RX_BUFFER_SIZE] = {};
-    int m_nRxLen = 0;
-    int m_nAwaitedStart = 0;
-    // Our node and the request's function (or its refusal) came since the send.
-    bool m_bReplyBegun = false;
+    QString m_strDevice;
+    quint64 m_nDeviceOpenCount = 0;
 };

@@ -348,7 +348,7 @@ TEST_F(CompactLink, BrokenRepliesAreSentAgainAndNoWrongValueIsTaken)
     };
     startOnline(QStringLiteral("V2.02"));
     // A time-out shorter than the late reply takes.
-    engine->SetReplyMargin(300);
+    engine->SetReplyWaitMax(300);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(waitState(engine->ReadBlock(2).nRegister));

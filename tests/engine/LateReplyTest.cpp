@@ -73,14 +73,18 @@ protected:
     }
 };
 
-TEST_F(LateReplies, ADriveSlowToAnswerIsServedWithoutResends)
+TEST_F(LateReplies, ADriveTurningSlowIsServedWithoutResendsOnceTheTimeOutFollowsIt)
 {
-    // The time-out of the program as shipped: a drive that takes most of a
-    // second for each reply is asked each question once.
-    engine->SetReplyMargin(CKorvexView::REPLY_MARGIN_MS);
+    // The drive answered at once so far; now it takes most of a second for
+    // each reply. The time-out follows it within a few replies (a question
+    // may go out again meanwhile), and from then on each question goes out
+    // once. No value is ever another register's, and the link never gives up.
+    engine->SetReplyWaitMax(CKorvexView::REPLY_WAIT_MAX_MS);
     drive->setReplyDelays({500ms, 800ms, 20ms, 650ms});
+    int wrong = watch(5000);
     const int from = drive->requestCount();
-    const int wrong = watch(6000);
+    if (wrong < 0)
+        wrong = watch(6000);
     EXPECT_EQ(wrong, -1) << "row " << wrong << " holds " << qPrintable(tables().allRaw()[wrong]) << " instead of "
                          << qPrintable(expectedRaw(wrong));
     EXPECT_EQ(restarts, 0);
@@ -93,7 +97,7 @@ TEST_F(LateReplies, AConstantDelayLongerThanTheTimeOutNeverMixesValuesUp)
 {
     // A time-out shorter than the drive's answer: every request goes out
     // again before the reply to its first send comes.
-    engine->SetReplyMargin(200);
+    engine->SetReplyWaitMax(200);
     drive->setReplyDelay(350ms);
     const int from = drive->requestCount();
     const int wrong = watch(6000);
@@ -110,7 +114,7 @@ TEST_F(LateReplies, VaryingDelaysNeverMixValuesUp)
     // twice it). A late reply followed by a prompter one is the hard case:
     // the first comes while the resend awaits its reply, the second after
     // that.
-    engine->SetReplyMargin(200);
+    engine->SetReplyWaitMax(200);
     drive->setReplyDelays({10ms, 350ms, 200ms, 10ms, 20ms, 300ms, 150ms, 10ms, 390ms, 20ms, 10ms, 380ms, 250ms,
                            30ms, 10ms, 260ms, 20ms});
     const int from = drive->requestCount();

@@ -110,8 +110,8 @@ protected:
     {
         if (!spinUntil(ready))
             return -2;
-        engine->SetReplyMargin(CKorvexView::REPLY_MARGIN_MS);
-        drive->delayNextReply(std::chrono::milliseconds(CKorvexView::REPLY_MARGIN_MS * 3 / 4));
+        engine->SetReplyWaitMax(CKorvexView::REPLY_WAIT_MAX_MS);
+        drive->delayNextReply(std::chrono::milliseconds(CKorvexView::REPLY_WAIT_MAX_MS * 3 / 4));
         const int on = drive->requestCount();
         if (!waitRequests(on + 1))
             return -3;

@@ -85,7 +85,7 @@ protected:
             QObject::connect(wire.get(), &WireLink::ReplyReceived, [this](const QByteArray& r) { replies << r; });
             QObject::connect(wire.get(), &WireLink::ExceptionReceived,
                              [this](int function, int code) { exceptions << std::pair(function, code); });
-            QObject::connect(wire.get(), &WireLink::ReplyByteTaken, [this] { ++bytesTaken; });
+            QObject::connect(wire.get(), &WireLink::DriveHeard, [this](int n) { bytesTaken += n; });
             QObject::connect(wire.get(), &WireLink::GaveUp, [this] { ++gaveUp; });
             QObject::connect(wire.get(), &WireLink::LineLost, [this] { ++lineLost; });
         }
@@ -215,7 +215,7 @@ TEST_F(Wire, AGoodReplyIsDeliveredWholeAndOnce)
 // out again after the reply time-out and its sound reply is taken once.
 TEST_F(Wire, AReplyThatIsNoAnswerIsNotCredited)
 {
-    wire->SetReplyMarginMs(150);
+    wire->SetReplyWaitMaxMs(150);
     const QByteArray read = ModbusFrame::readRequest(1, 40, 3);
     const QByteArray good = ModbusFrame::readReply(1, {valueOf(40), valueOf(41), valueOf(42)});
     const QByteArray write = ModbusFrame::writeSingleRequest(1, 50, 1234);
@@ -291,7 +291,7 @@ TEST_F(Wire, NoiseBeforeEveryReplyCostsNoResend)
         SCOPED_TRACE(c.name);
         start(c.settings);
         clear();
-        wire->SetReplyMarginMs(150);
+        wire->SetReplyWaitMaxMs(150);
         drive->setPersistentFault(c.fault);
         // The owner sends the next read as soon as a reply has come.
         QObject context;
@@ -345,7 +345,7 @@ TEST_F(Wire, AnExceptionReplyIsReportedAsSuch)
 
 TEST_F(Wire, ASilentDriveGetsTheSameFrameAgainUntilTheLinkGivesUp)
 {
-    wire->SetReplyMarginMs(100);
+    wire->SetReplyWaitMaxMs(100);
     drive->setPersistentFault(Fault::silence());
     const QByteArray request = ModbusFrame::readRequest(1, 40, 3);
     ASSERT_TRUE(send(request));
@@ -412,33 +412,34 @@ private:
     int m_register = 0;
 };
 
-// A drive that answers later than the time-out, each reply within twice
-// it: the request has gone out again meanwhile. The reply to either send
-// answers it; the other is dropped, never taken for the reply to the
-// request sent after it.
+// A drive that answers later than the time-out: the request has gone out
+// again meanwhile. The reply to either send answers it; the other is
+// dropped, never taken for the reply to the request sent after it.
 TEST_F(Wire, ALateReplyIsNeverCreditedToTheNextRequest)
 {
-    wire->SetReplyMarginMs(150);
-    const int t = timeoutOf(ModbusFrame::readRequest(1, 1, 1));
-    const auto of = [t](double times) { return std::chrono::microseconds(std::llround(times * t * 1000)); };
-
+    using std::chrono::milliseconds;
     const struct
     {
         const char* name;
+        int waitMaxMs;  // the most a reply may take
         std::vector<Clock::duration> delays;
         int runMs;
     } cases[] = {
-        // Each reply comes while the resend of its request awaits a reply.
-        {"one and a half time-outs late", {of(1.5)}, 2000},
-        // Mostly prompt, now and then late: the reply to the first send
-        // may come much later or much sooner after its time-out than the
-        // resend's after it.
-        {"varying",
-         {of(0.1), of(1.4), of(0.7), of(0.1), of(1.9), of(0.2), of(1.25), of(1.6), of(0.1), of(1.3), of(0.3), of(1.8)},
-         5000},
+        // No reply is ever measured: each comes while the resend of its
+        // request awaits a reply, one and a half time-outs late.
+        {"every reply one and a half time-outs late", 150, {milliseconds(226)}, 2000},
+        // A prompt drive whose reply now and then comes late, within the
+        // most a reply may take: the time-out has followed the prompt ones.
+        {"now and then one late",
+         WireLink::REPLY_WAIT_MAX_MS,
+         {milliseconds(10), milliseconds(15), milliseconds(400), milliseconds(10), milliseconds(20), milliseconds(10),
+          milliseconds(700), milliseconds(10), milliseconds(5), milliseconds(300), milliseconds(10), milliseconds(900),
+          milliseconds(15), milliseconds(10), milliseconds(250)},
+         8000},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        wire->SetReplyWaitMaxMs(c.waitMaxMs);
         drive->setReplyDelays(c.delays);
         clear();
         Chain chain(*wire);
@@ -449,7 +450,7 @@ TEST_F(Wire, ALateReplyIsNeverCreditedToTheNextRequest)
         EXPECT_EQ(firstSendIntoABusyLine(), QString());
         EXPECT_GE(drive->replyCount(), 6);
         EXPECT_GT(chain.credited + chain.gaveUp, 1);
-        spinFor(8 * t);  // the last replies pass before the next case
+        spinFor(2 * c.waitMaxMs + 100);  // the last replies pass before the next case
     }
 }
 
@@ -460,7 +461,7 @@ TEST_F(Wire, ALateReplyIsNeverCreditedToTheNextRequest)
 // register's.
 TEST_F(Wire, ASpoiledReplyIsReadAgainWithoutWaitingForTheTimeOut)
 {
-    wire->SetReplyMarginMs(60000);
+    wire->SetReplyWaitMaxMs(60000);
     const struct
     {
         const char* name;
@@ -501,7 +502,7 @@ TEST_F(Wire, ASpoiledReplyIsReadAgainWithoutWaitingForTheTimeOut)
 // reply cut short. Each read goes out once and is answered.
 TEST_F(Wire, AReplyHeldUpOnItsWayIsTakenWithoutAResend)
 {
-    wire->SetReplyMarginMs(60000);
+    wire->SetReplyWaitMaxMs(60000);
     drive->setPersistentFault(Fault::split(4, std::chrono::milliseconds(WireLink::CUT_SHORT_QUIET_MS / 2)));
     constexpr int reads = 10;
     Chain chain(*wire, reads);
@@ -520,7 +521,7 @@ TEST_F(Wire, AReplyHeldUpOnItsWayIsTakenWithoutAResend)
 // write's reply (the same bytes as the write) is taken.
 TEST_F(Wire, OnAnEchoingLineNoFrameIsTakenForItsOwnReply)
 {
-    wire->SetReplyMarginMs(150);
+    wire->SetReplyWaitMaxMs(150);
     const QByteArray read = ModbusFrame::readRequest(1, 40, 2);
     const QByteArray readReply = ModbusFrame::readReply(1, {valueOf(40), valueOf(41)});
     const QByteArray write = ModbusFrame::writeSingleRequest(1, 50, 1234);
@@ -590,7 +591,7 @@ TEST_F(Wire, OnAnEchoingLineNoFrameIsTakenForItsOwnReply)
 
 TEST_F(Wire, ALateReplyToAReplacedRequestIsNotCreditedToItsSuccessor)
 {
-    wire->SetReplyMarginMs(200);
+    wire->SetReplyWaitMaxMs(200);
     // The drive answers well within the time-out, but not before the
     // owner has moved on to another request.
     drive->setReplyDelay(40ms);
@@ -628,7 +629,7 @@ TEST_F(Wire, ALateReplyToAReplacedRequestIsNotCreditedToItsSuccessor)
 // another name of the same device.
 TEST_F(Wire, AReplyToACutOffRequestIsNeverCreditedToALaterOne)
 {
-    wire->SetReplyMarginMs(200);
+    wire->SetReplyWaitMaxMs(200);
     const QByteArray first = ModbusFrame::readRequest(1, 10, 1);
     const QByteArray second = ModbusFrame::readRequest(1, 20, 1);
     const int t = timeoutOf(first);
@@ -677,7 +678,7 @@ TEST_F(Wire, AReplyToACutOffRequestIsNeverCreditedToALaterOne)
 // requests after it go out once each and get their own replies.
 TEST_F(Wire, ACutOffRequestThatIsNeverAnsweredCostsNoResend)
 {
-    wire->SetReplyMarginMs(100);
+    wire->SetReplyWaitMaxMs(100);
     const QByteArray lost = ModbusFrame::readRequest(1, 10, 1);
     drive->queueFault(Fault::silence());
     ASSERT_TRUE(send(lost));
@@ -707,7 +708,7 @@ TEST_F(Wire, ACutOffRequestThatIsNeverAnsweredCostsNoResend)
 // whatever the given-up read got on the line.
 TEST_F(Wire, AReadGivenUpLeavesNothingThatTakesTheNextReadsReply)
 {
-    wire->SetReplyMarginMs(100);
+    wire->SetReplyWaitMaxMs(100);
     const QByteArray lost = ModbusFrame::readRequest(1, 36, 1);
     const QByteArray next = ModbusFrame::readRequest(1, 10, 1);
     const struct
@@ -744,7 +745,7 @@ TEST_F(Wire, AReadGivenUpLeavesNothingThatTakesTheNextReadsReply)
 // requests after it are answered at once as well.
 TEST_F(Wire, ARequestGivenUpAndSentAgainIsAnsweredAtOnce)
 {
-    wire->SetReplyMarginMs(100);
+    wire->SetReplyWaitMaxMs(100);
     const QByteArray request = ModbusFrame::readRequest(1, 10, 1);
     const QByteArray next = ModbusFrame::readRequest(1, 20, 1);
     drive->setPersistentFault(Fault::silence());
@@ -793,7 +794,7 @@ TEST_F(Wire, TheLineIsQuietBeforeEverySend)
 
 TEST_F(Wire, LosingTheLineIsReported)
 {
-    wire->SetReplyMarginMs(100);
+    wire->SetReplyWaitMaxMs(100);
     const QByteArray request = ModbusFrame::readRequest(1, 40, 3);
     const int timeout = timeoutOf(request);
     const struct

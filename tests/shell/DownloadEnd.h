@@ -203,7 +203,7 @@ struct DownloadEndRig
     void ExpectTheLinkLossBoxTellsTheDownload(const std::function<void()>& fault)
     {
         // The engine gives up on a silent drive soon.
-        engine.SetReplyMargin(200);
+        engine.SetReplyWaitMax(200);
         StartDownload();
         fault();
         ASSERT_TRUE(spinUntil([&] { return !shell.ui.boxes().isEmpty(); }, 20000)) << "no box";
@@ -260,7 +260,7 @@ struct DownloadEndRig
     // one box says how far the download got, and the program ends.
     void ExpectClosingTellsTheCutShortDownload(int answer, bool refused = false)
     {
-        engine.SetReplyMargin(200);
+        engine.SetReplyWaitMax(200);
         StartDownload();
         DownloadCloseUser user(shell, answer, [this, refused] {
             if (refused)

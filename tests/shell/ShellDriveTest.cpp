@@ -189,7 +189,8 @@ TEST_F(ShellDriveTest, OnlineWorksTheMomentTheLinkLossBoxIsClosed)
 // The program is held up (a loaded machine) while the drive answers, and
 // the link supervision's tick is the first thing it runs afterwards: the
 // reply waiting in the port is no lost link. A line that brings nothing the
-// program can take is still reported lost one tick later.
+// program can take is still reported lost, once the link has given up on
+// its request.
 TEST_F(ShellDriveTest, AReplyThatCameWhileTheProgramWasHeldUpIsNoLinkLoss)
 {
     goOnline();
@@ -228,10 +229,14 @@ TEST_F(ShellDriveTest, AReplyThatCameWhileTheProgramWasHeldUpIsNoLinkLoss)
     tick();
     EXPECT_EQ(frame()->m_bOnline, 1);
     // Held up again until the other node's frame is in the port: the tick
-    // that finds it waiting judges at the next, which finds nothing taken.
+    // that finds it waiting judges at the next; the link sends the read
+    // again meanwhile, and once it has given up, the next tick finds
+    // nothing taken.
     ASSERT_TRUE(EngineProbe::HoldUntilUnread(*engine, 7));
     tick();
     EXPECT_FALSE(sawBox(shell->app->m_strMsgReconnect));
+    ASSERT_TRUE(spinUntil([&] { return !EngineProbe::Wire(*engine).Busy(); }));
+    tick();
     tick();
     EXPECT_TRUE(sawBox(shell->app->m_strMsgReconnect));
     EXPECT_EQ(frame()->m_bOnline, 0);
@@ -274,7 +279,7 @@ TEST_F(ShellDriveTest, WhatWaitsWhenTheLinkIsLostIsNotCarriedOutAfterReconnectin
     goOnline();
     // The drive falls silent; the engine keeps trying for longer than the
     // link supervision waits, so the link-loss box ends the link.
-    engine->SetReplyMargin(3000);
+    engine->SetReplyWaitMax(3000);
     drive->setPersistentFault(SimulatedDrive::Fault::silence());
     spinFor(100);
     // A value changed and Forward pressed meanwhile.
@@ -286,7 +291,7 @@ TEST_F(ShellDriveTest, WhatWaitsWhenTheLinkIsLostIsNotCarriedOutAfterReconnectin
     // The drive answers again and the user goes online: the identification
     // and polling, nothing else.
     drive->clearFaults();
-    engine->SetReplyMargin(CKorvexView::REPLY_MARGIN_MS);
+    engine->SetReplyWaitMax(CKorvexView::REPLY_WAIT_MAX_MS);
     spinFor(200);
     const int from = drive->requestCount();
     frame()->OnDriveOnline();
@@ -409,7 +414,7 @@ TEST_F(ShellDriveTest, ALateDriveLeavesNoWrongValueOnScreen)
     // The drive now answers later than the time-out (set short here), each
     // reply within twice it: every read goes out again, the reply to either
     // send answers it, and the link holds while the drive answers.
-    engine->SetReplyMargin(300);
+    engine->SetReplyWaitMax(300);
     drive->setReplyDelay(std::chrono::milliseconds(500));
     const int cycles = engine->PollCycles();
     int wrong = -1;
@@ -806,7 +811,7 @@ TEST_F(ShellDriveTest, ClosingDuringADownloadWithoutSavingLetsItEndFirst)
 TEST_F(ShellDriveTest, ClosingDuringALongDownloadWaitsForItThenSaves)
 {
     DownloadEndRig rig = onlineWithADownloadFile();
-    engine->SetReplyMargin(1500);
+    engine->SetReplyWaitMax(1500);
     drive->setReplyDelay(std::chrono::milliseconds(150));
     QElapsedTimer closing;
     closing.start();

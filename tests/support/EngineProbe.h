@@ -24,6 +24,7 @@ public:
     static int& SavedRefSource(CKorvexView& e) { return e.m_nSavedRefSource; }
     static int& SavedControlMode(CKorvexView& e) { return e.m_nSavedControlMode; }
     static CMSComm& Port(CKorvexView& e) { return e.m_comm; }
+    static WireLink& Wire(CKorvexView& e) { return e.m_wire; }
     static BYTE* RxBuf(CKorvexView& e) { return e.m_byRxBuf; }
     static int& RxLen(CKorvexView& e) { return e.m_nRxLen; }
     static BOOL& DriveRunning(CKorvexView& e) { return e.m_bDriveRunning; }

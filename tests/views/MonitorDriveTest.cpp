@@ -111,7 +111,7 @@ TEST_F(MonitorDriveTest, ALateDriveNeverPlotsAnotherChannelsValue)
     // reply within twice it: every read goes out again, and the reply to
     // either send answers it. No channel ever shows another one's value,
     // and the link holds while the drive answers.
-    engine->SetReplyMargin(300);
+    engine->SetReplyWaitMax(300);
     drive->setReplyDelay(std::chrono::milliseconds(500));
     QString wrong;
     spinUntil(

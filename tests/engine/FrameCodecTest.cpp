@@ -1,0 +1,132 @@
+// The frames the master sends and what it makes of the bytes that come
+// back: a reply is read by its node, function, byte count, length and CRC.
+#include <gtest/gtest.h>
+
+#include "engine/FrameCodec.h"
+#include "tests/drive/ModbusFrame.h"
+
+namespace {
+
+const BYTE* bytes(const QByteArray& a)
+{
+    return reinterpret_cast<const BYTE*>(a.constData());
+}
+
+QByteArray pduOf(const QByteArray& frame)
+{
+    return frame.mid(1, frame.size() - 3);
+}
+
+QByteArray spoiled(QByteArray frame)
+{
+    frame[frame.size() - 1] = static_cast<char>(frame[frame.size() - 1] ^ 0x21);
+    return frame;
+}
+
+} // namespace
+
+TEST(FrameCodec, FramesWhatTheLinkSendsAndNothingElse)
+{
+    const QByteArray read = ModbusFrame::readRequest(1, 1, 1);
+    EXPECT_EQ(read.toHex(' '), "01 03 00 00 00 01 84 0a");
+    const struct
+    {
+        const char* name;
+        int node;
+        QByteArray pdu;
+        bool framed;
+        int replyLength;
+    } cases[] = {
+        {"read of one register", 1, pduOf(read), true, 7},
+        {"read of 97 registers, the longest reply", 247, pduOf(ModbusFrame::readRequest(247, 1, 97)), true, 199},
+        {"read of 98 registers", 1, pduOf(ModbusFrame::readRequest(1, 1, 98)), false, 0},
+        {"read of no register", 1, pduOf(ModbusFrame::readRequest(1, 1, 0)), false, 0},
+        {"single write", 17, pduOf(ModbusFrame::writeSingleRequest(17, 60, -1)), true, 8},
+        {"block write", 5, pduOf(ModbusFrame::writeMultipleRequest(5, 327, {0, 1})), true, 8},
+        {"block write whose byte count is wrong", 5,
+         QByteArray::fromHex("10 01 46 00 02 03 00 00 00 01"), false, 0},
+        {"node 0 (broadcast)", 0, pduOf(read), false, 0},
+        {"node 248", 248, pduOf(read), false, 0},
+        {"another function", 1, QByteArray::fromHex("04 00 00 00 01"), false, 0},
+        {"a read with data after it", 1, pduOf(read) + QByteArray(1, '\0'), false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray frame = FrameCodec::Frame(c.node, c.pdu);
+        EXPECT_EQ(!frame.isEmpty(), c.framed);
+        if (frame.isEmpty())
+            continue;
+        EXPECT_TRUE(ModbusFrame::crcOk(frame));
+        EXPECT_EQ(frame.mid(1, frame.size() - 3), c.pdu);
+        const ReplyShape shape = FrameCodec::ShapeOf(frame);
+        EXPECT_EQ(shape.node, c.node);
+        EXPECT_EQ(shape.function, static_cast<BYTE>(c.pdu.at(0)));
+        EXPECT_EQ(shape.length, c.replyLength);
+    }
+}
+
+TEST(FrameCodec, ReadsAReplyFromItsStart)
+{
+    using R = FrameCodec::Reading;
+    const ReplyShape read = FrameCodec::ShapeOf(ModbusFrame::readRequest(1, 40, 2));
+    const ReplyShape write = FrameCodec::ShapeOf(ModbusFrame::writeSingleRequest(1, 40, 7));
+    const QByteArray reply = ModbusFrame::readReply(1, {0x1234, 0x5678});
+    const QByteArray refusal = ModbusFrame::exceptionReply(1, 3, 2);
+    const struct
+    {
+        const char* name;
+        ReplyShape shape;
+        QByteArray bytes;
+        R reading;
+    } cases[] = {
+        {"the reply", read, reply, R::Reply},
+        {"the reply and more", read, reply + "\x01\x03", R::Reply},
+        {"its node", read, reply.left(1), R::Partial},
+        {"its start", read, reply.left(3), R::Partial},
+        {"all but its last byte", read, reply.left(reply.size() - 1), R::Partial},
+        {"a wrong CRC", read, spoiled(reply), R::Spoiled},
+        {"another node", read, ModbusFrame::readReply(2, {0x1234, 0x5678}), R::NotAReply},
+        {"the reply to a read of one register", read, ModbusFrame::readReply(1, {0x1234}), R::NotAReply},
+        {"another function", read, ModbusFrame::writeSingleRequest(1, 40, 7), R::NotAReply},
+        {"the refusal", read, refusal, R::Refusal},
+        {"the refusal begun", read, refusal.left(4), R::Partial},
+        {"the refusal with a wrong CRC", read, spoiled(refusal), R::Spoiled},
+        {"the refusal of another function", read, ModbusFrame::exceptionReply(1, 6, 2), R::NotAReply},
+        {"a single write's reply", write, ModbusFrame::writeSingleRequest(1, 40, 7), R::Reply},
+        {"a single write's reply whatever it echoes", write, ModbusFrame::writeSingleRequest(1, 41, 9), R::Reply},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(FrameCodec::Read(bytes(c.bytes), static_cast<int>(c.bytes.size()), c.shape), c.reading);
+    }
+}
+
+TEST(FrameCodec, FindsTheAnswerThatEndsWithTheLastByte)
+{
+    const ReplyShape shape = FrameCodec::ShapeOf(ModbusFrame::readRequest(1, 40, 2));
+    const QByteArray reply = ModbusFrame::readReply(1, {0x1234, 0x5678});
+    const QByteArray refusal = ModbusFrame::exceptionReply(1, 3, 2);
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+        int start;
+        bool refusal;
+    } cases[] = {
+        {"the reply alone", reply, 0, false},
+        {"after noise", QByteArray::fromHex("00 ff 01 03") + reply, 4, false},
+        {"after another node's reply", ModbusFrame::readReply(2, {1, 2}) + reply, 9, false},
+        {"after the request's echo", ModbusFrame::readRequest(1, 40, 2) + reply, 8, false},
+        {"a refusal after noise", QByteArray::fromHex("55") + refusal, 1, true},
+        {"a reply with a byte after it", reply + QByteArray(1, '\0'), -1, false},
+        {"a spoiled reply", spoiled(reply), -1, false},
+        {"a reply cut short", reply.left(reply.size() - 1), -1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool refused = !c.refusal;
+        EXPECT_EQ(FrameCodec::AnswerEnding(bytes(c.bytes), static_cast<int>(c.bytes.size()), shape, &refused), c.start);
+        if (c.start >= 0)
+            EXPECT_EQ(refused, c.refusal);
+    }
+}
