@@ -22,6 +22,7 @@
 #include "tests/drive/SpinUntil.h"
 #include "tests/shell/DownloadEnd.h"
 #include "tests/shell/DownloadLog.h"
+#include "tests/shell/LinkLossWhileClosing.h"
 #include "tests/shell/CloseSaveUser.h"
 #include "tests/shell/ShellFixture.h"
 #include "views/FormViewControl.h"
@@ -404,3 +405,19 @@ TEST_F(CompactDriveTest, ClosingWhenTheDriveRefusesTheSaveShowsOneBoxAndEnds)
     CloseSaveUser(*shell).CloseAgainstARefusedSave();
     EXPECT_EQ(RequestLog::singleWrites(*drive, 312, from), QList<int>{CW_SAVE_PARAMS}) << "the save word was not sent";
 }
+
+class CompactDriveLinkLossWhileClosingTest : public CompactDriveTest,
+                                            public ::testing::WithParamInterface<LinkLossWhileClosing>
+{
+};
+
+// The link fails while the close question is up: its box waits for the
+// answer, and comes only if the user stays.
+TEST_P(CompactDriveLinkLossWhileClosingTest, TheLinkLossWaitsForTheAnswer)
+{
+    DownloadEndRig rig = onlineWithADownloadFile();
+    ExpectTheLinkLossWaitsForTheCloseQuestion(rig, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, CompactDriveLinkLossWhileClosingTest,
+                         ::testing::ValuesIn(kLinkLossWhileClosingCases), LinkLossWhileClosingName);

@@ -24,6 +24,7 @@
 #include "shell/ParamTextFile.h"
 #include "tests/shell/DownloadEnd.h"
 #include "tests/shell/DownloadLog.h"
+#include "tests/shell/LinkLossWhileClosing.h"
 #include "tests/shell/CloseSaveUser.h"
 #include "tests/shell/ShellFixture.h"
 #include "tests/drive/DriveHoldsDefaults.h"
@@ -863,6 +864,22 @@ TEST_F(ShellDriveTest, ClosingOnlineAsksToSaveInTheDrive)
     EXPECT_TRUE(frame()->close());
     EXPECT_FALSE(EngineProbe::Port(*engine).GetPortOpen());
 }
+
+class ShellDriveLinkLossWhileClosingTest : public ShellDriveTest,
+                                          public ::testing::WithParamInterface<LinkLossWhileClosing>
+{
+};
+
+// The link fails while the close question is up: its box waits for the
+// answer, and comes only if the user stays.
+TEST_P(ShellDriveLinkLossWhileClosingTest, TheLinkLossWaitsForTheAnswer)
+{
+    DownloadEndRig rig = onlineWithADownloadFile();
+    ExpectTheLinkLossWaitsForTheCloseQuestion(rig, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, ShellDriveLinkLossWhileClosingTest, ::testing::ValuesIn(kLinkLossWhileClosingCases),
+                         LinkLossWhileClosingName);
 
 // The drive refuses the save word that closing online asks for: one box
 // says so, and the program ends; a box still standing when it ends goes
