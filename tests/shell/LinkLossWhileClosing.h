@@ -94,7 +94,8 @@ inline void ExpectTheLinkLossWaitsForTheCloseQuestion(DownloadEndRig& rig, const
         else if (c.answer == IDYES)
             expected << app.m_strMsgCloseSaveTimeout;
     }
-    EXPECT_EQ(rig.shell.ui.boxTexts(), expected);
+    const QString between = QStringLiteral("\n----\n");
+    EXPECT_EQ(rig.shell.ui.boxTexts().join(between).toStdString(), expected.join(between).toStdString());
     for (const RecordedBox& box : rig.shell.ui.boxes())
         EXPECT_EQ(box.nBoxesUnder, 0) << "shown on top of another box: " << qPrintable(box.text);
     EXPECT_EQ(user.m_nBoxesOverQuestion, 0);
