@@ -198,6 +198,9 @@ public:
     // main frame says what became of it before the program ends). Set back
     // (the user stayed), the box held back comes up.
     void SetClosing(bool bClosing);
+    // A box about a reply (a refusal, a download's end, a save) is up or
+    // about to come up.
+    bool IsReplyBoxUp() const { return m_nOpenBoxes > 0; }
 
     // ---- Frames ----
     // The Modbus CRC of a frame.

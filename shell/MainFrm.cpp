@@ -7,6 +7,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QScopedValueRollback>
 #include <QToolBar>
 
 #include "shell/ChildFrm.h"
@@ -99,8 +100,8 @@ void CMainFrame::ReportReplacedSettings(const QList<ReplacedSetting>& replaced)
 {
     if (replaced.isEmpty())
         return;
-    ShowMessageBox(ReplacedSettingsMessage(replaced, m_app.SaveIniPath(), m_app.m_strLanguage), m_app.m_strCapWarning,
-                   MB_OK | MB_ICONWARNING);
+    ShowFrameBox(ReplacedSettingsMessage(replaced, m_app.SaveIniPath(), m_app.m_strLanguage), m_app.m_strCapWarning,
+                 MB_OK | MB_ICONWARNING);
 }
 
 void CMainFrame::LoadUiTexts()
@@ -358,11 +359,13 @@ void CMainFrame::OnStatusTick()
     if (m_bOnline == 0) {
         m_wndStatusBar.DrawItem();
         m_wndStatusBar.SetPaneText(CMyBarStatus::PaneLink, app.m_strStateOffline);
-        if (m_bConnecting == 1) {
+        // The question waits while another box is up, and is asked once
+        // that box has been closed.
+        if (m_bConnecting == 1 && !IsBoxUp()) {
             ++m_nConnectTicks;
             if (m_nConnectTicks == 2 && m_bConnectPromptShown == 0) {
-                const int answer = ShowMessageBox(app.m_strMsgConnectFailed, app.m_strCapCommLost,
-                                                  MB_YESNO | MB_ICONQUESTION);
+                const int answer = ShowFrameBox(app.m_strMsgConnectFailed, app.m_strCapCommLost,
+                                                MB_YESNO | MB_ICONQUESTION);
                 m_bPortFound = 0;
                 if (answer == IDNO) {
                     m_nConnectTicks = 0;
@@ -383,6 +386,11 @@ void CMainFrame::OnStatusTick()
 void CMainFrame::OnLinkSupervision(CKorvexView* engine)
 {
     const CKorvexApp& app = m_app;
+    // The link is stopped already; only its box is still to come.
+    if (m_bLinkLossHeld) {
+        ReportLinkLoss(engine);
+        return;
+    }
     // While the link-loss box is up the link is judged no more.
     if (m_bLinkLostShown == 1)
         return;
@@ -398,17 +406,28 @@ void CMainFrame::OnLinkSupervision(CKorvexView* engine)
     case CKorvexView::LinkVerdict::Lost:
         break;
     }
-    m_bLinkLostShown = 1;
     m_wndStatusBar.DrawItem();
     m_wndStatusBar.SetPaneText(CMyBarStatus::PaneLink, app.m_strStateOffline);
-    // Nothing more is sent once the link is declared lost. A download it
-    // cut short is told in the same box.
+    // Nothing more is sent once the link is declared lost, whether its box
+    // comes now or later.
     engine->OnLinkDown();
+    m_bLinkLossHeld = true;
+    ReportLinkLoss(engine);
+}
+
+void CMainFrame::ReportLinkLoss(CKorvexView* engine)
+{
+    const CKorvexApp& app = m_app;
+    if (IsBoxUp() || IsClosing())
+        return;
+    m_bLinkLossHeld = false;
+    m_bLinkLostShown = 1;
+    // A download the loss cut short is told in the same box.
     QString text = app.m_strMsgReconnect;
     const QString download = TakeCutShortDownloadText();
     if (!download.isEmpty())
         text += QStringLiteral("\r\n\r\n") + download;
-    ShowMessageBox(text, app.m_strCapCommLost, MB_OK | MB_ICONERROR);
+    ShowFrameBox(text, app.m_strCapCommLost, MB_OK | MB_ICONERROR);
     m_bOnline = 0;
     m_bConnecting = 0;
     engine->RestartLinkSupervision();
@@ -422,7 +441,8 @@ void CMainFrame::OnLinkSupervision(CKorvexView* engine)
 void CMainFrame::ShowDriveFaultBox(CKorvexView* engine)
 {
     const CKorvexApp& app = m_app;
-    if (engine->IsDriveHealthy() || m_bFaultShown != 0)
+    // Checked again at the next tick while another box is up.
+    if (engine->IsDriveHealthy() || m_bFaultShown != 0 || IsBoxUp())
         return;
     const int n = crt::atoi(m_strFaultCode);
     QString message;
@@ -439,8 +459,24 @@ void CMainFrame::ShowDriveFaultBox(CKorvexView* engine)
     if (message.isEmpty())
         return;  // nothing shown: the check stays armed
     m_bFaultShown = 1;
-    ShowMessageBox(message, app.m_strCapWarning, MB_OK | MB_ICONERROR);
+    ShowFrameBox(message, app.m_strCapWarning, MB_OK | MB_ICONERROR);
     m_timers.SetTimer(TIMER_FAULT_REARM, 500);
+}
+
+int CMainFrame::ShowFrameBox(const QString& text, const QString& caption, unsigned style)
+{
+    const QScopedValueRollback<int> up(m_nFrameBoxesUp, m_nFrameBoxesUp + 1);
+    return ShowMessageBox(text, caption, style);
+}
+
+bool CMainFrame::IsBoxUp() const
+{
+    return m_nFrameBoxesUp > 0 || (m_engine && m_engine->IsReplyBoxUp());
+}
+
+bool CMainFrame::IsClosing() const
+{
+    return m_bQuitting || m_bCloseAfterDownload || m_bSaveOnClose == 1;
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event)
@@ -463,7 +499,10 @@ void CMainFrame::OnClose(QCloseEvent* event)
     if (m_bOnline == 1) {
         // A download in progress ends first, whatever the answer: the
         // question says so, and the download's end raises no box of its own
-        // while it is asked.
+        // while it is asked. A loss of the link while it is asked is told
+        // after the answer: in its own box when the user stays; when the
+        // program ends, by the box that says what became of the download
+        // or the save, if any.
         CKorvexView* engine = Engine();
         const bool download = engine && engine->IsDownloadPending();
         QString question = app.m_strMsgCloseSaveDrive;
@@ -471,7 +510,7 @@ void CMainFrame::OnClose(QCloseEvent* event)
             engine->SetClosing(true);
             question += QStringLiteral("\r\n\r\n") + app.m_strMsgCloseWaitsForDownload;
         }
-        const int answer = ShowMessageBox(question, app.m_strCapInfo, MB_YESNOCANCEL | MB_ICONQUESTION);
+        const int answer = ShowFrameBox(question, app.m_strCapInfo, MB_YESNOCANCEL | MB_ICONQUESTION);
         if (answer == IDCANCEL) {
             if (download)
                 engine->SetClosing(false);
@@ -495,7 +534,7 @@ void CMainFrame::OnClose(QCloseEvent* event)
         event->accept();
         return;
     }
-    const int answer = ShowMessageBox(app.m_strMsgCloseSaveFile, app.m_strCapInfo, MB_YESNOCANCEL | MB_ICONQUESTION);
+    const int answer = ShowFrameBox(app.m_strMsgCloseSaveFile, app.m_strCapInfo, MB_YESNOCANCEL | MB_ICONQUESTION);
     if (answer == IDCANCEL) {
         event->ignore();
         return;
@@ -516,7 +555,9 @@ void CMainFrame::StartCloseSave()
     m_bSaveOnCloseDone = 0;
     m_bSaveOnCloseRefused = 0;
     m_nCloseSaveTicks = 0;
-    if (CKorvexView* engine = Engine())
+    // A lost link takes nothing more: the next tick says the save did not
+    // reach the drive.
+    if (CKorvexView* engine = Engine(); engine && !m_bLinkLossHeld)
         engine->PostControlWord(CMD_SAVE_PARAMS);
 }
 
@@ -566,6 +607,10 @@ void CMainFrame::OnCloseSaveTick()
         // The drive refused the save: the program says so and closes.
         m_timers.KillTimer(TIMER_CLOSE_SAVE);
         EndCloseSave(m_app.m_strMsgCloseSaveRefused);
+    } else if (m_bSaveOnClose == 1 && m_bLinkLossHeld) {
+        // The link was lost: the save cannot reach the drive any more.
+        m_timers.KillTimer(TIMER_CLOSE_SAVE);
+        EndCloseSave(m_app.m_strMsgCloseSaveTimeout);
     } else if (m_bSaveOnClose == 1) {
         if (engine)
             engine->AdvanceRxByteCount();
@@ -594,12 +639,14 @@ void CMainFrame::EndCloseSave(const QString& text)
     ClosePort();
     m_bOnline = 0;
     m_bConnecting = 0;
-    ShowMessageBox(text, m_app.m_strCapWarning, MB_OK | MB_ICONWARNING);
+    ShowFrameBox(text, m_app.m_strCapWarning, MB_OK | MB_ICONWARNING);
     Quit();
 }
 
 void CMainFrame::ClosePort()
 {
+    // A link closed on purpose needs no box for a loss found before.
+    m_bLinkLossHeld = false;
     CKorvexView* engine = Engine();
     if (!engine)
         return;

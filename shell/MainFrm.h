@@ -149,7 +149,21 @@ private:
     // The edition's baud rate where Save.ini has none that can be used.
     void OnStatusTick();
     void OnLinkSupervision(CKorvexView* engine);
+    // Tells the loss of the link in its box, with how far a download it cut
+    // short got, unless another box is up (then it waits for the box to be
+    // closed) or the program is closing (then closing says what is left to
+    // say).
+    void ReportLinkLoss(CKorvexView* engine);
     void ShowDriveFaultBox(CKorvexView* engine);
+    // A message box of the frame's own. One box stands at a time: while one
+    // is up, the status tick raises none of its boxes (link lost, drive
+    // fault, connection failed); they wait until it is closed.
+    int ShowFrameBox(const QString& text, const QString& caption, unsigned style);
+    // A box of the frame's own, or a reply box of the engine, is up.
+    bool IsBoxUp() const;
+    // The user has decided to close: the program ends once the save or the
+    // download it waits for is done.
+    bool IsClosing() const;
     void ClosePort();
     // The save before closing failed: one box with text, then the end.
     void EndCloseSave(const QString& text);
@@ -200,4 +214,6 @@ private:
     bool m_bCloseAfterDownload = false;  // closing waits for a download to end
     bool m_bCloseSaveWanted = false;     // ... then saves in the drive
     bool m_bDownloadBoxShown = false;    // the box after Offline says how far a download got
+    int m_nFrameBoxesUp = 0;             // message boxes of the frame's own that are up
+    bool m_bLinkLossHeld = false;        // the link was found lost and stopped; its box is still to come
 };

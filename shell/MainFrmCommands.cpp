@@ -31,6 +31,7 @@ void CMainFrame::OnDriveOnline()
     m_bPortFound = 0;
     m_bConnectPromptShown = 0;
     m_bLinkLostShown = 0;
+    m_bLinkLossHeld = false;
     m_nConnectTicks = 0;
     m_bPasswordAsked = 0;
     m_bOnline = 0;
@@ -52,7 +53,7 @@ void CMainFrame::OnDriveOnline()
     RefreshComPortList(*this, settings.port, saved.strPortPath);
     if (m_bPortFound == 0) {
         m_bConnectPromptShown = 1;
-        if (ShowMessageBox(app.m_strMsgConnectFailed, app.m_strCapCommLost, MB_YESNO | MB_ICONQUESTION) == IDYES)
+        if (ShowFrameBox(app.m_strMsgConnectFailed, app.m_strCapCommLost, MB_YESNO | MB_ICONQUESTION) == IDYES)
             RunCommSettingsDialog();
         return;
     }
@@ -61,9 +62,9 @@ void CMainFrame::OnDriveOnline()
         // Busy, no permission, or gone since the list was made: say why.
         m_bConnecting = 0;
         m_bConnectPromptShown = 1;
-        if (ShowMessageBox(app.m_strMsgPortOpenFailed + portError + QStringLiteral("\r\n\r\n") +
-                               app.m_strMsgConnectFailed,
-                           app.m_strCapCommLost, MB_YESNO | MB_ICONQUESTION) == IDYES)
+        if (ShowFrameBox(app.m_strMsgPortOpenFailed + portError + QStringLiteral("\r\n\r\n") +
+                             app.m_strMsgConnectFailed,
+                         app.m_strCapCommLost, MB_YESNO | MB_ICONQUESTION) == IDYES)
             RunCommSettingsDialog();
         return;
     }
@@ -87,7 +88,7 @@ void CMainFrame::OnDriveOffline()
     const QString download = TakeCutShortDownloadText();
     if (!download.isEmpty()) {
         m_bDownloadBoxShown = true;
-        ShowMessageBox(download, m_app.m_strCapWarning, MB_OK | MB_ICONWARNING);
+        ShowFrameBox(download, m_app.m_strCapWarning, MB_OK | MB_ICONWARNING);
         m_bDownloadBoxShown = false;
     }
 }
@@ -105,13 +106,13 @@ bool CMainFrame::CheckOnlineAndStopped()
     const CKorvexApp& app = m_app;
     CKorvexView* engine = Engine();
     if (m_bOnline != 1) {
-        ShowMessageBox(app.m_strMsgNotOnline, app.m_strCapWarning, MB_OK | MB_ICONWARNING);
+        ShowFrameBox(app.m_strMsgNotOnline, app.m_strCapWarning, MB_OK | MB_ICONWARNING);
         return false;
     }
     if (!engine)
         return false;
     if (engine->IsDriveRunning()) {
-        ShowMessageBox(app.m_strMsgDriveRunning, app.m_strCapWarning, MB_OK | MB_ICONWARNING);
+        ShowFrameBox(app.m_strMsgDriveRunning, app.m_strCapWarning, MB_OK | MB_ICONWARNING);
         return false;
     }
     return true;
@@ -134,11 +135,11 @@ void CMainFrame::OnDriveFaultReset()
     const CKorvexApp& app = m_app;
     CKorvexView* engine = Engine();
     if (m_bOnline != 1) {
-        ShowMessageBox(app.m_strMsgNotOnline, app.m_strCapWarning, MB_OK | MB_ICONWARNING);
+        ShowFrameBox(app.m_strMsgNotOnline, app.m_strCapWarning, MB_OK | MB_ICONWARNING);
         return;
     }
     if (!engine || engine->IsDriveHealthy()) {
-        ShowMessageBox(app.m_strMsgNoFaultToReset, app.m_strCapInfo, MB_OK | MB_ICONINFORMATION);
+        ShowFrameBox(app.m_strMsgNoFaultToReset, app.m_strCapInfo, MB_OK | MB_ICONINFORMATION);
         return;
     }
     engine->PostControlWord(CMD_FAULT_RESET);
@@ -156,8 +157,8 @@ void CMainFrame::ShowFaultResetResult()
     const int index = engine ? engine->IndexOf(DV_FAULT_CODE) : 0;
     const bool cleared =
         engine && index >= 0 && index < ALL_TABLE_ROWS && engine->Tables().allDisplay()[index] == QLatin1String("0");
-    ShowMessageBox(cleared ? app.m_strMsgResetOk : app.m_strMsgResetFailed, app.m_strCapInfo,
-                   MB_OK | MB_ICONINFORMATION);
+    ShowFrameBox(cleared ? app.m_strMsgResetOk : app.m_strMsgResetFailed, app.m_strCapInfo,
+                 MB_OK | MB_ICONINFORMATION);
     m_bPromptClosed = 1;
 }
 
@@ -180,7 +181,7 @@ void CMainFrame::OnViewHighSpeed()
     const CKorvexApp& app = m_app;
     const BOOL wasHighSpeed = m_bHighSpeed;
     if (m_bHighSpeed == 0) {
-        if (ShowMessageBox(app.m_strMsgCheckHighMode, app.AppTitle(), MB_OK) == IDOK)
+        if (ShowFrameBox(app.m_strMsgCheckHighMode, app.AppTitle(), MB_OK) == IDOK)
             m_bHighSpeed = 1;
     } else {
         m_bHighSpeed = 0;

@@ -67,11 +67,11 @@ bool CMainFrame::WriteParamFile(const QString& title, const QString& okText)
     if (path.isEmpty())
         return false;
     if (m_bHighSpeed == 1)
-        ShowMessageBox(app.m_strMsgCheckHighMode, app.m_strCapInfo, MB_OK | MB_ICONINFORMATION);
+        ShowFrameBox(app.m_strMsgCheckHighMode, app.m_strCapInfo, MB_OK | MB_ICONINFORMATION);
     const QList<ParamFileLine> lines = CollectFileLines();
     QString error;
     if (!ParamTextFile::Write(path, lines, &error)) {
-        ShowMessageBox(app.m_strMsgFileWriteFailed + error, app.m_strCapWarning, MB_OK | MB_ICONWARNING);
+        ShowFrameBox(app.m_strMsgFileWriteFailed + error, app.m_strCapWarning, MB_OK | MB_ICONWARNING);
         return false;
     }
     // The file is made; the user learns now, not at the download, which of
@@ -83,12 +83,12 @@ bool CMainFrame::WriteParamFile(const QString& title, const QString& okText)
         refused = check.DownloadProblems(check.DownloadLines(lines));
     }
     if (!refused.isEmpty()) {
-        ShowMessageBox(okText + QStringLiteral("\r\n\r\n") + app.m_strMsgFileDownloadRefuses + QStringLiteral("\r\n") +
-                           refused.join(QStringLiteral("\r\n")),
-                       app.m_strCapWarning, MB_OK | MB_ICONWARNING);
+        ShowFrameBox(okText + QStringLiteral("\r\n\r\n") + app.m_strMsgFileDownloadRefuses + QStringLiteral("\r\n") +
+                         refused.join(QStringLiteral("\r\n")),
+                     app.m_strCapWarning, MB_OK | MB_ICONWARNING);
         return true;
     }
-    ShowMessageBox(okText, app.m_strCapInfo, MB_OK | MB_ICONINFORMATION);
+    ShowFrameBox(okText, app.m_strCapInfo, MB_OK | MB_ICONINFORMATION);
     return true;
 }
 
@@ -96,7 +96,7 @@ void CMainFrame::OnFileUpload()
 {
     const CKorvexApp& app = m_app;
     if (m_bOnline != 1) {
-        ShowMessageBox(app.m_strMsgNotOnline, app.m_strCapWarning, MB_OK | MB_ICONWARNING);
+        ShowFrameBox(app.m_strMsgNotOnline, app.m_strCapWarning, MB_OK | MB_ICONWARNING);
         return;
     }
     // Until every parameter has been read once, and once more after a
@@ -104,7 +104,7 @@ void CMainFrame::OnFileUpload()
     // values from before the change, which must not be saved as the drive's.
     CKorvexView* engine = Engine();
     if (!engine || engine->PollCyclesSinceChange() < 1) {
-        ShowMessageBox(app.m_strMsgWaitFirstPoll, app.m_strCapInfo, MB_OK | MB_ICONINFORMATION);
+        ShowFrameBox(app.m_strMsgWaitFirstPoll, app.m_strCapInfo, MB_OK | MB_ICONINFORMATION);
         return;
     }
     WriteParamFile(app.m_strDlgTitleUpload, app.m_strMsgUploadOk);
@@ -114,7 +114,7 @@ bool CMainFrame::OnFileSaveOffline()
 {
     const CKorvexApp& app = m_app;
     if (m_bOnline == 1) {
-        ShowMessageBox(app.m_strMsgNotOffline, app.m_strCapWarning, MB_OK | MB_ICONWARNING);
+        ShowFrameBox(app.m_strMsgNotOffline, app.m_strCapWarning, MB_OK | MB_ICONWARNING);
         return false;
     }
     return WriteParamFile(app.m_strDlgTitleOfflineSave, app.m_strMsgOfflineSaveOk);
@@ -137,16 +137,16 @@ bool CMainFrame::ReadParamFile(const QString& path, QList<ParamFileLine>* lines)
     case ParamTextFile::ReadStatus::Ok:
         return true;
     case ParamTextFile::ReadStatus::Missing:
-        ShowMessageBox(app.m_strMsgFileMissing, app.m_strCapWarning, MB_OK | MB_ICONWARNING);
+        ShowFrameBox(app.m_strMsgFileMissing, app.m_strCapWarning, MB_OK | MB_ICONWARNING);
         return false;
     case ParamTextFile::ReadStatus::Unreadable:
-        ShowMessageBox(error.isEmpty() ? app.m_strMsgFileUnreadable
-                                       : app.m_strMsgFileUnreadable + QStringLiteral("\r\n") + error,
-                       app.m_strCapWarning, MB_OK | MB_ICONWARNING);
+        ShowFrameBox(error.isEmpty() ? app.m_strMsgFileUnreadable
+                                     : app.m_strMsgFileUnreadable + QStringLiteral("\r\n") + error,
+                     app.m_strCapWarning, MB_OK | MB_ICONWARNING);
         return false;
     case ParamTextFile::ReadStatus::TooLarge:
-        ShowMessageBox(app.m_strMsgFileTooLarge.arg(ParamTextFile::MAX_FILE_BYTES / 1024).arg(ParamTextFile::MAX_LINES),
-                       app.m_strCapWarning, MB_OK | MB_ICONWARNING);
+        ShowFrameBox(app.m_strMsgFileTooLarge.arg(ParamTextFile::MAX_FILE_BYTES / 1024).arg(ParamTextFile::MAX_LINES),
+                     app.m_strCapWarning, MB_OK | MB_ICONWARNING);
         return false;
     }
     return false;
@@ -165,7 +165,7 @@ void CMainFrame::OnFileOpenOffline()
 {
     const CKorvexApp& app = m_app;
     if (m_bOnline == 1) {
-        ShowMessageBox(app.m_strMsgNotOffline, app.m_strCapWarning, MB_OK | MB_ICONWARNING);
+        ShowFrameBox(app.m_strMsgNotOffline, app.m_strCapWarning, MB_OK | MB_ICONWARNING);
         return;
     }
     QList<ParamFileLine> lines;
@@ -180,8 +180,8 @@ void CMainFrame::OnFileOpenOffline()
     // nothing: values go by line, and would land on the wrong rows.
     const QStringList problems = CheckOfflineFile(lines);
     if (!problems.isEmpty()) {
-        ShowMessageBox(app.m_strMsgOfflineFileInvalid + QStringLiteral("\r\n") + problems.join(QStringLiteral("\r\n")),
-                       app.m_strCapWarning, MB_OK | MB_ICONWARNING);
+        ShowFrameBox(app.m_strMsgOfflineFileInvalid + QStringLiteral("\r\n") + problems.join(QStringLiteral("\r\n")),
+                     app.m_strCapWarning, MB_OK | MB_ICONWARNING);
         return;
     }
     // Slots past the file's last line hold nothing of an earlier file.
@@ -197,7 +197,7 @@ void CMainFrame::OnFileOpenOffline()
         tables.allRaw()[k] = check.RawText(k, m_strFileValues, ALL_TABLE_ROWS);
     DistributeFileValues();
     engine->RefreshViews();
-    ShowMessageBox(app.m_strMsgOfflineOpenOk, app.m_strCapInfo, MB_OK | MB_ICONINFORMATION);
+    ShowFrameBox(app.m_strMsgOfflineOpenOk, app.m_strCapInfo, MB_OK | MB_ICONINFORMATION);
 }
 
 void CMainFrame::DistributeFileValues()
@@ -227,7 +227,7 @@ void CMainFrame::ConvertDownloadValues()
     if (!m_engine)
         return;
     if (m_bHighSpeed == 1)
-        ShowMessageBox(app.m_strMsgCheckHighModeFile, app.m_strCapInfo, MB_OK | MB_ICONINFORMATION);
+        ShowFrameBox(app.m_strMsgCheckHighModeFile, app.m_strCapInfo, MB_OK | MB_ICONINFORMATION);
     // Each value goes back to raw in the form that made its display text;
     // only rows of the loaded version are converted, and a value that is no
     // number (only on a line the download does not write) gives nothing.
@@ -250,9 +250,9 @@ void CMainFrame::OnFileDownload()
         // Nothing goes to the drive unless the whole file fits the loaded rows.
         const QStringList problems = CheckDownloadFile(lines);
         if (!problems.isEmpty()) {
-            ShowMessageBox(app.m_strMsgDownloadFileInvalid + QStringLiteral("\r\n") +
-                               problems.join(QStringLiteral("\r\n")),
-                           app.m_strCapWarning, MB_OK | MB_ICONWARNING);
+            ShowFrameBox(app.m_strMsgDownloadFileInvalid + QStringLiteral("\r\n") +
+                             problems.join(QStringLiteral("\r\n")),
+                         app.m_strCapWarning, MB_OK | MB_ICONWARNING);
             return;
         }
         for (int k = 0; k < ALL_TABLE_ROWS; ++k)
@@ -263,9 +263,9 @@ void CMainFrame::OnFileDownload()
         engine->PostDownload();
     }
     if (!healthy)
-        ShowMessageBox(app.m_strMsgFaultNoDownload, app.m_strCapWarning, MB_OK | MB_ICONWARNING);
+        ShowFrameBox(app.m_strMsgFaultNoDownload, app.m_strCapWarning, MB_OK | MB_ICONWARNING);
     if (running)
-        ShowMessageBox(app.m_strMsgDriveRunning, app.m_strCapWarning, MB_OK | MB_ICONWARNING);
+        ShowFrameBox(app.m_strMsgDriveRunning, app.m_strCapWarning, MB_OK | MB_ICONWARNING);
     if (m_bOnline != 1)
-        ShowMessageBox(app.m_strMsgNotOnline, app.m_strCapWarning, MB_OK | MB_ICONWARNING);
+        ShowFrameBox(app.m_strMsgNotOnline, app.m_strCapWarning, MB_OK | MB_ICONWARNING);
 }

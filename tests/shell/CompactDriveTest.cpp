@@ -22,6 +22,7 @@
 #include "tests/drive/SpinUntil.h"
 #include "tests/shell/DownloadEnd.h"
 #include "tests/shell/DownloadLog.h"
+#include "tests/shell/LinkLossWhileClosing.h"
 #include "tests/shell/CloseSaveUser.h"
 #include "tests/shell/ShellFixture.h"
 #include "views/FormViewControl.h"
@@ -242,6 +243,40 @@ TEST_F(CompactDriveTest, CommandsThatNeedAStandingOrTrippedDriveAskTheDrivesStat
     EXPECT_EQ(shell->ui.boxes().size(), 1) << "the box is shown once";
 }
 
+// The drive trips while the user reads the close question: the box that
+// names the trip comes once the user has chosen to stay, not on top of the
+// question.
+TEST_F(CompactDriveTest, ATripWhileTheCloseQuestionIsUpIsNamedAfterIt)
+{
+    drive->setRegister(733, 1);  // P07.33 "Drive healthy"
+    frame()->OnDriveOnline();
+    ASSERT_TRUE(spinUntil([&] { return engine->PollCycles() >= 1; }));
+    const QString named = shell->app->m_strMsgFaultCode + QStringLiteral("F012");
+    shell->ui.clear();
+    shell->ui.setHandler([&](const RecordedBox& box) {
+        if (box.text != shell->app->m_strMsgCloseSaveDrive)
+            return int(IDOK);
+        // P07.34 "Current trip" 12; the fault pane names it at the next tick.
+        drive->setRegister(733, 0);
+        drive->setRegister(734, 12);
+        EXPECT_TRUE(spinUntil([&] {
+            return frame()->m_wndStatusBar.GetPaneText(CMyBarStatus::PaneFault) ==
+                   shell->app->m_strFaultIs + QStringLiteral("F012");
+        }));
+        spinFor(1500);  // a tick more of the link supervision
+        return int(IDCANCEL);
+    });
+    EXPECT_FALSE(frame()->close());
+    ASSERT_TRUE(spinUntil([&] { return shell->ui.boxes().size() >= 2; }, 5000))
+        << qPrintable(shell->ui.boxTexts().join('|'));
+    spinFor(1500);
+    EXPECT_EQ(shell->ui.boxTexts().join('|').toStdString(),
+              (shell->app->m_strMsgCloseSaveDrive + QLatin1Char('|') + named).toStdString());
+    for (const RecordedBox& box : shell->ui.boxes())
+        EXPECT_EQ(box.nBoxesUnder, 0) << "shown on top of another box: " << qPrintable(box.text);
+    EXPECT_EQ(frame()->m_bOnline, 1);
+}
+
 TEST_F(CompactDriveTest, TheControlPanelRunsTheDriveWithSingleRegisterWrites)
 {
     drive->setRegister(733, 1);  // P07.33 "Drive healthy"
@@ -404,3 +439,19 @@ TEST_F(CompactDriveTest, ClosingWhenTheDriveRefusesTheSaveShowsOneBoxAndEnds)
     CloseSaveUser(*shell).CloseAgainstARefusedSave();
     EXPECT_EQ(RequestLog::singleWrites(*drive, 312, from), QList<int>{CW_SAVE_PARAMS}) << "the save word was not sent";
 }
+
+class CompactDriveLinkLossWhileClosingTest : public CompactDriveTest,
+                                            public ::testing::WithParamInterface<LinkLossWhileClosing>
+{
+};
+
+// The link fails while the close question is up: its box waits for the
+// answer, and comes only if the user stays.
+TEST_P(CompactDriveLinkLossWhileClosingTest, TheLinkLossWaitsForTheAnswer)
+{
+    DownloadEndRig rig = onlineWithADownloadFile();
+    ExpectTheLinkLossWaitsForTheCloseQuestion(rig, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, CompactDriveLinkLossWhileClosingTest,
+                         ::testing::ValuesIn(kLinkLossWhileClosingCases), LinkLossWhileClosingName);

@@ -24,6 +24,7 @@
 #include "shell/ParamTextFile.h"
 #include "tests/shell/DownloadEnd.h"
 #include "tests/shell/DownloadLog.h"
+#include "tests/shell/LinkLossWhileClosing.h"
 #include "tests/shell/CloseSaveUser.h"
 #include "tests/shell/ShellFixture.h"
 #include "tests/drive/DriveHoldsDefaults.h"
@@ -444,6 +445,37 @@ TEST_F(ShellDriveTest, UploadWaitsForACompletePollCycle)
     frame()->OnFileUpload();
     EXPECT_TRUE(sawBox(shell->app->m_strMsgWaitFirstPoll));
     EXPECT_FALSE(QFile::exists(shell->dir.filePath("early.txt")));
+}
+
+// The drive falls silent while the user reads the box that says the upload
+// succeeded: the link-loss box comes once that box has been closed, not on
+// top of it.
+TEST_F(ShellDriveTest, ALinkLostWhileABoxOfTheFrameIsUpIsToldAfterIt)
+{
+    goOnline();
+    ASSERT_TRUE(spinUntil([&] { return engine->PollCyclesSinceChange() >= 1; }));
+    auto linkPane = [&] { return frame()->m_wndStatusBar.GetPaneText(CMyBarStatus::PaneLink); };
+    ASSERT_TRUE(spinUntil([&] { return linkPane() == shell->app->m_strStateOnline; }));
+    shell->ui.clear();
+    shell->ui.setHandler([&](const RecordedBox& box) {
+        if (box.text.startsWith(shell->app->m_strMsgUploadOk)) {
+            drive->setPersistentFault(SimulatedDrive::Fault::silence());
+            EXPECT_TRUE(spinUntil([&] { return linkPane() == shell->app->m_strStateOffline; }, 20000))
+                << "the link supervision did not find the link lost";
+            spinFor(1500);  // a tick more of the link supervision
+        }
+        return int(IDOK);
+    });
+    shell->ui.queueFile(shell->dir.filePath(QStringLiteral("upload.txt")));
+    frame()->OnFileUpload();
+    ASSERT_TRUE(spinUntil([&] { return shell->ui.boxes().size() >= 2; }, 5000)) << qPrintable(boxTexts());
+    spinFor(2500);  // two ticks more
+    ASSERT_EQ(shell->ui.boxes().size(), 2) << qPrintable(boxTexts());
+    EXPECT_TRUE(shell->ui.boxes()[0].text.startsWith(shell->app->m_strMsgUploadOk)) << qPrintable(boxTexts());
+    EXPECT_EQ(shell->ui.boxes()[1].text.toStdString(), shell->app->m_strMsgReconnect.toStdString());
+    for (const RecordedBox& box : shell->ui.boxes())
+        EXPECT_EQ(box.nBoxesUnder, 0) << "shown on top of another box: " << qPrintable(box.text);
+    EXPECT_EQ(frame()->m_bOnline, 0);
 }
 
 TEST_F(ShellDriveTest, UploadThenOfflineOpenGivesBackEveryValue)
@@ -868,6 +900,22 @@ TEST_F(ShellDriveTest, ClosingOnlineAsksToSaveInTheDrive)
     EXPECT_TRUE(frame()->close());
     EXPECT_FALSE(EngineProbe::Port(*engine).GetPortOpen());
 }
+
+class ShellDriveLinkLossWhileClosingTest : public ShellDriveTest,
+                                          public ::testing::WithParamInterface<LinkLossWhileClosing>
+{
+};
+
+// The link fails while the close question is up: its box waits for the
+// answer, and comes only if the user stays.
+TEST_P(ShellDriveLinkLossWhileClosingTest, TheLinkLossWaitsForTheAnswer)
+{
+    DownloadEndRig rig = onlineWithADownloadFile();
+    ExpectTheLinkLossWaitsForTheCloseQuestion(rig, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, ShellDriveLinkLossWhileClosingTest, ::testing::ValuesIn(kLinkLossWhileClosingCases),
+                         LinkLossWhileClosingName);
 
 // The drive refuses the save word that closing online asks for: one box
 // says so, and the program ends; a box still standing when it ends goes

@@ -1,5 +1,7 @@
 #include "tests/support/ScriptedUserInteraction.h"
 
+#include <QScopedValueRollback>
+
 ScriptedUserInteraction::ScriptedUserInteraction()
     : m_previous(UserInteraction::install(this))
 {
@@ -12,7 +14,10 @@ ScriptedUserInteraction::~ScriptedUserInteraction()
 
 int ScriptedUserInteraction::messageBox(const QString& text, const QString& caption, unsigned style)
 {
-    RecordedBox box{text, caption, style, 0};
+    RecordedBox box{text, caption, style, 0, m_nBoxesUp};
+    // Up until it is answered: a handler that runs the event loop meanwhile
+    // may see another box come on top.
+    const QScopedValueRollback<int> up(m_nBoxesUp, m_nBoxesUp + 1);
     if (!m_answers.isEmpty())
         box.answer = m_answers.takeFirst();
     else if (m_handler)

@@ -14,6 +14,9 @@ struct RecordedBox
     QString caption;
     unsigned style = 0;
     int answer = 0;
+    // Boxes that were already up when this one came: a box shown from
+    // inside another box's event loop stands on top of it.
+    int nBoxesUnder = 0;
 };
 
 class ScriptedUserInteraction : public UserInteraction
@@ -31,8 +34,10 @@ public:
     void setHandler(std::function<int(const RecordedBox&)> handler) { m_handler = std::move(handler); }
     void queueFile(const QString& path) { m_files.append(path); }
 
+    // The boxes in the order they were answered (a box shown on top of
+    // another comes before it).
     const QList<RecordedBox>& boxes() const { return m_boxes; }
-    // The texts of the boxes shown, in order.
+    // The texts of the boxes shown, in that order.
     QStringList boxTexts() const
     {
         QStringList texts;
@@ -48,6 +53,7 @@ private:
     QList<int> m_answers;
     QList<QString> m_files;
     std::function<int(const RecordedBox&)> m_handler;
+    int m_nBoxesUp = 0;
     QList<RecordedBox> m_boxes;
     QList<FileDialogRequest> m_fileRequests;
 };
