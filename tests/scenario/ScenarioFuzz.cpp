@@ -1,8 +1,8 @@
-// The scenario player as a libFuzzer target: the input's bytes make every
-// choice of the scenario (its edition and line, the drive's reply times,
-// the faults, the user's operations), and the scenario ends when they are
-// used up. A failed oracle prints its report and aborts, so the fuzzer
-// keeps the input.
+// The scenario player as a libFuzzer target: the input's bytes make the
+// choices of the scenario one after the other (its edition and line, the
+// drive's reply times, the faults, the user's operations), a generator
+// seeded with the input the choices after them. A failed oracle prints its
+// report and aborts, so the fuzzer keeps the input.
 #include <QCoreApplication>
 #include <cstdint>
 #include <cstdio>
@@ -13,7 +13,8 @@
 
 namespace {
 
-constexpr int MAX_DURATION_S = 30;
+// Short scenarios: many inputs a minute.
+constexpr int MAX_DURATION_S = 15;
 
 } // namespace
 

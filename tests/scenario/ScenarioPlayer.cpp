@@ -124,7 +124,6 @@ void ScenarioPlayer::fillDrive()
     // Every row its own value; the identification register the edition's.
     const ParameterTables& t = m_engine->Tables();
     const RegisterMap& map = m_profile.registers;
-    QSet<int> rows;
     for (int k = 0; k < t.allRows(); ++k) {
         const int reg = CodeToRegister(ParamCell(t.allParamsN(), k, PCOL_CODE));
         if (reg <= 0 || reg == map.nDriveId)
@@ -175,7 +174,7 @@ quint16 ScenarioPlayer::freshDriveValue()
 {
     for (;;) {
         const quint16 v = quint16(m_random.between(0, 0xFFFF));
-        if (!m_driveValues.contains(v) || m_random.exhausted() || m_driveValues.size() > 60000) {
+        if (!m_driveValues.contains(v) || m_driveValues.size() > 60000) {
             m_driveValues.insert(v);
             return v;
         }
@@ -207,11 +206,12 @@ ScenarioOutcome ScenarioPlayer::Play(bool bReportAlways)
     if (!m_failure.isEmpty() || bReportAlways) {
         const qint64 from = bReportAlways ? 0 : m_failureFromUs;
         const int lines = bReportAlways ? std::numeric_limits<int>::max() : from >= 0 ? 1500 : 300;
-        m_outcome.report = QStringLiteral("%1\nscenario: %2\nreplay: KORVEX_SCENARIO_SEED=%3\nit got through: %4\n"
+        const QString replay = m_setup.seed == 0 ? QStringLiteral("the fuzz target with the input as its argument")
+                                                 : QStringLiteral("KORVEX_SCENARIO_SEED=%1").arg(m_setup.seed);
+        m_outcome.report = QStringLiteral("%1\nscenario: %2\nreplay: %3\nit got through: %4\n"
                                           "last events (virtual seconds):\n%5")
                                .arg(m_failure.isEmpty() ? QStringLiteral("every oracle held") : m_failure,
-                                    m_setup.Describe())
-                               .arg(m_setup.seed)
+                                    m_setup.Describe(), replay)
                                .arg(m_outcome.Summary(), m_trace.Dump(from, lines));
     }
     return m_outcome;
@@ -240,8 +240,6 @@ void ScenarioPlayer::afterEvent()
     }
     if (!failure.isEmpty())
         fail(failure);
-    else if (m_random.exhausted())
-        m_time.stop();  // a fuzzer's input is used up: the scenario ends here
 }
 
 // ---------------------------------------------------------------- the main frame

@@ -45,7 +45,8 @@ class ScenarioPlayer
 {
 public:
     // The scenario of the random choices after its edition; seed names it
-    // in the report. maxDurationS bounds its virtual time.
+    // in the report (0: a fuzzer's input). maxDurationS bounds its virtual
+    // time.
     ScenarioPlayer(ScenarioRandom& random, ScenarioEdition edition, quint64 seed, int maxDurationS);
     ~ScenarioPlayer();
     ScenarioPlayer(const ScenarioPlayer&) = delete;

@@ -9,14 +9,18 @@ ScenarioRandom::ScenarioRandom(const quint8* data, size_t size)
     : m_bytes(data)
     , m_size(size)
 {
+    // FNV-1a of the input seeds what follows it.
+    m_state = 0xCBF29CE484222325ull;
+    for (size_t i = 0; i < size; ++i)
+        m_state = (m_state ^ data[i]) * 0x100000001B3ull;
 }
 
 quint64 ScenarioRandom::take(int bytes)
 {
-    if (m_bytes) {
+    if (m_pos + size_t(bytes) <= m_size) {
         quint64 v = 0;
         for (int i = 0; i < bytes; ++i)
-            v = (v << 8) | (m_pos < m_size ? m_bytes[m_pos++] : 0);
+            v = (v << 8) | m_bytes[m_pos++];
         return v;
     }
     // splitmix64

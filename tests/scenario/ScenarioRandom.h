@@ -1,8 +1,9 @@
 #pragma once
 // The random choices of a scenario: from a seed (a fixed generator, the
 // same on every machine and compiler), or from the bytes of a fuzzer's
-// input, which then decide every choice; once they are used up the
-// scenario ends.
+// input, which decide the choices one after the other; once they are used
+// up, the generator seeded with a hash of the input goes on, so that every
+// input plays a whole scenario.
 #include <QtGlobal>
 #include <cstddef>
 #include <vector>
@@ -23,10 +24,6 @@ public:
     {
         return from[static_cast<size_t>(between(0, static_cast<int>(from.size()) - 1))];
     }
-    // The fuzzer's bytes are used up: every choice from now on is the
-    // lowest, and the scenario should end.
-    bool exhausted() const { return m_bytes && m_pos >= m_size; }
-
 private:
     quint64 take(int bytes);
 

@@ -86,8 +86,8 @@ QString ScenarioSetup::Describe() const
                                      .arg(writeDelayMs)
                                      .arg(jitterMs)
                                : QStringLiteral("prompt drive (0-5 ms)");
-    return QStringLiteral("seed %1, %2 edition, node %3, %4,%5,8,1 %6, %7, %8, faults %9, %10 s")
-        .arg(seed)
+    return QStringLiteral("%1, %2 edition, node %3, %4,%5,8,1 %6, %7, %8, faults %9, %10 s")
+        .arg(seed == 0 ? QStringLiteral("a fuzzer's input") : QStringLiteral("seed %1").arg(seed))
         .arg(edition == ScenarioEdition::Full ? QStringLiteral("full (V2.09)") : QStringLiteral("compact"))
         .arg(node)
         .arg(baud)

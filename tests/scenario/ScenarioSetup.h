@@ -39,7 +39,7 @@ enum class LineFault {
 
 struct ScenarioSetup
 {
-    quint64 seed = 0;
+    quint64 seed = 0;  // 0: the choices came from a fuzzer's input
     ScenarioEdition edition = ScenarioEdition::Full;
     int node = 1;
     int baud = 9600;
