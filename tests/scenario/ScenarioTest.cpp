@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int DEFAULT_SCENARIOS = 40;  // each edition's share
+constexpr int DEFAULT_SCENARIOS = 60;  // each edition's share
 constexpr int MAX_DURATION_S = 120;
 
 int scenarioCount()
