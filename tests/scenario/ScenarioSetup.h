@@ -1,0 +1,70 @@
+#pragma once
+// What a scenario is played with, drawn from its random choices: the
+// edition, the drive's node, the line (baud rate and parity, bytes paced
+// at the baud rate as on an RS-485 line or handed on at once as USB CDC
+// devices, gateways and virtual ports do, and the echo of a two-wire
+// adapter), how fast the drive answers, the faults that now and then
+// spoil a frame, and how long the scenario runs.
+#include <QList>
+#include <QString>
+#include <QtGlobal>
+
+class ScenarioRandom;
+
+enum class ScenarioEdition { Full, Compact };
+
+// How an adapter without echo suppression hands the master's own frames back.
+enum class EchoMode {
+    None,
+    EveryFrame,        // every frame
+    ZeroBefore,        // every echo preceded by a 00 byte
+    FirstNotEchoed,    // the line's first frame not echoed, every later one
+    FirstEchoCutHead,  // the first echo misses its first byte
+    FfBeforeSome,      // ff before about 30 % of the echoes
+    AfterFirstRead,    // after each opening, the echo begins after the first read
+};
+
+enum class LineFault {
+    LostRequest,  // the drive never gets the request
+    BadCrc,       // the reply's CRC is spoiled
+    CutShort,     // the reply ends early
+    OtherNode,    // the reply comes from another node (sound CRC)
+    Refusal,      // the drive refuses the request (exception reply)
+    Split,        // the reply comes in pieces with pauses between them
+    NoiseBefore,  // stray bytes before the reply
+    LateReply,    // the reply comes later than a second
+    Unsolicited,  // now and then a frame of another node on the line
+    LineLoss,     // now and then the port goes away and is made anew
+};
+
+struct ScenarioSetup
+{
+    quint64 seed = 0;  // 0: the choices came from a fuzzer's input
+    ScenarioEdition edition = ScenarioEdition::Full;
+    int node = 1;
+    int baud = 9600;
+    char parity = 'N';
+    bool paced = true;
+    int fifoBytes = 1;        // a paced line hands on bytes in groups of up to this many
+    bool slow = false;        // a slow drive: its reply times below, else 0 to 5 ms
+    int readDelayMs = 0;
+    int writeDelayMs = 0;
+    int jitterMs = 0;
+    EchoMode echo = EchoMode::None;
+    QList<LineFault> faults;  // the faults drawn from
+    int faultPerMille = 0;    // chance of a fault on one frame
+    int durationS = 60;
+
+    // The edition alone, as the first choice of a seed.
+    static ScenarioEdition DrawEdition(ScenarioRandom& random);
+    // The rest, after the edition; maxDurationS bounds the run.
+    static ScenarioSetup Draw(ScenarioRandom& random, ScenarioEdition edition, int maxDurationS);
+
+    bool Has(LineFault fault) const { return faults.contains(fault); }
+    int BitsPerChar() const { return 1 + 8 + (parity == 'N' ? 0 : 1) + 1; }
+    // Microseconds one character takes on the line.
+    qint64 CharUs() const { return (1000000LL * BitsPerChar() + baud - 1) / baud; }
+    QString Describe() const;
+    static QString Name(LineFault fault);
+    static QString Name(EchoMode echo);
+};

@@ -1,0 +1,77 @@
+#pragma once
+// The line between the master's port and the drive in a scenario: the
+// master's frames go on it paced at the baud rate or at once, come back as
+// the adapter echoes them, and reach the drive, which answers one request
+// at a time, promptly or slowly, through its own transmitter; faults spoil
+// a frame now and then, frames of another node pass, and the port goes
+// away and is made anew. Everything that went on the line goes into the
+// line log and the trace.
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <optional>
+
+#include "tests/scenario/LineLog.h"
+#include "tests/scenario/ScenarioSetup.h"
+
+class ScenarioRandom;
+class ScenarioTrace;
+class VirtualDrive;
+class VirtualLine;
+class VirtualTime;
+
+class ScenarioWire
+{
+public:
+    ScenarioWire(VirtualTime& time, VirtualLine& line, VirtualDrive& drive, ScenarioRandom& random,
+                 const ScenarioSetup& setup, ScenarioTrace& trace, LineLog& log);
+
+    // The frames of another node and the losses of the port, from now to
+    // the end of the scenario.
+    void StartLineFaults(qint64 untilUs);
+
+private:
+    struct Received
+    {
+        int send = 0;
+        QByteArray frame;
+    };
+    struct Piece
+    {
+        QByteArray bytes;
+        qint64 gapBeforeUs = 0;
+    };
+
+    void onMasterWrite(const QByteArray& frame);
+    QByteArray echoOf(const QByteArray& frame);
+    // The bytes reach the master from atUs on, paced as the line paces them;
+    // the time the last of them arrives.
+    qint64 feed(qint64 atUs, const QByteArray& bytes);
+    void driveReceives(int send, const QByteArray& frame);
+    void driveTakesNext();
+    void driveAnswers(const Received& r, std::optional<LineFault> fault);
+    // The drive side puts the pieces on the line once it is free; the time
+    // the last byte arrives.
+    qint64 transmit(const QList<Piece>& pieces);
+    qint64 wireUs(qsizetype bytes) const { return m_setup.paced ? bytes * m_setup.CharUs() : 0; }
+    static int replyLength(const QByteArray& request);
+    void unsolicitedFrame(qint64 untilUs);
+    void loseLine(qint64 untilUs);
+
+    VirtualTime& m_time;
+    VirtualLine& m_line;
+    VirtualDrive& m_drive;
+    ScenarioRandom& m_random;
+    const ScenarioSetup& m_setup;
+    ScenarioTrace& m_trace;
+    LineLog& m_log;
+
+    QList<LineFault> m_replyFaults;    // the faults of the setup that spoil a reply
+    QHash<int, LineFault> m_faultOf;  // sends whose reply is spoiled
+    QList<Received> m_queue;          // requests the drive has yet to take
+    bool m_driveBusy = false;
+    qint64 m_txFreeUs = 0;            // the drive side's transmitter is free from then on
+    int m_framesOnLine = 0;
+    QSet<quint64> m_sessionsWithRead; // line sessions whose first read has gone out
+};
