@@ -136,6 +136,9 @@ public:
     bool TakeLinkActivity();
     // Whether bytes have come from the port that are not handled yet.
     bool InputWaiting() const;
+    // The request to go out waits for replies to an earlier one that may
+    // still come (a read cut off by going offline, a request given up).
+    bool IsLinkHeldBack() const { return m_wire.HeldBack(); }
     // The link supervision starts afresh: the next look finds activity.
     void RestartLinkSupervision();
     // The link supervision's look, once a second while online: the drive

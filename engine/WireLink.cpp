@@ -134,12 +134,28 @@ void WireLink::judgeSend(qint64 now)
         }
     }
     if (begun >= 0) {
+        const FrameCodec::Reading reading = FrameCodec::Read(bytesOf(m_rx) + begun, n - begun, r.shape);
+        if (reading == FrameCodec::Reading::Reply || reading == FrameCodec::Reading::Refusal) {
+            // A sound answer that looked like the start of our own frame
+            // coming back: on a line that does not echo it is the answer,
+            // once the line is quiet.
+            if (now < m_nLastByteMs + SEND_DELAY_MS) {
+                wake(m_nLastByteMs + SEND_DELAY_MS);
+                return;
+            }
+            const int length =
+                reading == FrameCodec::Reading::Reply ? r.shape.length : FrameCodec::EXCEPTION_LENGTH;
+            for (size_t i = 0; i < m_frames.size(); ++i)
+                if (m_frames[i].nRequest == r.nId) {
+                    credit(i, begun, length, reading == FrameCodec::Reading::Refusal, now);
+                    return;
+                }
+        }
         // Whole but spoiled once the line is quiet; short of its length,
         // cut short once the line has been quiet for longer (a pause inside
         // a reply is no cut). Its bytes keep the send waiting past its
         // time-out only for as long as such a pause.
-        const bool whole =
-            FrameCodec::Read(bytesOf(m_rx) + begun, n - begun, r.shape) != FrameCodec::Reading::Partial;
+        const bool whole = reading != FrameCodec::Reading::Partial;
         const qint64 quietAt = m_nLastByteMs + (whole ? SEND_DELAY_MS : CUT_SHORT_QUIET_MS);
         const qint64 latest = r.nTimeoutAtMs + CUT_SHORT_QUIET_MS;
         if (now < quietAt && now < latest) {
@@ -147,7 +163,8 @@ void WireLink::judgeSend(qint64 now)
             return;
         }
         // The drive answered this send, spoiled: the request goes out again.
-        ++m_line->nAnswers;
+        if (LineFrame* f = current())
+            ++f->nAnswers;
         heard(n - begun);
         sendFailed(now);
         return;
@@ -176,20 +193,23 @@ void WireLink::sendFailed(qint64 now)
 void WireLink::trySend(qint64 now)
 {
     Request& r = *m_req;
-    // The frame before, while a reply to it may still come: its reply must
-    // not be taken for this request's.
-    if (m_line && m_line->nRequest != r.nId) {
-        const qint64 until = lineFrameUntil(now);
-        if (until <= now) {
-            m_line.reset();
-        } else if (!m_line->bAnswered && m_line->frame == r.frame) {
+    // A frame of the same reply shape, while a reply to it may still come:
+    // that reply must not be taken for this request's.
+    forgetAnsweredFrames(now);
+    r.bHeldBack = false;
+    for (LineFrame& f : m_frames) {
+        if (f.nRequest == r.nId || f.shape.node != r.shape.node || f.shape.function != r.shape.function ||
+            f.shape.length != r.shape.length)
+            continue;
+        if (!f.bAnswered && f.frame == r.frame) {
             // The same question again: a reply to either send answers it.
-            m_line->nRequest = r.nId;
-        } else {
-            r.nQuietFromMs = until;
-            wake(until);
-            return;
+            f.nRequest = r.nId;
+            continue;
         }
+        r.bHeldBack = true;
+        r.nQuietFromMs = frameUntil(f);
+        wake(r.nQuietFromMs);
+        return;
     }
     // The line quiet for the quiet delay. A line that never goes quiet is
     // waited for no longer than an answer is: the request goes out, and the
@@ -221,47 +241,64 @@ void WireLink::trySend(qint64 now)
 void WireLink::putOnLine(qint64 now)
 {
     Request& r = *m_req;
-    if (!m_line || m_line->nRequest != r.nId) {
-        LineFrame f;
-        f.nRequest = r.nId;
-        f.frame = r.frame;
-        f.shape = r.shape;
-        f.strDevice = device();
-        f.nFirstSendMs = now;
-        f.nLastSendMs = now;
-        m_line = f;
+    LineFrame* f = current();
+    if (!f) {
+        LineFrame added;
+        added.nRequest = r.nId;
+        added.frame = r.frame;
+        added.shape = r.shape;
+        added.strDevice = device();
+        added.nFirstSendMs = now;
+        m_frames.push_back(added);
+        f = &m_frames.back();
     }
-    LineFrame& f = *m_line;
-    f.nLastSendMs = now;
-    ++f.nSends;
+    f->nLastSendMs = now;
+    ++f->nSends;
     ++r.nSends;
     r.bOnLine = true;
     r.nTimeoutAtMs = now + timerFor(r.shape).TimeoutMs() +
                      static_cast<qint64>(std::ceil(wireMs(r.frame.size(), r.shape.length)));
     m_rx.clear();
+    m_bRxSinceSend = true;
     m_nEchoTaken = 0;
     // A line opened anew may be another adapter.
     if (m_comm.OpenCount() != m_nEchoOpenCount) {
         m_nEchoOpenCount = m_comm.OpenCount();
-        m_echo = Echo::Unknown;
+        m_nEchoHistory = 0;
+        m_nEchoJudged = 0;
     }
     wake(r.nTimeoutAtMs);
 }
 
-qint64 WireLink::lineFrameUntil(qint64 now)
+WireLink::LineFrame* WireLink::current()
 {
-    Q_UNUSED(now);
-    if (!m_line)
-        return 0;
-    const LineFrame& f = *m_line;
+    if (!m_req)
+        return nullptr;
+    for (LineFrame& f : m_frames)
+        if (f.nRequest == m_req->nId)
+            return &f;
+    return nullptr;
+}
+
+qint64 WireLink::frameUntil(const LineFrame& f)
+{
     if (f.strDevice != device() || f.nAnswers >= f.nSends)
         return 0;
-    if (f.bAnswered)
-        return f.nHoldUntilMs;
-    // Given up or cut off: a reply may come for as long as the drive may
-    // take to answer the last send.
-    return f.nLastSendMs + m_readTimer.CeilingMs() + SEND_DELAY_MS +
+    // Answered, or given up or cut off: a reply may still come, late.
+    return f.bAnswered ? f.nHoldUntilMs : lateUntil(f);
+}
+
+qint64 WireLink::lateUntil(const LineFrame& f) const
+{
+    // Twice the most a reply may take (LATE_REPLY_MAX_MS as the link is set up).
+    return f.nLastSendMs + 2 * ReplyWaitMaxMs() + SEND_DELAY_MS +
            static_cast<qint64>(std::ceil(wireMs(f.frame.size(), f.shape.length)));
+}
+
+void WireLink::forgetAnsweredFrames(qint64 now)
+{
+    const quint64 awaited = m_req ? m_req->nId : 0;
+    std::erase_if(m_frames, [&](const LineFrame& f) { return f.nRequest != awaited && frameUntil(f) <= now; });
 }
 
 // ---------------------------------------------------------------- receiving
@@ -292,67 +329,94 @@ void WireLink::takeByte(BYTE b, qint64 now)
     if (m_rx.size() > RX_KEEP) {
         const int drop = sizeOf(m_rx) - RX_KEEP;
         m_rx.remove(0, drop);
+        m_bRxSinceSend = false;
         m_nEchoTaken = qMax(0, m_nEchoTaken - drop);
     }
-    if (!m_line)
-        return;
-    if (m_line->strDevice != device()) {
-        // The frame went out on another device: nothing here answers it.
-        m_line.reset();
-        return;
-    }
-    bool refusal = false;
-    const int start = FrameCodec::AnswerEnding(bytesOf(m_rx), sizeOf(m_rx), m_line->shape, &refusal);
-    if (start < m_nEchoTaken)
-        return;
-    if (!refusal && m_rx.size() - start == m_line->frame.size() && m_rx.mid(start) == m_line->frame) {
-        // A single write's reply is a copy of its frame, as is its echo.
-        // After another copy it is the reply; alone, it is the echo on a
-        // line that echoes, and the reply is still to come.
-        const auto before = EchoFilter::Leading(bytesOf(m_rx), start, m_line->frame);
-        if (m_nEchoTaken == 0 && !(before && before->Sure()) && m_echo == Echo::Echoes) {
-            m_nEchoTaken = sizeOf(m_rx);
-            return;
+    // The newest frame first: the request on the line.
+    for (size_t i = m_frames.size(); i-- > 0;) {
+        const LineFrame& f = m_frames[i];
+        if (f.strDevice != device())
+            continue;
+        bool refusal = false;
+        const int start = FrameCodec::AnswerEnding(bytesOf(m_rx), sizeOf(m_rx), f.shape, &refusal);
+        if (start < m_nEchoTaken)
+            continue;
+        const int length = sizeOf(m_rx) - start;
+        if (m_bRxSinceSend && !refusal) {
+            const auto copy = EchoFilter::Leading(bytesOf(m_rx), sizeOf(m_rx), f.frame);
+            if (length == f.frame.size() && m_rx.mid(start) == f.frame) {
+                // A single write's reply is a copy of its frame, as is its
+                // echo. After another copy it is the reply; alone, it is the
+                // echo on a line that echoes, and the reply is still to come.
+                const auto before = EchoFilter::Leading(bytesOf(m_rx), start, f.frame);
+                if (m_nEchoTaken == 0 && !(before && before->Sure()) && LineEcho() == Echo::Echoes) {
+                    m_nEchoTaken = sizeOf(m_rx);
+                    return;
+                }
+            } else if (copy && copy->nStart <= start && copy->nEnd == sizeOf(m_rx)) {
+                // Bytes of our own frame coming back that look like a reply:
+                // never taken for one here (the line decides once quiet).
+                return;
+            }
         }
+        credit(i, start, length, refusal, now);
+        return;
     }
-    credit(start, refusal, now);
 }
 
-int WireLink::echoEnd() const
+int WireLink::echoEnd()
 {
     int end = m_nEchoTaken;
-    if (!m_line)
+    const LineFrame* f = current();
+    if (!f || !m_bRxSinceSend)
         return end;
-    const auto copy = EchoFilter::Leading(bytesOf(m_rx), sizeOf(m_rx), m_line->frame);
+    const auto copy = EchoFilter::Leading(bytesOf(m_rx), sizeOf(m_rx), f->frame);
     // A whole copy of our frame is our echo. On a line that may echo, so is
     // one begun or stopped short; on a line that does not, such bytes may
     // be the start of the drive's reply.
-    if (copy && (copy->bWhole || (m_echo != Echo::Clean && (copy->bOpen || copy->Sure()))))
+    if (copy && (copy->bWhole || (LineEcho() != Echo::Clean && (copy->bOpen || copy->Sure()))))
         end = qMax(end, copy->nEnd);
     return end;
 }
 
-void WireLink::credit(int nStart, bool bRefusal, qint64 now)
+void WireLink::judgeEcho(bool bEchoed)
 {
-    LineFrame& f = *m_line;
-    const QByteArray answer = m_rx.mid(nStart);
-    // Whether the line echoes, as this frame shows: a copy of it came
-    // before the answer. A lone copy of a single write shows nothing.
-    const auto before = EchoFilter::Leading(bytesOf(m_rx), nStart, f.frame);
-    const bool copyBefore = m_nEchoTaken > 0 || (before && before->Sure());
-    if (copyBefore)
-        m_echo = Echo::Echoes;
-    else if (bRefusal || answer != f.frame)
-        m_echo = Echo::Clean;
+    m_nEchoHistory = ((m_nEchoHistory << 1) | (bEchoed ? 1u : 0u)) & ((1u << ECHO_HISTORY) - 1);
+    m_nEchoJudged = qMin(m_nEchoJudged + 1, ECHO_HISTORY);
+}
+
+WireLink::Echo WireLink::LineEcho() const
+{
+    if (m_nEchoHistory != 0)
+        return Echo::Echoes;
+    return m_nEchoJudged > 0 ? Echo::Clean : Echo::Unknown;
+}
+
+void WireLink::credit(size_t nFrame, int nStart, int nLength, bool bRefusal, qint64 now)
+{
+    LineFrame& f = m_frames[nFrame];
+    const QByteArray answer = m_rx.mid(nStart, nLength);
+    const bool awaited = m_req && m_req->nId == f.nRequest;
+    // Whether the line echoes, as the first answer after a send shows: a
+    // copy of the frame came before it. A lone copy of a single write
+    // shows nothing.
+    if (awaited && m_bRxSinceSend) {
+        const auto before = EchoFilter::Leading(bytesOf(m_rx), nStart, f.frame);
+        if (m_nEchoTaken > 0 || (before && before->Sure()))
+            judgeEcho(true);
+        else if (bRefusal || answer != f.frame)
+            judgeEcho(false);
+    }
+    m_bRxSinceSend = false;
     m_rx.clear();
     m_nEchoTaken = 0;
     ++f.nAnswers;
     heard(sizeOf(answer));
 
-    if (!m_req || m_req->nId != f.nRequest) {
+    if (!awaited) {
         // A late reply to a frame answered, given up or cut off: dropped.
         if (f.nAnswers >= f.nSends)
-            m_line.reset();
+            m_frames.erase(m_frames.begin() + static_cast<std::ptrdiff_t>(nFrame));
         return;
     }
     RetransmissionTimer& timer = timerFor(f.shape);
@@ -367,17 +431,15 @@ void WireLink::credit(int nStart, bool bRefusal, qint64 now)
         // follow. An answer that came within the drive's usual reply time
         // after the last send may still be an earlier send's: the last
         // send's then follows within that time. One that came later shows
-        // the drive answering late: the others follow about as far apart as
-        // the sends were.
+        // the drive answering late: the others may come as late.
         const double usual = timer.ReplyTimeMs() + wire;
         if (timer.Measured() && now - f.nLastSendMs <= usual)
             f.nHoldUntilMs = f.nLastSendMs + static_cast<qint64>(std::ceil(usual)) + SEND_DELAY_MS;
         else
-            f.nHoldUntilMs = now + qMin<qint64>(f.nLastSendMs - f.nFirstSendMs, timer.CeilingMs()) +
-                             REPLY_SPREAD_MS + static_cast<qint64>(std::ceil(wire));
+            f.nHoldUntilMs = lateUntil(f);
+    } else {
+        m_frames.erase(m_frames.begin() + static_cast<std::ptrdiff_t>(nFrame));
     }
-    if (f.nAnswers >= f.nSends)
-        m_line.reset();
     m_req.reset();
     // The receivers may send the next request: nothing here is touched after.
     if (bRefusal)

@@ -16,14 +16,15 @@
 //            request is due again. No answer within the send's time-out
 //            (RetransmissionTimer, kept apart for reads and writes): due
 //            again, or given up after REPLY_ATTEMPTS sends.
-// The frame last put on the line stays listed while replies to its other
-// sends may still come, so that no such reply is taken for the next
-// request's.
+// A frame stays listed while replies to its sends may still come; no
+// request whose reply has the same shape goes out meanwhile, so that no
+// such reply is taken for its reply.
 #include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "engine/EngineTypes.h"
 #include "engine/FrameCodec.h"
@@ -54,9 +55,15 @@ public:
     // How much further apart than their sends the replies to two sends of
     // one frame may come.
     static constexpr int REPLY_SPREAD_MS = 50;
+    // A request given up or cut off may still be answered this late (twice
+    // the second of the link supervision) after its last send: its reply is
+    // dropped, never taken for a later request's.
+    static constexpr int LATE_REPLY_MAX_MS = 2 * REPLY_WAIT_MAX_MS;
+    // Frames whose echo the line's echo is judged by.
+    static constexpr int ECHO_HISTORY = 4;
 
-    // Whether the line hands back the frames sent, as the last frame whose
-    // echo could be told showed.
+    // Whether the line hands back the frames sent: it does when one of the
+    // last ECHO_HISTORY frames whose echo could be told came back.
     enum class Echo { Unknown, Echoes, Clean };
 
     // The link talks through comm, which its owner opens and closes, and
@@ -92,12 +99,15 @@ public:
     // (the quiet line, the frame before it, its time-outs) are the link's
     // own, no sign of a silent drive.
     bool Busy() const { return m_req.has_value(); }
+    // The request in progress waits for replies to an earlier frame that
+    // may still come; it has not gone out.
+    bool HeldBack() const { return m_req && m_req->bHeldBack; }
     // Bytes of our node's replies (sound, refused or spoiled) so far.
     qint64 ReplyByteCount() const { return m_nReplyBytes; }
     // How long a send of the request in progress waits for its answer.
     int ReplyTimeoutMs() const;
     // What the frames since the port was opened showed of the line.
-    Echo LineEcho() const { return m_echo; }
+    Echo LineEcho() const;
     // The drive's reply times to reads and to writes, as measured.
     const RetransmissionTimer& ReadTimer() const { return m_readTimer; }
     const RetransmissionTimer& WriteTimer() const { return m_writeTimer; }
@@ -124,11 +134,12 @@ private:
         ReplyShape shape;
         int nSends = 0;            // sends so far
         bool bOnLine = false;      // its last send awaits its answer
+        bool bHeldBack = false;    // it waits for an earlier frame's replies
         qint64 nEarliestMs = 0;    // the soonest its next send may go
         qint64 nQuietFromMs = 0;   // since when it waits for the quiet line
         qint64 nTimeoutAtMs = 0;   // on line: when that send has waited long enough
     };
-    // The frame last put on the line, while a reply to it may still come.
+    // A frame put on the line, while a reply to it may still come.
     struct LineFrame
     {
         quint64 nRequest = 0;      // the request it went out for
@@ -152,12 +163,20 @@ private:
     // The last send got no sound answer (a spoiled one, or none in time).
     void sendFailed(qint64 now);
     void takeByte(BYTE b, qint64 now);
-    // The reply or refusal starting at m_rx[nStart] answers the listed frame.
-    void credit(int nStart, bool bRefusal, qint64 now);
-    // The copy of our frame at the start of what came, when it is the echo.
-    int echoEnd() const;
-    // When the line frame can no longer be answered (0: now).
-    qint64 lineFrameUntil(qint64 now);
+    // The reply or refusal of nLength bytes at m_rx[nStart] answers the frame.
+    void credit(size_t nFrame, int nStart, int nLength, bool bRefusal, qint64 now);
+    // The frame of the request on the line, or nullptr.
+    LineFrame* current();
+    // The copy of the current frame at the start of what came, when it is
+    // the echo: where it ends.
+    int echoEnd();
+    // When replies to the frame no longer come (0: now).
+    qint64 frameUntil(const LineFrame& f);
+    // When replies to a frame given up, cut off or answered late no longer come.
+    qint64 lateUntil(const LineFrame& f) const;
+    // Frames no reply can come for any more are forgotten.
+    void forgetAnsweredFrames(qint64 now);
+    void judgeEcho(bool bEchoed);
     void heard(int nBytes);
     void wake(qint64 at);
     // The device the port is, whatever name opened it.
@@ -174,18 +193,23 @@ private:
     int m_nNodeAddress = 1;
     quint64 m_nLastRequestId = 0;
     std::optional<Request> m_req;
-    std::optional<LineFrame> m_line;
+    // Frames replies may still come for, at most one of each reply shape.
+    std::vector<LineFrame> m_frames;
     RetransmissionTimer m_readTimer;
     RetransmissionTimer m_writeTimer;
 
     // What came since the last send (the latest of it), and how much of it
     // was taken as our echo: a lone copy of a single write on an echoing line.
     QByteArray m_rx;
+    bool m_bRxSinceSend = false;  // m_rx holds all that came since the send
     int m_nEchoTaken = 0;
     qint64 m_nLastByteMs = -1000000;
     qint64 m_nReplyBytes = 0;
 
-    Echo m_echo = Echo::Unknown;
+    // The last frames whose echo could be told, newest in the lowest bit:
+    // 1 where it came back.
+    unsigned m_nEchoHistory = 0;
+    int m_nEchoJudged = 0;
     quint64 m_nEchoOpenCount = 0;
     QString m_strDevice;
     quint64 m_nDeviceOpenCount = 0;

@@ -361,7 +361,9 @@ void CMainFrame::OnStatusTick()
         m_wndStatusBar.SetPaneText(CMyBarStatus::PaneLink, app.m_strStateOffline);
         // The question waits while another box is up, and is asked once
         // that box has been closed.
-        if (m_bConnecting == 1 && !IsBoxUp()) {
+        // Time the link waits for a reply to the last connection's request
+        // (its identification has not gone out yet) does not count.
+        if (m_bConnecting == 1 && !IsBoxUp() && !(engine && engine->IsLinkHeldBack())) {
             ++m_nConnectTicks;
             if (m_nConnectTicks == 2 && m_bConnectPromptShown == 0) {
                 const int answer = ShowFrameBox(app.m_strMsgConnectFailed, app.m_strCapCommLost,

@@ -14,6 +14,10 @@ constexpr qint64 SECOND = 1000 * MS;
 // A drive that answers in time has its reply on the line this long before
 // the second after the send is over.
 constexpr qint64 IN_TIME_MARGIN = 15 * MS;
+// The longest pause inside a reply that comes in pieces: shorter than the
+// quiet after which the master takes a reply as cut short (a longer pause
+// makes a reply cut short, then bytes of nothing).
+constexpr int MAX_PAUSE_MS = 150;
 
 bool isReplyFault(LineFault f)
 {
@@ -154,14 +158,16 @@ void ScenarioWire::driveTakesNext()
         delay = qMax(0, base + m_random.between(-m_setup.jitterMs, m_setup.jitterMs)) * MS;
     }
     if (fault == LineFault::LateReply) {
-        // Later than a second after the send.
-        delay = qMax<qint64>(0, sentAt + m_random.between(1100, 2500) * MS - now -
+        // Later than a second after the send, within two: a reply later
+        // still cannot be told from the reply to a request of its shape
+        // sent meanwhile.
+        delay = qMax<qint64>(0, sentAt + m_random.between(1100, 2000) * MS - now -
                                     wireUs(replyLength(r.frame)));
     } else {
         // A drive that answers in time answers within the second after the
         // send, its reply's wire time and any pauses in it included.
         const qint64 bound = sentAt + SECOND - IN_TIME_MARGIN - now - wireUs(replyLength(r.frame)) -
-                             (fault == LineFault::Split ? 2 * 250 * MS : 0);
+                             (fault == LineFault::Split ? 2 * MAX_PAUSE_MS * MS : 0);
         delay = qBound<qint64>(0, delay, qMax<qint64>(0, bound));
     }
     m_time.schedule(now + delay, [this, r, fault] { driveAnswers(r, fault); });
@@ -222,7 +228,7 @@ void ScenarioWire::driveAnswers(const Received& r, std::optional<LineFault> faul
         for (int p = 0; p < parts; ++p) {
             const qsizetype left = reply.size() - at;
             const qsizetype n = p == parts - 1 ? left : m_random.between(1, int(left) - (parts - 1 - p));
-            pieces.append({reply.mid(at, n), p == 0 ? 0 : m_random.between(2, 250) * MS});
+            pieces.append({reply.mid(at, n), p == 0 ? 0 : m_random.between(2, MAX_PAUSE_MS) * MS});
             at += n;
         }
         what = QStringLiteral("split in %1").arg(parts);

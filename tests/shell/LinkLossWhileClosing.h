@@ -55,7 +55,7 @@ inline void ExpectTheLinkLossWaitsForTheCloseQuestion(DownloadEndRig& rig, const
     if (c.download) {
         // The engine gives up on a silent drive soon: the download is cut
         // short before the link supervision finds the link lost.
-        rig.engine.SetReplyMargin(200);
+        rig.engine.SetReplyWaitMax(200);
         rig.StartDownload();
     }
     int sentAfterTheLoss = -1;
