@@ -454,12 +454,14 @@ TEST_F(Wire, ALateReplyIsNeverCreditedToTheNextRequest)
     }
 }
 
-// A lossy line: every third reply spoiled. A reply that came spoiled
-// answers its send, so the read goes out again as soon as the line is
-// quiet, not after the time-out (here longer than the whole run may take);
-// each spoiled reply costs one resend, and every value taken is its own
-// register's.
-TEST_F(Wire, ASpoiledReplyIsReadAgainWithoutWaitingForTheTimeOut)
+// A lossy line: every third reply spoiled or replaced. A reply from our
+// node that came spoiled answers its send, so the read goes out again as
+// soon as the line is quiet, not after the time-out; bytes in its place that
+// are no reply from our node (another node's frame, noise) answer nothing,
+// and the read goes out again after the time-out, which has followed the
+// prompt drive down to its floor. Each costs one resend, and every value
+// taken is its own register's.
+TEST_F(Wire, AReplySpoiledOrReplacedCostsOneResend)
 {
     wire->SetReplyWaitMaxMs(60000);
     const struct
@@ -513,12 +515,12 @@ TEST_F(Wire, AReplyHeldUpOnItsWayIsTakenWithoutAResend)
     EXPECT_EQ(drive->requestCount(), reads);
 }
 
-// A two-wire adapter hands back every frame sent. The first read shows it;
-// from then on each frame's echo is dropped: a write the drive refuses is
-// reported refused, a write it never answers is never taken for done, and
-// reads and writes are answered as on a clean line. The echo is no sign of
-// the drive. On a clean line the first read shows that, and a single
-// write's reply (the same bytes as the write) is taken.
+// A two-wire adapter hands back every frame sent. A read shows it; each
+// frame's echo is dropped: a write the drive refuses is reported refused,
+// a write it never answers is never taken for done, and reads and writes
+// are answered as on a clean line. The echo is no sign of the drive. On a
+// clean line a read shows that, and a single write's reply (the same bytes
+// as the write) is taken.
 TEST_F(Wire, OnAnEchoingLineNoFrameIsTakenForItsOwnReply)
 {
     wire->SetReplyWaitMaxMs(150);
@@ -673,9 +675,9 @@ TEST_F(Wire, AReplyToACutOffRequestIsNeverCreditedToALaterOne)
     }
 }
 
-// A cut-off request whose reply never comes holds the next request back
-// only until the line has been quiet for as long as a reply may take: the
-// requests after it go out once each and get their own replies.
+// A cut-off request whose reply never comes holds the next request of its
+// shape back only for as long as a late reply may come: the requests after
+// it go out once each and get their own replies.
 TEST_F(Wire, ACutOffRequestThatIsNeverAnsweredCostsNoResend)
 {
     wire->SetReplyWaitMaxMs(100);
