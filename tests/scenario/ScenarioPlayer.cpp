@@ -341,6 +341,12 @@ void ScenarioPlayer::onDriveRefused()
 {
     // The main frame goes offline; the user may try again.
     m_trace.Add("engine", QStringLiteral("drive refused"));
+    goOffline();
+    scheduleOnline(1000, 5000);
+}
+
+void ScenarioPlayer::goOffline()
+{
     m_engine->OnLinkDown();
     m_engine->ClosePort();
     m_engine->TakeCutShortDownload();
@@ -348,7 +354,6 @@ void ScenarioPlayer::onDriveRefused()
     m_bWanted = false;
     m_time.cancel(m_tick);
     m_tick = 0;
-    scheduleOnline(1000, 5000);
 }
 
 void ScenarioPlayer::onCarriedOut(const EngineRequest& r)
@@ -395,13 +400,7 @@ void ScenarioPlayer::userOp()
 void ScenarioPlayer::offlineThenOnline()
 {
     m_trace.Add("user", QStringLiteral("Offline"));
-    m_engine->OnLinkDown();
-    m_engine->ClosePort();
-    m_engine->TakeCutShortDownload();
-    m_host->Frame().m_bOnline = 0;
-    m_bWanted = false;
-    m_time.cancel(m_tick);
-    m_tick = 0;
+    goOffline();
     scheduleOnline(0, 2000);
 }
 

@@ -69,6 +69,8 @@ private:
     void supervise();
     void linkLost(const QString& verdict);
     void onDriveRefused();
+    // As the main frame goes offline: the link ended, the port closed.
+    void goOffline();
     void onCarriedOut(const EngineRequest& request);
     void scheduleUserOp(qint64 untilUs);
     void userOp();
