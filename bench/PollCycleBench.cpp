@@ -3,8 +3,9 @@
 // the time of a whole cycle against what the line allows (the wire time of
 // every request and reply plus the quiet 20 ms before each send), the
 // longest time the engine kept the event loop from running, and how many
-// requests the compact edition gets through in 25 s on a lossy line (every
-// third reply with a bad CRC) beside a sound one.
+// requests the compact edition gets through in 25 s on two faulty lines
+// (every third reply with a bad CRC; every tenth reply lost, the drive
+// answering and the reply never arriving) beside a sound one.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -31,7 +32,8 @@ namespace {
 // and no event holds the GUI thread longer than this.
 constexpr double RATIO_BOUND = 1.05;
 constexpr double HOLD_BOUND_MS = 10;
-// Requests in LOSSY_SECONDS with every third reply spoiled, at least.
+// Requests in LOSSY_SECONDS on each faulty line, at least (a sound line
+// gets about 1,000).
 constexpr int LOSSY_SECONDS = 25;
 constexpr int LOSSY_BOUND = 400;
 
@@ -175,6 +177,14 @@ int requestsIn(const EditionProfile& profile, const char* version, const char* s
     return sent;
 }
 
+// A fault pattern that spoils every `n`th reply with `fault`, the others sound.
+std::vector<SimulatedDrive::Fault> everyNth(int n, const SimulatedDrive::Fault& fault)
+{
+    std::vector<SimulatedDrive::Fault> pattern(n);
+    pattern.back() = fault;
+    return pattern;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -208,15 +218,33 @@ int main(int argc, char** argv)
                     res.measured, res.bound, ratio, RATIO_BOUND, ratio <= RATIO_BOUND ? "" : "  OVER BOUND");
         worstBlock = std::max(worstBlock, res.maxBlockMs);
     }
+    // The sound line first: each faulty line is printed beside it.
     using Fault = SimulatedDrive::Fault;
-    const int sound = requestsIn(compact, "V2.04", "115200,N,8,1", {}, LOSSY_SECONDS);
-    const int lossy = requestsIn(compact, "V2.04", "115200,N,8,1", {Fault{}, Fault{}, Fault::badCrc()}, LOSSY_SECONDS);
-    if (sound < 0 || lossy < 0)
-        std::printf("lossy line: not measured (the simulated drive did not run)\n");
-    else
-        std::printf("lossy line V2.04 115200 8N1, every third reply with a bad CRC: measured %d requests in %d s "
-                    "(sound line %d), bound at least %d%s\n",
-                    lossy, LOSSY_SECONDS, sound, LOSSY_BOUND, lossy >= LOSSY_BOUND ? "" : "  UNDER BOUND");
+    const struct
+    {
+        const char* name;
+        std::vector<Fault> faults;
+    } lines[] = {{"sound line", {}},
+                 {"every third reply with a bad CRC", everyNth(3, Fault::badCrc())},
+                 {"every tenth reply lost", everyNth(10, Fault::silence())}};
+    int sound = -1;
+    for (const auto& line : lines) {
+        const int sent = requestsIn(compact, "V2.04", "115200,N,8,1", line.faults, LOSSY_SECONDS);
+        if (sent < 0)
+            std::printf("requests V2.04 115200 8N1, %s: not measured (the simulated drive did not run)\n",
+                        line.name);
+        else if (line.faults.empty())
+            std::printf("requests V2.04 115200 8N1, %s: measured %d requests in %d s\n", line.name, sent,
+                        LOSSY_SECONDS);
+        else
+            std::printf("requests V2.04 115200 8N1, %s: measured %d requests in %d s (sound line %s), "
+                        "bound at least %d%s\n",
+                        line.name, sent, LOSSY_SECONDS,
+                        sound < 0 ? "not measured" : QByteArray::number(sound).constData(), LOSSY_BOUND,
+                        sent >= LOSSY_BOUND ? "" : "  UNDER BOUND");
+        if (line.faults.empty())
+            sound = sent;
+    }
     std::printf("load-catalogue V2.09, first load in a fresh process (first-touch page faults included): "
                 "measured %.2f ms, bound 5 ms%s\n",
                 firstLoadMs, firstLoadMs <= 5 ? "" : "  OVER BOUND");
