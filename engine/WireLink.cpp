@@ -432,9 +432,11 @@ void WireLink::credit(size_t nFrame, int nStart, int nLength, bool bRefusal, qin
         // after the last send may still be an earlier send's: the last
         // send's then follows within that time. One that came later shows
         // the drive answering late: the others may come as late.
-        const double usual = timer.ReplyTimeMs() + wire;
+        // The drive's usual time, with room for the line's and the
+        // machine's own delays.
+        const qint64 usual = static_cast<qint64>(std::ceil(timer.ReplyTimeMs() + wire)) + REPLY_SPREAD_MS;
         if (timer.Measured() && now - f.nLastSendMs <= usual)
-            f.nHoldUntilMs = f.nLastSendMs + static_cast<qint64>(std::ceil(usual)) + SEND_DELAY_MS;
+            f.nHoldUntilMs = f.nLastSendMs + usual;
         else
             f.nHoldUntilMs = lateUntil(f);
     } else {
