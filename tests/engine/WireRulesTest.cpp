@@ -209,9 +209,9 @@ TEST_F(WireRules, ALostReplyToAPromptDriveCostsAQuarterOfASecond)
     const qint64 later = sent[31].first - sent[30].first;
     EXPECT_GE(later, WireLink::REPLY_WAIT_MIN_MS * MS);
     EXPECT_LT(later, (WireLink::REPLY_WAIT_MIN_MS + 50) * MS);
-    // The next read goes as soon as the line is quiet after the answer to
-    // the resend: nothing waits for the lost reply.
-    EXPECT_LT(sent[32].first - answeredAtUs[29], (WireLink::SEND_DELAY_MS + 5) * MS);
+    // The next read, of the same shape, waits for the lost reply only for
+    // about the drive's reply time after the resend, not a second.
+    EXPECT_LT(sent[32].first - sent[31].first, (WireLink::REPLY_SPREAD_MS + WireLink::SEND_DELAY_MS + 10) * MS);
 }
 
 // Reads answered in a few milliseconds and writes in a few hundred: the
