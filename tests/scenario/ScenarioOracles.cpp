@@ -321,9 +321,11 @@ QString ScenarioOracles::excuse(const Loss& loss) const
     size_t i = 0;
     while (i < sends.size() && sends[i].atUs <= at) {
         size_t j = i;
-        while (j + 1 < sends.size() && !startsRequest(sends, j + 1))
+        // The sends i to j are one request's, as far as they came before
+        // the verdict (the same frame sent again after it, as the
+        // identification at the next Online is, is another request).
+        while (j + 1 < sends.size() && sends[j + 1].atUs <= at && !startsRequest(sends, j + 1))
             ++j;
-        // The sends i to j are one request's.
         bool answered = false;
         for (size_t k = i; k <= j; ++k) {
             answered = answered || LineLog::AnsweredInTime(sends[k]);

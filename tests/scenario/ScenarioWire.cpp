@@ -59,17 +59,29 @@ void ScenarioWire::onMasterWrite(const QByteArray& frame)
     // or the drive's reply comes spoiled.
     const bool lossPossible = m_setup.Has(LineFault::LostRequest);
     const int kinds = m_replyFaults.size() + (lossPossible ? 1 : 0);
+    // A request's resends come after its time-out: when one of its sends
+    // got a late reply, the drive is not late again on the next (a reply
+    // late on two sends of one request is more than the master can tell
+    // from the reply to the request after it).
+    const bool resendOfLate = m_lateFrame == frame;
+    if (!resendOfLate)
+        m_lateFrame.clear();
     if (kinds > 0 && m_random.chance(m_setup.faultPerMille)) {
         const int k = m_random.between(0, kinds - 1);
-        if (k == m_replyFaults.size()) {
+        if (k < m_replyFaults.size() && m_replyFaults[k] == LineFault::LateReply && resendOfLate) {
+            // No second late reply for the same request.
+        } else if (k == m_replyFaults.size()) {
             m_trace.Add("fault", QStringLiteral("the drive never gets send #%1").arg(send));
             m_log.Spoiled(send, "lost on its way");
             return;
+        } else {
+            m_faultOf.insert(send, m_replyFaults[k]);
+            if (m_replyFaults[k] == LineFault::LateReply)
+                m_lateFrame = frame;
+            m_trace.Add("fault", QStringLiteral("the reply to send #%1 will be spoiled: %2")
+                                     .arg(send)
+                                     .arg(ScenarioSetup::Name(m_replyFaults[k])));
         }
-        m_faultOf.insert(send, m_replyFaults[k]);
-        m_trace.Add("fault", QStringLiteral("the reply to send #%1 will be spoiled: %2")
-                                 .arg(send)
-                                 .arg(ScenarioSetup::Name(m_replyFaults[k])));
     }
     // The drive takes a frame once it has come whole and the line has
     // been quiet for three and a half characters.
