@@ -260,6 +260,7 @@ void WireLink::putOnLine(qint64 now)
                      static_cast<qint64>(std::ceil(wireMs(r.frame.size(), r.shape.length)));
     m_rx.clear();
     m_bRxSinceSend = true;
+    m_bSendEchoJudged = false;
     m_nEchoTaken = 0;
     // A line opened anew may be another adapter.
     if (m_comm.OpenCount() != m_nEchoOpenCount) {
@@ -332,6 +333,18 @@ void WireLink::takeByte(BYTE b, qint64 now)
         m_bRxSinceSend = false;
         m_nEchoTaken = qMax(0, m_nEchoTaken - drop);
     }
+    // Our frame come back whole (or stopped short) before anything else
+    // shows the line echoes, as soon as it has; a single write's copy may
+    // as well be its reply, and is judged with the answer.
+    if (m_bRxSinceSend && !m_bSendEchoJudged) {
+        if (const LineFrame* f = current(); f && f->shape.function != FC_WRITE_SINGLE_REGISTER) {
+            const auto copy = EchoFilter::Leading(bytesOf(m_rx), sizeOf(m_rx), f->frame);
+            if (copy && (copy->bWhole || (copy->Sure() && !copy->bOpen))) {
+                judgeEcho(true);
+                m_bSendEchoJudged = true;
+            }
+        }
+    }
     // The newest frame first: the request on the line.
     for (size_t i = m_frames.size(); i-- > 0;) {
         const LineFrame& f = m_frames[i];
@@ -400,13 +413,15 @@ void WireLink::credit(size_t nFrame, int nStart, int nLength, bool bRefusal, qin
     // Whether the line echoes, as the first answer after a send shows: a
     // copy of the frame came before it. A lone copy of a single write
     // shows nothing.
-    if (awaited && m_bRxSinceSend) {
+    if (awaited && m_bRxSinceSend && !m_bSendEchoJudged) {
         const auto before = EchoFilter::Leading(bytesOf(m_rx), nStart, f.frame);
         if (m_nEchoTaken > 0 || (before && before->Sure()))
             judgeEcho(true);
         else if (bRefusal || answer != f.frame)
             judgeEcho(false);
     }
+    if (awaited)
+        m_bSendEchoJudged = true;
     m_bRxSinceSend = false;
     m_rx.clear();
     m_nEchoTaken = 0;

@@ -202,6 +202,7 @@ private:
     // was taken as our echo: a lone copy of a single write on an echoing line.
     QByteArray m_rx;
     bool m_bRxSinceSend = false;  // m_rx holds all that came since the send
+    bool m_bSendEchoJudged = false;  // the last send showed whether the line echoes
     int m_nEchoTaken = 0;
     qint64 m_nLastByteMs = -1000000;
     qint64 m_nReplyBytes = 0;
