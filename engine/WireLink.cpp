@@ -333,13 +333,14 @@ void WireLink::takeByte(BYTE b, qint64 now)
         m_bRxSinceSend = false;
         m_nEchoTaken = qMax(0, m_nEchoTaken - drop);
     }
-    // Our frame come back whole (or stopped short) before anything else
-    // shows the line echoes, as soon as it has; a single write's copy may
-    // as well be its reply, and is judged with the answer.
+    // Our frame come back whole before anything else shows the line
+    // echoes, as soon as it has. A single write's copy may as well be its
+    // reply, and a block write's reply is the start of its frame: those
+    // are judged with the answer.
     if (m_bRxSinceSend && !m_bSendEchoJudged) {
         if (const LineFrame* f = current(); f && f->shape.function != FC_WRITE_SINGLE_REGISTER) {
             const auto copy = EchoFilter::Leading(bytesOf(m_rx), sizeOf(m_rx), f->frame);
-            if (copy && (copy->bWhole || (copy->Sure() && !copy->bOpen))) {
+            if (copy && copy->bWhole) {
                 judgeEcho(true);
                 m_bSendEchoJudged = true;
             }

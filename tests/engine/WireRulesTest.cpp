@@ -319,6 +319,24 @@ TEST_F(WireRules, AnEchoNeverConfirmsAWriteTheDriveRefusedOrNeverGot)
     }
 }
 
+// On a line that does not echo, a block write's reply (the start of its
+// frame with a CRC of its own) and a single write's (its frame) never make
+// the line look echoing: each write is answered once.
+TEST_F(WireRules, AWritesReplyIsNoEcho)
+{
+    line = drive(3 * MS);
+    const QByteArray read = ModbusFrame::readRequest(1, 101, 2);
+    const QByteArray block = ModbusFrame::writeMultipleRequest(1, 327, {64, 1});
+    const QByteArray write = ModbusFrame::writeSingleRequest(1, 327, 64);
+    for (const QByteArray& f : {read, block, write, write, block, write}) {
+        ASSERT_TRUE(send(f));
+        runMs(1500);
+    }
+    EXPECT_EQ(replies.size(), 6);
+    EXPECT_EQ(sent.size(), 6u) << "a write went out again";
+    EXPECT_EQ(wire->LineEcho(), WireLink::Echo::Clean);
+}
+
 // Bytes that look like a spoiled reply (another node's frame of the
 // reply's length, noise, our own echo) before a drive that answers in
 // 50 ms answer nothing: the read never goes out again, and each reply is
