@@ -260,13 +260,18 @@ protected:
     void TearDown() override { stopOnLine(); }
     const EchoCase& echo() const { return std::get<1>(GetParam()); }
 
+    // The adapter's echo, from the start, and afresh at every connect when
+    // it starts anew.
+    void armEcho()
+    {
+        if (echo().anewWithEachConnect || !echoOn)
+            drive->setEcho(echo().options);
+        echoOn = true;
+    }
     // Online on the echoing line.
     ::testing::AssertionResult connect()
     {
-        if (echo().anewWithEachConnect || !echoOn) {
-            drive->setEcho(echo().options);
-            echoOn = true;
-        }
+        armEcho();
         return online();
     }
     // Offline, and Online again.
@@ -306,35 +311,61 @@ TEST_P(EchoingAdapter, NeverConfirmsAWriteTheDriveRefused)
     EXPECT_EQ(frame()->m_bOnline, 1);
 }
 
-// The drive never gets a single write: four coast stops from the control
-// panel are never reported carried out, each goes out at most three times,
-// and after each link loss the next Online connects and reads the drive's
-// values.
+// The drive never gets a single write, and the user presses the coast stop
+// four times. A stop is kept for the next link until the drive has seen it
+// through, so each of four links sends one, at most three times, and is
+// lost; none is reported carried out. Once the drive gets writes again, the
+// next Online carries out the last stop kept, reports it then, and polls
+// the drive's values.
 TEST_P(EchoingAdapter, NeverReportsACoastStopTheDriveNeverGot)
 {
+    const QByteArray coast = ModbusFrame::writeSingleRequest(1, controlWord(), CW_COAST);
+    auto driveGotACoastStop = [&] {
+        const std::vector<SimulatedDrive::Frame> sent = drive->requests();
+        return std::any_of(sent.begin(), sent.end(), [&](const auto& f) { return f.bytes == coast && !f.dropped; });
+    };
     int carriedOut = 0;
+    bool reportedBeforeTheDriveGotIt = false;
     QObject::connect(engine, &CKorvexView::RequestCarriedOut, engine, [&](const EngineRequest& r) {
-        if (r.nCode == REQ_WRITE_REGISTER && r.nRegister == controlWord())
+        if (r.nCode == REQ_WRITE_REGISTER && r.nRegister == controlWord()) {
             ++carriedOut;
+            reportedBeforeTheDriveGotIt |= !driveGotACoastStop();
+        }
     });
     ASSERT_TRUE(connect());
     drive->dropRequestsOf(0x06);
-    const QByteArray coast = ModbusFrame::writeSingleRequest(1, controlWord(), CW_COAST);
-    for (int i = 0; i < 4; ++i) {
-        SCOPED_TRACE(i);
-        shell->ui.clear();
-        const int from = drive->requestCount();
+    const quint16 word = drive->registerValue(controlWord());
+    int from = drive->requestCount();
+    for (int i = 0; i < 4; ++i)
         engine->PostCoastStop();
-        // Never answered, the link is lost.
+    for (int link = 0; link < 4; ++link) {
+        SCOPED_TRACE(link);
+        if (link > 0) {
+            shell->ui.clear();
+            from = drive->requestCount();
+            armEcho();
+            frame()->OnDriveOnline();
+        }
         ASSERT_TRUE(spinUntil([&] { return sawBox(app().m_strMsgReconnect); })) << qPrintable(boxTexts());
         EXPECT_EQ(carriedOut, 0);
         const std::vector<QByteArray> writes = writesFrom(from);
-        EXPECT_GE(std::count(writes.begin(), writes.end(), coast), 1);
-        EXPECT_LE(writes.size(), 3u) << "a write went out too often";
-        ASSERT_TRUE(connect());
-        EXPECT_TRUE(valuesAreTheDrives());
+        const auto coasts = std::count(writes.begin(), writes.end(), coast);
+        EXPECT_GE(coasts, 1);
+        EXPECT_LE(coasts, 3) << "the coast stop went out too often";
+        EXPECT_EQ(static_cast<size_t>(coasts), writes.size()) << "other writes went out";
     }
-    EXPECT_EQ(carriedOut, 0);
+    EXPECT_EQ(drive->registerValue(controlWord()), word);
+
+    drive->clearRequestDrops();
+    shell->ui.clear();
+    from = drive->requestCount();
+    ASSERT_TRUE(connect());
+    EXPECT_TRUE(spinUntil([&] { return carriedOut == 1; })) << carriedOut;
+    EXPECT_FALSE(reportedBeforeTheDriveGotIt);
+    EXPECT_EQ(drive->registerValue(controlWord()), CW_COAST);
+    EXPECT_TRUE(valuesAreTheDrives());
+    EXPECT_TRUE(shell->ui.boxes().isEmpty()) << qPrintable(boxTexts());
+    EXPECT_EQ(carriedOut, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(EditionsAndEchoes, EchoingAdapter,
