@@ -220,7 +220,7 @@ INSTANTIATE_TEST_SUITE_P(EditionsAndLines, LostReplies, ::testing::Combine(::tes
 // ------------------------------------------------------------ echoing adapters
 
 // A two-wire adapter that hands back what it sends, in one of the ways
-// adapters do.
+// adapters do, on a line at 115200.
 struct EchoCase
 {
     const char* name;
@@ -228,6 +228,9 @@ struct EchoCase
     // The adapter starts its echo afresh each time the port is opened (the
     // echo begins after the first read of every connection).
     bool anewWithEachConnect = false;
+    // The bytes take their wire time; else the echo and the reply come at
+    // once, as through a USB adapter.
+    bool paced = true;
 };
 
 void PrintTo(const EchoCase& echo, std::ostream* os)
@@ -251,12 +254,14 @@ const EchoCase kEchoCases[] = {
     {"FirstEchoMissingItsFirstByte", Echo({}, 0, 0, 1)},
     {"FfBeforeSomeEchoes", Echo(QByteArray(1, '\xff'), 30)},
     {"EchoBeginsAfterTheFirstRead", Echo({}, 0, 1), true},
+    {"ZeroBeforeEveryEchoAtOnce", Echo(QByteArray(1, '\0'), 100), false, false},
+    {"FfBeforeSomeEchoesAtOnce", Echo(QByteArray(1, '\xff'), 30), false, false},
 };
 
 class EchoingAdapter : public ::testing::TestWithParam<std::tuple<bool, EchoCase>>, protected RealLineFixture
 {
 protected:
-    void SetUp() override { startOnLine(std::get<0>(GetParam())); }
+    void SetUp() override { startOnLine(std::get<0>(GetParam()), LineKind{115200, echo().paced}); }
     void TearDown() override { stopOnLine(); }
     const EchoCase& echo() const { return std::get<1>(GetParam()); }
 
