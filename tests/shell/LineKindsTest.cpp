@@ -127,9 +127,8 @@ TEST_P(LostReplies, AReplyLostNowAndThenCostsNoLinkLoss)
         drive->clearLog();
         const int cycles = engine->PollCycles();
         c.start();
-        EXPECT_FALSE(spinUntil([&] { return sawBox(app().m_strMsgReconnect) || frame()->m_bOnline != 1; }, 12000))
+        ASSERT_FALSE(spinUntil([&] { return sawBox(app().m_strMsgReconnect) || frame()->m_bOnline != 1; }, 12000))
             << qPrintable(boxTexts());
-        EXPECT_EQ(frame()->m_bOnline, 1);
         EXPECT_GE(lostRepliesTo(0x03) + droppedRequests(), 10) << "too few losses to tell";
         EXPECT_GE(engine->PollCycles(), cycles + 3) << "polling stalled";
         EXPECT_TRUE(valuesAreTheDrives());
@@ -351,8 +350,9 @@ TEST_P(EchoingAdapter, NeverReportsACoastStopTheDriveNeverGot)
             armEcho();
             frame()->OnDriveOnline();
         }
-        ASSERT_TRUE(spinUntil([&] { return sawBox(app().m_strMsgReconnect); })) << qPrintable(boxTexts());
-        EXPECT_EQ(carriedOut, 0);
+        ASSERT_TRUE(spinUntil([&] { return sawBox(app().m_strMsgReconnect) || carriedOut > 0; }))
+            << qPrintable(boxTexts());
+        ASSERT_EQ(carriedOut, 0) << "reported carried out; the drive got " << drive->registerValue(controlWord());
         const std::vector<QByteArray> writes = writesFrom(from);
         const auto coasts = std::count(writes.begin(), writes.end(), coast);
         EXPECT_GE(coasts, 1);
