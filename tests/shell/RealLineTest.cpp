@@ -7,22 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <algorithm>
 
-#include "compact/CompactProfile.h"
-#include "engine/CatalogueModel.h"
-#include "engine/KorvexView.h"
-#include "engine/ValueHelpers.h"
-#include "platform/Crt.h"
-#include "platform/UserInteraction.h"
-#include "tests/drive/DriveHoldsDefaults.h"
 #include "tests/drive/ModbusFrame.h"
 #include "tests/drive/SimulatedDrive.h"
 #include "tests/drive/SpinUntil.h"
 #include "tests/shell/DownloadLog.h"
-#include "tests/shell/ShellFixture.h"
+#include "tests/shell/RealLineFixture.h"
 #include "tests/support/EngineProbe.h"
-#include "views/ViewPages.h"
 
 using namespace std::chrono_literals;
 
@@ -30,127 +21,13 @@ namespace {
 
 using Fault = SimulatedDrive::Fault;
 
-// The edition under test: the compact one when true.
-class RealLine : public ::testing::TestWithParam<bool>
+// The edition under test: the compact one when true; the line at 115200,
+// paced.
+class RealLine : public ::testing::TestWithParam<bool>, protected RealLineFixture
 {
 protected:
-    void SetUp() override
-    {
-        compact = GetParam();
-        SimulatedDrive::Options options;
-        options.settings = QStringLiteral("115200,N,8,1");
-        drive = std::make_unique<SimulatedDrive>(options);
-        ASSERT_TRUE(drive->isRunning()) << qPrintable(drive->errorString());
-        shell = compact ? std::make_unique<ShellFixture>("English", "V2.04", "0", CompactProfile())
-                        : std::make_unique<ShellFixture>("English", "V2.09");
-        RegisterViewPages(*shell->app);
-        adapter = shell->dir.filePath(QStringLiteral("adapter"));
-        ASSERT_TRUE(QFile::link(drive->portPath(), adapter));
-        QFile save(shell->dir.filePath("Save.ini"));
-        ASSERT_TRUE(save.open(QIODevice::WriteOnly));
-        save.write("[Save Modbus COM Settings]\r\nnodeaddress=1\r\nport=1\r\nportname=" + adapter.toUtf8() +
-                   "\r\nbaudrate=9\r\nparitybits=2\r\ndatabits=0\r\nstopbits=1\r\n");
-        save.close();
-        // A question (go to the communication settings?) gets No: a test
-        // that fails to connect ends instead of waiting in that dialog.
-        shell->ui.setHandler([](const RecordedBox& b) {
-            return (b.style & MB_TYPEMASK) == MB_YESNO ? int(IDNO) : int(IDOK);
-        });
-        ASSERT_TRUE(shell->start());
-        engine = shell->app->m_pKorvexView;
-        ASSERT_NE(engine, nullptr);
-        HoldDefaults(*drive, tables());
-        drive->setRegister(REG_DRIVE_ID, engine->Profile().nDriveIdValue);
-        if (compact)
-            drive->setRegister(733, 1);  // P07.33 "Drive healthy"; the full edition's defaults hold it
-        // Values of their own in the rows a test writes.
-        drive->setRegister(writtenRegister(), 4000);
-    }
-    void TearDown() override
-    {
-        shell.reset();
-        drive.reset();
-    }
-
-    ParameterTables& tables() const { return engine->Tables(); }
-    CMainFrame* frame() const { return shell->frame(); }
-    const CKorvexApp& app() const { return *shell->app; }
-    // The maximum frequency: P01.02 in the full edition, P01.06 in the compact one.
-    int writtenRegister() const { return compact ? 106 : 102; }
-    int controlWord() const { return engine->Profile().registers.nControlWord; }
-
-    // Online as the user goes online, and one whole poll cycle read.
-    ::testing::AssertionResult online()
-    {
-        const int from = drive->requestCount();
-        frame()->OnDriveOnline();
-        if (!spinUntil([&] { return frame()->m_bOnline == 1 && engine->PollCycles() >= 1; }, 30000))
-            return ::testing::AssertionFailure() << "not online after a poll cycle; boxes: " << qPrintable(boxTexts());
-        const std::vector<SimulatedDrive::Frame> sent = drive->requests();
-        const QByteArray identify = ModbusFrame::readRequest(1, REG_DRIVE_ID, 1);
-        const auto identifications = std::count_if(sent.begin() + from, sent.end(),
-                                                   [&](const SimulatedDrive::Frame& f) { return f.bytes == identify; });
-        if (identifications != 1)
-            return ::testing::AssertionFailure() << "the identification went out " << identifications << " times";
-        return ::testing::AssertionSuccess();
-    }
-    // The first row whose value in the tables is not the drive's, or -1.
-    int rowNotTheDrives() const
-    {
-        for (int k = 0; k < tables().allRows(); ++k) {
-            const int reg = CodeToRegister(ParamCell(tables().allParamsN(), k, PCOL_CODE));
-            if ((crt::atoi(tables().allRaw()[k]) & 0xFFFF) != drive->registerValue(reg))
-                return k;
-        }
-        return -1;
-    }
-    // An upload: the file it writes holds what the drive holds, row by row.
-    ::testing::AssertionResult uploadEqualsTheDrive()
-    {
-        const QString path = shell->dir.filePath("upload.txt");
-        const QByteArray bytes = UploadFile(*shell, path);
-        if (bytes.isEmpty())
-            return ::testing::AssertionFailure() << "no upload: " << qPrintable(boxTexts());
-        if (const int k = rowNotTheDrives(); k >= 0)
-            return ::testing::AssertionFailure() << "row " << k << " holds " << qPrintable(tables().allRaw()[k]);
-        return ::testing::AssertionSuccess();
-    }
-    bool sawBox(const QString& text) const
-    {
-        return std::any_of(shell->ui.boxes().cbegin(), shell->ui.boxes().cend(),
-                           [&](const RecordedBox& b) { return b.text.startsWith(text); });
-    }
-    QString boxTexts() const
-    {
-        QStringList texts;
-        for (const RecordedBox& b : shell->ui.boxes())
-            texts << b.text;
-        return texts.join(QLatin1Char('|'));
-    }
-    // The writes on the line since `from`, in order.
-    std::vector<QByteArray> writesFrom(int from) const
-    {
-        std::vector<QByteArray> writes;
-        const std::vector<SimulatedDrive::Frame> sent = drive->requests();
-        for (size_t i = static_cast<size_t>(from); i < sent.size(); ++i)
-            if (sent[i].bytes.size() > 1 && sent[i].bytes[1] != 0x03)
-                writes.push_back(sent[i].bytes);
-        return writes;
-    }
-    // The read block of the poll cycle that reads one register only.
-    int oneRegisterBlock() const
-    {
-        for (int b = 0; b < engine->ReadBlockCount(); ++b)
-            if (engine->ReadBlock(b).nCount == 1)
-                return engine->ReadBlock(b).nRegister;
-        return 0;
-    }
-
-    bool compact = false;
-    QString adapter;
-    std::unique_ptr<SimulatedDrive> drive;
-    std::unique_ptr<ShellFixture> shell;
-    CKorvexView* engine = nullptr;
+    void SetUp() override { startOnLine(GetParam()); }
+    void TearDown() override { stopOnLine(); }
 };
 
 // A drive that takes 300 or 800 ms to answer a write while it commits it,
