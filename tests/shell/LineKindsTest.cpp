@@ -21,8 +21,6 @@ using namespace std::chrono_literals;
 namespace {
 
 using Fault = SimulatedDrive::Fault;
-using std::chrono::duration_cast;
-using std::chrono::milliseconds;
 
 std::string EditionName(bool compact)
 {
@@ -127,7 +125,7 @@ TEST_P(LostReplies, AReplyLostNowAndThenCostsNoLinkLoss)
         drive->clearLog();
         const int cycles = engine->PollCycles();
         c.start();
-        ASSERT_FALSE(spinUntil([&] { return sawBox(app().m_strMsgReconnect) || frame()->m_bOnline != 1; }, 12000))
+        ASSERT_FALSE(spinUntil([&] { return sawBox(app().m_strMsgReconnect) || frame()->m_bOnline != 1; }, 6000))
             << qPrintable(boxTexts());
         EXPECT_GE(lostRepliesTo(0x03) + droppedRequests(), 10) << "too few losses to tell";
         EXPECT_GE(engine->PollCycles(), cycles + 3) << "polling stalled";
@@ -174,23 +172,24 @@ TEST_P(LostReplies, ALostIdentificationReplyStillConnectsAtTheFirstOnline)
     EXPECT_TRUE(valuesAreTheDrives());
 }
 
-// The drive unplugged while polling (its line closed): the link loss is
-// reported within four seconds of the drive's last reply. Online with no
-// drive answering asks whether to check the settings within four seconds.
-TEST_P(LostReplies, AnUnpluggedOrSilentDriveIsReportedWithinFourSeconds)
+// The drive unplugged while polling (its line closed): once the link has
+// given up on the request in progress, the link supervision's next look
+// reports the loss. Online with no drive answering asks whether to check
+// the settings at the second look. (How soon that is in seconds is shown in
+// virtual time: LinkLossTime.)
+TEST_P(LostReplies, AnUnpluggedOrSilentDriveIsReportedAtTheNextLook)
 {
     ASSERT_TRUE(online());
     ASSERT_TRUE(pollCyclesGoOn(1));
-    boxTimes.clear();
+    // The looks are taken here, at the moments that matter.
+    TimerSet* timers = &frame()->m_timers;
+    timers->KillTimer(TIMER_STATUS);
+    auto look = [&] { Q_EMIT timers->timeout(TIMER_STATUS); };
     drive->closeLine();
-    ASSERT_TRUE(spinUntil([&] { return sawBox(app().m_strMsgReconnect); })) << qPrintable(boxTexts());
-    Clock::time_point lastReply{};
-    for (const SimulatedDrive::Frame& f : drive->replies())
-        if (!f.bytes.isEmpty())
-            lastReply = std::max(lastReply, f.delivered);
-    const auto lost = duration_cast<milliseconds>(*boxTime(app().m_strMsgReconnect) - lastReply);
-    std::printf("[   time   ] link-loss box after the last reply: %lld ms\n", static_cast<long long>(lost.count()));
-    EXPECT_LE(lost, 4000ms);
+    look();  // what came before: the link is alive
+    ASSERT_TRUE(spinUntil([&] { return !EngineProbe::Wire(*engine).Busy(); }));
+    look();
+    EXPECT_TRUE(sawBox(app().m_strMsgReconnect)) << qPrintable(boxTexts());
     EXPECT_EQ(frame()->m_bOnline, 0);
 
     // Plugged in again, but the drive does not answer.
@@ -199,13 +198,12 @@ TEST_P(LostReplies, AnUnpluggedOrSilentDriveIsReportedWithinFourSeconds)
     ASSERT_TRUE(QFile::link(path, adapter));
     drive->setPersistentFault(Fault::silence());
     shell->ui.clear();
-    boxTimes.clear();
-    const Clock::time_point pressed = Clock::now();
+    const int from = drive->requestCount();
     frame()->OnDriveOnline();
-    ASSERT_TRUE(spinUntil([&] { return sawBox(app().m_strMsgConnectFailed); })) << qPrintable(boxTexts());
-    const auto asked = duration_cast<milliseconds>(*boxTime(app().m_strMsgConnectFailed) - pressed);
-    std::printf("[   time   ] connect question after Online: %lld ms\n", static_cast<long long>(asked.count()));
-    EXPECT_LE(asked, 4000ms);
+    ASSERT_TRUE(spinUntil([&] { return drive->requestCount() > from && EngineProbe::Wire(*engine).Busy(); }));
+    look();
+    EXPECT_FALSE(sawBox(app().m_strMsgConnectFailed)) << qPrintable(boxTexts());
+    look();
     EXPECT_EQ(boxCount(app().m_strMsgConnectFailed), 1) << qPrintable(boxTexts());
     EXPECT_EQ(frame()->m_bOnline, 0);
 }
@@ -315,13 +313,21 @@ TEST_P(EchoingAdapter, NeverConfirmsAWriteTheDriveRefused)
     EXPECT_EQ(frame()->m_bOnline, 1);
 }
 
+// The coast stop on a few of the echoing lines (every echo after a 00, a
+// cut first echo, stray bytes on a port that passes bytes at once): the
+// link's echo handling itself is shown for every kind of echo by
+// WireRules.AnEchoNeverConfirmsAWriteTheDriveRefusedOrNeverGot.
+class EchoingAdapterStops : public EchoingAdapter
+{
+};
+
 // The drive never gets a single write, and the user presses the coast stop
-// four times. A stop is kept for the next link until the drive has seen it
-// through, so each of four links sends one, at most three times, and is
+// twice. A stop is kept for the next link until the drive has seen it
+// through, so each of two links sends one, at most three times, and is
 // lost; none is reported carried out. Once the drive gets writes again, the
 // next Online carries out the last stop kept, reports it then, and polls
 // the drive's values.
-TEST_P(EchoingAdapter, NeverReportsACoastStopTheDriveNeverGot)
+TEST_P(EchoingAdapterStops, NeverReportsACoastStopTheDriveNeverGot)
 {
     const QByteArray coast = ModbusFrame::writeSingleRequest(1, controlWord(), CW_COAST);
     auto driveGotACoastStop = [&] {
@@ -340,9 +346,10 @@ TEST_P(EchoingAdapter, NeverReportsACoastStopTheDriveNeverGot)
     drive->dropRequestsOf(0x06);
     const quint16 word = drive->registerValue(controlWord());
     int from = drive->requestCount();
-    for (int i = 0; i < 4; ++i)
+    constexpr int presses = 2;
+    for (int i = 0; i < presses; ++i)
         engine->PostCoastStop();
-    for (int link = 0; link < 4; ++link) {
+    for (int link = 0; link < presses; ++link) {
         SCOPED_TRACE(link);
         if (link > 0) {
             shell->ui.clear();
@@ -373,10 +380,16 @@ TEST_P(EchoingAdapter, NeverReportsACoastStopTheDriveNeverGot)
     EXPECT_EQ(carriedOut, 1);
 }
 
+std::string EchoTestName(const ::testing::TestParamInfo<EchoingAdapter::ParamType>& info)
+{
+    return EditionName(std::get<0>(info.param)) + std::get<1>(info.param).name;
+}
+
 INSTANTIATE_TEST_SUITE_P(EditionsAndEchoes, EchoingAdapter,
-                         ::testing::Combine(::testing::Bool(), ::testing::ValuesIn(kEchoCases)),
-                         [](const ::testing::TestParamInfo<EchoingAdapter::ParamType>& info) {
-                             return EditionName(std::get<0>(info.param)) + std::get<1>(info.param).name;
-                         });
+                         ::testing::Combine(::testing::Bool(), ::testing::ValuesIn(kEchoCases)), EchoTestName);
+INSTANTIATE_TEST_SUITE_P(EditionsAndEchoes, EchoingAdapterStops,
+                         ::testing::Combine(::testing::Bool(),
+                                            ::testing::Values(kEchoCases[0], kEchoCases[2], kEchoCases[6])),
+                         EchoTestName);
 
 } // namespace

@@ -10,7 +10,6 @@
 #include <QStringList>
 #include <algorithm>
 #include <chrono>
-#include <optional>
 
 #include "compact/CompactProfile.h"
 #include "engine/CatalogueModel.h"
@@ -50,7 +49,6 @@ inline void PrintTo(const LineKind& line, std::ostream* os)
 class RealLineFixture
 {
 protected:
-    using Clock = std::chrono::steady_clock;
 
     void startOnLine(bool isCompact, const LineKind& line = {})
     {
@@ -72,10 +70,8 @@ protected:
                    "\r\nparitybits=2\r\ndatabits=0\r\nstopbits=1\r\n");
         save.close();
         // A question (go to the communication settings?) gets No: a test
-        // that fails to connect ends instead of waiting in that dialog. When
-        // each box came is kept.
-        shell->ui.setHandler([this](const RecordedBox& b) {
-            boxTimes.append({b.text, Clock::now()});
+        // that fails to connect ends instead of waiting in that dialog.
+        shell->ui.setHandler([](const RecordedBox& b) {
             return (b.style & MB_TYPEMASK) == MB_YESNO ? int(IDNO) : int(IDOK);
         });
         ASSERT_TRUE(shell->start());
@@ -175,14 +171,6 @@ protected:
         return static_cast<int>(std::count_if(shell->ui.boxes().cbegin(), shell->ui.boxes().cend(),
                                               [&](const RecordedBox& b) { return b.text.startsWith(text); }));
     }
-    // When the first box beginning with text came (since the test began).
-    std::optional<Clock::time_point> boxTime(const QString& text) const
-    {
-        for (const auto& [shown, at] : boxTimes)
-            if (shown.startsWith(text))
-                return at;
-        return std::nullopt;
-    }
     QString boxTexts() const
     {
         QStringList texts;
@@ -214,5 +202,4 @@ protected:
     std::unique_ptr<SimulatedDrive> drive;
     std::unique_ptr<ShellFixture> shell;
     CKorvexView* engine = nullptr;
-    QList<std::pair<QString, Clock::time_point>> boxTimes;
 };

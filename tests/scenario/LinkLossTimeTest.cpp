@@ -1,0 +1,134 @@
+// How soon the link supervision reports a drive that stopped answering, in
+// virtual time: each edition's engine on a line to a prompt drive, the
+// supervision looking once a second as the main frame's status tick does.
+// A drive unplugged or gone silent while polling is reported within four
+// seconds of its last reply, whatever the tick's phase; a reply lost now
+// and then is never reported.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "compact/CompactProfile.h"
+#include "engine/KorvexView.h"
+#include "engine/ValueHelpers.h"
+#include "full/FullProfile.h"
+#include "tests/scenario/ScenarioHost.h"
+#include "tests/scenario/VirtualDrive.h"
+#include "tests/support/EngineProbe.h"
+#include "tests/support/ScriptedUserInteraction.h"
+#include "tests/support/VirtualLine.h"
+#include "tests/support/VirtualTime.h"
+
+namespace {
+
+constexpr qint64 MS = 1000;
+constexpr qint64 SECOND = 1000 * MS;
+
+class LinkLossTime : public ::testing::TestWithParam<bool>
+{
+protected:
+    // The engine of the edition online to a drive that answers 2 ms after
+    // each request, the reply to every loseEvery-th send lost. The
+    // supervision looks once a second from phaseUs on.
+    void start(qint64 phaseUs, int loseEvery = 0)
+    {
+        const EditionProfile profile = GetParam() ? CompactProfile() : FullProfile();
+        host = std::make_unique<ScenarioHost>(time, profile,
+                                              GetParam() ? profile.strDefaultUserVersion : QStringLiteral("V2.09"));
+        auto virtualLine = std::make_unique<VirtualLine>(time, QStringLiteral("/virtual/ttyUSB0"));
+        line = virtualLine.get();
+        LinkPlatform platform;
+        platform.time = &time;
+        platform.line = std::move(virtualLine);
+        engine = std::make_unique<CKorvexView>(host.get(), profile, nullptr, std::move(platform));
+        engine->OnInitialUpdate();
+        engine->OnCreate();
+        const ParameterTables& t = engine->Tables();
+        for (int k = 0; k < t.allRows(); ++k)
+            drive.SetRegister(CodeToRegister(ParamCell(t.allParamsN(), k, PCOL_CODE)), quint16(k));
+        drive.SetRegister(profile.registers.nDriveId, quint16(profile.nDriveIdValue));
+        line->SetWriteHandler([this, loseEvery](const QByteArray& frame) {
+            ++sends;
+            if (silent || (loseEvery > 0 && sends % loseEvery == 0))
+                return;
+            const VirtualDrive::Answer a = drive.Take(frame);
+            if (a.heard) {
+                lastReplyUs = time.NowUs() + 2 * MS;
+                line->FeedAt(lastReplyUs, a.reply);
+            }
+        });
+        CMSComm& comm = EngineProbe::Port(*engine);
+        comm.SetPortName(line->Path());
+        comm.SetSettings(QStringLiteral("115200,N,8,1"));
+        comm.SetInputMode(1);
+        comm.SetRThreshold(1);
+        ASSERT_TRUE(comm.SetPortOpen(true));
+        ASSERT_TRUE(engine->StartCommunication());
+        engine->RestartLinkSupervision();
+        tick(phaseUs);
+    }
+    // The supervision's look, once a second from atUs on, as long as no
+    // loss was reported.
+    void tick(qint64 atUs)
+    {
+        time.schedule(atUs, [this, atUs] {
+            if (engine->JudgeLink() == CKorvexView::LinkVerdict::Lost) {
+                lostAtUs = time.NowUs();
+                engine->OnLinkDown();
+                return;
+            }
+            tick(atUs + SECOND);
+        });
+    }
+
+    ScriptedUserInteraction ui;
+    VirtualTime time;
+    VirtualDrive drive{1};
+    std::unique_ptr<ScenarioHost> host;
+    std::unique_ptr<CKorvexView> engine;
+    VirtualLine* line = nullptr;
+    int sends = 0;
+    bool silent = false;
+    qint64 lastReplyUs = 0;
+    qint64 lostAtUs = -1;
+};
+
+} // namespace
+
+TEST_P(LinkLossTime, ADriveThatStopsAnsweringIsReportedWithinFourSeconds)
+{
+    for (const qint64 phase : {100 * MS, 500 * MS, 900 * MS}) {
+        for (const bool unplugged : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "tick at " << phase / MS << " ms, " << (unplugged ? "unplugged" : "silent"));
+            engine.reset();
+            sends = 0;
+            silent = false;
+            lostAtUs = -1;
+            start(time.NowUs() + phase);
+            ASSERT_TRUE(time.runUntil(time.NowUs() + 10 * SECOND));
+            ASSERT_EQ(lostAtUs, -1) << "reported lost while the drive answered";
+            ASSERT_GE(engine->PollCycles(), 1);
+            if (unplugged)
+                line->Lose();
+            else
+                silent = true;
+            const qint64 stopped = lastReplyUs;
+            ASSERT_TRUE(time.runUntil(time.NowUs() + 10 * SECOND));
+            ASSERT_GE(lostAtUs, 0) << "never reported lost";
+            EXPECT_LE(lostAtUs - stopped, 4 * SECOND) << "reported " << (lostAtUs - stopped) / MS << " ms after";
+        }
+    }
+}
+
+TEST_P(LinkLossTime, AReplyLostNowAndThenIsNeverReported)
+{
+    start(300 * MS, 10);
+    ASSERT_TRUE(time.runUntil(60 * SECOND));
+    EXPECT_EQ(lostAtUs, -1);
+    EXPECT_GE(engine->PollCycles(), 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, LinkLossTime, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Compact" : "Full");
+                         });
