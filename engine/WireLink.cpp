@@ -445,14 +445,15 @@ void WireLink::credit(size_t nFrame, int nStart, int nLength, bool bRefusal, qin
         // The request went out more than once and one answer came: it may
         // be the reply to any of its sends, and replies to the others may
         // follow. An answer that came within the drive's usual reply time
-        // after the last send may still be an earlier send's: the last
-        // send's then follows within that time. One that came later shows
-        // the drive answering late: the others may come as late.
+        // after the last send may still be an earlier send's: the drive,
+        // which answers one request after the other, then answers the
+        // others within that time after this one. One that came later
+        // shows the drive answering late: the others may come as late.
         // The drive's usual time, with room for the line's and the
         // machine's own delays.
         const qint64 usual = static_cast<qint64>(std::ceil(timer.ReplyTimeMs() + wire)) + REPLY_SPREAD_MS;
         if (timer.Measured() && now - f.nLastSendMs <= usual)
-            f.nHoldUntilMs = f.nLastSendMs + usual;
+            f.nHoldUntilMs = now + usual;
         else
             f.nHoldUntilMs = lateUntil(f);
     } else {
