@@ -94,11 +94,22 @@ void WireLink::step()
 {
     const qint64 now = m_time.NowMs();
     m_nWakeMs = -1;
-    const quint64 before = m_req ? m_req->nId : 0;
+    bool gaveUp = false;
     bool lost = false;
-    if (m_req && m_req->bOnLine)
-        judgeSend(now);
-    const bool gaveUp = before != 0 && !m_req;
+    if (m_req && m_req->bOnLine) {
+        switch (judgeSend(now)) {
+        case Judged::Answered:
+            // The receivers have had the answer and may have sent the next
+            // request, which has set its own alarm.
+            return;
+        case Judged::GivenUp:
+            gaveUp = true;
+            break;
+        case Judged::Waiting:
+        case Judged::SendAgain:
+            break;
+        }
+    }
     if (m_req && !m_req->bOnLine) {
         trySend(now);
         lost = !m_req;
@@ -119,7 +130,7 @@ void WireLink::wake(qint64 at)
     m_nWakeMs = m_nWakeMs < 0 ? at : qMin(m_nWakeMs, at);
 }
 
-void WireLink::judgeSend(qint64 now)
+WireLink::Judged WireLink::judgeSend(qint64 now)
 {
     const Request& r = *m_req;
     // A reply from our node begun after our echo: it may still be coming,
@@ -141,14 +152,15 @@ void WireLink::judgeSend(qint64 now)
             // once the line is quiet.
             if (now < m_nLastByteMs + SEND_DELAY_MS) {
                 wake(m_nLastByteMs + SEND_DELAY_MS);
-                return;
+                return Judged::Waiting;
             }
             const int length =
                 reading == FrameCodec::Reading::Reply ? r.shape.length : FrameCodec::EXCEPTION_LENGTH;
             for (size_t i = 0; i < m_frames.size(); ++i)
                 if (m_frames[i].nRequest == r.nId) {
+                    m_alarm->Stop();
                     credit(i, begun, length, reading == FrameCodec::Reading::Refusal, now);
-                    return;
+                    return Judged::Answered;
                 }
         }
         // Whole but spoiled once the line is quiet; short of its length,
@@ -160,34 +172,34 @@ void WireLink::judgeSend(qint64 now)
         const qint64 latest = r.nTimeoutAtMs + CUT_SHORT_QUIET_MS;
         if (now < quietAt && now < latest) {
             wake(qMin(quietAt, latest));
-            return;
+            return Judged::Waiting;
         }
         // The drive answered this send, spoiled: the request goes out again.
         if (LineFrame* f = current())
             ++f->nAnswers;
         heard(n - begun);
-        sendFailed(now);
-        return;
+        return sendFailed(now);
     }
     if (now < r.nTimeoutAtMs) {
         wake(r.nTimeoutAtMs);
-        return;
+        return Judged::Waiting;
     }
     // No answer in time: the drive may have become slower.
     timerFor(r.shape).Backoff();
-    sendFailed(now);
+    return sendFailed(now);
 }
 
-void WireLink::sendFailed(qint64 now)
+WireLink::Judged WireLink::sendFailed(qint64 now)
 {
     Request& r = *m_req;
     r.bOnLine = false;
     if (r.nSends >= REPLY_ATTEMPTS) {
         m_req.reset();
-        return;
+        return Judged::GivenUp;
     }
     r.nQuietFromMs = now;
     r.nEarliestMs = now;
+    return Judged::SendAgain;
 }
 
 void WireLink::trySend(qint64 now)

@@ -157,11 +157,14 @@ private:
     // Looks at where the request and the line stand, acts, and sets the
     // alarm for the next look.
     void step();
-    void judgeSend(qint64 now);
+    // What became of the request's last send: nothing yet, answered (the
+    // answer has been handed over), due again, or given up.
+    enum class Judged { Waiting, Answered, SendAgain, GivenUp };
+    Judged judgeSend(qint64 now);
     void trySend(qint64 now);
     void putOnLine(qint64 now);
     // The last send got no sound answer (a spoiled one, or none in time).
-    void sendFailed(qint64 now);
+    Judged sendFailed(qint64 now);
     void takeByte(BYTE b, qint64 now);
     // The reply or refusal of nLength bytes at m_rx[nStart] answers the frame.
     void credit(size_t nFrame, int nStart, int nLength, bool bRefusal, qint64 now);

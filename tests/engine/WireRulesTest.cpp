@@ -337,6 +337,43 @@ TEST_F(WireRules, AWritesReplyIsNoEcho)
     EXPECT_EQ(wire->LineEcho(), WireLink::Echo::Clean);
 }
 
+// A read of one register at address 0x02DF from node 0xC9: the first seven
+// bytes of its frame make a sound reply (value 0xDF00). Coming back as our
+// echo they are never taken for the reply; on a line that does not echo,
+// where the drive's reply is those very bytes, they are the reply.
+TEST_F(WireRules, TheStartOfOurFrameThatLooksLikeAReplyIsOnlyTakenWhereTheLineDoesNotEcho)
+{
+    wire->SetNodeAddress(0xC9);
+    const QByteArray read = ModbusFrame::readRequest(0xC9, 0x02DF + 1, 1);
+    ASSERT_EQ(read.left(7), ModbusFrame::readReply(0xC9, {0xDF00}));
+    const QByteArray other = ModbusFrame::readRequest(0xC9, 100, 1);
+    for (const bool echoes : {true, false}) {
+        SCOPED_TRACE(echoes ? "echoing line" : "line without echo");
+        open("9600,N,8,1");
+        wire->SetNodeAddress(0xC9);
+        replies.clear();
+        sent.clear();
+        gaveUp = 0;
+        line = [&](int, const QByteArray& f) {
+            std::vector<Back> back;
+            if (echoes)
+                back.push_back({0, f});
+            back.push_back({5 * MS, f == read ? ModbusFrame::readReply(0xC9, {0x1234}) : replyTo(f)});
+            if (!echoes && f == read)
+                back.back().bytes = read.left(7);
+            return back;
+        };
+        for (const QByteArray& f : {other, read, other}) {
+            ASSERT_TRUE(send(f));
+            runMs(1500);
+        }
+        ASSERT_EQ(replies.size(), 3);
+        EXPECT_EQ(ModbusFrame::replyWords(replies[1]).value(0), echoes ? 0x1234 : 0xDF00);
+        EXPECT_EQ(sent.size(), 3u) << "a read went out again";
+        EXPECT_EQ(gaveUp, 0);
+    }
+}
+
 // Bytes that look like a spoiled reply (another node's frame of the
 // reply's length, noise, our own echo) before a drive that answers in
 // 50 ms answer nothing: the read never goes out again, and each reply is
