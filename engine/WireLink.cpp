@@ -175,8 +175,9 @@ WireLink::Judged WireLink::judgeSend(qint64 now)
             return Judged::Waiting;
         }
         // The drive answered this send, spoiled: the request goes out again.
-        if (LineFrame* f = current())
-            ++f->nAnswers;
+        // The bytes may as well have been another node's that look like a
+        // reply from ours: the send still counts as unanswered, so a reply
+        // to it that comes after all is never taken for a later request's.
         heard(n - begun);
         return sendFailed(now);
     }

@@ -411,24 +411,39 @@ TEST_F(WireRules, BytesThatAreNoReplyFromOurNodeCostNoResend)
 // frame waits for it about as long as the drive takes, not a second.
 TEST_F(WireRules, AReplyToTheOtherSendIsNeverTakenByTheNextRequest)
 {
-    // Replies in 40 to 60 ms. Read 5's first reply comes spoiled at once
-    // (our node, a wrong CRC), so it goes out again at once; the drive's
-    // replies to both sends come after that.
-    line = [](int send, const QByteArray& f) {
-        const qint64 delay = (40 + 5 * (send % 5)) * MS;
-        if (send == 4)
-            return std::vector<Back>{{1 * MS, withBadCrc(replyTo(f))}, {delay, replyTo(f)}};
-        return std::vector<Back>{{delay, replyTo(f)}};
+    const struct
+    {
+        const char* name;
+        std::function<QByteArray(const QByteArray& reply)> first;
+    } cases[] = {
+        // Our node's reply, spoiled at once: the read goes out again.
+        {"a spoiled reply from our node", [](const QByteArray& r) { return withBadCrc(r); }},
+        // Another node's frame holding bytes that begin like our node's
+        // refusal: taken for a spoiled reply, the read goes out again.
+        {"another node's frame", [](const QByteArray&) { return QByteArray::fromHex("ac030183000965"); }},
     };
-    chainReads({1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
-    runMs(5000);
-    std::vector<int> expected;
-    for (int reg = 1; reg <= 10; ++reg)
-        expected.push_back(valueOf(reg));
-    EXPECT_EQ(valuesTaken(), expected);
-    EXPECT_EQ(sendsOf(ModbusFrame::readRequest(1, 5, 1)), 2);
-    // Read 6 went once the reply to the resend of read 5 had come.
-    EXPECT_LT(sent[6].first - sent[5].first, 200 * MS);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        open("115200,N,8,1");
+        replies.clear();
+        sent.clear();
+        // Replies in 60 ms; read 5's first send gets those bytes after 1 ms,
+        // then the drive's replies to both its sends come.
+        line = [&](int send, const QByteArray& f) {
+            if (send == 4)
+                return std::vector<Back>{{1 * MS, c.first(replyTo(f))}, {60 * MS, replyTo(f)}};
+            return std::vector<Back>{{60 * MS, replyTo(f)}};
+        };
+        chainReads({1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+        runMs(5000);
+        std::vector<int> expected;
+        for (int reg = 1; reg <= 10; ++reg)
+            expected.push_back(valueOf(reg));
+        EXPECT_EQ(valuesTaken(), expected);
+        EXPECT_EQ(sendsOf(ModbusFrame::readRequest(1, 5, 1)), 2);
+        // Read 6 went once the reply to the resend of read 5 had come.
+        EXPECT_LT(sent[6].first - sent[5].first, 200 * MS);
+    }
 }
 
 // A read cut off (going offline) whose reply comes late, up to two seconds
