@@ -139,10 +139,21 @@ WireLink::Judged WireLink::judgeSend(qint64 now)
     const int n = sizeOf(m_rx);
     int begun = -1;
     for (int i = from; i + 1 < n; ++i) {
-        if (FrameCodec::Read(bytesOf(m_rx) + i, n - i, r.shape) != FrameCodec::Reading::NotAReply) {
-            begun = i;
-            break;
+        const FrameCodec::Reading reading = FrameCodec::Read(bytesOf(m_rx) + i, n - i, r.shape);
+        if (reading == FrameCodec::Reading::NotAReply)
+            continue;
+        if (reading != FrameCodec::Reading::Reply && reading != FrameCodec::Reading::Refusal) {
+            // Our frame coming back behind more than stray bytes (another
+            // node's frame): as many of its bytes as a reply has, and more,
+            // are no reply spoiled.
+            const int copy = copyLength(i);
+            if (copy >= r.shape.length && copy > 0) {
+                i += copy - 1;
+                continue;
+            }
         }
+        begun = i;
+        break;
     }
     if (begun >= 0) {
         const FrameCodec::Reading reading = FrameCodec::Read(bytesOf(m_rx) + begun, n - begun, r.shape);
@@ -389,6 +400,17 @@ void WireLink::takeByte(BYTE b, qint64 now)
         credit(i, start, length, refusal, now);
         return;
     }
+}
+
+int WireLink::copyLength(int nFrom)
+{
+    const LineFrame* f = current();
+    if (!f)
+        return 0;
+    int m = 0;
+    while (nFrom + m < sizeOf(m_rx) && m < sizeOf(f->frame) && m_rx.at(nFrom + m) == f->frame.at(m))
+        ++m;
+    return m;
 }
 
 int WireLink::echoEnd()

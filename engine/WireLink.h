@@ -173,6 +173,8 @@ private:
     // The copy of the current frame at the start of what came, when it is
     // the echo: where it ends.
     int echoEnd();
+    // How many bytes from m_rx[nFrom] on are the current frame's, from its first.
+    int copyLength(int nFrom);
     // When replies to the frame no longer come (0: now).
     qint64 frameUntil(const LineFrame& f);
     // When replies to a frame given up, cut off or answered late no longer come.

@@ -463,7 +463,9 @@ TEST_F(Wire, ALateReplyIsNeverCreditedToTheNextRequest)
 // taken is its own register's.
 TEST_F(Wire, AReplySpoiledOrReplacedCostsOneResend)
 {
-    wire->SetReplyWaitMaxMs(60000);
+    // A resend answered later than the drive's usual time (behind the rest
+    // of a reply cut short) holds the next read until the other send's
+    // reply can no longer come, twice the most a reply may take.
     const struct
     {
         const char* name;
@@ -485,7 +487,7 @@ TEST_F(Wire, AReplySpoiledOrReplacedCostsOneResend)
         drive->setFaultPattern({Fault{}, Fault{}, c.fault});
         Chain chain(*wire, reads);
         chain.next();
-        ASSERT_TRUE(spinUntil([&] { return chain.credited + chain.wrong.size() >= reads; }, 30000))
+        ASSERT_TRUE(spinUntil([&] { return chain.credited + chain.wrong.size() >= reads; }, 120000))
             << chain.credited << " taken";
         spinFor(100);
         EXPECT_EQ(chain.wrong, QStringList());

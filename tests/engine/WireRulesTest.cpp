@@ -406,6 +406,30 @@ TEST_F(WireRules, BytesThatAreNoReplyFromOurNodeCostNoResend)
     }
 }
 
+// Our echo behind another node's frame, from a drive slow to answer: the
+// echo of a block write and of a read whose frame begins like its reply
+// (one register at 0x0200: byte count 2) is no spoiled reply; each request
+// goes out once and is answered.
+TEST_F(WireRules, OurEchoBehindAnotherNodesFrameIsNoSpoiledReply)
+{
+    const QByteArray otherNode = ModbusFrame::readReply(0x48, {0x445A, 0x73A7, 0xF477, 0x3488, 0x4FB7, 0x38E3});
+    const QByteArray read = ModbusFrame::readRequest(1, 0x0200 + 1, 1);
+    const QByteArray block = ModbusFrame::writeMultipleRequest(1, 0x0190 + 1, {0x6877, 0x20C5, 0x6FC0, 0xD1B4});
+    ASSERT_EQ(read[2], 2);
+    line = [&](int, const QByteArray& f) {
+        return std::vector<Back>{{0, otherNode + f}, {300 * MS, replyTo(f)}};
+    };
+    const QList<QByteArray> requests{read, block, read, block, block, read};
+    for (const QByteArray& f : requests) {
+        ASSERT_TRUE(send(f));
+        runMs(2500);
+    }
+    EXPECT_EQ(sent.size(), 6u) << "a request went out again";
+    EXPECT_EQ(replies.size(), 6);
+    EXPECT_EQ(gaveUp, 0);
+    EXPECT_EQ(ModbusFrame::replyWords(replies.value(0)).value(0), valueOf(0x0200 + 1));
+}
+
 // A request that went out twice, and one reply came: the reply to its other
 // send is dropped, never taken by the next request of the same shape; the
 // frame waits for it about as long as the drive takes, not a second.
