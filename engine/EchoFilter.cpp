@@ -2,19 +2,26 @@
 
 #include <tuple>
 
-std::optional<EchoFilter::Copy> EchoFilter::Leading(const BYTE* rx, int n, const QByteArray& frame)
+int EchoFilter::RunLength(const BYTE* rx, int n, const QByteArray& frame, int nFrom)
 {
     const int size = static_cast<int>(frame.size());
     const auto* f = reinterpret_cast<const BYTE*>(frame.constData());
+    int m = 0;
+    while (m < n && nFrom + m < size && rx[m] == f[nFrom + m])
+        ++m;
+    return m;
+}
+
+std::optional<EchoFilter::Copy> EchoFilter::Leading(const BYTE* rx, int n, const QByteArray& frame)
+{
+    const int size = static_cast<int>(frame.size());
     std::optional<Copy> best;
     // Whole copies before open ones before cut ones; then the longer, the
     // sooner and the less missing.
     const auto rank = [](const Copy& c) { return std::tuple(c.bWhole, c.bOpen, c.nMatched, -c.nStart); };
     for (int p = 0; p <= MAX_STRAY && p < n; ++p) {
         for (int j = 0; j <= MAX_MISSING && j < size; ++j) {
-            int m = 0;
-            while (p + m < n && j + m < size && rx[p + m] == f[j + m])
-                ++m;
+            const int m = RunLength(rx + p, n - p, frame, j);
             if (m == 0)
                 continue;
             Copy c;

@@ -36,4 +36,6 @@ public:
     // bytes follow at least MIN_CUT bytes of its start); none when nothing
     // there can be one.
     static std::optional<Copy> Leading(const BYTE* rx, int n, const QByteArray& frame);
+    // How many of the first n bytes of rx are frame's, from its byte nFrom on.
+    static int RunLength(const BYTE* rx, int n, const QByteArray& frame, int nFrom = 0);
 };

@@ -12,6 +12,8 @@ struct ReplyShape
     BYTE node = 0;     // the node the request went to
     int function = 0;  // the request's function code
     int length = 0;    // bytes of the sound reply
+
+    bool operator==(const ReplyShape&) const = default;
 };
 
 class FrameCodec

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "engine/EchoFilter.h"
 #include "engine/SystemLinkTime.h"
@@ -76,16 +77,22 @@ void WireLink::Cancel()
 
 int WireLink::ReplyTimeoutMs() const
 {
-    if (!m_req)
-        return 0;
-    const RetransmissionTimer& timer =
-        m_req->shape.function == FC_READ_HOLDING_REGISTERS ? m_readTimer : m_writeTimer;
-    return timer.TimeoutMs() + static_cast<int>(std::ceil(wireMs(m_req->frame.size(), m_req->shape.length)));
+    return m_req ? sendTimeoutMs(*m_req) : 0;
+}
+
+int WireLink::sendTimeoutMs(const Request& r) const
+{
+    return timerFor(r.shape).TimeoutMs() + static_cast<int>(std::ceil(wireMs(r.frame.size(), r.shape.length)));
+}
+
+const RetransmissionTimer& WireLink::timerFor(const ReplyShape& shape) const
+{
+    return shape.function == FC_READ_HOLDING_REGISTERS ? m_readTimer : m_writeTimer;
 }
 
 RetransmissionTimer& WireLink::timerFor(const ReplyShape& shape)
 {
-    return shape.function == FC_READ_HOLDING_REGISTERS ? m_readTimer : m_writeTimer;
+    return const_cast<RetransmissionTimer&>(std::as_const(*this).timerFor(shape));
 }
 
 // ---------------------------------------------------------------- the steps
@@ -146,7 +153,7 @@ WireLink::Judged WireLink::judgeSend(qint64 now)
             // Our frame coming back behind more than stray bytes (another
             // node's frame): as many of its bytes as a reply has, and more,
             // are no reply spoiled.
-            const int copy = copyLength(i);
+            const int copy = EchoFilter::RunLength(bytesOf(m_rx) + i, n - i, r.frame);
             if (copy >= r.shape.length && copy > 0) {
                 i += copy - 1;
                 continue;
@@ -222,8 +229,7 @@ void WireLink::trySend(qint64 now)
     forgetAnsweredFrames(now);
     r.bHeldBack = false;
     for (LineFrame& f : m_frames) {
-        if (f.nRequest == r.nId || f.shape.node != r.shape.node || f.shape.function != r.shape.function ||
-            f.shape.length != r.shape.length)
+        if (f.nRequest == r.nId || f.shape != r.shape)
             continue;
         if (!f.bAnswered && f.frame == r.frame) {
             // The same question again: a reply to either send answers it.
@@ -280,8 +286,7 @@ void WireLink::putOnLine(qint64 now)
     ++f->nSends;
     ++r.nSends;
     r.bOnLine = true;
-    r.nTimeoutAtMs = now + timerFor(r.shape).TimeoutMs() +
-                     static_cast<qint64>(std::ceil(wireMs(r.frame.size(), r.shape.length)));
+    r.nTimeoutAtMs = now + sendTimeoutMs(r);
     m_rx.clear();
     m_bRxSinceSend = true;
     m_bSendEchoJudged = false;
@@ -400,17 +405,6 @@ void WireLink::takeByte(BYTE b, qint64 now)
         credit(i, start, length, refusal, now);
         return;
     }
-}
-
-int WireLink::copyLength(int nFrom)
-{
-    const LineFrame* f = current();
-    if (!f)
-        return 0;
-    int m = 0;
-    while (nFrom + m < sizeOf(m_rx) && m < sizeOf(f->frame) && m_rx.at(nFrom + m) == f->frame.at(m))
-        ++m;
-    return m;
 }
 
 int WireLink::echoEnd()

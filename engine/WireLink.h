@@ -173,8 +173,6 @@ private:
     // The copy of the current frame at the start of what came, when it is
     // the echo: where it ends.
     int echoEnd();
-    // How many bytes from m_rx[nFrom] on are the current frame's, from its first.
-    int copyLength(int nFrom);
     // When replies to the frame no longer come (0: now).
     qint64 frameUntil(const LineFrame& f);
     // When replies to a frame given up, cut off or answered late no longer come.
@@ -186,7 +184,10 @@ private:
     void wake(qint64 at);
     // The device the port is, whatever name opened it.
     QString device();
+    const RetransmissionTimer& timerFor(const ReplyShape& shape) const;
     RetransmissionTimer& timerFor(const ReplyShape& shape);
+    // How long a send of the request waits for its answer.
+    int sendTimeoutMs(const Request& r) const;
     double wireMs(qsizetype nRequestBytes, int nReplyBytes) const;
 
     CMSComm& m_comm;

@@ -35,14 +35,7 @@ protected:
         const EditionProfile profile = GetParam() ? CompactProfile() : FullProfile();
         host = std::make_unique<ScenarioHost>(time, profile,
                                               GetParam() ? profile.strDefaultUserVersion : QStringLiteral("V2.09"));
-        auto virtualLine = std::make_unique<VirtualLine>(time, QStringLiteral("/virtual/ttyUSB0"));
-        line = virtualLine.get();
-        LinkPlatform platform;
-        platform.time = &time;
-        platform.line = std::move(virtualLine);
-        engine = std::make_unique<CKorvexView>(host.get(), profile, nullptr, std::move(platform));
-        engine->OnInitialUpdate();
-        engine->OnCreate();
+        engine = NewVirtualEngine(time, *host, profile, QStringLiteral("/virtual/ttyUSB0"), &line);
         const ParameterTables& t = engine->Tables();
         for (int k = 0; k < t.allRows(); ++k)
             drive.SetRegister(CodeToRegister(ParamCell(t.allParamsN(), k, PCOL_CODE)), quint16(k));

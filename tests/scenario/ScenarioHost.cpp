@@ -1,7 +1,22 @@
 #include "tests/scenario/ScenarioHost.h"
 
 #include "engine/KorvexView.h"
+#include "tests/support/VirtualLine.h"
 #include "tests/support/VirtualTime.h"
+
+std::unique_ptr<CKorvexView> NewVirtualEngine(VirtualTime& time, ScenarioHost& host, const EditionProfile& profile,
+                                              const QString& strPortPath, VirtualLine** ppLine)
+{
+    auto line = std::make_unique<VirtualLine>(time, strPortPath);
+    *ppLine = line.get();
+    LinkPlatform platform;
+    platform.time = &time;
+    platform.line = std::move(line);
+    auto engine = std::make_unique<CKorvexView>(&host, profile, nullptr, std::move(platform));
+    engine->OnInitialUpdate();
+    engine->OnCreate();
+    return engine;
+}
 
 ScenarioHost::ScenarioHost(VirtualTime& time, const EditionProfile& profile, const QString& userVersion)
     : m_time(time)

@@ -11,7 +11,9 @@
 #include "engine/EngineHost.h"
 #include "engine/UiTextTable.h"
 
+class CKorvexView;
 class LinkAlarm;
+class VirtualLine;
 class VirtualTime;
 
 class ScenarioHost : public EngineHost
@@ -47,3 +49,9 @@ private:
     UiTextTable m_texts;
     std::map<int, FrameTimer> m_timers;
 };
+
+// The edition's engine for the host, created as the program creates it, on
+// a virtual line of that path in the host's time. *ppLine is the line, which
+// the engine's serial control owns.
+std::unique_ptr<CKorvexView> NewVirtualEngine(VirtualTime& time, ScenarioHost& host, const EditionProfile& profile,
+                                              const QString& strPortPath, VirtualLine** ppLine);

@@ -90,14 +90,7 @@ bool ScenarioPlayer::setUp()
                                                                      : m_profile.strDefaultUserVersion;
     m_host = std::make_unique<ScenarioHost>(m_time, m_profile, version);
     m_host->Frame().m_nNodeAddress = m_setup.node;
-    auto line = std::make_unique<VirtualLine>(m_time, QString::fromLatin1(PORT_PATH));
-    m_line = line.get();
-    LinkPlatform platform;
-    platform.time = &m_time;
-    platform.line = std::move(line);
-    m_engine = std::make_unique<CKorvexView>(m_host.get(), m_profile, nullptr, std::move(platform));
-    m_engine->OnInitialUpdate();
-    m_engine->OnCreate();
+    m_engine = NewVirtualEngine(m_time, *m_host, m_profile, QString::fromLatin1(PORT_PATH), &m_line);
     if (m_engine->ReadBlockCount() < 2) {
         m_failure = QStringLiteral("the catalogue of %1 gives no poll blocks").arg(version);
         return false;
