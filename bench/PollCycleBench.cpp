@@ -3,19 +3,23 @@
 // the time of a whole cycle against what the line allows (the wire time of
 // every request and reply plus the quiet 20 ms before each send), the
 // longest time the engine kept the event loop from running, and how many
-// requests the compact edition gets through in 25 s on two faulty lines
-// (every third reply with a bad CRC; every tenth reply lost, the drive
-// answering and the reply never arriving) beside a sound one.
+// requests each edition gets through in 25 s at 115200 on three faulty
+// lines (every third reply with a bad CRC; every third reply with its node
+// address spoiled; every tenth reply lost, the drive answering and the reply
+// never arriving) beside a sound one; the full edition also with its
+// monitor recording four drive values, as the monitor page starts it.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
 #include "engine/CatalogueModel.h"
 #include "engine/EngineHost.h"
+#include "engine/WatchedSlots.h"
 #include "engine/ValueHelpers.h"
 #include "compact/CompactProfile.h"
 #include "full/FullProfile.h"
@@ -24,6 +28,7 @@
 #include "tests/drive/SpinUntil.h"
 #include "engine/UiTextTable.h"
 #include "bench/BenchHost.h"
+#include "platform/Crt.h"
 #include "tests/support/EngineProbe.h"
 
 namespace {
@@ -32,10 +37,12 @@ namespace {
 // and no event holds the GUI thread longer than this.
 constexpr double RATIO_BOUND = 1.05;
 constexpr double HOLD_BOUND_MS = 10;
-// Requests in LOSSY_SECONDS on each faulty line, at least (a sound line
-// gets about 1,000).
+// Requests in LOSSY_SECONDS on each faulty line, at least: a share of what
+// the same edition gets through on a sound line (about 1,000), or a count.
 constexpr int LOSSY_SECONDS = 25;
-constexpr int LOSSY_BOUND = 400;
+constexpr double BAD_CRC_SHARE = 0.9;
+constexpr double SPOILED_NODE_SHARE = 0.7;
+constexpr int LOST_REPLY_BOUND = 400;
 
 // Times every event the GUI thread handles: the longest one is the longest
 // time anything (here: the engine and its serial control) held the thread.
@@ -148,9 +155,24 @@ Result runAt(const EditionProfile& profile, const char* version, const char* set
     return result;
 }
 
+// Has the engine read the monitor page's four default channels with every
+// poll cycle from now on, handing them over as the page does on Start.
+void startMonitor(CKorvexView& engine, BenchHost& host)
+{
+    const QString codes[MONITOR_SLOTS] = {QStringLiteral("P01.14"), QStringLiteral("P05.11"),
+                                          QStringLiteral("P05.13"), QStringLiteral("P05.14")};
+    WatchedSlots channels(MONITOR_SLOTS, WatchedSlots::WITH_FULL_SCALE);
+    engine.StartMonitor();
+    for (int i = 0; i < MONITOR_SLOTS; ++i) {
+        channels.Watch(i, codes[i], engine.Tables(), host.frame.m_bHighSpeed, engine.ScaleIndexes());
+        engine.SetMonitorChannel(i, crt::atoi(channels.m_strSeq[i]), CodeToRegister(codes[i]));
+    }
+}
+
 // Requests the engine puts on the line in `seconds` of polling, each reply
-// taking the faults of the pattern in turn; -1 when the drive did not run.
-int requestsIn(const EditionProfile& profile, const char* version, const char* settings,
+// taking the faults of the pattern in turn, with the monitor recording when
+// asked; -1 when the drive did not run.
+int requestsIn(const EditionProfile& profile, const char* version, bool monitor, const char* settings,
                const std::vector<SimulatedDrive::Fault>& faults, int seconds)
 {
     SimulatedDrive::Options options;
@@ -169,6 +191,12 @@ int requestsIn(const EditionProfile& profile, const char* version, const char* s
     // The faults start once the drive is identified and polled.
     if (!spinUntil([&] { return engine.PollCycles() >= 1; }, 30000))
         return -1;
+    if (monitor) {
+        startMonitor(engine, host);
+        // The channel reads begin within the cycle after Start.
+        if (!spinUntil([&] { return engine.PollCycles() >= 3; }, 30000))
+            return -1;
+    }
     drive.setFaultPattern(faults);
     const int from = drive.requestCount();
     spinFor(seconds * 1000);
@@ -218,32 +246,55 @@ int main(int argc, char** argv)
                     res.measured, res.bound, ratio, RATIO_BOUND, ratio <= RATIO_BOUND ? "" : "  OVER BOUND");
         worstBlock = std::max(worstBlock, res.maxBlockMs);
     }
-    // The sound line first: each faulty line is printed beside it.
+    // Each edition's sound line first: its faulty lines are printed beside it.
     using Fault = SimulatedDrive::Fault;
     const struct
     {
         const char* name;
         std::vector<Fault> faults;
-    } lines[] = {{"sound line", {}},
-                 {"every third reply with a bad CRC", everyNth(3, Fault::badCrc())},
-                 {"every tenth reply lost", everyNth(10, Fault::silence())}};
-    int sound = -1;
-    for (const auto& line : lines) {
-        const int sent = requestsIn(compact, "V2.04", "115200,N,8,1", line.faults, LOSSY_SECONDS);
-        if (sent < 0)
-            std::printf("requests V2.04 115200 8N1, %s: not measured (the simulated drive did not run)\n",
-                        line.name);
-        else if (line.faults.empty())
-            std::printf("requests V2.04 115200 8N1, %s: measured %d requests in %d s\n", line.name, sent,
-                        LOSSY_SECONDS);
-        else
-            std::printf("requests V2.04 115200 8N1, %s: measured %d requests in %d s (sound line %s), "
-                        "bound at least %d%s\n",
-                        line.name, sent, LOSSY_SECONDS,
-                        sound < 0 ? "not measured" : QByteArray::number(sound).constData(), LOSSY_BOUND,
-                        sent >= LOSSY_BOUND ? "" : "  UNDER BOUND");
-        if (line.faults.empty())
-            sound = sent;
+        double soundShare; // bound: at least this share of the sound line's requests
+        int atLeast;       // bound: at least this many requests (without a share)
+    } lines[] = {{"sound line", {}, 0, 0},
+                 {"every third reply with a bad CRC", everyNth(3, Fault::badCrc()), BAD_CRC_SHARE, 0},
+                 {"every third reply with its first byte (node) spoiled", everyNth(3, Fault::spoiledByte(0)),
+                  SPOILED_NODE_SHARE, 0},
+                 {"every tenth reply lost", everyNth(10, Fault::silence()), 0, LOST_REPLY_BOUND}};
+    const struct
+    {
+        const EditionProfile& profile;
+        const char* version;
+        bool monitor;
+        const char* name;
+    } editions[] = {{compact, "V2.04", false, "V2.04 115200 8N1"},
+                    {full, "V2.09", false, "V2.09 115200 8N1"},
+                    {full, "V2.09", true, "V2.09 115200 8N1 with the monitor recording"}};
+    for (const auto& e : editions) {
+        int sound = -1;
+        for (const auto& line : lines) {
+            const int sent = requestsIn(e.profile, e.version, e.monitor, "115200,N,8,1", line.faults, LOSSY_SECONDS);
+            std::printf("requests %s, %s: ", e.name, line.name);
+            if (sent < 0)
+                std::printf("not measured (the simulated drive did not run)\n");
+            else if (line.faults.empty())
+                std::printf("measured %d requests in %d s\n", sent, LOSSY_SECONDS);
+            else if (line.soundShare > 0 && sound < 0)
+                std::printf("measured %d requests in %d s, bound at least %.1f x the sound line, "
+                            "not known (the sound line was not measured)\n",
+                            sent, LOSSY_SECONDS, line.soundShare);
+            else if (line.soundShare > 0) {
+                const int bound = static_cast<int>(std::ceil(line.soundShare * sound - 1e-9));
+                std::printf("measured %d requests in %d s (%.2f x the sound line's %d), "
+                            "bound at least %.1f x the sound line = %d%s\n",
+                            sent, LOSSY_SECONDS, sound > 0 ? double(sent) / sound : 0.0, sound, line.soundShare,
+                            bound, sent >= bound ? "" : "  UNDER BOUND");
+            } else
+                std::printf("measured %d requests in %d s (sound line %s), bound at least %d%s\n", sent,
+                            LOSSY_SECONDS, sound < 0 ? "not measured" : QByteArray::number(sound).constData(),
+                            line.atLeast, sent >= line.atLeast ? "" : "  UNDER BOUND");
+            std::fflush(stdout);
+            if (line.faults.empty())
+                sound = sent;
+        }
     }
     std::printf("load-catalogue V2.09, first load in a fresh process (first-touch page faults included): "
                 "measured %.2f ms, bound 5 ms%s\n",

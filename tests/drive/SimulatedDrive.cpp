@@ -684,6 +684,10 @@ void SimulatedDrive::Impl::passReply(const QByteArray& bytes, Clock::time_point 
             out = ModbusFrame::withCrc(out);
         }
         break;
+    case FaultKind::SpoiledByte:
+        if (fault.count >= 0 && fault.count < out.size())
+            out[fault.count] = static_cast<char>(out[fault.count] ^ 0xFF);
+        break;
     }
     auto frame = std::make_shared<Frame>();
     frame->isRequest = false;

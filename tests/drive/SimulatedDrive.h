@@ -59,6 +59,8 @@ public:
         CloseLine,    // the relay closes the master's side instead of replying
         OtherNode,    // the reply comes with another node's address, its CRC sound
         Split,        // the first `count` bytes, the line silent for `gap`, then the rest
+        SpoiledByte,  // the byte at offset `count` inverted (0: node, 1: function,
+                      // 2: byte count), the CRC left as it was; none beyond the reply
     };
 
     struct Fault
@@ -87,6 +89,7 @@ public:
         {
             return {FaultKind::Split, firstBytes, {}, silence};
         }
+        static Fault spoiledByte(int offset) { return {FaultKind::SpoiledByte, offset, {}}; }
     };
 
     // One frame on the line.

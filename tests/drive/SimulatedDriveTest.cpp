@@ -323,6 +323,12 @@ TEST(SimulatedDrive, InjectedFaultsReachTheMaster)
     badCrc[17] = static_cast<char>(badCrc[17] ^ 0xFF);
     badCrc[18] = static_cast<char>(badCrc[18] ^ 0xFF);
     const QByteArray noise = QByteArray::fromHex("00FF5A");
+    // One byte inverted where it stands, the CRC the drive computed kept.
+    auto spoiledAt = [&](int offset) {
+        QByteArray spoiled = good;
+        spoiled[offset] = static_cast<char>(spoiled[offset] ^ 0xFF);
+        return spoiled;
+    };
     const Case cases[] = {
         {"wrong CRC", F::badCrc(), badCrc},
         {"short reply", F::truncated(3), good.left(16)},
@@ -332,6 +338,10 @@ TEST(SimulatedDrive, InjectedFaultsReachTheMaster)
         {"silence", F::silence(), QByteArray()},
         {"from another node", F::otherNode(), ModbusFrame::readReply(2, kSeven)},
         {"split by a silence", F::split(5, 30ms), good},
+        {"node address spoiled", F::spoiledByte(0), spoiledAt(0)},
+        {"function spoiled", F::spoiledByte(1), spoiledAt(1)},
+        {"byte count spoiled", F::spoiledByte(2), spoiledAt(2)},
+        {"a byte beyond the reply left alone", F::spoiledByte(19), good},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -341,6 +351,10 @@ TEST(SimulatedDrive, InjectedFaultsReachTheMaster)
         EXPECT_EQ(got, c.expected);
         if (c.fault.kind == SimulatedDrive::FaultKind::BadCrc) {
             EXPECT_EQ(got.left(17), good.left(17));
+            EXPECT_FALSE(ModbusFrame::crcOk(got));
+        }
+        if (c.fault.kind == SimulatedDrive::FaultKind::SpoiledByte && got != good) {
+            EXPECT_EQ(got.right(2), good.right(2));
             EXPECT_FALSE(ModbusFrame::crcOk(got));
         }
         const auto replies = drive.replies();
