@@ -32,6 +32,13 @@ void RetransmissionTimer::SetCeiling(int nMs)
         m_nTimeoutMs = m_nCeilingMs;
 }
 
+void RetransmissionTimer::SetFloor(int nMs)
+{
+    m_nFloorMs = qBound(1, nMs, m_nCeilingMs);
+    if (m_bMeasured)
+        update();
+}
+
 void RetransmissionTimer::Sample(double nMs)
 {
     nMs = qMax(0.0, nMs);

@@ -18,6 +18,8 @@ public:
     // The most a reply may take (the floor follows it down).
     void SetCeiling(int nMs);
     int CeilingMs() const { return m_nCeilingMs; }
+    // The least a send waits (at most the ceiling).
+    void SetFloor(int nMs);
 
     // A reply that came nMs after its request went out.
     void Sample(double nMs);

@@ -35,7 +35,7 @@ WireLink::WireLink(CMSComm& comm, LinkTime* time, QObject* parent)
     , m_time(time ? *time : *m_ownTime)
     , m_alarm(m_time.NewAlarm())
     , m_readTimer(REPLY_WAIT_MIN_MS, REPLY_WAIT_MAX_MS)
-    , m_writeTimer(REPLY_WAIT_MIN_MS, REPLY_WAIT_MAX_MS)
+    , m_writeTimer(REPLY_WAIT_MAX_MS, REPLY_WAIT_MAX_MS)
 {
     connect(m_alarm.get(), &LinkAlarm::Rang, this, &WireLink::step);
     connect(&m_comm, &CMSComm::OnComm, this, &WireLink::OnComm);
@@ -46,7 +46,10 @@ WireLink::~WireLink() = default;
 void WireLink::SetReplyWaitMaxMs(int nMs)
 {
     m_readTimer.SetCeiling(nMs);
+    // A write sent again is carried out again: it waits the whole of the
+    // most a reply may take, whatever earlier writes took.
     m_writeTimer.SetCeiling(nMs);
+    m_writeTimer.SetFloor(nMs);
 }
 
 // ---------------------------------------------------------------- requests
@@ -193,11 +196,29 @@ WireLink::Judged WireLink::judgeSend(qint64 now)
             return Judged::Waiting;
         }
         // The drive answered this send, spoiled: the request goes out again.
-        // The bytes may as well have been another node's that look like a
-        // reply from ours: the send still counts as unanswered, so a reply
-        // to it that comes after all is never taken for a later request's.
+        // Bytes that begin right after our echo are surely our node's reply
+        // and answer the send; behind other bytes they may as well be
+        // another node's that look like ours, and the send stays
+        // unanswered, so that a reply to it that comes after all is never
+        // taken for a later request's.
         heard(n - begun);
+        if (begun == from)
+            answeredSpoiled(now);
         return sendFailed(now);
+    }
+    // Bytes of the reply's length, whatever they begin with, then the quiet
+    // line: the reply spoiled on its way (the line's turn-round spoils its
+    // first bytes most), or another node's frame. The request goes out
+    // again at once, but for its last send, which waits for a sound answer;
+    // the send stays unanswered.
+    if (r.nSends < REPLY_ATTEMPTS && foreignBytes(from) >= r.shape.length) {
+        const qint64 quietAt = m_nLastByteMs + SEND_DELAY_MS;
+        if (now >= quietAt)
+            return sendFailed(now);
+        if (quietAt < r.nTimeoutAtMs) {
+            wake(quietAt);
+            return Judged::Waiting;
+        }
     }
     if (now < r.nTimeoutAtMs) {
         wake(r.nTimeoutAtMs);
@@ -206,6 +227,33 @@ WireLink::Judged WireLink::judgeSend(qint64 now)
     // No answer in time: the drive may have become slower.
     timerFor(r.shape).Backoff();
     return sendFailed(now);
+}
+
+int WireLink::foreignBytes(int from) const
+{
+    const QByteArray& frame = m_req->frame;
+    const int n = sizeOf(m_rx);
+    int count = 0;
+    for (int i = from; i < n;) {
+        // Our own frame coming back behind them is no part of them.
+        const int copy = EchoFilter::RunLength(bytesOf(m_rx) + i, n - i, frame);
+        if (copy >= EchoFilter::MIN_CUT) {
+            i += copy;
+            continue;
+        }
+        ++count;
+        ++i;
+    }
+    return count;
+}
+
+void WireLink::answeredSpoiled(qint64 now)
+{
+    if (LineFrame* f = current())
+        noteAnswer(*f, now);
+    m_rx.clear();
+    m_bRxSinceSend = false;
+    m_nEchoTaken = 0;
 }
 
 WireLink::Judged WireLink::sendFailed(qint64 now)
@@ -224,14 +272,16 @@ WireLink::Judged WireLink::sendFailed(qint64 now)
 void WireLink::trySend(qint64 now)
 {
     Request& r = *m_req;
-    // A frame of the same reply shape, while a reply to it may still come:
-    // that reply must not be taken for this request's.
+    // A frame replies to which may still come holds back every request:
+    // the drive answers one request after the other, so a request sent
+    // meanwhile waits behind those replies, and its own reply or refusal
+    // could be taken for one of theirs.
     forgetAnsweredFrames(now);
     r.bHeldBack = false;
     for (LineFrame& f : m_frames) {
-        if (f.nRequest == r.nId || f.shape != r.shape)
+        if (f.nRequest == r.nId)
             continue;
-        if (!f.bAnswered && f.frame == r.frame) {
+        if (!f.bAnswered && f.frame == r.frame && f.strDevice == device()) {
             // The same question again: a reply to either send answers it.
             f.nRequest = r.nId;
             continue;
@@ -314,8 +364,16 @@ qint64 WireLink::frameUntil(const LineFrame& f)
 {
     if (f.strDevice != device() || f.nAnswers >= f.nSends)
         return 0;
-    // Answered, or given up or cut off: a reply may still come, late.
-    return f.bAnswered ? f.nHoldUntilMs : lateUntil(f);
+    if (f.nAnswers == 0)
+        return lateUntil(f);
+    // The drive answers one send after the other: each send still
+    // unanswered may be answered up to the drive's present reply time
+    // after the answer before it, with room for its reply times to vary.
+    const RetransmissionTimer& timer = timerFor(f.shape);
+    const double usual = timer.Measured() ? timer.ReplyTimeMs() + wireMs(f.frame.size(), f.shape.length) : 0;
+    const qint64 each = qMax<qint64>(f.nDriveMs, static_cast<qint64>(std::ceil(usual)));
+    const qint64 room = qMax<qint64>(REPLY_SPREAD_MS, each / 8);
+    return f.nLastAnswerMs + (f.nSends - f.nAnswers) * (each + room);
 }
 
 qint64 WireLink::lateUntil(const LineFrame& f) const
@@ -323,6 +381,24 @@ qint64 WireLink::lateUntil(const LineFrame& f) const
     // Twice the most a reply may take (LATE_REPLY_MAX_MS as the link is set up).
     return f.nLastSendMs + 2 * ReplyWaitMaxMs() + SEND_DELAY_MS +
            static_cast<qint64>(std::ceil(wireMs(f.frame.size(), f.shape.length)));
+}
+
+void WireLink::noteAnswer(LineFrame& f, qint64 now)
+{
+    ++f.nAnswers;
+    // The first answer may be the first send's: the drive may now take as
+    // long as since then. Later answers come one reply time apart.
+    const qint64 took = f.nFirstAnswerMs < 0 ? now - f.nFirstSendMs : now - f.nLastAnswerMs;
+    f.nDriveMs = qMin<qint64>(qMax(f.nDriveMs, took), 2 * ReplyWaitMaxMs());
+    if (f.nFirstAnswerMs < 0)
+        f.nFirstAnswerMs = now;
+    f.nLastAnswerMs = now;
+    if (f.nSends > 1 && f.nAnswers == f.nSends) {
+        // Every send answered, each once and in turn: the first answer was
+        // the first send's, and tells how long the drive took.
+        timerFor(f.shape).Sample(static_cast<double>(f.nFirstAnswerMs - f.nFirstSendMs) -
+                                 wireMs(f.frame.size(), f.shape.length));
+    }
 }
 
 void WireLink::forgetAnsweredFrames(qint64 now)
@@ -452,10 +528,19 @@ void WireLink::credit(size_t nFrame, int nStart, int nLength, bool bRefusal, qin
     }
     if (awaited)
         m_bSendEchoJudged = true;
-    m_bRxSinceSend = false;
-    m_rx.clear();
-    m_nEchoTaken = 0;
-    ++f.nAnswers;
+    if (awaited || !m_bRxSinceSend) {
+        m_bRxSinceSend = false;
+        m_rx.clear();
+        m_nEchoTaken = 0;
+    } else {
+        // A late reply to an earlier frame, among what came since the send:
+        // the rest is still looked at for our echo, and only what comes
+        // after our echo answers a single write on a line that echoes.
+        m_rx.remove(nStart, nLength);
+    }
+    const bool sentOnce = f.nSends == 1;
+    const qint64 lastSendMs = f.nLastSendMs;
+    noteAnswer(f, now);
     heard(sizeOf(answer));
 
     if (!awaited) {
@@ -464,30 +549,15 @@ void WireLink::credit(size_t nFrame, int nStart, int nLength, bool bRefusal, qin
             m_frames.erase(m_frames.begin() + static_cast<std::ptrdiff_t>(nFrame));
         return;
     }
-    RetransmissionTimer& timer = timerFor(f.shape);
-    const double wire = wireMs(f.frame.size(), sizeOf(answer));
-    // Only the reply to a frame sent once tells how long the drive took.
-    if (f.nSends == 1)
-        timer.Sample(static_cast<double>(now - f.nLastSendMs) - wire);
+    // Only the reply to a frame sent once tells at once how long the drive
+    // took.
+    if (sentOnce)
+        timerFor(f.shape).Sample(static_cast<double>(now - lastSendMs) - wireMs(f.frame.size(), sizeOf(answer)));
     f.bAnswered = true;
-    if (f.nAnswers < f.nSends) {
-        // The request went out more than once and one answer came: it may
-        // be the reply to any of its sends, and replies to the others may
-        // follow. An answer that came within the drive's usual reply time
-        // after the last send may still be an earlier send's: the drive,
-        // which answers one request after the other, then answers the
-        // others within that time after this one. One that came later
-        // shows the drive answering late: the others may come as late.
-        // The drive's usual time, with room for the line's and the
-        // machine's own delays.
-        const qint64 usual = static_cast<qint64>(std::ceil(timer.ReplyTimeMs() + wire)) + REPLY_SPREAD_MS;
-        if (timer.Measured() && now - f.nLastSendMs <= usual)
-            f.nHoldUntilMs = now + usual;
-        else
-            f.nHoldUntilMs = lateUntil(f);
-    } else {
+    // Sent more than once, the frame stays listed while replies to its
+    // other sends may still come.
+    if (f.nAnswers >= f.nSends)
         m_frames.erase(m_frames.begin() + static_cast<std::ptrdiff_t>(nFrame));
-    }
     m_req.reset();
     // The receivers may send the next request: nothing here is touched after.
     if (bRefusal)

@@ -7,18 +7,23 @@
 // rules as a table, each with the line fault it answers.
 //
 // One request goes through these steps:
-//   due      waits for the quiet line (and for the frame before it, while
-//            a reply to that may still come), then goes on the line;
+//   due      waits for the quiet line, and for every frame before it while
+//            a reply to one of its sends may still come (a drive answers
+//            one request after the other: a request sent meanwhile waits
+//            behind those replies, and its own reply could be taken for
+//            one of theirs), then goes on the line;
 //   on line  waits for its answer: a sound reply or the drive's refusal
 //            answers the request at once. Our own echo, noise and other
-//            nodes' frames answer nothing. A reply from our node that came
-//            spoiled (wrong CRC) or stopped short answers the send: the
-//            request is due again. No answer within the send's time-out
-//            (RetransmissionTimer, kept apart for reads and writes): due
-//            again, or given up after REPLY_ATTEMPTS sends.
-// A frame stays listed while replies to its sends may still come; no
-// request whose reply has the same shape goes out meanwhile, so that no
-// such reply is taken for its reply.
+//            nodes' frames shorter than the reply answer nothing. Bytes of
+//            the reply's length followed by the quiet line answer the send
+//            spoiled: the request is due again at once. No answer within
+//            the send's time-out (RetransmissionTimer, kept apart for
+//            reads and writes): due again, or given up after
+//            REPLY_ATTEMPTS sends.
+// A frame sent more than once stays listed until each of its sends has
+// been answered or can no longer be, at the reply time the drive shows
+// now: the answer's delay after the first send, for each send still
+// unanswered.
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -52,9 +57,9 @@ public:
     // been measured.
     static constexpr int REPLY_WAIT_MIN_MS = 200;
     static constexpr int REPLY_WAIT_MAX_MS = 1000;
-    // How much further apart than their sends the replies to two sends of
-    // one frame may come.
-    static constexpr int REPLY_SPREAD_MS = 50;
+    // Room beyond the drive's present reply time for the next reply to a
+    // frame sent more than once (at least this, or an eighth of that time).
+    static constexpr int REPLY_SPREAD_MS = 20;
     // A request given up or cut off may still be answered this late (twice
     // the second of the link supervision) after its last send: its reply is
     // dropped, never taken for a later request's.
@@ -147,13 +152,20 @@ private:
         ReplyShape shape;
         QString strDevice;         // the device it went out on
         int nSends = 0;
-        int nAnswers = 0;          // answers (sound, refused or spoiled) that came
+        // Answers that came from our node (sound, refused, or spoiled but
+        // surely ours): each answers one send. Bytes that may as well have
+        // been another node's answer none, though they send the request
+        // again.
+        int nAnswers = 0;
         qint64 nFirstSendMs = 0;
         qint64 nLastSendMs = 0;
+        qint64 nFirstAnswerMs = -1;
+        qint64 nLastAnswerMs = -1;
+        // The longest the drive now takes to answer one of its sends, as
+        // the answers so far show.
+        qint64 nDriveMs = 0;
         bool bAnswered = false;    // its request got its answer
-        qint64 nHoldUntilMs = 0;   // answered: replies to its other sends no longer come after this
     };
-
     // Looks at where the request and the line stand, acts, and sets the
     // alarm for the next look.
     void step();
@@ -165,6 +177,10 @@ private:
     void putOnLine(qint64 now);
     // The last send got no sound answer (a spoiled one, or none in time).
     Judged sendFailed(qint64 now);
+    // Bytes of our node's reply that came spoiled answer the frame's send.
+    void answeredSpoiled(qint64 now);
+    // What came after our echo that is not our frame: how many bytes.
+    int foreignBytes(int from) const;
     void takeByte(BYTE b, qint64 now);
     // The reply or refusal of nLength bytes at m_rx[nStart] answers the frame.
     void credit(size_t nFrame, int nStart, int nLength, bool bRefusal, qint64 now);
@@ -175,8 +191,10 @@ private:
     int echoEnd();
     // When replies to the frame no longer come (0: now).
     qint64 frameUntil(const LineFrame& f);
-    // When replies to a frame given up, cut off or answered late no longer come.
+    // When replies to a frame no answer has come for no longer come.
     qint64 lateUntil(const LineFrame& f) const;
+    // An answer to the frame came now.
+    void noteAnswer(LineFrame& f, qint64 now);
     // Frames no reply can come for any more are forgotten.
     void forgetAnsweredFrames(qint64 now);
     void judgeEcho(bool bEchoed);

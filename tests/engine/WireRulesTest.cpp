@@ -111,6 +111,32 @@ protected:
         return [delayUs](int, const QByteArray& f) { return std::vector<Back>{{delayUs, replyTo(f)}}; };
     }
 
+    // A drive that takes one request at a time and answers it delayMs(at)
+    // after it took it (at: the virtual time then, in ms). A request that
+    // comes while it is busy waits for it (a queue), or is thrown away.
+    Line busyDrive(std::function<qint64(qint64 atMs, const QByteArray& frame)> delayMs, bool queues)
+    {
+        auto busyUntilUs = std::make_shared<qint64>(0);
+        return [this, delayMs, queues, busyUntilUs](int, const QByteArray& f) {
+            const qint64 now = time.NowUs();
+            if (!queues && now < *busyUntilUs)
+                return std::vector<Back>{};
+            const qint64 takenUs = qMax(now, *busyUntilUs);
+            *busyUntilUs = takenUs + delayMs(takenUs / MS, f) * MS;
+            return std::vector<Back>{{*busyUntilUs - now, replyTo(f)}};
+        };
+    }
+
+    // The port closed and opened again by that name, on the device now
+    // under it.
+    bool reopenAs(const QString& path)
+    {
+        comm->SetPortOpen(false);
+        m_line->SetPath(path);
+        comm->SetPortName(path);
+        return comm->SetPortOpen(true);
+    }
+
     bool send(const QByteArray& frame) { return wire->Send(pduOf(frame)); }
     void runMs(qint64 ms) { ASSERT_TRUE(time.runUntil(time.NowUs() + ms * MS)); }
     // Reads of the registers in turn, each as soon as the one before was
@@ -185,8 +211,10 @@ TEST_F(WireRules, AReplyAnswersItsSendHoweverSoonItCame)
 
 // The wait for an answer follows the drive: a second until a reply has
 // been measured, then about a quarter of a second for a prompt drive, so
-// that a lost reply costs little; a request answered on its second send
-// lets the next one go at once; the link never gives up on it.
+// that a lost reply costs little. A request answered on its second send
+// may have been answered on its first by a drive that has just turned
+// slow: the next waits for the reply to the other send as long as the
+// answer took after the first send, and no longer. The link never gives up.
 TEST_F(WireRules, ALostReplyToAPromptDriveCostsAQuarterOfASecond)
 {
     line = [](int send, const QByteArray& f) {
@@ -209,9 +237,10 @@ TEST_F(WireRules, ALostReplyToAPromptDriveCostsAQuarterOfASecond)
     const qint64 later = sent[31].first - sent[30].first;
     EXPECT_GE(later, WireLink::REPLY_WAIT_MIN_MS * MS);
     EXPECT_LT(later, (WireLink::REPLY_WAIT_MIN_MS + 50) * MS);
-    // The next read, of the same shape, waits for the lost reply only for
-    // about the drive's reply time after the resend, not a second.
-    EXPECT_LT(sent[32].first - sent[31].first, (WireLink::REPLY_SPREAD_MS + WireLink::SEND_DELAY_MS + 10) * MS);
+    const qint64 answered = answeredAtUs[29];
+    const qint64 took = answered - sent[30].first;
+    EXPECT_GE(sent[32].first, answered + took);
+    EXPECT_LE(sent[32].first, answered + took + qMax<qint64>(WireLink::REPLY_SPREAD_MS * MS, took / 8) + 2 * MS);
 }
 
 // Reads answered in a few milliseconds and writes in a few hundred: the
@@ -374,21 +403,20 @@ TEST_F(WireRules, TheStartOfOurFrameThatLooksLikeAReplyIsOnlyTakenWhereTheLineDo
     }
 }
 
-// Bytes that look like a spoiled reply (another node's frame of the
-// reply's length, noise, our own echo) before a drive that answers in
-// 50 ms answer nothing: the read never goes out again, and each reply is
-// its own request's.
-TEST_F(WireRules, BytesThatAreNoReplyFromOurNodeCostNoResend)
+// Bytes shorter than a reply (another node's short frame, noise, our own
+// echo) before a drive that answers in 50 ms answer nothing: the read never
+// goes out again, and each reply is its own request's.
+TEST_F(WireRules, BytesShorterThanAReplyCostNoResend)
 {
     const struct
     {
         const char* name;
         std::function<QByteArray(const QByteArray& frame)> before;
     } cases[] = {
-        {"another node's frame of the reply's length",
-         [](const QByteArray&) { return ModbusFrame::readReply(2, {0x1234}); }},
-        {"noise of the reply's length", [](const QByteArray&) { return QByteArray::fromHex("55aa55aa55aa55"); }},
+        {"another node's refusal", [](const QByteArray&) { return ModbusFrame::exceptionReply(2, 0x03, 2); }},
+        {"noise one byte short of the reply", [](const QByteArray&) { return QByteArray::fromHex("55aa55aa55aa"); }},
         {"our echo", [](const QByteArray& f) { return f; }},
+        {"our echo behind a stray byte", [](const QByteArray& f) { return QByteArray(1, '\xff') + f; }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -406,13 +434,107 @@ TEST_F(WireRules, BytesThatAreNoReplyFromOurNodeCostNoResend)
     }
 }
 
-// Our echo behind another node's frame, from a drive slow to answer: the
-// echo of a block write and of a read whose frame begins like its reply
+// A reply spoiled on its way: the request goes out again once the line has
+// been quiet for the quiet delay, whatever byte was spoiled, not after its
+// time-out. Our node's reply with a wrong CRC answers its send: once the
+// resend is answered, the next request goes at once. Bytes that may as
+// well have been another node's leave the send unanswered: the next
+// request waits about the drive's present reply time for that reply.
+TEST_F(WireRules, ASpoiledReplyIsReadAgainAtOnceAndCostsNoMore)
+{
+    const auto spoil = [](int at) {
+        return [at](QByteArray r) {
+            r[at] = static_cast<char>(r[at] ^ 0x5A);
+            return r;
+        };
+    };
+    const struct
+    {
+        const char* name;
+        std::function<QByteArray(QByteArray reply)> spoiled;
+        bool surelyOurs;  // the send counts as answered
+    } cases[] = {
+        {"a wrong CRC", [](QByteArray r) { return withBadCrc(r); }, true},
+        {"its first byte", spoil(0), false},
+        {"its function byte", spoil(1), false},
+        {"its byte count", spoil(2), false},
+        {"another node's frame instead", [](QByteArray r) { return ModbusFrame::readReply(9, {0x1111}); }, false},
+    };
+    for (const char* settings : {"9600,E,8,1", "115200,N,8,1"}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << settings << ", " << c.name);
+            open(settings);
+            replies.clear();
+            sent.clear();
+            gaveUp = 0;
+            // A prompt drive; every third reply comes spoiled.
+            line = [&](int send, const QByteArray& f) {
+                const QByteArray r = replyTo(f);
+                return std::vector<Back>{{3 * MS, send % 3 == 2 ? c.spoiled(r) : r}};
+            };
+            std::vector<int> regs;
+            for (int i = 0; i < 30; ++i)
+                regs.push_back(100 + i);
+            chainReads(regs);
+            runMs(20000);
+            std::vector<int> expected;
+            for (int reg : regs)
+                expected.push_back(valueOf(reg));
+            EXPECT_EQ(valuesTaken(), expected);
+            EXPECT_EQ(gaveUp, 0);
+            ASSERT_EQ(sent.size(), 44u);  // every second request from the third on went out twice
+            for (size_t i = 2; i + 2 < sent.size(); i += 3) {
+                SCOPED_TRACE(testing::Message() << "send " << i);
+                ASSERT_EQ(sent[i + 1].second, sent[i].second);
+                // Out again once the spoiled bytes were followed by the quiet line.
+                EXPECT_LT(sent[i + 1].first - sent[i].first, (3 + 2 * WireLink::SEND_DELAY_MS) * MS);
+                const qint64 tookUs = sent[i + 1].first - sent[i].first + 3 * MS;
+                const qint64 next = sent[i + 2].first - sent[i + 1].first;
+                if (c.surelyOurs)
+                    EXPECT_LT(next, (3 + WireLink::SEND_DELAY_MS + 2) * MS);
+                else
+                    EXPECT_LT(next, tookUs + (3 + WireLink::REPLY_SPREAD_MS + 2) * MS);
+            }
+        }
+    }
+}
+
+// Another node's frame of the reply's length, then the quiet line: the read
+// goes out again; the drive, slow and answering every send, answers both,
+// and the reply to the other send is never taken by the next read, whether
+// the drive answers each send in its time or one after the other.
+TEST_F(WireRules, AResendAfterAnotherNodesFrameIsSafe)
+{
+    for (const bool queues : {false, true}) {
+        SCOPED_TRACE(queues ? "a drive that answers one request after the other" : "a drive answering each send");
+        open("115200,N,8,1");
+        replies.clear();
+        sent.clear();
+        const Line slow = queues ? busyDrive([](qint64, const QByteArray&) { return 300; }, true) : drive(300 * MS);
+        line = [&, slow](int send, const QByteArray& f) {
+            std::vector<Back> back = slow(send, f);
+            if (send % 4 == 1)
+                back.push_back({150 * MS, ModbusFrame::readReply(0x48, {0x445A})});
+            return back;
+        };
+        chainReads({1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+        runMs(20000);
+        std::vector<int> expected;
+        for (int reg = 1; reg <= 10; ++reg)
+            expected.push_back(valueOf(reg));
+        EXPECT_EQ(valuesTaken(), expected);
+        EXPECT_GT(sent.size(), 10u) << "another node's frame sent no read again";
+        EXPECT_EQ(gaveUp, 0);
+    }
+}
+
+// Our echo behind another node's short frame, from a drive slow to answer:
+// the echo of a block write and of a read whose frame begins like its reply
 // (one register at 0x0200: byte count 2) is no spoiled reply; each request
 // goes out once and is answered.
 TEST_F(WireRules, OurEchoBehindAnotherNodesFrameIsNoSpoiledReply)
 {
-    const QByteArray otherNode = ModbusFrame::readReply(0x48, {0x445A, 0x73A7, 0xF477, 0x3488, 0x4FB7, 0x38E3});
+    const QByteArray otherNode = ModbusFrame::exceptionReply(0x48, 0x03, 2);
     const QByteArray read = ModbusFrame::readRequest(1, 0x0200 + 1, 1);
     const QByteArray block = ModbusFrame::writeMultipleRequest(1, 0x0190 + 1, {0x6877, 0x20C5, 0x6FC0, 0xD1B4});
     ASSERT_EQ(read[2], 2);
@@ -431,8 +553,8 @@ TEST_F(WireRules, OurEchoBehindAnotherNodesFrameIsNoSpoiledReply)
 }
 
 // A request that went out twice, and one reply came: the reply to its other
-// send is dropped, never taken by the next request of the same shape; the
-// frame waits for it about as long as the drive takes, not a second.
+// send is dropped, never taken by the next request; the frame waits for it
+// about as long as the drive takes, not a second.
 TEST_F(WireRules, AReplyToTheOtherSendIsNeverTakenByTheNextRequest)
 {
     const struct
@@ -440,11 +562,14 @@ TEST_F(WireRules, AReplyToTheOtherSendIsNeverTakenByTheNextRequest)
         const char* name;
         std::function<QByteArray(const QByteArray& reply)> first;
     } cases[] = {
-        // Our node's reply, spoiled at once: the read goes out again.
-        {"a spoiled reply from our node", [](const QByteArray& r) { return withBadCrc(r); }},
+        // Our node's reply with a wrong CRC behind a noise byte: it may as
+        // well have been another node's frame.
+        {"a stray byte, then our node's spoiled reply", [](const QByteArray& r) { return QByteArray(1, '\0') + withBadCrc(r); }},
         // Another node's frame holding bytes that begin like our node's
-        // refusal: taken for a spoiled reply, the read goes out again.
+        // refusal.
         {"another node's frame", [](const QByteArray&) { return QByteArray::fromHex("ac030183000965"); }},
+        // Bytes of the reply's length whose first byte is another node's.
+        {"another node's frame of the reply's length", [](const QByteArray&) { return ModbusFrame::readReply(7, {1}); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -471,8 +596,8 @@ TEST_F(WireRules, AReplyToTheOtherSendIsNeverTakenByTheNextRequest)
 }
 
 // A read cut off (going offline) whose reply comes late, up to two seconds
-// after: a read of the same shape waits for it and takes its own; a read
-// of another shape goes at once.
+// after: every request waits for it (the drive answers one request after
+// the other) and then takes its own.
 TEST_F(WireRules, ALateReplyToACutOffReadIsDropped)
 {
     const QByteArray cut = ModbusFrame::readRequest(1, 300, 1);
@@ -484,11 +609,273 @@ TEST_F(WireRules, ALateReplyToACutOffReadIsDropped)
     wire->Cancel();
     chainReads({500, 501}, 2);  // another shape
     runMs(300);
-    EXPECT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent.size(), 1u);
+    runMs(2000);
     chainReads({7710});  // the same shape
     runMs(4000);
     EXPECT_EQ(valuesTaken(), (std::vector<int>{valueOf(500), valueOf(501), valueOf(7710)}));
-    EXPECT_GT(sent.back().first, sent[0].first + 1800 * MS);
+    ASSERT_EQ(sent.size(), 4u);
+    EXPECT_GE(sent[1].first, sent[0].first + 1800 * MS);
+}
+
+// A late refusal is five bytes whatever the read's register count: a read
+// of another count never takes the refusal of the read before it.
+TEST_F(WireRules, ALateRefusalIsNeverTakenForAnotherReadsRefusal)
+{
+    const QByteArray two = ModbusFrame::readRequest(1, 600, 2);
+    const QByteArray one = ModbusFrame::readRequest(1, 700, 1);
+    line = [&](int, const QByteArray& f) {
+        if (f == two)
+            return std::vector<Back>{{1500 * MS, ModbusFrame::exceptionReply(1, 0x03, 2)}};
+        return std::vector<Back>{{1200 * MS, replyTo(f)}};
+    };
+    next = [&] {
+        if (exceptions.size() + replies.size() == 1)
+            send(one);
+    };
+    send(two);
+    runMs(10000);
+    EXPECT_EQ(sendsOf(two), 2);
+    EXPECT_EQ(exceptions.size(), 1);
+    EXPECT_EQ(replies, QList<QByteArray>{replyTo(one)});
+}
+
+// A drive that turns slow for ten seconds (busy with other work, or behind
+// a gateway whose latency rises), answering one request after the other or
+// throwing away what comes while it is busy, then prompt again. Reads of
+// one and two registers and single writes in turn: every reply is taken by
+// its own request, no write goes out twice, the link never gives up, and
+// once the time-out has followed the drive no request goes out again.
+TEST_F(WireRules, ADriveTurningSlowPutsNoValueInAnotherRequestsReply)
+{
+    constexpr qint64 SLOW_FROM_MS = 3000;
+    constexpr qint64 SLOW_UNTIL_MS = 13000;
+    for (const char* settings : {"9600,N,8,1", "115200,N,8,1"}) {
+        for (const qint64 slowMs : {600, 900, 950}) {
+            for (const bool queues : {true, false}) {
+                SCOPED_TRACE(testing::Message() << settings << ", " << slowMs << " ms, "
+                                                << (queues ? "queues" : "throws away"));
+                open(settings);
+                replies.clear();
+                sent.clear();
+                gaveUp = 0;
+                const qint64 startMs = time.NowUs() / MS;
+                line = busyDrive(
+                    [=](qint64 atMs, const QByteArray&) {
+                        const qint64 t = atMs - startMs;
+                        return t >= SLOW_FROM_MS && t < SLOW_UNTIL_MS ? slowMs : 2;
+                    },
+                    queues);
+                QList<QByteArray> asked;
+                int step = 0;
+                bool stop = false;
+                next = [&] {
+                    if (stop)
+                        return;
+                    ++step;
+                    QByteArray f;
+                    if (step % 5 == 0)
+                        f = ModbusFrame::writeSingleRequest(1, 200 + step, step);
+                    else
+                        f = ModbusFrame::readRequest(1, 10 + step, step % 5 == 3 ? 2 : 1);
+                    asked << f;
+                    send(f);
+                };
+                next();
+                runMs(20000);
+                stop = true;
+                runMs(8000);  // the last request is answered
+                ASSERT_EQ(replies.size(), asked.size());
+                for (int i = 0; i < replies.size(); ++i)
+                    ASSERT_EQ(replies[i], replyTo(asked[i])) << "request " << i;
+                EXPECT_EQ(gaveUp, 0);
+                int resendsLate = 0;
+                for (size_t i = 1; i < sent.size(); ++i) {
+                    if (sent[i].second != sent[i - 1].second)
+                        continue;
+                    EXPECT_NE(sent[i].second[1], char(0x06)) << "a write went out twice";
+                    const qint64 t = sent[i].first / MS - startMs;
+                    resendsLate += t > SLOW_FROM_MS + 5000 && t < SLOW_UNTIL_MS;
+                }
+                EXPECT_EQ(resendsLate, 0);
+            }
+        }
+    }
+}
+
+// A drive that answers writes at once, then takes longer for one (it
+// commits that parameter to its memory): a write is never sent again
+// before the most a reply may take has passed, so one answered within it
+// goes out once; one the drive takes longer for goes out twice at most,
+// the link keeps it, and the reply to its other send is taken by nothing.
+TEST_F(WireRules, AWriteTheDriveTakesLongerForGoesOutOnceWithinTheSecond)
+{
+    for (const qint64 slowMs : {800, 990, 1200}) {
+        SCOPED_TRACE(testing::Message() << slowMs << " ms");
+        open("115200,N,8,1");
+        replies.clear();
+        sent.clear();
+        gaveUp = 0;
+        const QByteArray slowWrite = ModbusFrame::writeSingleRequest(1, 300, 77);
+        line = busyDrive([&](qint64, const QByteArray& f) -> qint64 { return f == slowWrite ? slowMs : 3; }, true);
+        QList<QByteArray> asked;
+        for (int i = 0; i < 12; ++i)
+            asked << ModbusFrame::writeSingleRequest(1, 100 + i, i) << ModbusFrame::readRequest(1, 400 + i, 1);
+        asked.insert(12, slowWrite);
+        int at = 0;
+        next = [&] {
+            if (at < asked.size())
+                send(asked[at++]);
+        };
+        next();
+        runMs(10000);
+        EXPECT_EQ(replies.size(), asked.size());
+        for (int i = 0; i < qMin(replies.size(), asked.size()); ++i)
+            EXPECT_EQ(replies[i], replyTo(asked[i])) << "request " << i;
+        EXPECT_EQ(sendsOf(slowWrite), slowMs < WireLink::REPLY_WAIT_MAX_MS ? 1 : 2);
+        EXPECT_EQ(gaveUp, 0);
+    }
+}
+
+// An adapter that holds what comes and hands it on in one stretch: the
+// late reply to a read the link no longer waits for, then a stray byte and
+// the echo of the single write just sent. The drive refused the write, or
+// never got it: the echo never confirms it.
+TEST_F(WireRules, AnEchoHandedOnBehindALateReplyNeverConfirmsAWrite)
+{
+    const QByteArray read = ModbusFrame::readRequest(1, 0x0300, 4);
+    const QByteArray write = ModbusFrame::writeSingleRequest(1, 0x0102, 5000);
+    for (const bool refuses : {true, false}) {
+        SCOPED_TRACE(refuses ? "the drive refuses the write" : "the drive never gets the write");
+        open("9600,E,8,1");
+        replies.clear();
+        exceptions.clear();
+        sent.clear();
+        gaveUp = 0;
+        line = [&](int send, const QByteArray& f) {
+            std::vector<Back> back;
+            if (f == write) {
+                // The read's reply, three seconds late, comes with the echo.
+                back.push_back({0, replyTo(read) + QByteArray(1, '\xff') + f});
+                if (refuses)
+                    back.push_back({20 * MS, ModbusFrame::exceptionReply(1, 0x06, 3)});
+                return back;
+            }
+            back.push_back({0, f});
+            if (f != read || send > 0)
+                back.push_back({5 * MS, replyTo(f)});
+            return back;
+        };
+        // The read the drive answers late (cut off, as going offline does),
+        // reads that show the line echoes, then the write.
+        send(read);
+        runMs(100);
+        wire->Cancel();
+        chainReads({10, 11, 12});
+        runMs(3000);
+        ASSERT_EQ(replies.size(), 3);
+        ASSERT_EQ(wire->LineEcho(), WireLink::Echo::Echoes);
+        next = nullptr;
+        send(write);
+        runMs(5000);
+        EXPECT_EQ(replies.size(), 3) << "the echo was taken for the write's reply";
+        EXPECT_EQ(exceptions.size(), refuses ? 1 : 0);
+        EXPECT_EQ(gaveUp, refuses ? 0 : 1);
+    }
+}
+
+// The time-out of each send, read off the line: a second until a reply
+// has been measured (the ceiling bounds every wait); after prompt replies
+// the floor; doubled after each send that went unanswered, and kept
+// doubled after a request answered on a resend (that answer may be either
+// send's and measures nothing) until a request sent once is answered. A
+// request whose every send was answered is measured by its first answer.
+TEST_F(WireRules, TheTimeOutDoublesAfterEachUnansweredSendAndMeasuresOnlyWhatItCan)
+{
+    line = [&](int send, const QByteArray& f) {
+        if (send <= 2 || send == 8 || send == 9 || send == 11 || send == 14)
+            return std::vector<Back>{};  // lost
+        if (send == 16 || send == 17)
+            return std::vector<Back>{{500 * MS, replyTo(f)}};  // late, both sends answered
+        return std::vector<Back>{{2 * MS, replyTo(f)}};
+    };
+    send(ModbusFrame::readRequest(1, 50, 1));
+    runMs(5000);
+    ASSERT_EQ(gaveUp, 1);
+    std::vector<int> regs;
+    for (int i = 0; i < 12; ++i)
+        regs.push_back(60 + i);
+    chainReads(regs);
+    runMs(15000);
+    ASSERT_EQ(replies.size(), 12);
+    ASSERT_EQ(sent.size(), 20u);
+    const auto waited = [&](size_t i) { return (sent[i + 1].first - sent[i].first) / MS; };
+    const auto expectWait = [&](size_t i, qint64 timeoutMs) {
+        // The time-out and the frames' wire time.
+        EXPECT_GE(waited(i), timeoutMs) << "send " << i;
+        EXPECT_LE(waited(i), timeoutMs + 3) << "send " << i;
+    };
+    expectWait(0, WireLink::REPLY_WAIT_MAX_MS);
+    expectWait(1, WireLink::REPLY_WAIT_MAX_MS);
+    expectWait(8, WireLink::REPLY_WAIT_MIN_MS);
+    expectWait(9, 2 * WireLink::REPLY_WAIT_MIN_MS);
+    ASSERT_EQ(sent[12].second, sent[11].second);
+    expectWait(11, 4 * WireLink::REPLY_WAIT_MIN_MS);
+    ASSERT_EQ(sent[15].second, sent[14].second);
+    expectWait(14, WireLink::REPLY_WAIT_MIN_MS);
+    // Read 69 answered 500 ms after each of its two sends: the first answer
+    // was the first send's.
+    EXPECT_EQ(sendsOf(ModbusFrame::readRequest(1, 69, 1)), 2);
+    EXPECT_GT(wire->ReadTimer().MeanMs(), 30);
+}
+
+// Requests the link gave up on, or cut off, may still be answered late;
+// the next request waits for that unless it is the same question, which
+// joins its frame and goes out at once (a reply to either send answers
+// it), or the port was opened on another device, where no such reply
+// comes.
+TEST_F(WireRules, OnlyAFrameOnTheSameDeviceHoldsTheNextRequestBack)
+{
+    const QByteArray a = ModbusFrame::readRequest(1, 80, 1);
+    const QByteArray b = ModbusFrame::readRequest(1, 81, 1);
+    const struct
+    {
+        const char* name;
+        QByteArray then;
+        const char* reopenAs;  // nullptr: the port stays open
+        bool held;
+    } cases[] = {
+        {"another request", b, nullptr, true},
+        {"the same request", a, nullptr, false},
+        {"another request after the port is opened on another device", b, "/virtual/ttyUSB1", false},
+        {"another request after the port is opened again on the same device", b, "/virtual/ttyS0", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        open("115200,N,8,1");
+        replies.clear();
+        sent.clear();
+        gaveUp = 0;
+        bool silent = true;
+        line = [&](int, const QByteArray& f) {
+            return silent ? std::vector<Back>{} : std::vector<Back>{{2 * MS, replyTo(f)}};
+        };
+        send(a);
+        runMs(3100);
+        ASSERT_EQ(gaveUp, 1);
+        silent = false;
+        if (c.reopenAs)
+            ASSERT_TRUE(reopenAs(QString::fromLatin1(c.reopenAs)));
+        const qint64 askedAt = time.NowUs();
+        send(c.then);
+        runMs(3000);
+        ASSERT_EQ(replies, QList<QByteArray>{replyTo(c.then)});
+        const qint64 wentAfter = sent.back().first - askedAt;
+        if (c.held)
+            EXPECT_GT(wentAfter, 500 * MS);
+        else
+            EXPECT_LE(wentAfter, WireLink::SEND_DELAY_MS * MS);
+    }
 }
 
 // Many ports hand a reply on in bursts: a pause inside it shorter than the

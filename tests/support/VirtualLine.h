@@ -19,6 +19,8 @@ public:
     VirtualLine(VirtualTime& time, const QString& path, QObject* parent = nullptr);
 
     const QString& Path() const { return m_path; }
+    // The device answers by another name from now on.
+    void SetPath(const QString& path) { m_path = path; }
     // Whether the device exists: only then does it open.
     void SetPresent(bool present) { m_present = present; }
     bool IsPresent() const { return m_present; }
