@@ -103,10 +103,18 @@ protected:
     }
 };
 
+// A reply lost now and then, on the real line of each kind with the full
+// edition's main frame; both editions' engines keep polling through a
+// minute of such losses in virtual time (LostRepliesTime in
+// tests/engine/LostRepliesTimeTest.cpp).
+class LostRepliesNowAndThen : public LostReplies
+{
+};
+
 // Every tenth reply lost, or every tenth request never reaching the drive,
 // for many seconds: each is sent again, the frame stays online without a
 // link-loss box, polling goes on and shows the drive's values.
-TEST_P(LostReplies, AReplyLostNowAndThenCostsNoLinkLoss)
+TEST_P(LostRepliesNowAndThen, AReplyLostNowAndThenCostsNoLinkLoss)
 {
     const std::vector<Fault> tenthLost = {{}, {}, {}, {}, {}, {}, {}, {}, {}, Fault::silence()};
     const std::vector<bool> tenthDropped = {false, false, false, false, false, false, false, false, false, true};
@@ -208,11 +216,15 @@ TEST_P(LostReplies, AnUnpluggedOrSilentDriveIsReportedAtTheNextLook)
     EXPECT_EQ(frame()->m_bOnline, 0);
 }
 
+std::string LostRepliesName(const ::testing::TestParamInfo<LostReplies::ParamType>& info)
+{
+    return EditionName(std::get<0>(info.param)) + LineKindName(LineKind{115200, std::get<1>(info.param)});
+}
+
 INSTANTIATE_TEST_SUITE_P(EditionsAndLines, LostReplies, ::testing::Combine(::testing::Bool(), ::testing::Bool()),
-                         [](const ::testing::TestParamInfo<LostReplies::ParamType>& info) {
-                             return EditionName(std::get<0>(info.param)) +
-                                    LineKindName(LineKind{115200, std::get<1>(info.param)});
-                         });
+                         LostRepliesName);
+INSTANTIATE_TEST_SUITE_P(EditionsAndLines, LostRepliesNowAndThen,
+                         ::testing::Combine(::testing::Values(false), ::testing::Bool()), LostRepliesName);
 
 // ------------------------------------------------------------ echoing adapters
 
