@@ -1,9 +1,11 @@
 #pragma once
 // What went on the line, as seen from the drive's side: every frame the
-// master put on it and when, whether a sound reply to it (the drive's own
-// reply or refusal, whole and unspoiled) reached the master and when, and
-// whether the drive took longer than a second to answer it; and when the
-// line was lost. The oracles judge the link from this, never from the
+// master put on it and when, when the drive took it (or that it threw it
+// away, busy), whether a sound reply to it (the drive's own reply or
+// refusal, whole and unspoiled) reached the master and when, and whether
+// the drive was late with it (took longer than a second after taking it, or
+// took it late behind a reply of its own that was late); and when the line
+// was lost. The oracles judge the link from this, never from the
 // link's own bookkeeping.
 #include <QByteArray>
 #include <QtGlobal>
@@ -16,8 +18,10 @@ public:
     {
         qint64 atUs = 0;
         QByteArray frame;
+        qint64 takenUs = -1;       // when the drive took it (-1: never)
+        bool discarded = false;    // the drive threw it away, busy with another
         qint64 soundReplyUs = -1;  // when a sound reply reached the master in full
-        bool driveLate = false;    // the drive's reply ended more than a second after the send
+        bool driveLate = false;    // the drive was late with it (see above)
         QByteArray fault;          // what spoiled it, for the report
     };
 
@@ -34,14 +38,29 @@ public:
         if (m_sends[size_t(send)].soundReplyUs < 0)
             m_sends[size_t(send)].soundReplyUs = atUs;
     }
+    void Taken(int send, qint64 atUs) { m_sends[size_t(send)].takenUs = atUs; }
+    void Discarded(int send) { m_sends[size_t(send)].discarded = true; }
     void DriveLate(int send) { m_sends[size_t(send)].driveLate = true; }
     void Spoiled(int send, const QByteArray& fault) { m_sends[size_t(send)].fault = fault; }
     void LineLost(qint64 atUs) { m_lineLosses.push_back(atUs); }
 
     const std::vector<Send>& Sends() const { return m_sends; }
     const std::vector<qint64>& LineLosses() const { return m_lineLosses; }
-    // Whether a sound reply reached the master within the second after the send.
-    static bool AnsweredInTime(const Send& s) { return s.soundReplyUs >= 0 && s.soundReplyUs - s.atUs <= 1000000; }
+    // Whether a sound reply reached the master within the second after the
+    // drive took the send (a request that waited in the drive's queue was
+    // owed from then on).
+    static bool AnsweredInTime(const Send& s)
+    {
+        return s.soundReplyUs >= 0 && s.takenUs >= 0 && s.soundReplyUs - s.takenUs <= 1000000;
+    }
+    // Whether a sound reply to any send reached the master in (fromUs, toUs].
+    bool SoundReplyBetween(qint64 fromUs, qint64 toUs) const
+    {
+        for (const Send& s : m_sends)
+            if (s.soundReplyUs > fromUs && s.soundReplyUs <= toUs)
+                return true;
+        return false;
+    }
 
 private:
     std::vector<Send> m_sends;

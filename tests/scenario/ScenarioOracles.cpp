@@ -328,8 +328,12 @@ QString ScenarioOracles::excuse(const Loss& loss) const
             ++j;
         bool answered = false;
         for (size_t k = i; k <= j; ++k) {
-            answered = answered || LineLog::AnsweredInTime(sends[k]);
-            // The drive owed the reply from a second after the send on.
+            // A send the drive threw away, busy answering another of the
+            // master's sends, is answered by that reply.
+            answered = answered || LineLog::AnsweredInTime(sends[k]) ||
+                       (sends[k].discarded && m_log.SoundReplyBetween(sends[k].atUs, sends[k].atUs + SECOND));
+            // The drive owed the reply from a second after the send on
+            // (the send the late one held up in the drive's queue, too).
             if (sends[k].driveLate && sends[k].atUs + SECOND <= at && sends[k].atUs >= at - LATE_WINDOW)
                 why = QStringLiteral("the drive answered the send at %1 later than a second").arg(seconds(sends[k].atUs));
         }
@@ -356,7 +360,11 @@ QString ScenarioOracles::sendsAround(qint64 atUs) const
                    .arg(s.soundReplyUs < 0 ? QStringLiteral("no sound reply")
                                            : QStringLiteral("sound reply after %1 ms").arg((s.soundReplyUs - s.atUs) / 1000))
                    .arg(s.fault.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(QString::fromLatin1(s.fault)))
-                   .arg(s.driveLate ? QStringLiteral(", the drive late") : QString());
+                   .arg(s.driveLate ? QStringLiteral(", the drive late")
+                        : s.discarded ? QStringLiteral(", thrown away by the busy drive")
+                        : s.takenUs > s.atUs + SECOND / 10
+                            ? QStringLiteral(", taken %1 ms after the send").arg((s.takenUs - s.atUs) / 1000)
+                            : QString());
     }
     return out;
 }
@@ -373,9 +381,9 @@ QString ScenarioOracles::JudgeLosses(bool bFinal)
             continue;
         }
         return QStringLiteral("oracle 4: the link was %1 at %2, and nothing excuses it: no line was lost "
-                              "shortly before, the drive owed no reply for more than a second, and no request "
-                              "went without a sound reply within the second on all its sends; the sends around "
-                              "it:\n%3")
+                              "shortly before, the drive was never late, and no request went without a sound "
+                              "reply within the second after the drive took it on all its sends; the sends "
+                              "around it:\n%3")
                 .arg(loss.verdict, seconds(loss.atUs), sendsAround(loss.atUs));
     }
     return {};
@@ -445,4 +453,95 @@ QString ScenarioOracles::CheckSends()
                 .arg(allowed);
     }
     return {};
+}
+
+// ---------------------------------------------------------------- 6
+
+namespace {
+
+bool isRead(const QByteArray& f)
+{
+    return f.size() == 8 && f.at(1) == char(FC_READ_HOLDING_REGISTERS);
+}
+
+} // namespace
+
+QString ScenarioOracles::JudgeStretches(bool bFinal)
+{
+    const qint64 now = m_time.NowUs();
+    // Judged once the replies to its last sends are known.
+    while (!m_stretches.isEmpty() && (now >= m_stretches.first().toUs + 3 * SECOND ||
+                                      (bFinal && now > m_stretches.first().fromUs))) {
+        const SlowStretch stretch = m_stretches.takeFirst();
+        if (QString failure = judgeStretch(stretch, qMin(now, stretch.toUs)); !failure.isEmpty())
+            return failure;
+    }
+    return {};
+}
+
+QString ScenarioOracles::judgeStretch(const SlowStretch& st, qint64 endUs)
+{
+    const std::vector<LineLog::Send>& sends = m_log.Sends();
+    for (qint64 lost : m_log.LineLosses())
+        if (lost >= st.fromUs - 2 * SECOND && lost < endUs)
+            return {};
+    // The reply to the fifth read request answered in the stretch.
+    int answered = 0;
+    qint64 fifthUs = -1;
+    for (size_t i = 0; i < sends.size() && sends[i].atUs < endUs && fifthUs < 0; ++i) {
+        if (sends[i].atUs >= st.fromUs - 2 * SECOND && (!sends[i].fault.isEmpty() || sends[i].driveLate))
+            return {};
+        if (sends[i].atUs < st.fromUs || !isRead(sends[i].frame) || !startsRequest(sends, i))
+            continue;
+        qint64 reply = -1;
+        for (size_t k = i; k < sends.size() && (k == i || !startsRequest(sends, k)); ++k)
+            if (sends[k].soundReplyUs >= 0 && (reply < 0 || sends[k].soundReplyUs < reply))
+                reply = sends[k].soundReplyUs;
+        if (reply >= 0 && ++answered == 5)
+            fifthUs = reply;
+    }
+    if (fifthUs < 0)
+        return {};
+    const qint64 from = qMax(st.fromUs + 3 * SECOND, fifthUs);
+    int frames = 0;
+    int resends = 0;
+    QString shown;
+    for (size_t i = 0; i < sends.size() && sends[i].atUs < endUs; ++i) {
+        if (sends[i].atUs >= st.fromUs - 2 * SECOND && (!sends[i].fault.isEmpty() || sends[i].driveLate))
+            return {};
+        if (sends[i].atUs < from || !isRead(sends[i].frame))
+            continue;
+        ++frames;
+        if (!startsRequest(sends, i)) {
+            ++resends;
+            if (resends <= 12)
+                shown += QStringLiteral("    %1  %2 (first sent at %3)\n")
+                             .arg(seconds(sends[i].atUs), hex(sends[i].frame))
+                             .arg(seconds([&] {
+                                 size_t f = i;
+                                 while (f > 0 && !startsRequest(sends, f))
+                                     --f;
+                                 return sends[f].atUs;
+                             }()));
+        }
+    }
+    if (frames < 20)
+        return {};
+    ++m_stretchesJudged;
+    m_trace.Add("judged", QStringLiteral("slow stretch from %1 (%2 ms): %3 resends among %4 read frames from %5 to %6")
+                              .arg(seconds(st.fromUs))
+                              .arg(st.delayMs)
+                              .arg(resends)
+                              .arg(frames)
+                              .arg(seconds(from), seconds(endUs)));
+    if (resends * 10 <= frames)
+        return {};
+    m_failureFromUs = from - 2 * SECOND;
+    return QStringLiteral("oracle 6: while the drive stayed slow (%1 ms, from %2 to %3), %4 of the %5 read frames "
+                          "sent from %6 on were resends (at most one in ten); the first of them:\n%7")
+        .arg(st.delayMs)
+        .arg(seconds(st.fromUs), seconds(st.toUs))
+        .arg(resends)
+        .arg(frames)
+        .arg(seconds(from), shown);
 }

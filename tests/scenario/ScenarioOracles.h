@@ -9,11 +9,24 @@
 // 3. A request the engine reports carried out is held by the drive.
 // 4. The link is not lost (the link supervision's Lost, or the master
 //    falling silent before the drive is online) while the drive answers
-//    every request within the supervision's second: only a line lost
+//    every request within the second after it takes it: only a line lost
 //    shortly before, a request none of whose REPLY_ATTEMPTS sends got a
-//    sound reply within the second, or a drive that took longer than the
-//    second excuses it.
-// 5. A posted write goes on the line at most REPLY_ATTEMPTS times.
+//    sound reply within the second after the drive took it, or a drive
+//    that was late (took longer than that second, or took the request
+//    late behind a late reply of its own) excuses it. A request that
+//    waited in the drive's queue behind the master's own earlier sends
+//    was owed only from when the drive took it; a send the drive threw
+//    away, busy, went unanswered only if no sound reply came within the
+//    second after it.
+// 5. A posted write goes on the line at most REPLY_ATTEMPTS times (how
+//    often each did is kept: WriteSends).
+// 6. While the drive stays slow in a slow stretch, from the later of its
+//    third second and the reply to the fifth read answered in it, at most
+//    one read frame in ten sent is a resend; judged at the stretch's end,
+//    on stretches with at least 20 read frames so judged and in which no
+//    fault spoiled a frame (a lost request, a spoiled or late reply, a
+//    late drive, a lost line) from two seconds before the stretch on.
+//    Writes are timed apart, and too few to follow the drive.
 //
 // Each check returns the failure as text, empty when it holds.
 #include <QByteArray>
@@ -24,6 +37,7 @@
 #include <vector>
 
 #include "engine/KorvexView.h"
+#include "tests/scenario/ScenarioSetup.h"
 
 class LineLog;
 class ScenarioTrace;
@@ -59,6 +73,14 @@ public:
 
     // 5: the sends not checked yet.
     QString CheckSends();
+    // How often each posted write's frame went on the line so far.
+    const QHash<QByteArray, int>& WriteSends() const { return m_postedFrames; }
+
+    // 6: the stretches judged once over (all with bFinal, the last one cut
+    // at now).
+    void SetStretches(const QList<SlowStretch>& stretches) { m_stretches = stretches; }
+    QString JudgeStretches(bool bFinal);
+    int StretchesJudged() const { return m_stretchesJudged; }
 
     // Where the events that show the last failure begin (-1: at its end).
     qint64 FailureFromUs() const { return m_failureFromUs; }
@@ -114,6 +136,11 @@ private:
     QList<Loss> m_losses;
 
     qint64 m_failureFromUs = -1;
+
+    // 6
+    QString judgeStretch(const SlowStretch& stretch, qint64 endUs);
+    QList<SlowStretch> m_stretches;
+    int m_stretchesJudged = 0;
 
     // 5
     size_t m_sendsChecked = 0;

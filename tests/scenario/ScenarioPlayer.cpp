@@ -53,15 +53,23 @@ int baudIndex(int baud)
 
 QString ScenarioOutcome::Summary() const
 {
-    return QStringLiteral("%1 frames sent, %2 poll cycles, %3 requests carried out, %4 links lost")
-        .arg(sends)
-        .arg(pollCycles)
-        .arg(carriedOut)
-        .arg(linkLosses);
+    QString out = QStringLiteral("%1 frames sent, %2 poll cycles, %3 requests carried out, %4 links lost, "
+                                 "%5 writes posted (%6 sent twice, %7 three times)")
+                      .arg(sends)
+                      .arg(pollCycles)
+                      .arg(carriedOut)
+                      .arg(linkLosses)
+                      .arg(writesPosted)
+                      .arg(writesSentTwice)
+                      .arg(writesSentThrice);
+    if (stretchesJudged > 0)
+        out += QStringLiteral(", %1 slow stretches judged").arg(stretchesJudged);
+    return out;
 }
 
 ScenarioPlayer::ScenarioPlayer(ScenarioRandom& random, ScenarioEdition edition, quint64 seed, int maxDurationS)
     : m_random(random)
+    , m_later(random.Fork(2))
     , m_setup(ScenarioSetup::Draw(random, edition, maxDurationS))
     , m_trace(m_time)
     , m_drive(m_setup.node)
@@ -99,7 +107,8 @@ bool ScenarioPlayer::setUp()
     fillDrive();
     m_drive.SetChangeHandler([this](int reg, quint16 value) { m_oracles->RegisterChanged(reg, value); });
     m_oracles->Start();
-    m_wire = std::make_unique<ScenarioWire>(m_time, *m_line, m_drive, m_random, m_setup, m_trace, m_log);
+    m_oracles->SetStretches(m_setup.stretches);
+    m_wire = std::make_unique<ScenarioWire>(m_time, *m_line, m_drive, m_random, m_later, m_setup, m_trace, m_log);
 
     QObject::connect(m_engine.get(), &CKorvexView::RequestCarriedOut,
                      [this](const EngineRequest& r) { onCarriedOut(r); });
@@ -193,6 +202,19 @@ ScenarioOutcome ScenarioPlayer::Play(bool bReportAlways)
             m_failure = m_oracles->JudgeLosses(true);
             m_failureFromUs = m_oracles->FailureFromUs();
         }
+        if (m_failure.isEmpty()) {
+            m_failure = m_oracles->JudgeStretches(true);
+            m_failureFromUs = m_oracles->FailureFromUs();
+        }
+    }
+    if (m_oracles) {
+        const QHash<QByteArray, int>& writes = m_oracles->WriteSends();
+        m_outcome.writesPosted = static_cast<int>(writes.size());
+        for (int n : writes) {
+            m_outcome.writesSentTwice += n == 2 ? 1 : 0;
+            m_outcome.writesSentThrice += n >= 3 ? 1 : 0;
+        }
+        m_outcome.stretchesJudged = m_oracles->StretchesJudged();
     }
     m_outcome.sends = static_cast<int>(m_log.Sends().size());
     m_outcome.failure = m_failure;
@@ -229,6 +251,10 @@ void ScenarioPlayer::afterEvent()
         failure = m_oracles->CheckSends();
     if (failure.isEmpty()) {
         failure = m_oracles->JudgeLosses(false);
+        m_failureFromUs = m_oracles->FailureFromUs();
+    }
+    if (failure.isEmpty()) {
+        failure = m_oracles->JudgeStretches(false);
         m_failureFromUs = m_oracles->FailureFromUs();
     }
     if (!failure.isEmpty())

@@ -15,6 +15,7 @@
 
 #include "engine/EditionProfile.h"
 #include "tests/scenario/LineLog.h"
+#include "tests/scenario/ScenarioRandom.h"
 #include "tests/scenario/ScenarioSetup.h"
 #include "tests/scenario/ScenarioTrace.h"
 #include "tests/scenario/VirtualDrive.h"
@@ -24,7 +25,6 @@
 class CKorvexView;
 class ScenarioHost;
 class ScenarioOracles;
-class ScenarioRandom;
 class ScenarioWire;
 class VirtualLine;
 struct EngineRequest;
@@ -38,6 +38,12 @@ struct ScenarioOutcome
     int pollCycles = 0;
     int carriedOut = 0;
     int linkLosses = 0;
+    // The posted writes, and how many of them went on the line twice, and
+    // three times or more.
+    int writesPosted = 0;
+    int writesSentTwice = 0;
+    int writesSentThrice = 0;
+    int stretchesJudged = 0;  // slow stretches the resend rate was judged on
     QString Summary() const;
 };
 
@@ -90,6 +96,7 @@ private:
     quint16 freshDriveValue();
 
     ScenarioRandom& m_random;
+    ScenarioRandom m_later;  // the choices of the setup's later kinds
     ScenarioSetup m_setup;
     VirtualTime m_time;
     ScenarioTrace m_trace;

@@ -1,7 +1,8 @@
 #include "tests/scenario/ScenarioRandom.h"
 
 ScenarioRandom::ScenarioRandom(quint64 seed)
-    : m_state(seed)
+    : m_origin(seed)
+    , m_state(seed)
 {
 }
 
@@ -13,6 +14,15 @@ ScenarioRandom::ScenarioRandom(const quint8* data, size_t size)
     m_state = 0xCBF29CE484222325ull;
     for (size_t i = 0; i < size; ++i)
         m_state = (m_state ^ data[i]) * 0x100000001B3ull;
+    m_origin = m_state;
+}
+
+ScenarioRandom ScenarioRandom::Fork(quint64 salt) const
+{
+    quint64 z = m_origin ^ (salt * 0xD1B54A32D192ED03ull);
+    z = (z ^ (z >> 33)) * 0xFF51AFD7ED558CCDull;
+    z = (z ^ (z >> 33)) * 0xC4CEB9FE1A85EC53ull;
+    return ScenarioRandom(z ^ (z >> 33));
 }
 
 quint64 ScenarioRandom::take(int bytes)

@@ -19,6 +19,9 @@ public:
     qint64 between64(qint64 lo, qint64 hi);
     // True perMille times in a thousand.
     bool chance(int perMille) { return perMille > 0 && between(0, 999) < perMille; }
+    // A generator of its own, from the seed (or the input's hash) and salt:
+    // its choices leave this one's as they were.
+    ScenarioRandom Fork(quint64 salt) const;
     template <class T>
     const T& pick(const std::vector<T>& from)
     {
@@ -27,6 +30,7 @@ public:
 private:
     quint64 take(int bytes);
 
+    quint64 m_origin = 0;  // the seed, or the hash of the input
     quint64 m_state = 0;
     const quint8* m_bytes = nullptr;
     size_t m_size = 0;

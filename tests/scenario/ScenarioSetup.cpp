@@ -42,7 +42,55 @@ ScenarioSetup ScenarioSetup::Draw(ScenarioRandom& random, ScenarioEdition editio
         s.faultPerMille = random.pick(std::vector<int>{10, 30, 60, 120});
     }
     s.durationS = random.between(qMin(30, maxDurationS), maxDurationS);
+    drawLaterKinds(random.Fork(1), s);
     return s;
+}
+
+void ScenarioSetup::drawLaterKinds(ScenarioRandom random, ScenarioSetup& s)
+{
+    constexpr qint64 SECOND = 1000000;
+    if (!random.chance(550))
+        return;
+    s.discardsWhenBusy = random.chance(400);
+    if (random.chance(500)) {
+        // Prompt, then slow for a stretch (some long enough to judge a
+        // slow time near the second), then prompt again.
+        qint64 at = random.between(1, 15) * SECOND;
+        for (int n = random.between(1, 3); n > 0 && at < s.durationS * SECOND; --n) {
+            SlowStretch stretch;
+            stretch.fromUs = at;
+            stretch.toUs = at + (random.chance(750) ? random.between(3000, 10000) : random.between(12000, 30000)) * 1000LL;
+            stretch.delayMs = random.chance(400) ? random.pick(std::vector<int>{600, 900, 950}) : random.between(150, 950);
+            s.stretches.append(stretch);
+            at = stretch.toUs + random.between(2, 20) * SECOND;
+        }
+        s.stretchJitterMs = random.pick(std::vector<int>{0, 10, 30});
+    }
+    if (random.chance(250)) {
+        s.longReadAbove = random.pick(std::vector<int>{4, 8, 16});
+        s.longReadMs = random.between(200, 900);
+    }
+    if (random.chance(250))
+        s.slowWritesMs = random.between(150, 800);
+    if (random.chance(250))
+        s.commitPerMille = random.pick(std::vector<int>{50, 150, 300});
+    if (random.chance(250)) {
+        s.holdMs = random.pick(std::vector<int>{4, 16, 32, 50});
+        s.holdBytes = random.pick(std::vector<int>{14, 32, 62});
+    }
+    if (random.chance(250)) {
+        s.faults.append(LineFault::SpoiledHead);
+        if (s.faultPerMille == 0)
+            s.faultPerMille = random.pick(std::vector<int>{10, 30, 60});
+    }
+}
+
+const SlowStretch* ScenarioSetup::StretchAt(qint64 atUs) const
+{
+    for (const SlowStretch& st : stretches)
+        if (atUs >= st.fromUs && atUs < st.toUs)
+            return &st;
+    return nullptr;
 }
 
 QString ScenarioSetup::Name(LineFault fault)
@@ -58,6 +106,7 @@ QString ScenarioSetup::Name(LineFault fault)
     case LineFault::LateReply: return QStringLiteral("late reply");
     case LineFault::Unsolicited: return QStringLiteral("frames of another node");
     case LineFault::LineLoss: return QStringLiteral("port closed and made anew");
+    case LineFault::SpoiledHead: return QStringLiteral("reply's node, function or byte count spoiled");
     }
     return QString();
 }
@@ -86,7 +135,22 @@ QString ScenarioSetup::Describe() const
                                      .arg(writeDelayMs)
                                      .arg(jitterMs)
                                : QStringLiteral("prompt drive (0-5 ms)");
-    return QStringLiteral("%1, %2 edition, node %3, %4,%5,8,1 %6, %7, %8, faults %9, %10 s")
+    QStringList later;
+    if (discardsWhenBusy)
+        later << QStringLiteral("throws away what comes while busy");
+    for (const SlowStretch& st : stretches)
+        later << QStringLiteral("slow %1 ms from %2 s to %3 s").arg(st.delayMs).arg(st.fromUs / 1e6).arg(st.toUs / 1e6);
+    if (!stretches.isEmpty() && stretchJitterMs > 0)
+        later << QStringLiteral("stretch jitter %1 ms").arg(stretchJitterMs);
+    if (longReadAbove > 0)
+        later << QStringLiteral("reads of more than %1 registers %2 ms").arg(longReadAbove).arg(longReadMs);
+    if (slowWritesMs > 0)
+        later << QStringLiteral("writes %1 ms").arg(slowWritesMs);
+    if (commitPerMille > 0)
+        later << QStringLiteral("%1/1000 single writes committed in 800 or 1000-1200 ms").arg(commitPerMille);
+    if (holdMs > 0)
+        later << QStringLiteral("adapter hands on every %1 ms or at %2 bytes").arg(holdMs).arg(holdBytes);
+    return QStringLiteral("%1, %2 edition, node %3, %4,%5,8,1 %6, %7, %8, faults %9, %10 s%11")
         .arg(seed == 0 ? QStringLiteral("a fuzzer's input") : QStringLiteral("seed %1").arg(seed))
         .arg(edition == ScenarioEdition::Full ? QStringLiteral("full (V2.09)") : QStringLiteral("compact"))
         .arg(node)
@@ -98,5 +162,6 @@ QString ScenarioSetup::Describe() const
         .arg(Name(echo))
         .arg(faults.isEmpty() ? QStringLiteral("none")
                               : QStringLiteral("%1/1000 (%2)").arg(faultPerMille).arg(faultNames.join(QStringLiteral(", "))))
-        .arg(durationS);
+        .arg(durationS)
+        .arg(later.isEmpty() ? QString() : QStringLiteral("; ") + later.join(QStringLiteral(", ")));
 }

@@ -4,7 +4,12 @@
 // at the baud rate as on an RS-485 line or handed on at once as USB CDC
 // devices, gateways and virtual ports do, and the echo of a two-wire
 // adapter), how fast the drive answers, the faults that now and then
-// spoil a frame, and how long the scenario runs.
+// spoil a frame, and how long the scenario runs. The drive's and the
+// adapter's later kinds (reply times that change, a drive that throws away
+// what comes while it is busy, slow long reads, slow writes and commits, an
+// adapter that holds bytes, a spoiled reply head) are drawn after the
+// rest from a generator of their own, so that a seed that draws none of
+// them plays as it did before they came.
 #include <QList>
 #include <QString>
 #include <QtGlobal>
@@ -35,6 +40,16 @@ enum class LineFault {
     LateReply,    // the reply comes later than a second
     Unsolicited,  // now and then a frame of another node on the line
     LineLoss,     // now and then the port goes away and is made anew
+    SpoiledHead,  // the reply's node, function or byte count byte is spoiled
+};
+
+// A stretch of the scenario in which the drive is slow to answer every
+// request (busy with something of its own), prompt before and after.
+struct SlowStretch
+{
+    qint64 fromUs = 0;
+    qint64 toUs = 0;
+    int delayMs = 0;
 };
 
 struct ScenarioSetup
@@ -55,16 +70,32 @@ struct ScenarioSetup
     int faultPerMille = 0;    // chance of a fault on one frame
     int durationS = 60;
 
+    // Drawn after the rest, from a generator of their own.
+    bool discardsWhenBusy = false;  // else requests that come while it is busy wait their turn
+    QList<SlowStretch> stretches;   // slow stretches, in time order
+    int stretchJitterMs = 0;
+    int longReadAbove = 0;          // reads of more than this many registers (0: none) ...
+    int longReadMs = 0;             // ... take this long
+    int slowWritesMs = 0;           // writes take this long (0: as the drive's other requests)
+    int commitPerMille = 0;         // chance that a single write takes 800 ms or 1000 to 1200 ms
+    int holdMs = 0;                 // the adapter hands on what it holds every holdMs (0: at once) ...
+    int holdBytes = 0;              // ... or once it holds this many bytes
+
     // The edition alone, as the first choice of a seed.
     static ScenarioEdition DrawEdition(ScenarioRandom& random);
     // The rest, after the edition; maxDurationS bounds the run.
     static ScenarioSetup Draw(ScenarioRandom& random, ScenarioEdition edition, int maxDurationS);
 
+    // The slow stretch at that time, or null.
+    const SlowStretch* StretchAt(qint64 atUs) const;
     bool Has(LineFault fault) const { return faults.contains(fault); }
     int BitsPerChar() const { return 1 + 8 + (parity == 'N' ? 0 : 1) + 1; }
     // Microseconds one character takes on the line.
     qint64 CharUs() const { return (1000000LL * BitsPerChar() + baud - 1) / baud; }
     QString Describe() const;
+private:
+    static void drawLaterKinds(ScenarioRandom random, ScenarioSetup& s);
+public:
     static QString Name(LineFault fault);
     static QString Name(EchoMode echo);
 };

@@ -2,8 +2,10 @@
 // fixed seeds, with the oracles of ScenarioOracles checked throughout. Each
 // edition plays its share of the seeds 1, 2, 3 ... (a seed's first choice
 // is its edition). KORVEX_SCENARIOS sets how many scenarios each edition
-// plays; KORVEX_SCENARIO_SEED replays that one seed alone, in its edition,
-// and prints its events (the report) whether or not the oracles held.
+// plays, from the seed KORVEX_SCENARIO_FIRST_SEED on (1 when not set: runs
+// from other first seeds play other seeds side by side); KORVEX_SCENARIO_SEED
+// replays that one seed alone, in its edition, and prints its events (the
+// report) whether or not the oracles held.
 #include <gtest/gtest.h>
 
 #include <QByteArray>
@@ -32,12 +34,19 @@ std::optional<quint64> replaySeed()
     return ok ? std::optional<quint64>(seed) : std::nullopt;
 }
 
+quint64 firstSeed()
+{
+    bool ok = false;
+    const quint64 seed = qEnvironmentVariable("KORVEX_SCENARIO_FIRST_SEED").toULongLong(&ok);
+    return ok && seed > 0 ? seed : 1;
+}
+
 void playShare(ScenarioEdition edition)
 {
     const std::optional<quint64> replay = replaySeed();
     const int count = replay ? 1 : scenarioCount();
     int played = 0;
-    for (quint64 seed = replay.value_or(1); played < count; ++seed) {
+    for (quint64 seed = replay.value_or(firstSeed()); played < count; ++seed) {
         ScenarioRandom random(seed);
         if (ScenarioSetup::DrawEdition(random) != edition) {
             if (replay)

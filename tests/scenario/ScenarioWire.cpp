@@ -18,6 +18,15 @@ constexpr qint64 IN_TIME_MARGIN = 15 * MS;
 // quiet after which the master takes a reply as cut short (a longer pause
 // makes a reply cut short, then bytes of nothing).
 constexpr int MAX_PAUSE_MS = 150;
+// A reply later than this after its send may be taken for the reply to a
+// later request of its shape (the link cannot tell): a drive late once
+// throws away a request it would answer later still.
+constexpr qint64 LATEST_REPLY = 2 * SECOND - IN_TIME_MARGIN;
+
+int word(const QByteArray& f, int at)
+{
+    return (quint8(f.at(at)) << 8) | quint8(f.at(at + 1));
+}
 
 bool isReplyFault(LineFault f)
 {
@@ -27,11 +36,12 @@ bool isReplyFault(LineFault f)
 } // namespace
 
 ScenarioWire::ScenarioWire(VirtualTime& time, VirtualLine& line, VirtualDrive& drive, ScenarioRandom& random,
-                           const ScenarioSetup& setup, ScenarioTrace& trace, LineLog& log)
+                           ScenarioRandom& later, const ScenarioSetup& setup, ScenarioTrace& trace, LineLog& log)
     : m_time(time)
     , m_line(line)
     , m_drive(drive)
     , m_random(random)
+    , m_later(later)
     , m_setup(setup)
     , m_trace(trace)
     , m_log(log)
@@ -117,21 +127,74 @@ QByteArray ScenarioWire::echoOf(const QByteArray& frame)
     return {};
 }
 
-qint64 ScenarioWire::feed(qint64 atUs, const QByteArray& bytes)
+qint64 ScenarioWire::feed(qint64 atUs, const QByteArray& bytes, qint64* wireEndUs)
 {
-    if (!m_setup.paced) {
-        m_line.FeedAt(atUs, bytes);
-        return atUs;
-    }
     // A paced line hands the bytes on in groups, each once its last byte
     // has come, as a UART's buffer does.
-    qint64 t = atUs;
-    for (qsizetype at = 0; at < bytes.size(); at += m_setup.fifoBytes) {
-        const QByteArray chunk = bytes.mid(at, m_setup.fifoBytes);
-        t += chunk.size() * m_setup.CharUs();
-        m_line.FeedAt(t, chunk);
+    QList<QPair<qint64, QByteArray>> groups;
+    if (!m_setup.paced) {
+        groups.append({atUs, bytes});
+    } else {
+        qint64 t = atUs;
+        for (qsizetype at = 0; at < bytes.size(); at += m_setup.fifoBytes) {
+            const QByteArray chunk = bytes.mid(at, m_setup.fifoBytes);
+            t += chunk.size() * m_setup.CharUs();
+            groups.append({t, chunk});
+        }
     }
-    return t;
+    const qint64 end = groups.isEmpty() ? atUs : groups.last().first;
+    if (wireEndUs)
+        *wireEndUs = end;
+    if (m_setup.holdMs <= 0) {
+        for (const auto& g : groups)
+            m_line.FeedAt(g.first, g.second);
+        return end;
+    }
+    // The adapter holds what comes to it until its next tick, or until it
+    // holds holdBytes.
+    const quint64 session = m_line.Session();
+    for (const auto& g : groups) {
+        const QByteArray chunk = g.second;
+        m_time.schedule(g.first, [this, session, chunk] { adapterTakes(session, chunk); });
+    }
+    return nextTick(end);
+}
+
+qint64 ScenarioWire::nextTick(qint64 atUs) const
+{
+    const qint64 tick = m_setup.holdMs * MS;
+    return (atUs / tick + 1) * tick;
+}
+
+void ScenarioWire::adapterTakes(quint64 session, const QByteArray& bytes)
+{
+    if (!m_line.IsOpen() || m_line.Session() != session)
+        return;
+    if (m_heldSession != session) {
+        m_held.clear();
+        m_heldSession = session;
+    }
+    m_held += bytes;
+    if (m_held.size() >= m_setup.holdBytes) {
+        handOn();
+        return;
+    }
+    if (!m_tickPending) {
+        m_tickPending = true;
+        m_time.schedule(nextTick(m_time.NowUs()), [this] {
+            m_tickPending = false;
+            handOn();
+        });
+    }
+}
+
+void ScenarioWire::handOn()
+{
+    if (m_held.isEmpty())
+        return;
+    if (m_line.IsOpen() && m_line.Session() == m_heldSession)
+        m_line.FeedAt(m_time.NowUs(), m_held);
+    m_held.clear();
 }
 
 // ---------------------------------------------------------------- the drive
@@ -145,6 +208,12 @@ int ScenarioWire::replyLength(const QByteArray& request)
 
 void ScenarioWire::driveReceives(int send, const QByteArray& frame)
 {
+    if (m_driveBusy && m_setup.discardsWhenBusy) {
+        m_faultOf.remove(send);
+        m_log.Discarded(send);
+        m_trace.Add("drive", QStringLiteral("busy: throws away send #%1").arg(send));
+        return;
+    }
     m_queue.append({send, frame});
     if (!m_driveBusy)
         driveTakesNext();
@@ -154,34 +223,81 @@ void ScenarioWire::driveTakesNext()
 {
     if (m_queue.isEmpty()) {
         m_driveBusy = false;
+        m_backlogLate = false;
         return;
     }
     m_driveBusy = true;
-    const Received r = m_queue.takeFirst();
+    Received r = m_queue.takeFirst();
     const qint64 now = m_time.NowUs();
+    r.takenUs = now;
+    m_log.Taken(r.send, now);
     const qint64 sentAt = m_log.Sends()[size_t(r.send)].atUs;
-    const std::optional<LineFault> fault =
+    std::optional<LineFault> fault =
         m_faultOf.contains(r.send) ? std::optional<LineFault>(m_faultOf.take(r.send)) : std::nullopt;
     const bool write = r.frame.size() > 1 && r.frame.at(1) != char(0x03);
+    const qint64 replyWire = wireUs(replyLength(r.frame));
 
     qint64 delay = m_random.between(0, 5000);
     if (m_setup.slow) {
         const int base = write ? m_setup.writeDelayMs : m_setup.readDelayMs;
         delay = qMax(0, base + m_random.between(-m_setup.jitterMs, m_setup.jitterMs)) * MS;
     }
+    // The later kinds: a slow stretch, slow long reads, slow writes, a
+    // write committed to memory.
+    if (const SlowStretch* stretch = m_setup.StretchAt(now)) {
+        delay = qMax(0, stretch->delayMs + m_later.between(-m_setup.stretchJitterMs, m_setup.stretchJitterMs)) * MS;
+    } else if (!write && m_setup.longReadAbove > 0 && r.frame.size() >= 6 && word(r.frame, 4) > m_setup.longReadAbove) {
+        delay = (m_setup.longReadMs + m_later.between(0, 30)) * MS;
+    } else if (write && m_setup.slowWritesMs > 0) {
+        delay = (m_setup.slowWritesMs + m_later.between(0, 50)) * MS;
+    }
+    int commitMs = 0;
+    if (r.frame.size() == 8 && r.frame.at(1) == char(0x06) && m_setup.commitPerMille > 0 &&
+        m_later.chance(m_setup.commitPerMille))
+        commitMs = m_later.chance(500) ? 800 : m_later.between(1000, 1200);
+
     if (fault == LineFault::LateReply) {
         // Later than a second after the send, within two: a reply later
         // still cannot be told from the reply to a request of its shape
-        // sent meanwhile.
-        delay = qMax<qint64>(0, sentAt + m_random.between(1100, 2000) * MS - now -
-                                    wireUs(replyLength(r.frame)));
+        // sent meanwhile. A request that waited in the drive's queue past
+        // that time gets no late reply.
+        const qint64 lateAt = sentAt + m_random.between(1100, 2000 - m_setup.holdMs) * MS;
+        if (lateAt < now + replyWire) {
+            m_trace.Add("fault", QStringLiteral("no late reply to send #%1: it waited in the drive's queue").arg(r.send));
+            fault.reset();
+        } else {
+            delay = lateAt - now - replyWire;
+            r.late = true;
+        }
+    }
+    if (fault == LineFault::LateReply) {
+    } else if (commitMs > 0) {
+        // Committing a parameter to memory, the drive answers this write
+        // late (or nearly), but within two seconds of the send.
+        delay = qBound<qint64>(0, commitMs * MS, sentAt + LATEST_REPLY - now - replyWire);
+        r.late = delay + replyWire > SECOND;
+        m_trace.Add("drive", QStringLiteral("commits send #%1 to memory (%2 ms)").arg(r.send).arg(delay / MS));
     } else {
-        // A drive that answers in time answers within the second after the
-        // send, its reply's wire time and any pauses in it included.
-        const qint64 bound = sentAt + SECOND - IN_TIME_MARGIN - now - wireUs(replyLength(r.frame)) -
+        // The drive answers within the second after it takes the request,
+        // its reply's wire time, any pauses in it and the adapter's holding
+        // included.
+        const qint64 bound = SECOND - IN_TIME_MARGIN - m_setup.holdMs * MS - replyWire -
                              (fault == LineFault::Split ? 2 * MAX_PAUSE_MS * MS : 0);
         delay = qBound<qint64>(0, delay, qMax<qint64>(0, bound));
     }
+    if (m_backlogLate) {
+        // Taken late, behind a late reply: late too; one that would come
+        // later than the link can tell is thrown away.
+        m_log.DriveLate(r.send);
+        if (now + delay + replyWire > sentAt + LATEST_REPLY - m_setup.holdMs * MS) {
+            m_log.Spoiled(r.send, "thrown away behind a late reply");
+            m_trace.Add("drive", QStringLiteral("throws away send #%1, taken too late behind a late reply").arg(r.send));
+            driveTakesNext();
+            return;
+        }
+    }
+    if (r.late)
+        m_backlogLate = true;
     m_time.schedule(now + delay, [this, r, fault] { driveAnswers(r, fault); });
 }
 
@@ -231,6 +347,16 @@ void ScenarioWire::driveAnswers(const Received& r, std::optional<LineFault> faul
     case LineFault::LateReply:
         what = QStringLiteral("late");
         break;
+    case LineFault::SpoiledHead:
+        if (reply.size() >= 4) {
+            const int at = m_later.between(0, 2);
+            reply[at] = char(reply.at(at) ^ m_later.between(1, 255));
+            sound = false;
+            what = QStringLiteral("%1 spoiled").arg(at == 0 ? QStringLiteral("node")
+                                                    : at == 1 ? QStringLiteral("function")
+                                                              : QStringLiteral("third byte"));
+        }
+        break;
     default:
         break;
     }
@@ -252,28 +378,33 @@ void ScenarioWire::driveAnswers(const Received& r, std::optional<LineFault> faul
     m_trace.Add("drive", QStringLiteral("answers send #%1%2").arg(r.send).arg(what.isEmpty() ? QString()
                                                                                                : QStringLiteral(", ") + what),
                 a.reply);
-    const qint64 end = transmit(pieces);
-    if (end - m_log.Sends()[size_t(r.send)].atUs > SECOND)
+    qint64 wireEnd = 0;
+    const qint64 reached = transmit(pieces, &wireEnd);
+    if (r.late || wireEnd - r.takenUs > SECOND)
         m_log.DriveLate(r.send);
-    // One request at a time: the next once this reply is on the line.
     const quint64 session = m_line.Session();
     const int send = r.send;
-    m_time.schedule(end, [this, sound, session, send] {
-        if (sound && m_line.IsOpen() && m_line.Session() == session)
-            m_log.SoundReply(send, m_time.NowUs());
-        driveTakesNext();
-    });
+    if (sound)
+        m_time.schedule(reached, [this, session, send] {
+            if (m_line.IsOpen() && m_line.Session() == session)
+                m_log.SoundReply(send, m_time.NowUs());
+        });
+    // One request at a time: the next once this reply is on the line.
+    m_time.schedule(wireEnd, [this] { driveTakesNext(); });
 }
 
-qint64 ScenarioWire::transmit(const QList<Piece>& pieces)
+qint64 ScenarioWire::transmit(const QList<Piece>& pieces, qint64* wireEndUs)
 {
     qint64 t = qMax(m_time.NowUs(), m_txFreeUs);
+    qint64 reached = t;
     for (const Piece& p : pieces) {
         t += p.gapBeforeUs;
-        t = feed(t, p.bytes);
+        reached = feed(t, p.bytes, &t);
     }
     m_txFreeUs = t;
-    return t;
+    if (wireEndUs)
+        *wireEndUs = t;
+    return reached;
 }
 
 // ---------------------------------------------------------------- line faults

@@ -24,8 +24,9 @@ class VirtualTime;
 class ScenarioWire
 {
 public:
+    // later draws the choices of the setup's later kinds, random the rest.
     ScenarioWire(VirtualTime& time, VirtualLine& line, VirtualDrive& drive, ScenarioRandom& random,
-                 const ScenarioSetup& setup, ScenarioTrace& trace, LineLog& log);
+                 ScenarioRandom& later, const ScenarioSetup& setup, ScenarioTrace& trace, LineLog& log);
 
     // The frames of another node and the losses of the port, from now to
     // the end of the scenario.
@@ -36,6 +37,8 @@ private:
     {
         int send = 0;
         QByteArray frame;
+        qint64 takenUs = -1;
+        bool late = false;  // the drive answers later than a second after taking it
     };
     struct Piece
     {
@@ -45,15 +48,22 @@ private:
 
     void onMasterWrite(const QByteArray& frame);
     QByteArray echoOf(const QByteArray& frame);
-    // The bytes reach the master from atUs on, paced as the line paces them;
-    // the time the last of them arrives.
-    qint64 feed(qint64 atUs, const QByteArray& bytes);
+    // The bytes reach the master from atUs on, paced as the line paces them
+    // and handed on as the adapter hands them on; the time the last of them
+    // has come off the line (*wireEndUs) and reached the master at the
+    // latest (returned).
+    qint64 feed(qint64 atUs, const QByteArray& bytes, qint64* wireEndUs = nullptr);
+    // The adapter that holds bytes: they come to it, it hands them on.
+    void adapterTakes(quint64 session, const QByteArray& bytes);
+    void handOn();
+    qint64 nextTick(qint64 atUs) const;
     void driveReceives(int send, const QByteArray& frame);
     void driveTakesNext();
     void driveAnswers(const Received& r, std::optional<LineFault> fault);
     // The drive side puts the pieces on the line once it is free; the time
-    // the last byte arrives.
-    qint64 transmit(const QList<Piece>& pieces);
+    // the last byte has come off the line (*wireEndUs) and reached the
+    // master at the latest (returned).
+    qint64 transmit(const QList<Piece>& pieces, qint64* wireEndUs = nullptr);
     qint64 wireUs(qsizetype bytes) const { return m_setup.paced ? bytes * m_setup.CharUs() : 0; }
     static int replyLength(const QByteArray& request);
     void unsolicitedFrame(qint64 untilUs);
@@ -63,6 +73,7 @@ private:
     VirtualLine& m_line;
     VirtualDrive& m_drive;
     ScenarioRandom& m_random;
+    ScenarioRandom& m_later;
     const ScenarioSetup& m_setup;
     ScenarioTrace& m_trace;
     LineLog& m_log;
@@ -72,6 +83,10 @@ private:
     QByteArray m_lateFrame;           // the frame of the last send, when its reply comes late
     QList<Received> m_queue;          // requests the drive has yet to take
     bool m_driveBusy = false;
+    bool m_backlogLate = false;       // the drive has been late since its queue last ran empty
+    QByteArray m_held;                // bytes the adapter holds
+    quint64 m_heldSession = 0;
+    bool m_tickPending = false;
     qint64 m_txFreeUs = 0;            // the drive side's transmitter is free from then on
     int m_framesOnLine = 0;
     QSet<quint64> m_sessionsWithRead; // line sessions whose first read has gone out
