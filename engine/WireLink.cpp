@@ -202,8 +202,22 @@ WireLink::Judged WireLink::judgeSend(qint64 now)
         // unanswered, so that a reply to it that comes after all is never
         // taken for a later request's.
         heard(n - begun);
-        if (begun == from)
-            answeredSpoiled(now);
+        const bool ours = begun == from;
+        if (earlierSendUnanswered()) {
+            // The reply to an earlier send, spoiled: the drive answers the
+            // sends in turn, and the last one's answer is still to come,
+            // up to a reply time after this one.
+            if (ours) {
+                noteAnswer(*current(), now);
+                m_req->nTimeoutAtMs = qMax(m_req->nTimeoutAtMs, now + sendTimeoutMs(*m_req));
+            }
+            dropReceived();
+            wake(m_req->nTimeoutAtMs);
+            return Judged::Waiting;
+        }
+        if (ours)
+            noteAnswer(*current(), now);
+        dropReceived();
         return sendFailed(now);
     }
     // Bytes of the reply's length, whatever they begin with, then the quiet
@@ -213,9 +227,13 @@ WireLink::Judged WireLink::judgeSend(qint64 now)
     // the send stays unanswered.
     if (r.nSends < REPLY_ATTEMPTS && foreignBytes(from) >= r.shape.length) {
         const qint64 quietAt = m_nLastByteMs + SEND_DELAY_MS;
-        if (now >= quietAt)
-            return sendFailed(now);
-        if (quietAt < r.nTimeoutAtMs) {
+        if (now >= quietAt) {
+            // While an earlier send is unanswered they may as well have
+            // been its reply: the last send waits on.
+            if (!earlierSendUnanswered())
+                return sendFailed(now);
+            dropReceived();
+        } else if (quietAt < r.nTimeoutAtMs) {
             wake(quietAt);
             return Judged::Waiting;
         }
@@ -247,10 +265,14 @@ int WireLink::foreignBytes(int from) const
     return count;
 }
 
-void WireLink::answeredSpoiled(qint64 now)
+bool WireLink::earlierSendUnanswered()
 {
-    if (LineFrame* f = current())
-        noteAnswer(*f, now);
+    const LineFrame* f = current();
+    return f && f->nAnswers < f->nSends - 1;
+}
+
+void WireLink::dropReceived()
+{
     m_rx.clear();
     m_bRxSinceSend = false;
     m_nEchoTaken = 0;

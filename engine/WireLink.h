@@ -177,8 +177,11 @@ private:
     void putOnLine(qint64 now);
     // The last send got no sound answer (a spoiled one, or none in time).
     Judged sendFailed(qint64 now);
-    // Bytes of our node's reply that came spoiled answer the frame's send.
-    void answeredSpoiled(qint64 now);
+    // The frame of the request on the line has a send before the last one
+    // that no answer came for.
+    bool earlierSendUnanswered();
+    // What came since the send has been judged: nothing of it is looked at again.
+    void dropReceived();
     // What came after our echo that is not our frame: how many bytes.
     int foreignBytes(int from) const;
     void takeByte(BYTE b, qint64 now);
