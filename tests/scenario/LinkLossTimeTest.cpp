@@ -44,9 +44,15 @@ protected:
             ++sends;
             if (silent || (loseEvery > 0 && sends % loseEvery == 0))
                 return;
+            const qint64 now = time.NowUs();
+            const bool slow = slowFromUs >= 0 && now >= slowFromUs;
+            // A slow drive throws away what comes while it is busy.
+            if (slow && now < busyUntilUs)
+                return;
             const VirtualDrive::Answer a = drive.Take(frame);
             if (a.heard) {
-                lastReplyUs = time.NowUs() + 2 * MS;
+                lastReplyUs = now + (slow ? slowUs : 2 * MS);
+                busyUntilUs = lastReplyUs;
                 line->FeedAt(lastReplyUs, a.reply);
             }
         });
@@ -82,6 +88,9 @@ protected:
     VirtualLine* line = nullptr;
     int sends = 0;
     bool silent = false;
+    qint64 slowFromUs = -1;  // the drive turns slow then (-1: never)
+    qint64 slowUs = 0;
+    qint64 busyUntilUs = 0;
     qint64 lastReplyUs = 0;
     qint64 lostAtUs = -1;
 };
@@ -119,6 +128,24 @@ TEST_P(LinkLossTime, AReplyLostNowAndThenIsNeverReported)
     ASSERT_TRUE(time.runUntil(60 * SECOND));
     EXPECT_EQ(lostAtUs, -1);
     EXPECT_GE(engine->PollCycles(), 10);
+}
+
+// From some moment the drive takes 950 ms for each request and throws away
+// what comes while it is busy: the replies to a request's resends never
+// come, and the link holds the next request back for up to two seconds
+// after an answer, hearing nothing. Those waits are the link's own: the
+// link is never reported lost, and polling goes on.
+TEST_P(LinkLossTime, TheLinksOwnWaitsForRepliesAreNoSilence)
+{
+    slowFromUs = 5 * SECOND;
+    slowUs = 950 * MS;
+    start(300 * MS);
+    ASSERT_TRUE(time.runUntil(40 * SECOND));
+    EXPECT_EQ(lostAtUs, -1);
+    const int cycles = engine->PollCycles();
+    ASSERT_TRUE(time.runUntil(70 * SECOND));
+    EXPECT_EQ(lostAtUs, -1);
+    EXPECT_GT(engine->PollCycles(), cycles);
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, LinkLossTime, ::testing::Values(false, true),
