@@ -103,6 +103,7 @@ RetransmissionTimer& WireLink::timerFor(const ReplyShape& shape)
 void WireLink::step()
 {
     const qint64 now = m_time.NowMs();
+
     m_nWakeMs = -1;
     bool gaveUp = false;
     bool lost = false;
@@ -206,10 +207,13 @@ WireLink::Judged WireLink::judgeSend(qint64 now)
         if (earlierSendUnanswered()) {
             // The reply to an earlier send, spoiled: the drive answers the
             // sends in turn, and the last one's answer is still to come,
-            // up to a reply time after this one.
+            // up to the drive's present reply time after this one.
             if (ours) {
-                noteAnswer(*current(), now);
-                m_req->nTimeoutAtMs = qMax(m_req->nTimeoutAtMs, now + sendTimeoutMs(*m_req));
+                LineFrame& f = *current();
+                noteAnswer(f, now);
+                const qint64 next = f.nDriveMs + qMax<qint64>(REPLY_SPREAD_MS, f.nDriveMs / 8) +
+                                    static_cast<qint64>(std::ceil(wireMs(f.frame.size(), f.shape.length)));
+                m_req->nTimeoutAtMs = qMax(m_req->nTimeoutAtMs, now + qMax<qint64>(sendTimeoutMs(*m_req), next));
             }
             dropReceived();
             wake(m_req->nTimeoutAtMs);

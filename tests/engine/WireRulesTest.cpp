@@ -703,6 +703,42 @@ TEST_F(WireRules, ADriveTurningSlowPutsNoValueInAnotherRequestsReply)
     }
 }
 
+// A prompt drive turns slow and answers one send after the other; the
+// reply to the first send comes spoiled while the third send waits. It
+// was the first send's: the third waits on for its own answer for as long
+// as the drive now takes, and the link never gives up while the drive's
+// answers are still coming.
+TEST_F(WireRules, ASpoiledReplyToAnEarlierSendNeverGivesTheLinkUp)
+{
+    int slowFrom = 1000000;
+    line = busyDrive([&](qint64, const QByteArray&) -> qint64 { return int(sent.size()) > slowFrom ? 700 : 2; }, true);
+    std::vector<int> regs;
+    for (int i = 0; i < 10; ++i)
+        regs.push_back(30 + i);
+    chainReads(regs);
+    runMs(2000);
+    ASSERT_EQ(replies.size(), 10);
+    ASSERT_EQ(wire->ReadTimer().TimeoutMs(), WireLink::REPLY_WAIT_MIN_MS);
+    // From the next send on, 700 ms; the reply to that send comes spoiled
+    // while the third send of its request waits.
+    const size_t first = sent.size();
+    slowFrom = int(first);
+    const Line slow = line;
+    line = [&, slow, first](int send, const QByteArray& f) {
+        std::vector<Back> back = slow(send, f);
+        if (size_t(send) == first)
+            back.front().bytes = withBadCrc(back.front().bytes);
+        return back;
+    };
+    chainReads({40, 41, 42});
+    runMs(10000);
+    EXPECT_EQ(gaveUp, 0);
+    EXPECT_EQ(sendsOf(ModbusFrame::readRequest(1, 40, 1)), WireLink::REPLY_ATTEMPTS);
+    ASSERT_EQ(replies.size(), 13);
+    const std::vector<int> values = valuesTaken();
+    EXPECT_EQ(std::vector<int>(values.end() - 3, values.end()), (std::vector<int>{valueOf(40), valueOf(41), valueOf(42)}));
+}
+
 // A drive that answers writes at once, then takes longer for one (it
 // commits that parameter to its memory): a write is never sent again
 // before the most a reply may take has passed, so one answered within it
