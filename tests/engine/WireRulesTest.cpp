@@ -703,15 +703,16 @@ TEST_F(WireRules, ADriveTurningSlowPutsNoValueInAnotherRequestsReply)
     }
 }
 
-// A prompt drive turns slow and answers one send after the other; the
-// reply to the first send comes spoiled while the third send waits. It
+// A prompt drive turns slow and answers one send after the other. Another
+// node's frame sends the first read of the slow drive out again at once;
+// the reply to its first send comes spoiled while its third send waits. It
 // was the first send's: the third waits on for its own answer for as long
 // as the drive now takes, and the link never gives up while the drive's
 // answers are still coming.
 TEST_F(WireRules, ASpoiledReplyToAnEarlierSendNeverGivesTheLinkUp)
 {
     int slowFrom = 1000000;
-    line = busyDrive([&](qint64, const QByteArray&) -> qint64 { return int(sent.size()) > slowFrom ? 700 : 2; }, true);
+    line = busyDrive([&](qint64, const QByteArray&) -> qint64 { return int(sent.size()) > slowFrom ? 600 : 2; }, true);
     std::vector<int> regs;
     for (int i = 0; i < 10; ++i)
         regs.push_back(30 + i);
@@ -719,15 +720,17 @@ TEST_F(WireRules, ASpoiledReplyToAnEarlierSendNeverGivesTheLinkUp)
     runMs(2000);
     ASSERT_EQ(replies.size(), 10);
     ASSERT_EQ(wire->ReadTimer().TimeoutMs(), WireLink::REPLY_WAIT_MIN_MS);
-    // From the next send on, 700 ms; the reply to that send comes spoiled
-    // while the third send of its request waits.
+    // From the next send on, 600 ms; the reply to that send comes spoiled,
+    // after another node's frame.
     const size_t first = sent.size();
     slowFrom = int(first);
     const Line slow = line;
     line = [&, slow, first](int send, const QByteArray& f) {
         std::vector<Back> back = slow(send, f);
-        if (size_t(send) == first)
+        if (size_t(send) == first) {
             back.front().bytes = withBadCrc(back.front().bytes);
+            back.push_back({5 * MS, ModbusFrame::readReply(0x48, {0x445A, 0x1234})});
+        }
         return back;
     };
     chainReads({40, 41, 42});
