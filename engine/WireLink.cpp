@@ -85,7 +85,12 @@ int WireLink::ReplyTimeoutMs() const
 
 int WireLink::sendTimeoutMs(const Request& r) const
 {
-    return timerFor(r.shape).TimeoutMs() + static_cast<int>(std::ceil(wireMs(r.frame.size(), r.shape.length)));
+    return timerFor(r.shape).TimeoutMs() + wireCeilMs(r);
+}
+
+int WireLink::wireCeilMs(const Request& r) const
+{
+    return static_cast<int>(std::ceil(wireMs(r.frame.size(), r.shape.length)));
 }
 
 const RetransmissionTimer& WireLink::timerFor(const ReplyShape& shape) const
@@ -362,7 +367,10 @@ void WireLink::putOnLine(qint64 now)
     ++f->nSends;
     ++r.nSends;
     r.bOnLine = true;
-    r.nTimeoutAtMs = now + sendTimeoutMs(r);
+    // The last send waits the most a reply may take, whatever the drive
+    // took before: the link never gives up on a drive that answers within it.
+    r.nTimeoutAtMs = now + (r.nSends >= REPLY_ATTEMPTS ? qMax(sendTimeoutMs(r), ReplyWaitMaxMs() + wireCeilMs(r))
+                                                      : sendTimeoutMs(r));
     m_rx.clear();
     m_bRxSinceSend = true;
     m_bSendEchoJudged = false;

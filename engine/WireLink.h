@@ -209,6 +209,8 @@ private:
     RetransmissionTimer& timerFor(const ReplyShape& shape);
     // How long a send of the request waits for its answer.
     int sendTimeoutMs(const Request& r) const;
+    // The wire time of the request and its reply, whole milliseconds.
+    int wireCeilMs(const Request& r) const;
     double wireMs(qsizetype nRequestBytes, int nReplyBytes) const;
 
     CMSComm& m_comm;
