@@ -4,8 +4,8 @@
 // away, busy), whether a sound reply to it (the drive's own reply or
 // refusal, whole and unspoiled) reached the master and when, and whether
 // the drive was late with it (took longer than a second after taking it, or
-// took it late behind a reply of its own that was late); and when the line
-// was lost. The oracles judge the link from this, never from the
+// took it late behind a reply of its own that was late); when the line
+// was lost, and when frames of other nodes went on it. The oracles judge the link from this, never from the
 // link's own bookkeeping.
 #include <QByteArray>
 #include <QtGlobal>
@@ -43,16 +43,12 @@ public:
     void DriveLate(int send) { m_sends[size_t(send)].driveLate = true; }
     void Spoiled(int send, const QByteArray& fault) { m_sends[size_t(send)].fault = fault; }
     void LineLost(qint64 atUs) { m_lineLosses.push_back(atUs); }
+    void OtherFrame(qint64 atUs) { m_otherFrames.push_back(atUs); }
 
     const std::vector<Send>& Sends() const { return m_sends; }
     const std::vector<qint64>& LineLosses() const { return m_lineLosses; }
-    // Whether a sound reply reached the master within the second after the
-    // drive took the send (a request that waited in the drive's queue was
-    // owed from then on).
-    static bool AnsweredInTime(const Send& s)
-    {
-        return s.soundReplyUs >= 0 && s.takenUs >= 0 && s.soundReplyUs - s.takenUs <= 1000000;
-    }
+    // When frames of other nodes went on the line.
+    const std::vector<qint64>& OtherFrames() const { return m_otherFrames; }
     // Whether a sound reply to any send reached the master in (fromUs, toUs].
     bool SoundReplyBetween(qint64 fromUs, qint64 toUs) const
     {
@@ -65,4 +61,5 @@ public:
 private:
     std::vector<Send> m_sends;
     std::vector<qint64> m_lineLosses;
+    std::vector<qint64> m_otherFrames;
 };

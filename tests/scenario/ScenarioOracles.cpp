@@ -326,24 +326,33 @@ QString ScenarioOracles::excuse(const Loss& loss) const
         // identification at the next Online is, is another request).
         while (j + 1 < sends.size() && sends[j + 1].atUs <= at && !startsRequest(sends, j + 1))
             ++j;
-        bool answered = false;
+        bool answered = false;  // a send got a sound reply within the second after it
+        bool everAnswered = false;
+        QString quiet;          // a second after one of its sends with no sound reply at all
         for (size_t k = i; k <= j; ++k) {
-            // A send the drive threw away, busy answering another of the
-            // master's sends, is answered by that reply.
-            answered = answered || LineLog::AnsweredInTime(sends[k]) ||
-                       (sends[k].discarded && m_log.SoundReplyBetween(sends[k].atUs, sends[k].atUs + SECOND));
+            const LineLog::Send& s = sends[k];
+            answered = answered || (s.soundReplyUs >= 0 && s.soundReplyUs - s.atUs <= SECOND);
+            everAnswered = everAnswered || s.soundReplyUs >= 0;
+            const qint64 owedFrom = s.takenUs >= 0 ? s.takenUs : s.atUs;
+            if (quiet.isEmpty() && owedFrom + SECOND <= at && !m_log.SoundReplyBetween(owedFrom, owedFrom + SECOND))
+                quiet = seconds(s.atUs);
             // The drive owed the reply from a second after the send on
             // (the send the late one held up in the drive's queue, too).
-            if (sends[k].driveLate && sends[k].atUs + SECOND <= at && sends[k].atUs >= at - LATE_WINDOW)
-                why = QStringLiteral("the drive answered the send at %1 later than a second").arg(seconds(sends[k].atUs));
+            if (s.driveLate && s.atUs + SECOND <= at && s.atUs >= at - LATE_WINDOW)
+                why = QStringLiteral("the drive answered the send at %1 later than a second").arg(seconds(s.atUs));
         }
         // Only a request the master tried as often as it may: a link called
-        // lost before the master sent again was lost too soon.
+        // lost before the master sent again was lost too soon. Replies to
+        // sends that waited in the drive's queue may come later than a
+        // second after them: while sound replies kept coming within the
+        // second, the drive was working through the master's sends.
         if (!answered && j - i + 1 >= size_t(WireLink::REPLY_ATTEMPTS) && sends[i].atUs + SECOND <= at &&
-            sends[j].atUs >= at - SEND_WINDOW)
-            why = QStringLiteral("none of the %1 sends from %2 on got a sound reply within the second")
+            sends[j].atUs >= at - SEND_WINDOW && (!quiet.isEmpty() || !everAnswered))
+            why = QStringLiteral("none of the %1 sends from %2 on got a sound reply within the second, %3")
                       .arg(j - i + 1)
-                      .arg(seconds(sends[i].atUs));
+                      .arg(seconds(sends[i].atUs))
+                      .arg(everAnswered ? QStringLiteral("and none at all came in the second after the drive took (or was sent) the send at %1").arg(quiet)
+                                        : QStringLiteral("nor ever after"));
         i = j + 1;
     }
     return why;
@@ -382,7 +391,7 @@ QString ScenarioOracles::JudgeLosses(bool bFinal)
         }
         return QStringLiteral("oracle 4: the link was %1 at %2, and nothing excuses it: no line was lost "
                               "shortly before, the drive was never late, and no request went without a sound "
-                              "reply within the second after the drive took it on all its sends; the sends "
+                              "reply on all its sends while the drive was silent for a second; the sends "
                               "around it:\n%3")
                 .arg(loss.verdict, seconds(loss.atUs), sendsAround(loss.atUs));
     }
@@ -482,15 +491,22 @@ QString ScenarioOracles::JudgeStretches(bool bFinal)
 QString ScenarioOracles::judgeStretch(const SlowStretch& st, qint64 endUs)
 {
     const std::vector<LineLog::Send>& sends = m_log.Sends();
+    auto skip = [&](const QString& why) {
+        m_trace.Add("judged", QStringLiteral("slow stretch from %1 not judged: %2").arg(seconds(st.fromUs), why));
+        return QString();
+    };
     for (qint64 lost : m_log.LineLosses())
         if (lost >= st.fromUs - 2 * SECOND && lost < endUs)
-            return {};
+            return skip(QStringLiteral("the line was lost at %1").arg(seconds(lost)));
+    for (qint64 other : m_log.OtherFrames())
+        if (other >= st.fromUs - 2 * SECOND && other < endUs)
+            return skip(QStringLiteral("a frame of another node went on the line at %1").arg(seconds(other)));
     // The reply to the fifth read request answered in the stretch.
     int answered = 0;
     qint64 fifthUs = -1;
     for (size_t i = 0; i < sends.size() && sends[i].atUs < endUs && fifthUs < 0; ++i) {
         if (sends[i].atUs >= st.fromUs - 2 * SECOND && (!sends[i].fault.isEmpty() || sends[i].driveLate))
-            return {};
+            return skip(QStringLiteral("the send at %1 was spoiled or the drive late").arg(seconds(sends[i].atUs)));
         if (sends[i].atUs < st.fromUs || !isRead(sends[i].frame) || !startsRequest(sends, i))
             continue;
         qint64 reply = -1;
@@ -501,14 +517,14 @@ QString ScenarioOracles::judgeStretch(const SlowStretch& st, qint64 endUs)
             fifthUs = reply;
     }
     if (fifthUs < 0)
-        return {};
+        return skip(QStringLiteral("fewer than five reads answered in it"));
     const qint64 from = qMax(st.fromUs + 3 * SECOND, fifthUs);
     int frames = 0;
     int resends = 0;
     QString shown;
     for (size_t i = 0; i < sends.size() && sends[i].atUs < endUs; ++i) {
         if (sends[i].atUs >= st.fromUs - 2 * SECOND && (!sends[i].fault.isEmpty() || sends[i].driveLate))
-            return {};
+            return skip(QStringLiteral("the send at %1 was spoiled or the drive late").arg(seconds(sends[i].atUs)));
         if (sends[i].atUs < from || !isRead(sends[i].frame))
             continue;
         ++frames;
@@ -526,7 +542,7 @@ QString ScenarioOracles::judgeStretch(const SlowStretch& st, qint64 endUs)
         }
     }
     if (frames < 20)
-        return {};
+        return skip(QStringLiteral("%1 read frames from %2 on").arg(frames).arg(seconds(from)));
     ++m_stretchesJudged;
     m_trace.Add("judged", QStringLiteral("slow stretch from %1 (%2 ms): %3 resends among %4 read frames from %5 to %6")
                               .arg(seconds(st.fromUs))

@@ -10,14 +10,14 @@
 // 4. The link is not lost (the link supervision's Lost, or the master
 //    falling silent before the drive is online) while the drive answers
 //    every request within the second after it takes it: only a line lost
-//    shortly before, a request none of whose REPLY_ATTEMPTS sends got a
-//    sound reply within the second after the drive took it, or a drive
-//    that was late (took longer than that second, or took the request
-//    late behind a late reply of its own) excuses it. A request that
-//    waited in the drive's queue behind the master's own earlier sends
-//    was owed only from when the drive took it; a send the drive threw
-//    away, busy, went unanswered only if no sound reply came within the
-//    second after it.
+//    shortly before, a drive that was late (took longer than that second,
+//    or took the request late behind a late reply of its own), or a
+//    request none of whose REPLY_ATTEMPTS sends got a sound reply within
+//    the second after it excuses it; and the last only when no sound reply
+//    at all came in the second after one of its sends, or none of its sends
+//    was ever answered: a drive that queues the master's sends answers
+//    them one after the other, later than a second after the sends that
+//    waited, and is owed nothing more while its replies keep coming.
 // 5. A posted write goes on the line at most REPLY_ATTEMPTS times (how
 //    often each did is kept: WriteSends).
 // 6. While the drive stays slow in a slow stretch, from the later of its
@@ -25,7 +25,8 @@
 //    one read frame in ten sent is a resend; judged at the stretch's end,
 //    on stretches with at least 20 read frames so judged and in which no
 //    fault spoiled a frame (a lost request, a spoiled or late reply, a
-//    late drive, a lost line) from two seconds before the stretch on.
+//    late drive, a lost line, a frame of another node) from two seconds
+//    before the stretch on: it judges the link's timer, not the faults.
 //    Writes are timed apart, and too few to follow the drive.
 //
 // Each check returns the failure as text, empty when it holds.

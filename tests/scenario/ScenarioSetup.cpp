@@ -52,19 +52,22 @@ void ScenarioSetup::drawLaterKinds(ScenarioRandom random, ScenarioSetup& s)
     if (!random.chance(550))
         return;
     s.discardsWhenBusy = random.chance(400);
-    if (random.chance(500)) {
+    if (random.chance(650)) {
         // Prompt, then slow for a stretch (some long enough to judge a
         // slow time near the second), then prompt again.
         qint64 at = random.between(1, 15) * SECOND;
         for (int n = random.between(1, 3); n > 0 && at < s.durationS * SECOND; --n) {
             SlowStretch stretch;
             stretch.fromUs = at;
-            stretch.toUs = at + (random.chance(750) ? random.between(3000, 10000) : random.between(12000, 30000)) * 1000LL;
+            stretch.toUs = at + (random.chance(400) ? random.between(3000, 10000) : random.between(20000, 45000)) * 1000LL;
             stretch.delayMs = random.chance(400) ? random.pick(std::vector<int>{600, 900, 950}) : random.between(150, 950);
             s.stretches.append(stretch);
             at = stretch.toUs + random.between(2, 20) * SECOND;
         }
         s.stretchJitterMs = random.pick(std::vector<int>{0, 10, 30});
+        // Half of them with no other fault about, so that the resend rate
+        // is judged on them.
+        s.cleanStretches = random.chance(600);
     }
     if (random.chance(250)) {
         s.longReadAbove = random.pick(std::vector<int>{4, 8, 16});
@@ -83,6 +86,20 @@ void ScenarioSetup::drawLaterKinds(ScenarioRandom random, ScenarioSetup& s)
         if (s.faultPerMille == 0)
             s.faultPerMille = random.pick(std::vector<int>{10, 30, 60});
     }
+}
+
+bool ScenarioSetup::FaultsAt(qint64 atUs) const
+{
+    return CleanUntil(atUs) < 0;
+}
+
+qint64 ScenarioSetup::CleanUntil(qint64 atUs) const
+{
+    if (cleanStretches)
+        for (const SlowStretch& st : stretches)
+            if (atUs >= st.fromUs - 2000000 && atUs < st.toUs)
+                return st.toUs;
+    return -1;
 }
 
 const SlowStretch* ScenarioSetup::StretchAt(qint64 atUs) const
@@ -142,6 +159,8 @@ QString ScenarioSetup::Describe() const
         later << QStringLiteral("slow %1 ms from %2 s to %3 s").arg(st.delayMs).arg(st.fromUs / 1e6).arg(st.toUs / 1e6);
     if (!stretches.isEmpty() && stretchJitterMs > 0)
         later << QStringLiteral("stretch jitter %1 ms").arg(stretchJitterMs);
+    if (cleanStretches)
+        later << QStringLiteral("no fault about the stretches");
     if (longReadAbove > 0)
         later << QStringLiteral("reads of more than %1 registers %2 ms").arg(longReadAbove).arg(longReadMs);
     if (slowWritesMs > 0)

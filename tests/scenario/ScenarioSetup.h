@@ -74,6 +74,7 @@ struct ScenarioSetup
     bool discardsWhenBusy = false;  // else requests that come while it is busy wait their turn
     QList<SlowStretch> stretches;   // slow stretches, in time order
     int stretchJitterMs = 0;
+    bool cleanStretches = false;    // no fault (spoiled frame, lost line, frame of another node) from two seconds before a stretch to its end
     int longReadAbove = 0;          // reads of more than this many registers (0: none) ...
     int longReadMs = 0;             // ... take this long
     int slowWritesMs = 0;           // writes take this long (0: as the drive's other requests)
@@ -88,6 +89,10 @@ struct ScenarioSetup
 
     // The slow stretch at that time, or null.
     const SlowStretch* StretchAt(qint64 atUs) const;
+    // Whether frames may be spoiled at that time.
+    bool FaultsAt(qint64 atUs) const;
+    // When the stretch free of faults about that time ends (-1: none).
+    qint64 CleanUntil(qint64 atUs) const;
     bool Has(LineFault fault) const { return faults.contains(fault); }
     int BitsPerChar() const { return 1 + 8 + (parity == 'N' ? 0 : 1) + 1; }
     // Microseconds one character takes on the line.

@@ -76,7 +76,7 @@ void ScenarioWire::onMasterWrite(const QByteArray& frame)
     const bool resendOfLate = m_lateFrame == frame;
     if (!resendOfLate)
         m_lateFrame.clear();
-    if (kinds > 0 && m_random.chance(m_setup.faultPerMille)) {
+    if (kinds > 0 && m_setup.FaultsAt(now) && m_random.chance(m_setup.faultPerMille)) {
         const int k = m_random.between(0, kinds - 1);
         if (k < m_replyFaults.size() && m_replyFaults[k] == LineFault::LateReply && resendOfLate) {
             // No second late reply for the same request.
@@ -384,13 +384,20 @@ void ScenarioWire::driveAnswers(const Received& r, std::optional<LineFault> faul
         m_log.DriveLate(r.send);
     const quint64 session = m_line.Session();
     const int send = r.send;
-    if (sound)
-        m_time.schedule(reached, [this, session, send] {
-            if (m_line.IsOpen() && m_line.Session() == session)
-                m_log.SoundReply(send, m_time.NowUs());
-        });
+    auto logSound = [this, sound, session, send] {
+        if (sound && m_line.IsOpen() && m_line.Session() == session)
+            m_log.SoundReply(send, m_time.NowUs());
+    };
     // One request at a time: the next once this reply is on the line.
-    m_time.schedule(wireEnd, [this] { driveTakesNext(); });
+    if (reached == wireEnd) {
+        m_time.schedule(wireEnd, [this, logSound] {
+            logSound();
+            driveTakesNext();
+        });
+    } else {
+        m_time.schedule(reached, logSound);
+        m_time.schedule(wireEnd, [this] { driveTakesNext(); });
+    }
 }
 
 qint64 ScenarioWire::transmit(const QList<Piece>& pieces, qint64* wireEndUs)
@@ -419,6 +426,12 @@ void ScenarioWire::StartLineFaults(qint64 untilUs)
 
 void ScenarioWire::unsolicitedFrame(qint64 untilUs)
 {
+    if (const qint64 clean = m_setup.CleanUntil(m_time.NowUs()); clean >= 0) {
+        // Not about a stretch kept free of faults: once it is over.
+        m_time.schedule(clean + 300 * MS, [this, untilUs] { unsolicitedFrame(untilUs); });
+        return;
+    }
+    m_log.OtherFrame(m_time.NowUs());
     // A request to another node, or another node's reply.
     const int node = (m_drive.Node() + m_random.between(1, 245)) % 247 + 1;
     QByteArray frame;
@@ -438,6 +451,11 @@ void ScenarioWire::unsolicitedFrame(qint64 untilUs)
 
 void ScenarioWire::loseLine(qint64 untilUs)
 {
+    if (const qint64 clean = m_setup.CleanUntil(m_time.NowUs()); clean >= 0) {
+        // Not about a stretch kept free of faults: once it is over.
+        m_time.schedule(clean + 500 * MS, [this, untilUs] { loseLine(untilUs); });
+        return;
+    }
     m_trace.Add("fault", QStringLiteral("the port goes away"));
     m_log.LineLost(m_time.NowUs());
     m_line.Lose();
