@@ -404,7 +404,9 @@ qint64 WireLink::frameUntil(const LineFrame& f)
     // unanswered may be answered up to the drive's present reply time
     // after the answer before it, with room for its reply times to vary.
     const RetransmissionTimer& timer = timerFor(f.shape);
-    const double usual = timer.Measured() ? timer.ReplyTimeMs() + wireMs(f.frame.size(), f.shape.length) : 0;
+    // The drive's usual time covers how much its reply times vary (the
+    // most a reply may take, until one has been measured).
+    const double usual = timer.ReplyTimeMs() + wireMs(f.frame.size(), f.shape.length);
     const qint64 each = qMax<qint64>(f.nDriveMs, static_cast<qint64>(std::ceil(usual)));
     const qint64 room = qMax<qint64>(REPLY_SPREAD_MS, each / 8);
     return f.nLastAnswerMs + (f.nSends - f.nAnswers) * (each + room);
@@ -423,7 +425,9 @@ void WireLink::noteAnswer(LineFrame& f, qint64 now)
     // The first answer may be the first send's: the drive may now take as
     // long as since then. Later answers come one reply time apart.
     const qint64 took = f.nFirstAnswerMs < 0 ? now - f.nFirstSendMs : now - f.nLastAnswerMs;
-    f.nDriveMs = qMin<qint64>(qMax(f.nDriveMs, took), 2 * ReplyWaitMaxMs());
+    // A drive slower than the most a reply may take is not served.
+    f.nDriveMs = qMin<qint64>(qMax(f.nDriveMs, took),
+                              ReplyWaitMaxMs() + static_cast<qint64>(std::ceil(wireMs(f.frame.size(), f.shape.length))));
     if (f.nFirstAnswerMs < 0)
         f.nFirstAnswerMs = now;
     f.nLastAnswerMs = now;

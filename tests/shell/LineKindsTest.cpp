@@ -133,10 +133,17 @@ TEST_P(LostRepliesNowAndThen, AReplyLostNowAndThenCostsNoLinkLoss)
         drive->clearLog();
         const int cycles = engine->PollCycles();
         c.start();
-        ASSERT_FALSE(spinUntil([&] { return sawBox(app().m_strMsgReconnect) || frame()->m_bOnline != 1; }, 6000))
-            << qPrintable(boxTexts());
-        EXPECT_GE(lostRepliesTo(0x03) + droppedRequests(), 10) << "too few losses to tell";
-        EXPECT_GE(engine->PollCycles(), cycles + 3) << "polling stalled";
+        // Until ten losses and three poll cycles have been seen, or the
+        // link was given up.
+        const auto linkGone = [&] { return sawBox(app().m_strMsgReconnect) || frame()->m_bOnline != 1; };
+        ASSERT_TRUE(spinUntil(
+            [&] {
+                return linkGone() ||
+                       (lostRepliesTo(0x03) + droppedRequests() >= 10 && engine->PollCycles() >= cycles + 3);
+            },
+            WAIT_LIMIT_MS))
+            << "polling stalled";
+        ASSERT_FALSE(linkGone()) << qPrintable(boxTexts());
         EXPECT_TRUE(valuesAreTheDrives());
         EXPECT_TRUE(shell->ui.boxes().isEmpty()) << qPrintable(boxTexts());
         drive->clearFaults();
