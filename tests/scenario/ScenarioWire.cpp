@@ -62,6 +62,13 @@ void ScenarioWire::onMasterWrite(const QByteArray& frame)
     m_trace.Add("master", QStringLiteral("send #%1").arg(send), frame);
     const QByteArray echo = echoOf(frame);
     ++m_framesOnLine;
+    if (m_txSend >= 0 && now >= m_txFromUs && now < m_txFreeUs) {
+        // Two transmitters on a two-wire line at once: the reply on its way
+        // is spoiled, whatever the adapter then hands on.
+        m_collided.insert(m_txSend);
+        m_log.Spoiled(m_txSend, "met the master's next send on the line");
+        m_trace.Add("fault", QStringLiteral("send #%1 goes out over the reply to send #%2").arg(send).arg(m_txSend));
+    }
     if (!echo.isEmpty())
         feed(now, echo);
 
@@ -379,13 +386,13 @@ void ScenarioWire::driveAnswers(const Received& r, std::optional<LineFault> faul
                                                                                                : QStringLiteral(", ") + what),
                 a.reply);
     qint64 wireEnd = 0;
-    const qint64 reached = transmit(pieces, &wireEnd);
+    const qint64 reached = transmit(pieces, &wireEnd, r.send);
     if (r.late || wireEnd - r.takenUs > SECOND)
         m_log.DriveLate(r.send);
     const quint64 session = m_line.Session();
     const int send = r.send;
     auto logSound = [this, sound, session, send] {
-        if (sound && m_line.IsOpen() && m_line.Session() == session)
+        if (sound && !m_collided.contains(send) && m_line.IsOpen() && m_line.Session() == session)
             m_log.SoundReply(send, m_time.NowUs());
     };
     // One request at a time: the next once this reply is on the line.
@@ -400,9 +407,11 @@ void ScenarioWire::driveAnswers(const Received& r, std::optional<LineFault> faul
     }
 }
 
-qint64 ScenarioWire::transmit(const QList<Piece>& pieces, qint64* wireEndUs)
+qint64 ScenarioWire::transmit(const QList<Piece>& pieces, qint64* wireEndUs, int send)
 {
     qint64 t = qMax(m_time.NowUs(), m_txFreeUs);
+    m_txFromUs = t;
+    m_txSend = send;
     qint64 reached = t;
     for (const Piece& p : pieces) {
         t += p.gapBeforeUs;

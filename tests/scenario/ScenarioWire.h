@@ -63,7 +63,8 @@ private:
     // The drive side puts the pieces on the line once it is free; the time
     // the last byte has come off the line (*wireEndUs) and reached the
     // master at the latest (returned).
-    qint64 transmit(const QList<Piece>& pieces, qint64* wireEndUs = nullptr);
+    // send: the master's send the pieces answer (-1: none).
+    qint64 transmit(const QList<Piece>& pieces, qint64* wireEndUs = nullptr, int send = -1);
     qint64 wireUs(qsizetype bytes) const { return m_setup.paced ? bytes * m_setup.CharUs() : 0; }
     static int replyLength(const QByteArray& request);
     void unsolicitedFrame(qint64 untilUs);
@@ -88,6 +89,9 @@ private:
     quint64 m_heldSession = 0;
     bool m_tickPending = false;
     qint64 m_txFreeUs = 0;            // the drive side's transmitter is free from then on
+    qint64 m_txFromUs = 0;            // ... and busy since then
+    int m_txSend = -1;                // the send whose reply it puts on the line
+    QSet<int> m_collided;             // sends whose reply met a frame of the master's on the line
     int m_framesOnLine = 0;
     QSet<quint64> m_sessionsWithRead; // line sessions whose first read has gone out
 };
