@@ -409,7 +409,13 @@ qint64 WireLink::frameUntil(const LineFrame& f)
     const double usual = timer.ReplyTimeMs() + wireMs(f.frame.size(), f.shape.length);
     const qint64 each = qMax<qint64>(f.nDriveMs, static_cast<qint64>(std::ceil(usual)));
     const qint64 room = qMax<qint64>(REPLY_SPREAD_MS, each / 8);
-    return f.nLastAnswerMs + (f.nSends - f.nAnswers) * (each + room);
+    // The drive takes each send once it has answered the one before, and
+    // answers it within the most a reply may take: the last send's reply
+    // comes within that for each send after it went out (the replies to
+    // sends made while the port was closed never come at all).
+    const qint64 wire = static_cast<qint64>(std::ceil(wireMs(f.frame.size(), f.shape.length)));
+    const qint64 latest = f.nLastSendMs + f.nSends * (ReplyWaitMaxMs() + wire + room);
+    return qMin(latest, f.nLastAnswerMs + (f.nSends - f.nAnswers) * (each + room));
 }
 
 qint64 WireLink::lateUntil(const LineFrame& f) const
@@ -425,9 +431,7 @@ void WireLink::noteAnswer(LineFrame& f, qint64 now)
     // The first answer may be the first send's: the drive may now take as
     // long as since then. Later answers come one reply time apart.
     const qint64 took = f.nFirstAnswerMs < 0 ? now - f.nFirstSendMs : now - f.nLastAnswerMs;
-    // A drive slower than the most a reply may take is not served.
-    f.nDriveMs = qMin<qint64>(qMax(f.nDriveMs, took),
-                              ReplyWaitMaxMs() + static_cast<qint64>(std::ceil(wireMs(f.frame.size(), f.shape.length))));
+    f.nDriveMs = qMin<qint64>(qMax(f.nDriveMs, took), 2 * ReplyWaitMaxMs());
     if (f.nFirstAnswerMs < 0)
         f.nFirstAnswerMs = now;
     f.nLastAnswerMs = now;

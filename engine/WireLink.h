@@ -55,11 +55,11 @@ public:
     // ceiling is the second without a reply after which the link
     // supervision counts the link lost, and the wait until a reply has
     // been measured.
-    static constexpr int REPLY_WAIT_MIN_MS = 200;
+    static constexpr int REPLY_WAIT_MIN_MS = 150;
     static constexpr int REPLY_WAIT_MAX_MS = 1000;
     // Room beyond the drive's present reply time for the next reply to a
     // frame sent more than once (at least this, or an eighth of that time).
-    static constexpr int REPLY_SPREAD_MS = 20;
+    static constexpr int REPLY_SPREAD_MS = 10;
     // A request given up or cut off may still be answered this late (twice
     // the second of the link supervision) after its last send: its reply is
     // dropped, never taken for a later request's.
@@ -222,7 +222,8 @@ private:
     int m_nNodeAddress = 1;
     quint64 m_nLastRequestId = 0;
     std::optional<Request> m_req;
-    // Frames replies may still come for, at most one of each reply shape.
+    // Frames replies may still come for: while one is on the port's device,
+    // it is the only one (it holds every other request back).
     std::vector<LineFrame> m_frames;
     RetransmissionTimer m_readTimer;
     RetransmissionTimer m_writeTimer;

@@ -210,12 +210,12 @@ TEST_F(WireRules, AReplyAnswersItsSendHoweverSoonItCame)
 }
 
 // The wait for an answer follows the drive: a second until a reply has
-// been measured, then about a quarter of a second for a prompt drive, so
-// that a lost reply costs little. A request answered on its second send
+// been measured, then the floor for a prompt drive, so that a lost reply
+// costs about a third of a second in all. A request answered on its second send
 // may have been answered on its first by a drive that has just turned
 // slow: the next waits for the reply to the other send as long as the
 // answer took after the first send, and no longer. The link never gives up.
-TEST_F(WireRules, ALostReplyToAPromptDriveCostsAQuarterOfASecond)
+TEST_F(WireRules, ALostReplyToAPromptDriveCostsAThirdOfASecond)
 {
     line = [](int send, const QByteArray& f) {
         if (send == 0 || send == 30)
