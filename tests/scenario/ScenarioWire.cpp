@@ -81,12 +81,18 @@ void ScenarioWire::onMasterWrite(const QByteArray& frame)
     // late on two sends of one request is more than the master can tell
     // from the reply to the request after it).
     const bool resendOfLate = m_lateFrame == frame;
+    const bool resend = m_lastFrame == frame;
+    m_lastFrame = frame;
     if (!resendOfLate)
         m_lateFrame.clear();
     if (kinds > 0 && m_setup.FaultsAt(now) && m_random.chance(m_setup.faultPerMille)) {
         const int k = m_random.between(0, kinds - 1);
-        if (k < m_replyFaults.size() && m_replyFaults[k] == LineFault::LateReply && resendOfLate) {
-            // No second late reply for the same request.
+        if (k < m_replyFaults.size() && m_replyFaults[k] == LineFault::LateReply && (resendOfLate || resend)) {
+            // No second late reply for the same request, and none to a
+            // resend: a drive that answered a request's first send in its
+            // time and is more than a second late with the next has
+            // changed its time more than the master can tell from the
+            // reply before.
         } else if (k == m_replyFaults.size()) {
             m_trace.Add("fault", QStringLiteral("the drive never gets send #%1").arg(send));
             m_log.Spoiled(send, "lost on its way");

@@ -81,6 +81,7 @@ private:
 
     QList<LineFault> m_replyFaults;    // the faults of the setup that spoil a reply
     QHash<int, LineFault> m_faultOf;  // sends whose reply is spoiled
+    QByteArray m_lastFrame;           // the frame of the last send
     QByteArray m_lateFrame;           // the frame of the last send, when its reply comes late
     QList<Received> m_queue;          // requests the drive has yet to take
     bool m_driveBusy = false;
