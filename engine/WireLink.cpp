@@ -312,8 +312,11 @@ void WireLink::trySend(qint64 now)
     for (LineFrame& f : m_frames) {
         if (f.nRequest == r.nId)
             continue;
-        if (!f.bAnswered && f.frame == r.frame && f.strDevice == device()) {
+        if (!f.bAnswered && f.frame == r.frame && f.strDevice == device() &&
+            f.shape.function == FC_READ_HOLDING_REGISTERS) {
             // The same question again: a reply to either send answers it.
+            // A write asked again is carried out after it was asked: only
+            // its own send's reply confirms it.
             f.nRequest = r.nId;
             continue;
         }
@@ -560,8 +563,9 @@ void WireLink::credit(size_t nFrame, int nStart, int nLength, bool bRefusal, qin
     const bool awaited = m_req && m_req->nId == f.nRequest;
     // Whether the line echoes, as the first answer after a send shows: a
     // copy of the frame came before it. A lone copy of a single write
-    // shows nothing.
-    if (awaited && m_bRxSinceSend && !m_bSendEchoJudged) {
+    // shows nothing, nor does one after an earlier send still unanswered
+    // (the drive's reply to that send, spoiled or not, is such a copy).
+    if (awaited && m_bRxSinceSend && !m_bSendEchoJudged && f.nAnswers >= f.nSends - 1) {
         const auto before = EchoFilter::Leading(bytesOf(m_rx), nStart, f.frame);
         if (m_nEchoTaken > 0 || (before && before->Sure()))
             judgeEcho(true);

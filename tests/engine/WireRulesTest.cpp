@@ -776,6 +776,38 @@ TEST_F(WireRules, AWriteTheDriveTakesLongerForGoesOutOnceWithinTheSecond)
     }
 }
 
+// A single write the drive commits slowly goes out twice; the reply to
+// its first send comes spoiled, in one stretch with the reply to the
+// second. That spoiled copy of the frame is no echo: the line is not taken
+// for one that echoes, and the writes after it are answered by their
+// replies, once each.
+TEST_F(WireRules, TwoRepliesToAWriteInOneStretchAreNoEcho)
+{
+    const QByteArray slow = ModbusFrame::writeSingleRequest(1, 0x0147, 0x40);
+    line = [&](int send, const QByteArray& f) {
+        if (f != slow)
+            return std::vector<Back>{{3 * MS, replyTo(f)}};
+        if (send == 1)
+            return std::vector<Back>{};  // committing, both replies come with the resend's
+        return std::vector<Back>{{150 * MS, withBadCrc(f) + f}};
+    };
+    QList<QByteArray> asked{ModbusFrame::readRequest(1, 10, 1), slow};
+    for (int i = 0; i < 5; ++i)
+        asked << ModbusFrame::writeSingleRequest(1, 200 + i, i);
+    int at = 0;
+    next = [&] {
+        if (at < asked.size())
+            send(asked[at++]);
+    };
+    next();
+    runMs(10000);
+    EXPECT_EQ(replies.size(), asked.size());
+    EXPECT_EQ(sendsOf(slow), 2);
+    EXPECT_EQ(sent.size(), size_t(asked.size() + 1)) << "a write went out again";
+    EXPECT_EQ(gaveUp, 0);
+    EXPECT_NE(wire->LineEcho(), WireLink::Echo::Echoes);
+}
+
 // An adapter that holds what comes and hands it on in one stretch: the
 // late reply to a read the link no longer waits for, then a stray byte and
 // the echo of the single write just sent. The drive refused the write, or
