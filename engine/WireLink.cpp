@@ -216,7 +216,7 @@ WireLink::Judged WireLink::judgeSend(qint64 now)
             if (ours) {
                 LineFrame& f = *current();
                 noteAnswer(f, now);
-                const qint64 next = f.nDriveMs + qMax<qint64>(REPLY_SPREAD_MS, f.nDriveMs / 8) +
+                const qint64 next = f.nDriveMs + roomFor(f.nDriveMs) +
                                     static_cast<qint64>(std::ceil(wireMs(f.frame.size(), f.shape.length)));
                 m_req->nTimeoutAtMs = qMax(m_req->nTimeoutAtMs, now + qMax<qint64>(sendTimeoutMs(*m_req), next));
             }
@@ -411,7 +411,7 @@ qint64 WireLink::frameUntil(const LineFrame& f)
     // most a reply may take, until one has been measured).
     const double usual = timer.ReplyTimeMs() + wireMs(f.frame.size(), f.shape.length);
     const qint64 each = qMax<qint64>(f.nDriveMs, static_cast<qint64>(std::ceil(usual)));
-    const qint64 room = qMax<qint64>(REPLY_SPREAD_MS, each / 8);
+    const qint64 room = roomFor(each);
     // The drive takes each send once it has answered the one before, and
     // answers it within the most a reply may take: the last send's reply
     // comes within that for each send after it went out (the replies to
@@ -419,6 +419,13 @@ qint64 WireLink::frameUntil(const LineFrame& f)
     const qint64 wire = static_cast<qint64>(std::ceil(wireMs(f.frame.size(), f.shape.length)));
     const qint64 latest = f.nLastSendMs + f.nSends * (ReplyWaitMaxMs() + wire + room);
     return qMin(latest, f.nLastAnswerMs + (f.nSends - f.nAnswers) * (each + room));
+}
+
+qint64 WireLink::roomFor(qint64 nReplyMs)
+{
+    // A drive's reply times vary from one request to the next by a share
+    // of themselves (a quarter covers most drives' jitter).
+    return qMax<qint64>(REPLY_SPREAD_MS, nReplyMs / 4);
 }
 
 qint64 WireLink::lateUntil(const LineFrame& f) const

@@ -58,7 +58,7 @@ public:
     static constexpr int REPLY_WAIT_MIN_MS = 150;
     static constexpr int REPLY_WAIT_MAX_MS = 1000;
     // Room beyond the drive's present reply time for the next reply to a
-    // frame sent more than once (at least this, or an eighth of that time).
+    // frame sent more than once (at least this, or a quarter of that time).
     static constexpr int REPLY_SPREAD_MS = 10;
     // A request given up or cut off may still be answered this late (twice
     // the second of the link supervision) after its last send: its reply is
@@ -194,6 +194,8 @@ private:
     int echoEnd();
     // When replies to the frame no longer come (0: now).
     qint64 frameUntil(const LineFrame& f);
+    // Room beyond a reply time for the next reply.
+    static qint64 roomFor(qint64 nReplyMs);
     // When replies to a frame no answer has come for no longer come.
     qint64 lateUntil(const LineFrame& f) const;
     // An answer to the frame came now.

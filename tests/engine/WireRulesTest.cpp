@@ -240,7 +240,7 @@ TEST_F(WireRules, ALostReplyToAPromptDriveCostsAThirdOfASecond)
     const qint64 answered = answeredAtUs[29];
     const qint64 took = answered - sent[30].first;
     EXPECT_GE(sent[32].first, answered + took);
-    EXPECT_LE(sent[32].first, answered + took + qMax<qint64>(WireLink::REPLY_SPREAD_MS * MS, took / 8) + 2 * MS);
+    EXPECT_LE(sent[32].first, answered + took + qMax<qint64>(WireLink::REPLY_SPREAD_MS * MS, took / 4) + 2 * MS);
 }
 
 // Reads answered in a few milliseconds and writes in a few hundred: the
