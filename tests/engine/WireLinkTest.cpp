@@ -455,17 +455,12 @@ TEST_F(Wire, ALateReplyIsNeverCreditedToTheNextRequest)
 }
 
 // A lossy line: every third reply spoiled or replaced. A reply from our
-// node that came spoiled answers its send, so the read goes out again as
-// soon as the line is quiet, not after the time-out; bytes in its place that
-// are no reply from our node (another node's frame, noise) answer nothing,
-// and the read goes out again after the time-out, which has followed the
-// prompt drive down to its floor. Each costs one resend, and every value
-// taken is its own register's.
+// node that came spoiled, or bytes of its length in its place (another
+// node's frame, noise), send the read again as soon as the line is quiet,
+// not after the time-out. Each costs one resend, and every value taken is
+// its own register's.
 TEST_F(Wire, AReplySpoiledOrReplacedCostsOneResend)
 {
-    // A resend answered later than the drive's usual time (behind the rest
-    // of a reply cut short) holds the next read until the other send's
-    // reply can no longer come, twice the most a reply may take.
     const struct
     {
         const char* name;
