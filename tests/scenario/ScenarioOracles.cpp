@@ -22,9 +22,11 @@ constexpr qint64 JUDGE_AFTER = 5 * SECOND;
 // found silent).
 constexpr qint64 LINE_LOSS_WINDOW = 4 * SECOND;
 constexpr qint64 LATE_WINDOW = 4500000;
-constexpr qint64 SEND_WINDOW = 5 * SECOND;
+// The last send waits up to a second, and a reply cut short is judged
+// after 200 ms of quiet line: then the looks until the master is found silent.
+constexpr qint64 SEND_WINDOW = 6 * SECOND;
 // The sends a report of a lost link shows before it.
-constexpr qint64 REPORT_WINDOW = 6 * SECOND;
+constexpr qint64 REPORT_WINDOW = 7 * SECOND;
 
 QString hex(const QByteArray& bytes)
 {

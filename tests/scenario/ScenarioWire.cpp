@@ -62,13 +62,10 @@ void ScenarioWire::onMasterWrite(const QByteArray& frame)
     m_trace.Add("master", QStringLiteral("send #%1").arg(send), frame);
     const QByteArray echo = echoOf(frame);
     ++m_framesOnLine;
-    if (m_txSend >= 0 && now >= m_txFromUs && now < m_txFreeUs) {
-        // Two transmitters on a two-wire line at once: the reply on its way
-        // is spoiled, whatever the adapter then hands on.
-        m_collided.insert(m_txSend);
-        m_log.Spoiled(m_txSend, "met the master's next send on the line");
-        m_trace.Add("fault", QStringLiteral("send #%1 goes out over the reply to send #%2").arg(send).arg(m_txSend));
-    }
+    if (m_txSend >= 0 && now >= m_txFromUs && now < m_txFreeUs)
+        collided(m_txSend, send);
+    m_masterBusyUntilUs = now + wireUs(frame.size());
+    m_masterSend = send;
     if (!echo.isEmpty())
         feed(now, echo);
 
@@ -413,11 +410,22 @@ void ScenarioWire::driveAnswers(const Received& r, std::optional<LineFault> faul
     }
 }
 
+void ScenarioWire::collided(int replyTo, int send)
+{
+    // Two transmitters on a two-wire line at once: the reply is spoiled,
+    // whatever the adapter then hands on.
+    m_collided.insert(replyTo);
+    m_log.Spoiled(replyTo, "met a send of the master's on the line");
+    m_trace.Add("fault", QStringLiteral("send #%1 and the reply to send #%2 on the line at once").arg(send).arg(replyTo));
+}
+
 qint64 ScenarioWire::transmit(const QList<Piece>& pieces, qint64* wireEndUs, int send)
 {
     qint64 t = qMax(m_time.NowUs(), m_txFreeUs);
     m_txFromUs = t;
     m_txSend = send;
+    if (send >= 0 && t < m_masterBusyUntilUs)
+        collided(send, m_masterSend);
     qint64 reached = t;
     for (const Piece& p : pieces) {
         t += p.gapBeforeUs;
