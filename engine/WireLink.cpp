@@ -519,8 +519,12 @@ void WireLink::takeByte(BYTE b, qint64 now)
                 // A single write's reply is a copy of its frame, as is its
                 // echo. After another copy it is the reply; alone, it is the
                 // echo on a line that echoes, and the reply is still to come.
+                // The copy before it: whole, or stopped short right where
+                // this one begins (bytes of another frame that happen to
+                // begin like ours are no copy).
                 const auto before = EchoFilter::Leading(bytesOf(m_rx), start, f.frame);
-                if (m_nEchoTaken == 0 && !(before && before->Sure()) && LineEcho() == Echo::Echoes) {
+                const bool copyBefore = before && (before->bWhole || (before->Sure() && before->nEnd == start));
+                if (m_nEchoTaken == 0 && !copyBefore && LineEcho() == Echo::Echoes) {
                     m_nEchoTaken = sizeOf(m_rx);
                     return;
                 }

@@ -855,6 +855,31 @@ TEST_F(WireRules, AnEchoHandedOnBehindALateReplyNeverConfirmsAWrite)
     }
 }
 
+// On an echoing line another node's request comes in one stretch with the
+// echo of our single write; its bytes happen to begin like our frame (our
+// node, the write's function, the register's high byte). They are no copy
+// of it: the echo behind them never confirms the write the drive refused.
+TEST_F(WireRules, AnotherFrameBeginningLikeOursIsNoEchoBeforeAWritesReply)
+{
+    const QByteArray write = ModbusFrame::writeSingleRequest(1, 0x0069 + 1, 0x24A8);
+    const QByteArray other = ModbusFrame::readRequest(0xD6, 0x0106 + 1, 15);
+    ASSERT_EQ(other.mid(2, 3), write.left(3));
+    line = [&](int, const QByteArray& f) {
+        if (f == write)
+            return std::vector<Back>{{0, other + f}, {5 * MS, ModbusFrame::exceptionReply(1, 0x06, 3)}};
+        return std::vector<Back>{{0, f}, {5 * MS, replyTo(f)}};
+    };
+    chainReads({10, 11, 12});
+    runMs(1000);
+    ASSERT_EQ(wire->LineEcho(), WireLink::Echo::Echoes);
+    next = nullptr;
+    replies.clear();
+    send(write);
+    runMs(3000);
+    EXPECT_TRUE(replies.isEmpty()) << "the echo was taken for the write's reply";
+    EXPECT_EQ(exceptions.size(), 1);
+}
+
 // The time-out of each send, read off the line: a second until a reply
 // has been measured (the ceiling bounds every wait); after prompt replies
 // the floor; doubled after each send that went unanswered, and kept
