@@ -213,13 +213,9 @@ WireLink::Judged WireLink::judgeSend(qint64 now)
             // The reply to an earlier send, spoiled: the drive answers the
             // sends in turn, and the last one's answer is still to come,
             // up to the drive's present reply time after this one.
-            if (ours) {
-                LineFrame& f = *current();
-                noteAnswer(f, now);
-                const qint64 next = f.nDriveMs + roomFor(f.nDriveMs) +
-                                    static_cast<qint64>(std::ceil(wireMs(f.frame.size(), f.shape.length)));
-                m_req->nTimeoutAtMs = qMax(m_req->nTimeoutAtMs, now + qMax<qint64>(sendTimeoutMs(*m_req), next));
-            }
+            if (ours)
+                noteAnswer(*current(), now);
+            waitOnAfterEarlierReply(now);
             dropReceived();
             wake(m_req->nTimeoutAtMs);
             return Judged::Waiting;
@@ -234,12 +230,14 @@ WireLink::Judged WireLink::judgeSend(qint64 now)
     // first bytes most), or another node's frame. The request goes out
     // again at once, but for its last send, which waits for a sound answer;
     // the send stays unanswered.
-    if (r.nSends < REPLY_ATTEMPTS && foreignBytes(from) >= r.shape.length) {
+    if (foreignBytes(from) >= r.shape.length) {
         const qint64 quietAt = m_nLastByteMs + SEND_DELAY_MS;
         if (now >= quietAt) {
             // While an earlier send is unanswered they may as well have
             // been its reply: the last send waits on.
-            if (!earlierSendUnanswered())
+            if (earlierSendUnanswered())
+                waitOnAfterEarlierReply(now);
+            else if (r.nSends < REPLY_ATTEMPTS)
                 return sendFailed(now);
             dropReceived();
         } else if (quietAt < r.nTimeoutAtMs) {
@@ -272,6 +270,17 @@ int WireLink::foreignBytes(int from) const
         ++i;
     }
     return count;
+}
+
+void WireLink::waitOnAfterEarlierReply(qint64 now)
+{
+    // The drive answers the sends in turn: the last send's answer may come
+    // up to the drive's present reply time after this one (as long as since
+    // the first send, while no answer has come).
+    const LineFrame& f = *current();
+    const qint64 driveMs = f.nAnswers > 0 ? f.nDriveMs : qMin<qint64>(now - f.nFirstSendMs, 2 * ReplyWaitMaxMs());
+    const qint64 next = driveMs + roomFor(driveMs) + wireCeilMs(*m_req);
+    m_req->nTimeoutAtMs = qMax(m_req->nTimeoutAtMs, now + qMax<qint64>(sendTimeoutMs(*m_req), next));
 }
 
 bool WireLink::earlierSendUnanswered()

@@ -180,6 +180,9 @@ private:
     // The frame of the request on the line has a send before the last one
     // that no answer came for.
     bool earlierSendUnanswered();
+    // Bytes that may be the reply to an earlier send came: the last send
+    // waits on for the drive's present reply time after them.
+    void waitOnAfterEarlierReply(qint64 now);
     // What came since the send has been judged: nothing of it is looked at again.
     void dropReceived();
     // What came after our echo that is not our frame: how many bytes.

@@ -742,6 +742,38 @@ TEST_F(WireRules, ASpoiledReplyToAnEarlierSendNeverGivesTheLinkUp)
     EXPECT_EQ(std::vector<int>(values.end() - 3, values.end()), (std::vector<int>{valueOf(40), valueOf(41), valueOf(42)}));
 }
 
+// The same, the reply to the first send coming from another node (its node
+// byte spoiled) while the third send waits out the most a reply may take:
+// the drive is working through the sends, and the link waits on for the
+// second send's reply rather than give up.
+TEST_F(WireRules, BytesOfAReplyToAnEarlierSendKeepTheLastSendWaiting)
+{
+    int slowFrom = 1000000;
+    line = busyDrive([&](qint64, const QByteArray&) -> qint64 { return int(sent.size()) > slowFrom ? 900 : 2; }, true);
+    std::vector<int> regs;
+    for (int i = 0; i < 10; ++i)
+        regs.push_back(30 + i);
+    chainReads(regs);
+    runMs(2000);
+    ASSERT_EQ(replies.size(), 10);
+    const size_t first = sent.size();
+    slowFrom = int(first);
+    const Line slow = line;
+    line = [&, slow, first](int send, const QByteArray& f) {
+        std::vector<Back> back = slow(send, f);
+        if (size_t(send) == first)
+            back.front().bytes[0] = 2;
+        return back;
+    };
+    chainReads({40, 41});
+    runMs(10000);
+    EXPECT_EQ(gaveUp, 0);
+    EXPECT_EQ(sendsOf(ModbusFrame::readRequest(1, 40, 1)), WireLink::REPLY_ATTEMPTS);
+    ASSERT_EQ(replies.size(), 12);
+    const std::vector<int> values = valuesTaken();
+    EXPECT_EQ(std::vector<int>(values.end() - 2, values.end()), (std::vector<int>{valueOf(40), valueOf(41)}));
+}
+
 // A drive that answers writes at once, then takes longer for one (it
 // commits that parameter to its memory): a write is never sent again
 // before the most a reply may take has passed, so one answered within it
