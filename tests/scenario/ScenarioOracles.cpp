@@ -254,7 +254,9 @@ QString ScenarioOracles::CheckCarriedOut(const EngineRequest& r)
         QList<qint64>& postings = m_controlPostings[r.nCommand];
         const qint64 since = postings.isEmpty() ? 0 : postings.takeFirst();
         const unsigned word = commandWord(r.nCommand);
-        if (acceptedWrite(int(word), since))
+        // Taken since it was posted, or held by the drive all along (a jog
+        // let go while the coast stop's word, the same, was on its way).
+        if (acceptedWrite(int(word), since) || m_drive.Register(cw) == quint16(word))
             return {};
         return QStringLiteral("oracle 3: command %1 posted at %2 was reported carried out, but the drive has "
                               "taken no control word %3 (register %4) since")
