@@ -80,6 +80,39 @@ TEST_P(RealLine, ADriveSlowToAnswerIsWrittenOnceAndNeverCalledLost)
     }
 }
 
+// The drive turns slow for eight seconds (900 ms for every request, taken
+// one after the other, as a busy drive or a gateway whose latency rises
+// does), with a parameter written meanwhile, then prompt again: no row ever
+// holds another register's value, the write goes out once and is
+// confirmed, and the link is never reported lost.
+TEST_P(RealLine, ADriveTurningSlowPutsNoValueInAWrongRow)
+{
+    ASSERT_TRUE(online());
+    ASSERT_TRUE(uploadEqualsTheDrive());
+    const int written = RegisterToIndex(tables(), writtenRegister());
+    // The first row not the drive's, but for the row written (shown once read again).
+    const auto wrongRow = [&] {
+        for (int k = 0; k < tables().allRows(); ++k) {
+            const int reg = CodeToRegister(ParamCell(tables().allParamsN(), k, PCOL_CODE));
+            if (k != written && (crt::atoi(tables().allRaw()[k]) & 0xFFFF) != drive->registerValue(reg))
+                return k;
+        }
+        return -1;
+    };
+    drive->setReplyDelay(900ms);
+    const int from = drive->requestCount();
+    engine->PostWriteParam(writtenRegister(), 100, 4550);
+    int wrong = -1;
+    EXPECT_FALSE(spinUntil([&] { return (wrong = wrongRow()) >= 0 || sawBox(app().m_strMsgReconnect); }, 8000))
+        << "row " << wrong << "; boxes: " << qPrintable(boxTexts());
+    drive->setReplyDelay(0ms);
+    ASSERT_TRUE(spinUntil([&] { return sawBox(app().m_strMsgModifyOk); })) << qPrintable(boxTexts());
+    EXPECT_EQ(writesFrom(from), std::vector<QByteArray>{ModbusFrame::writeSingleRequest(1, writtenRegister(), 4550)});
+    EXPECT_TRUE(valuesAreTheDrives());
+    EXPECT_FALSE(sawBox(app().m_strMsgReconnect)) << qPrintable(boxTexts());
+    EXPECT_EQ(frame()->m_bOnline, 1);
+}
+
 // A two-wire adapter that hands back every frame it sends: polling reads
 // the drive's values, an uploaded file downloads back to its end, a write
 // the drive refuses is reported refused, a write it never answers is never
