@@ -209,7 +209,7 @@ WireLink::Judged WireLink::judgeSend(qint64 now)
         // taken for a later request's.
         heard(n - begun);
         const bool ours = begun == from;
-        if (earlierSendUnanswered()) {
+        if (earlierSendUnanswered(now)) {
             // The reply to an earlier send, spoiled: the drive answers the
             // sends in turn, and the last one's answer is still to come,
             // up to the drive's present reply time after this one.
@@ -235,7 +235,7 @@ WireLink::Judged WireLink::judgeSend(qint64 now)
         if (now >= quietAt) {
             // While an earlier send is unanswered they may as well have
             // been its reply: the last send waits on.
-            if (earlierSendUnanswered())
+            if (earlierSendUnanswered(now))
                 waitOnAfterEarlierReply(now);
             else if (r.nSends < REPLY_ATTEMPTS)
                 return sendFailed(now);
@@ -283,10 +283,18 @@ void WireLink::waitOnAfterEarlierReply(qint64 now)
     m_req->nTimeoutAtMs = qMax(m_req->nTimeoutAtMs, now + qMax<qint64>(sendTimeoutMs(*m_req), next));
 }
 
-bool WireLink::earlierSendUnanswered()
+bool WireLink::earlierSendUnanswered(qint64 now)
 {
     const LineFrame* f = current();
-    return f && f->nAnswers < f->nSends - 1;
+    if (!f || f->nAnswers >= f->nSends - 1)
+        return false;
+    // The first send still unanswered was taken by the drive once it had
+    // answered the one before, and is answered within the most a reply may
+    // take after that: bytes later than that are no reply to it.
+    const qint64 sent = f->sendTimes[size_t(f->nAnswers)];
+    const qint64 taken = f->nAnswers > 0 ? qMax(sent, f->nLastAnswerMs) : sent;
+    const qint64 wire = static_cast<qint64>(std::ceil(wireMs(f->frame.size(), f->shape.length)));
+    return now <= taken + ReplyWaitMaxMs() + wire + roomFor(ReplyWaitMaxMs());
 }
 
 void WireLink::dropReceived()
@@ -376,6 +384,7 @@ void WireLink::putOnLine(qint64 now)
         f = &m_frames.back();
     }
     f->nLastSendMs = now;
+    f->sendTimes.push_back(now);
     ++f->nSends;
     ++r.nSends;
     r.bOnLine = true;

@@ -159,6 +159,7 @@ private:
         int nAnswers = 0;
         qint64 nFirstSendMs = 0;
         qint64 nLastSendMs = 0;
+        std::vector<qint64> sendTimes;  // when each send went out
         qint64 nFirstAnswerMs = -1;
         qint64 nLastAnswerMs = -1;
         // The longest the drive now takes to answer one of its sends, as
@@ -178,8 +179,8 @@ private:
     // The last send got no sound answer (a spoiled one, or none in time).
     Judged sendFailed(qint64 now);
     // The frame of the request on the line has a send before the last one
-    // that no answer came for.
-    bool earlierSendUnanswered();
+    // that no answer came for, and bytes come now may still be its reply.
+    bool earlierSendUnanswered(qint64 now);
     // Bytes that may be the reply to an earlier send came: the last send
     // waits on for the drive's present reply time after them.
     void waitOnAfterEarlierReply(qint64 now);
