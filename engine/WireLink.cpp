@@ -288,10 +288,11 @@ bool WireLink::earlierSendUnanswered(qint64 now)
     const LineFrame* f = current();
     if (!f || f->nAnswers >= f->nSends - 1)
         return false;
-    // The first send still unanswered was taken by the drive once it had
-    // answered the one before, and is answered within the most a reply may
-    // take after that: bytes later than that are no reply to it.
-    const qint64 sent = f->sendTimes[size_t(f->nAnswers)];
+    // A send before the last was taken by the drive once it had answered
+    // the one before, and is answered within the most a reply may take
+    // after that: bytes later than that after the latest of them are no
+    // reply to any.
+    const qint64 sent = f->sendTimes[size_t(f->nSends - 2)];
     const qint64 taken = f->nAnswers > 0 ? qMax(sent, f->nLastAnswerMs) : sent;
     const qint64 wire = static_cast<qint64>(std::ceil(wireMs(f->frame.size(), f->shape.length)));
     return now <= taken + ReplyWaitMaxMs() + wire + roomFor(ReplyWaitMaxMs());
