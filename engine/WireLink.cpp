@@ -230,7 +230,11 @@ WireLink::Judged WireLink::judgeSend(qint64 now)
     // first bytes most), or another node's frame. The request goes out
     // again at once, but for its last send, which waits for a sound answer;
     // the send stays unanswered.
-    if (foreignBytes(from) >= r.shape.length) {
+    // On a line that may echo, bytes that end with the start of our frame
+    // are followed by the rest of our echo, held up on its way: the line
+    // is not quiet yet.
+    const bool echoBegun = LineEcho() != Echo::Clean && endsWithOurFrameBegun();
+    if (!echoBegun && foreignBytes(from) >= r.shape.length) {
         const qint64 quietAt = m_nLastByteMs + SEND_DELAY_MS;
         if (now >= quietAt) {
             // While an earlier send is unanswered they may as well have
@@ -252,6 +256,15 @@ WireLink::Judged WireLink::judgeSend(qint64 now)
     // No answer in time: the drive may have become slower.
     timerFor(r.shape).Backoff();
     return sendFailed(now);
+}
+
+bool WireLink::endsWithOurFrameBegun() const
+{
+    const QByteArray& frame = m_req->frame;
+    for (qsizetype k = qMin(m_rx.size(), frame.size() - 1); k >= 1; --k)
+        if (m_rx.right(k) == frame.left(k))
+            return true;
+    return false;
 }
 
 int WireLink::foreignBytes(int from) const
@@ -596,10 +609,12 @@ void WireLink::credit(size_t nFrame, int nStart, int nLength, bool bRefusal, qin
     // shows nothing, nor does one after an earlier send still unanswered
     // (the drive's reply to that send, spoiled or not, is such a copy).
     if (awaited && m_bRxSinceSend && !m_bSendEchoJudged && f.nAnswers >= f.nSends - 1) {
+        // Our whole frame anywhere before it (behind another node's frame
+        // too) shows the echo; other bytes before it leave the line unjudged.
         const auto before = EchoFilter::Leading(bytesOf(m_rx), nStart, f.frame);
-        if (m_nEchoTaken > 0 || (before && before->Sure()))
+        if (m_nEchoTaken > 0 || (before && before->Sure()) || m_rx.left(nStart).contains(f.frame))
             judgeEcho(true);
-        else if (bRefusal || answer != f.frame)
+        else if (nStart == 0 && (bRefusal || answer != f.frame))
             judgeEcho(false);
     }
     if (awaited)

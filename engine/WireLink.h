@@ -186,6 +186,8 @@ private:
     void waitOnAfterEarlierReply(qint64 now);
     // What came since the send has been judged: nothing of it is looked at again.
     void dropReceived();
+    // What came ends with the first bytes of the request's frame.
+    bool endsWithOurFrameBegun() const;
     // What came after our echo that is not our frame: how many bytes.
     int foreignBytes(int from) const;
     void takeByte(BYTE b, qint64 now);
