@@ -462,9 +462,13 @@ qint64 WireLink::roomFor(qint64 nReplyMs)
 
 qint64 WireLink::lateUntil(const LineFrame& f) const
 {
-    // Twice the most a reply may take (LATE_REPLY_MAX_MS as the link is set up).
-    return f.nLastSendMs + 2 * ReplyWaitMaxMs() + SEND_DELAY_MS +
-           static_cast<qint64>(std::ceil(wireMs(f.frame.size(), f.shape.length)));
+    // Twice the most a reply may take (LATE_REPLY_MAX_MS as the link is set
+    // up); a drive that queues what it reads while busy answers each send
+    // of the frame in turn, each within the most a reply may take after
+    // the one before.
+    const qint64 wire = static_cast<qint64>(std::ceil(wireMs(f.frame.size(), f.shape.length)));
+    const qint64 queued = f.nFirstSendMs + f.nSends * (ReplyWaitMaxMs() + wire + roomFor(ReplyWaitMaxMs()));
+    return qMax(queued, f.nLastSendMs + 2 * ReplyWaitMaxMs() + SEND_DELAY_MS + wire);
 }
 
 void WireLink::noteAnswer(LineFrame& f, qint64 now)

@@ -138,6 +138,7 @@ protected:
     }
 
     bool send(const QByteArray& frame) { return wire->Send(pduOf(frame)); }
+    void feedAt(qint64 atUs, const QByteArray& bytes) { m_line->FeedAt(atUs, bytes); }
     void runMs(qint64 ms) { ASSERT_TRUE(time.runUntil(time.NowUs() + ms * MS)); }
     // Reads of the registers in turn, each as soon as the one before was
     // answered or given up, n in all.
@@ -616,6 +617,46 @@ TEST_F(WireRules, ALateReplyToACutOffReadIsDropped)
     EXPECT_EQ(valuesTaken(), (std::vector<int>{valueOf(500), valueOf(501), valueOf(7710)}));
     ASSERT_EQ(sent.size(), 4u);
     EXPECT_GE(sent[1].first, sent[0].first + 1800 * MS);
+}
+
+// A drive that has just turned slow queues the three sends of a read that
+// is then cut off (Offline, or the link given up); its answers come one
+// drive-time apart, the last well over two seconds after the last send.
+// The next read of the same shape (the identification after Online) waits
+// for them all and takes only its own reply.
+TEST_F(WireRules, AReadCutOffOnASlowDriveLeavesNoReplyForTheNextRead)
+{
+    chainReads({1, 2, 3});
+    line = drive(2 * MS);
+    runMs(200);
+    ASSERT_EQ(replies.size(), 3);
+    replies.clear();
+    // The drive's answers, kept here: they come whether the port is open
+    // or not, and only those that come while it is open are heard.
+    std::vector<Back> answers;
+    const Line slow = busyDrive([](qint64, const QByteArray&) { return 900; }, true);
+    line = [&](int send, const QByteArray& f) {
+        for (const Back& b : slow(send, f))
+            answers.push_back({time.NowUs() + b.afterUs, b.bytes});
+        return std::vector<Back>{};
+    };
+    const QByteArray cut = ModbusFrame::readRequest(1, 300, 1);
+    send(cut);
+    runMs(700);
+    ASSERT_EQ(sendsOf(cut), 3);
+    wire->Cancel();  // Offline
+    comm->SetPortOpen(false);
+    runMs(1300);
+    ASSERT_TRUE(comm->SetPortOpen(true));  // Online again
+    for (const Back& a : answers)
+        if (a.afterUs > time.NowUs())
+            feedAt(a.afterUs, a.bytes);
+    answers.clear();
+    line = slow;
+    chainReads({7710});
+    runMs(6000);
+    EXPECT_EQ(valuesTaken(), std::vector<int>{valueOf(7710)});
+    EXPECT_EQ(gaveUp, 0);
 }
 
 // A late refusal is five bytes whatever the read's register count: a read
