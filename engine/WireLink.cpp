@@ -234,7 +234,10 @@ WireLink::Judged WireLink::judgeSend(qint64 now)
     // are followed by the rest of our echo, held up on its way: the line
     // is not quiet yet.
     const bool echoBegun = LineEcho() != Echo::Clean && endsWithOurFrameBegun();
-    if (!echoBegun && foreignBytes(from) >= r.shape.length) {
+    // On a line that echoes, the reply comes after our echo: bytes before
+    // it are another node's (our echo held up behind them by the adapter).
+    const bool echoAwaited = LineEcho() == Echo::Echoes && from == 0;
+    if (!echoBegun && !echoAwaited && foreignBytes(from) >= r.shape.length) {
         const qint64 quietAt = m_nLastByteMs + SEND_DELAY_MS;
         if (now >= quietAt) {
             // While an earlier send is unanswered they may as well have

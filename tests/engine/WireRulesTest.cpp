@@ -349,6 +349,34 @@ TEST_F(WireRules, AnEchoNeverConfirmsAWriteTheDriveRefusedOrNeverGot)
     }
 }
 
+// On a line that echoes, another node's frame comes just as a single write
+// goes out, and the adapter holds our echo back behind it; the drive never
+// gets the write. The bytes before our echo are no reply: the write is not
+// sent again at once, and the echoes of two sends in one stretch never
+// confirm it.
+TEST_F(WireRules, AWritesEchoHeldBehindAnotherNodesFrameNeverConfirmsIt)
+{
+    const QByteArray otherNode = ModbusFrame::readRequest(0x4f, 0x0a14, 5) + QByteArray(7, '\x5a');
+    const QByteArray write = ModbusFrame::writeSingleRequest(1, 312, 1);
+    line = [&](int, const QByteArray& f) {
+        const QByteArray echo = QByteArray(1, '\0') + f;
+        if (f == write)
+            return std::vector<Back>{{1 * MS, otherNode}, {45 * MS, echo}};
+        return std::vector<Back>{{0, echo}, {3 * MS, replyTo(f)}};
+    };
+    chainReads({100, 101, 102});
+    runMs(500);
+    ASSERT_EQ(replies.size(), 3);
+    ASSERT_EQ(wire->LineEcho(), WireLink::Echo::Echoes);
+    next = nullptr;
+    send(write);
+    runMs(5000);
+    EXPECT_EQ(replies.size(), 3) << "an echo confirmed the write";
+    EXPECT_EQ(gaveUp, 1);
+    ASSERT_GE(sent.size(), 5u);
+    EXPECT_GE(sent[4].first - sent[3].first, 150 * MS) << "sent again on another node's frame";
+}
+
 // On a line that does not echo, a block write's reply (the start of its
 // frame with a CRC of its own) and a single write's (its frame) never make
 // the line look echoing: each write is answered once.
