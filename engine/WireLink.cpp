@@ -167,6 +167,8 @@ WireLink::Judged WireLink::judgeSend(qint64 now)
                 i += copy - 1;
                 continue;
             }
+        } else if (LineEcho() != Echo::Clean && ourFrameBegunAt(r.frame, i)) {
+            break;
         }
         begun = i;
         break;
@@ -176,7 +178,8 @@ WireLink::Judged WireLink::judgeSend(qint64 now)
         if (reading == FrameCodec::Reading::Reply || reading == FrameCodec::Reading::Refusal) {
             // A sound answer that looked like the start of our own frame
             // coming back: on a line that does not echo it is the answer,
-            // once the line is quiet.
+            // once the line is quiet. On a line that may echo it is our
+            // echo (behind another node's frame, or its last bytes lost).
             if (now < m_nLastByteMs + SEND_DELAY_MS) {
                 wake(m_nLastByteMs + SEND_DELAY_MS);
                 return Judged::Waiting;
@@ -236,8 +239,9 @@ WireLink::Judged WireLink::judgeSend(qint64 now)
     const bool echoBegun = LineEcho() != Echo::Clean && endsWithOurFrameBegun();
     // On a line that echoes, the reply comes after our echo: bytes before
     // it are another node's (our echo held up behind them by the adapter).
-    const bool echoAwaited = LineEcho() == Echo::Echoes && from == 0;
-    if (!echoBegun && !echoAwaited && foreignBytes(from) >= r.shape.length) {
+    const int foreign = foreignBytes(from);
+    const bool echoAwaited = LineEcho() == Echo::Echoes && from == 0 && foreign == sizeOf(m_rx);
+    if (!echoBegun && !echoAwaited && foreign >= r.shape.length) {
         const qint64 quietAt = m_nLastByteMs + SEND_DELAY_MS;
         if (now >= quietAt) {
             // While an earlier send is unanswered they may as well have
@@ -259,6 +263,12 @@ WireLink::Judged WireLink::judgeSend(qint64 now)
     // No answer in time: the drive may have become slower.
     timerFor(r.shape).Backoff();
     return sendFailed(now);
+}
+
+bool WireLink::ourFrameBegunAt(const QByteArray& frame, int nFrom) const
+{
+    const qsizetype length = m_rx.size() - nFrom;
+    return length > 0 && length < frame.size() && frame.startsWith(m_rx.mid(nFrom));
 }
 
 bool WireLink::endsWithOurFrameBegun() const
@@ -567,9 +577,11 @@ void WireLink::takeByte(BYTE b, qint64 now)
                     m_nEchoTaken = sizeOf(m_rx);
                     return;
                 }
-            } else if (copy && copy->nStart <= start && copy->nEnd == sizeOf(m_rx)) {
-                // Bytes of our own frame coming back that look like a reply:
-                // never taken for one here (the line decides once quiet).
+            } else if ((copy && copy->nStart <= start && copy->nEnd == sizeOf(m_rx)) ||
+                       ourFrameBegunAt(f.frame, start)) {
+                // Bytes of our own frame coming back that look like a reply
+                // (behind another node's frame too): never taken for one
+                // here (the line decides once quiet).
                 return;
             }
         }

@@ -187,6 +187,8 @@ private:
     // What came since the send has been judged: nothing of it is looked at again.
     void dropReceived();
     // What came ends with the first bytes of the request's frame.
+    // Whether what came from nFrom on is the start of frame, cut short.
+    bool ourFrameBegunAt(const QByteArray& frame, int nFrom) const;
     bool endsWithOurFrameBegun() const;
     // What came after our echo that is not our frame: how many bytes.
     int foreignBytes(int from) const;

@@ -397,16 +397,19 @@ TEST_F(WireRules, AWritesReplyIsNoEcho)
 
 // A read of one register at address 0x02DF from node 0xC9: the first seven
 // bytes of its frame make a sound reply (value 0xDF00). Coming back as our
-// echo they are never taken for the reply; on a line that does not echo,
-// where the drive's reply is those very bytes, they are the reply.
+// echo they are never taken for the reply, nor behind another node's frame
+// with the echo's last byte held up by the adapter; on a line that does not
+// echo, where the drive's reply is those very bytes, they are the reply.
 TEST_F(WireRules, TheStartOfOurFrameThatLooksLikeAReplyIsOnlyTakenWhereTheLineDoesNotEcho)
 {
+    enum class Kind { Echoes, EchoesBehindAnotherFrameHeldUp, NoEcho };
     wire->SetNodeAddress(0xC9);
     const QByteArray read = ModbusFrame::readRequest(0xC9, 0x02DF + 1, 1);
     ASSERT_EQ(read.left(7), ModbusFrame::readReply(0xC9, {0xDF00}));
     const QByteArray other = ModbusFrame::readRequest(0xC9, 100, 1);
-    for (const bool echoes : {true, false}) {
-        SCOPED_TRACE(echoes ? "echoing line" : "line without echo");
+    const QByteArray otherNode = ModbusFrame::readRequest(0xA5, 0x065D, 1);
+    for (const Kind kind : {Kind::Echoes, Kind::EchoesBehindAnotherFrameHeldUp, Kind::NoEcho}) {
+        SCOPED_TRACE(testing::Message() << "line kind " << int(kind));
         open("9600,N,8,1");
         wire->SetNodeAddress(0xC9);
         replies.clear();
@@ -414,10 +417,14 @@ TEST_F(WireRules, TheStartOfOurFrameThatLooksLikeAReplyIsOnlyTakenWhereTheLineDo
         gaveUp = 0;
         line = [&](int, const QByteArray& f) {
             std::vector<Back> back;
-            if (echoes)
+            if (kind == Kind::Echoes)
                 back.push_back({0, f});
-            back.push_back({5 * MS, f == read ? ModbusFrame::readReply(0xC9, {0x1234}) : replyTo(f)});
-            if (!echoes && f == read)
+            if (kind == Kind::EchoesBehindAnotherFrameHeldUp) {
+                back.push_back({0, otherNode + QByteArray(1, '\0') + f.left(f.size() - 1)});
+                back.push_back({12 * MS, f.right(1)});
+            }
+            back.push_back({15 * MS, f == read ? ModbusFrame::readReply(0xC9, {0x1234}) : replyTo(f)});
+            if (kind == Kind::NoEcho && f == read)
                 back.back().bytes = read.left(7);
             return back;
         };
@@ -426,7 +433,7 @@ TEST_F(WireRules, TheStartOfOurFrameThatLooksLikeAReplyIsOnlyTakenWhereTheLineDo
             runMs(1500);
         }
         ASSERT_EQ(replies.size(), 3);
-        EXPECT_EQ(ModbusFrame::replyWords(replies[1]).value(0), echoes ? 0x1234 : 0xDF00);
+        EXPECT_EQ(ModbusFrame::replyWords(replies[1]).value(0), kind == Kind::NoEcho ? 0xDF00 : 0x1234);
         EXPECT_EQ(sent.size(), 3u) << "a read went out again";
         EXPECT_EQ(gaveUp, 0);
     }
