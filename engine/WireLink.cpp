@@ -262,6 +262,10 @@ WireLink::Judged WireLink::judgeSend(qint64 now)
     }
     // No answer in time: the drive may have become slower.
     timerFor(r.shape).Backoff();
+    // Answers came, and no echo before them or since: the line has
+    // stopped echoing.
+    if (m_bAnswerBeforeEcho && !m_bSendEchoJudged && !echoCameBefore(r.frame, sizeOf(m_rx)))
+        judgeEcho(false);
     return sendFailed(now);
 }
 
@@ -423,6 +427,7 @@ void WireLink::putOnLine(qint64 now)
     m_bRxSinceSend = true;
     m_bSendEchoJudged = false;
     m_nEchoTaken = 0;
+    m_bAnswerBeforeEcho = false;
     // A line opened anew may be another adapter.
     if (m_comm.OpenCount() != m_nEchoOpenCount) {
         m_nEchoOpenCount = m_comm.OpenCount();
@@ -585,9 +590,33 @@ void WireLink::takeByte(BYTE b, qint64 now)
                 return;
             }
         }
+        if (m_req && f.nRequest == m_req->nId && m_bRxSinceSend && LineEcho() == Echo::Echoes &&
+            !echoCameBefore(f.frame, start)) {
+            // On a line that echoes, the reply to the last send comes after
+            // its echo: an answer before it is an earlier send's, held up on
+            // its way (an adapter that hands bytes on in lumps), or, after a
+            // frame sent once, no answer of ours.
+            if (f.nAnswers < f.nSends - 1) {
+                noteAnswer(m_frames[i], now);
+                heard(length);
+            }
+            m_bAnswerBeforeEcho = true;
+            m_rx.remove(start, length);
+            return;
+        }
         credit(i, start, length, refusal, now);
         return;
     }
+}
+
+bool WireLink::echoCameBefore(const QByteArray& frame, int nEnd) const
+{
+    if (m_nEchoTaken > 0)
+        return true;
+    for (int i = 0; i < nEnd; ++i)
+        if (EchoFilter::RunLength(bytesOf(m_rx) + i, nEnd - i, frame) >= EchoFilter::MIN_CUT)
+            return true;
+    return false;
 }
 
 int WireLink::echoEnd()
@@ -629,9 +658,12 @@ void WireLink::credit(size_t nFrame, int nStart, int nLength, bool bRefusal, qin
     // (the drive's reply to that send, spoiled or not, is such a copy).
     if (awaited && m_bRxSinceSend && !m_bSendEchoJudged && f.nAnswers >= f.nSends - 1) {
         // Our whole frame anywhere before it (behind another node's frame
-        // too) shows the echo; other bytes before it leave the line unjudged.
+        // too), or its start stopped short right where the answer begins,
+        // shows the echo; other bytes before it (another node's frame that
+        // begins like ours) leave the line unjudged.
         const auto before = EchoFilter::Leading(bytesOf(m_rx), nStart, f.frame);
-        if (m_nEchoTaken > 0 || (before && before->Sure()) || m_rx.left(nStart).contains(f.frame))
+        const bool copyBefore = before && (before->bWhole || (before->Sure() && before->nEnd == nStart));
+        if (m_nEchoTaken > 0 || copyBefore || m_rx.left(nStart).contains(f.frame))
             judgeEcho(true);
         else if (nStart == 0 && (bRefusal || answer != f.frame))
             judgeEcho(false);

@@ -189,6 +189,8 @@ private:
     // What came ends with the first bytes of the request's frame.
     // Whether what came from nFrom on is the start of frame, cut short.
     bool ourFrameBegunAt(const QByteArray& frame, int nFrom) const;
+    // Whether a copy of frame, or its start, came before byte nEnd.
+    bool echoCameBefore(const QByteArray& frame, int nEnd) const;
     bool endsWithOurFrameBegun() const;
     // What came after our echo that is not our frame: how many bytes.
     int foreignBytes(int from) const;
@@ -244,6 +246,7 @@ private:
     bool m_bRxSinceSend = false;  // m_rx holds all that came since the send
     bool m_bSendEchoJudged = false;  // the last send showed whether the line echoes
     int m_nEchoTaken = 0;
+    bool m_bAnswerBeforeEcho = false;  // an answer came before the last send's echo
     qint64 m_nLastByteMs = -1000000;
     qint64 m_nReplyBytes = 0;
 

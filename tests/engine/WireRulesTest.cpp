@@ -377,6 +377,123 @@ TEST_F(WireRules, AWritesEchoHeldBehindAnotherNodesFrameNeverConfirmsIt)
     EXPECT_GE(sent[4].first - sent[3].first, 150 * MS) << "sent again on another node's frame";
 }
 
+// An echoing line through an adapter that hands bytes on once it holds 14
+// or 40 ms after the first byte it holds: our echo and the drive's reply go
+// on at once, but a reply alone waits, and goes on with our next frame's
+// echo if that comes first. Another node's frame behind one echo sends that
+// read out again at once; its first reply then comes just before the echo
+// of the second send. A reply before our echo answers an earlier send:
+// every value lands in its own reply.
+TEST_F(WireRules, AReplyBeforeOurEchoAnswersAnEarlierSend)
+{
+    open("19200,N,8,1");
+    const QByteArray otherNode = ModbusFrame::readReply(0x54, {1, 2, 3, 4, 5, 6, 7, 8, 9});
+    const QByteArray spoiled = ModbusFrame::readRequest(1, 103, 1);
+    constexpr qint64 HOLD_US = 40 * MS;
+    QByteArray held;
+    quint64 heldGeneration = 0;
+    // The adapter takes bytes at atUs: handed on with what it holds once
+    // that makes 14, else kept for a while.
+    auto adapterTakes = [&](qint64 atUs, const QByteArray& bytes) {
+        const bool first = held.isEmpty();
+        held += bytes;
+        if (held.size() >= 14) {
+            ++heldGeneration;
+            feedAt(atUs, held);
+            held.clear();
+            return;
+        }
+        if (!first)
+            return;
+        const quint64 generation = ++heldGeneration;
+        time.schedule(atUs + HOLD_US, [&, generation] {
+            if (generation == heldGeneration && !held.isEmpty()) {
+                feedAt(time.NowUs(), held);
+                held.clear();
+            }
+        });
+    };
+    bool otherSent = false;
+    line = [&](int, const QByteArray& f) {
+        const qint64 now = time.NowUs();
+        adapterTakes(now, f);
+        if (f == spoiled && !otherSent) {
+            otherSent = true;
+            adapterTakes(now + 1 * MS, otherNode);
+        }
+        time.schedule(now + 3 * MS, [&, f] { adapterTakes(time.NowUs(), replyTo(f)); });
+        return std::vector<Back>{};
+    };
+    std::vector<int> registers;
+    for (int reg = 100; reg < 110; ++reg)
+        registers.push_back(reg);
+    chainReads(registers);
+    runMs(5000);
+    std::vector<int> expected;
+    for (int reg : registers)
+        expected.push_back(valueOf(reg));
+    EXPECT_EQ(valuesTaken(), expected);
+    EXPECT_EQ(gaveUp, 0);
+    EXPECT_EQ(wire->LineEcho(), WireLink::Echo::Echoes);
+}
+
+// On a line that does not echo, another node's frame that happens to hold
+// the first bytes of our write (node, function, high address byte) comes
+// just before the write's reply: it shows no echo, and the reads after it
+// are each taken at once.
+TEST_F(WireRules, AnotherFrameHoldingOurFramesStartShowsNoEcho)
+{
+    const QByteArray write = ModbusFrame::writeSingleRequest(1, 0x0070 + 1, 19);
+    const QByteArray otherNode = QByteArray::fromHex("4a03") + write.left(3) + QByteArray::fromHex("07ea4e");
+    line = [&](int, const QByteArray& f) {
+        if (f == write)
+            return std::vector<Back>{{2 * MS, otherNode}, {4 * MS, replyTo(f)}};
+        return std::vector<Back>{{3 * MS, replyTo(f)}};
+    };
+    chainReads({100, 101});
+    runMs(300);
+    send(write);
+    runMs(300);
+    ASSERT_EQ(replies.size(), 3);
+    chainReads({102, 103, 104, 105, 106});
+    runMs(2000);
+    EXPECT_EQ(replies.size(), 8);
+    EXPECT_EQ(sent.size(), 8u) << "a request went out again";
+    EXPECT_NE(wire->LineEcho(), WireLink::Echo::Echoes);
+}
+
+// A line whose echo stops (the adapter's echo switched off) while the drive
+// answers on: its answers before no echo are not taken at first, but the
+// link soon takes the line for one that does not echo, and every value
+// read lands in its own reply.
+TEST_F(WireRules, ALineWhoseEchoStopsIsSoonReadAgain)
+{
+    bool echoes = true;
+    line = [&](int, const QByteArray& f) {
+        std::vector<Back> back;
+        if (echoes)
+            back.push_back({0, f});
+        back.push_back({3 * MS, replyTo(f)});
+        return back;
+    };
+    chainReads({100, 101, 102});
+    runMs(500);
+    ASSERT_EQ(wire->LineEcho(), WireLink::Echo::Echoes);
+    echoes = false;
+    replies.clear();
+    std::vector<int> registers;
+    for (int reg = 200; reg < 210; ++reg)
+        registers.push_back(reg);
+    chainReads(registers);
+    runMs(10000);
+    const std::vector<int> taken = valuesTaken();
+    ASSERT_GE(taken.size(), 8u);
+    for (size_t i = 0; i < taken.size(); ++i)
+        EXPECT_EQ(taken[taken.size() - 1 - i], valueOf(209 - static_cast<int>(i)));
+    EXPECT_LE(gaveUp, 1);
+    EXPECT_EQ(wire->LineEcho(), WireLink::Echo::Clean);
+}
+
 // On a line that does not echo, a block write's reply (the start of its
 // frame with a CRC of its own) and a single write's (its frame) never make
 // the line look echoing: each write is answered once.

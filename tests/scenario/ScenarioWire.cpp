@@ -64,6 +64,8 @@ void ScenarioWire::onMasterWrite(const QByteArray& frame)
     ++m_framesOnLine;
     if (m_txSend >= 0 && now >= m_txFromUs && now < m_txFreeUs)
         collided(m_txSend, send);
+    else if (m_txSend < 0 && now >= m_txFromUs && now < m_txFreeUs)
+        garbled(send);
     m_masterBusyUntilUs = now + wireUs(frame.size());
     m_masterSend = send;
     if (!echo.isEmpty())
@@ -218,6 +220,11 @@ int ScenarioWire::replyLength(const QByteArray& request)
 
 void ScenarioWire::driveReceives(int send, const QByteArray& frame)
 {
+    if (m_garbled.contains(send)) {
+        m_faultOf.remove(send);
+        m_trace.Add("drive", QStringLiteral("send #%1 came garbled: nothing taken").arg(send));
+        return;
+    }
     if (m_driveBusy && m_setup.discardsWhenBusy) {
         m_faultOf.remove(send);
         m_log.Discarded(send);
@@ -419,6 +426,15 @@ void ScenarioWire::collided(int replyTo, int send)
     m_trace.Add("fault", QStringLiteral("send #%1 and the reply to send #%2 on the line at once").arg(send).arg(replyTo));
 }
 
+void ScenarioWire::garbled(int send)
+{
+    // The master's frame and another node's on a two-wire line at once:
+    // the drive reads neither.
+    m_garbled.insert(send);
+    m_log.Spoiled(send, "met another node's frame on the line");
+    m_trace.Add("fault", QStringLiteral("send #%1 and another node's frame on the line at once").arg(send));
+}
+
 qint64 ScenarioWire::transmit(const QList<Piece>& pieces, qint64* wireEndUs, int send)
 {
     qint64 t = qMax(m_time.NowUs(), m_txFreeUs);
@@ -426,6 +442,8 @@ qint64 ScenarioWire::transmit(const QList<Piece>& pieces, qint64* wireEndUs, int
     m_txSend = send;
     if (send >= 0 && t < m_masterBusyUntilUs)
         collided(send, m_masterSend);
+    else if (send < 0 && m_masterSend >= 0 && t < m_masterBusyUntilUs)
+        garbled(m_masterSend);
     qint64 reached = t;
     for (const Piece& p : pieces) {
         t += p.gapBeforeUs;

@@ -67,6 +67,7 @@ private:
     qint64 transmit(const QList<Piece>& pieces, qint64* wireEndUs = nullptr, int send = -1);
     // The reply to send replyTo met the master's send on the line.
     void collided(int replyTo, int send);
+    void garbled(int send);
     qint64 wireUs(qsizetype bytes) const { return m_setup.paced ? bytes * m_setup.CharUs() : 0; }
     static int replyLength(const QByteArray& request);
     void unsolicitedFrame(qint64 untilUs);
@@ -95,6 +96,7 @@ private:
     qint64 m_txFromUs = 0;            // ... and busy since then
     int m_txSend = -1;                // the send whose reply it puts on the line
     QSet<int> m_collided;             // sends whose reply met a frame of the master's on the line
+    QSet<int> m_garbled;              // sends that met another node's frame on the line
     qint64 m_masterBusyUntilUs = 0;   // the master's last frame is on the line until then
     int m_masterSend = -1;
     int m_framesOnLine = 0;
