@@ -85,12 +85,12 @@ int WireLink::ReplyTimeoutMs() const
 
 int WireLink::sendTimeoutMs(const Request& r) const
 {
-    return timerFor(r.shape).TimeoutMs() + wireCeilMs(r);
+    return timerFor(r.shape).TimeoutMs() + wireCeilMs(r.frame, r.shape);
 }
 
-int WireLink::wireCeilMs(const Request& r) const
+int WireLink::wireCeilMs(const QByteArray& frame, const ReplyShape& shape) const
 {
-    return static_cast<int>(std::ceil(wireMs(r.frame.size(), r.shape.length)));
+    return static_cast<int>(std::ceil(wireMs(frame.size(), shape.length)));
 }
 
 const RetransmissionTimer& WireLink::timerFor(const ReplyShape& shape) const
@@ -308,8 +308,8 @@ void WireLink::waitOnAfterEarlierReply(qint64 now)
     // up to the drive's present reply time after this one (as long as since
     // the first send, while no answer has come).
     const LineFrame& f = *current();
-    const qint64 driveMs = f.nAnswers > 0 ? f.nDriveMs : qMin<qint64>(now - f.nFirstSendMs, 2 * ReplyWaitMaxMs());
-    const qint64 next = driveMs + roomFor(driveMs) + wireCeilMs(*m_req);
+    const qint64 driveMs = f.nAnswers > 0 ? f.nDriveMs : qMin<qint64>(now - f.sendTimes.front(), 2 * ReplyWaitMaxMs());
+    const qint64 next = driveMs + roomFor(driveMs) + wireCeilMs(m_req->frame, m_req->shape);
     m_req->nTimeoutAtMs = qMax(m_req->nTimeoutAtMs, now + qMax<qint64>(sendTimeoutMs(*m_req), next));
 }
 
@@ -324,7 +324,7 @@ bool WireLink::earlierSendUnanswered(qint64 now)
     // reply to any.
     const qint64 sent = f->sendTimes[size_t(f->nSends - 2)];
     const qint64 taken = f->nAnswers > 0 ? qMax(sent, f->nLastAnswerMs) : sent;
-    const qint64 wire = static_cast<qint64>(std::ceil(wireMs(f->frame.size(), f->shape.length)));
+    const qint64 wire = wireCeilMs(f->frame, f->shape);
     return now <= taken + ReplyWaitMaxMs() + wire + roomFor(ReplyWaitMaxMs());
 }
 
@@ -410,18 +410,16 @@ void WireLink::putOnLine(qint64 now)
         added.frame = r.frame;
         added.shape = r.shape;
         added.strDevice = device();
-        added.nFirstSendMs = now;
         m_frames.push_back(added);
         f = &m_frames.back();
     }
-    f->nLastSendMs = now;
     f->sendTimes.push_back(now);
     ++f->nSends;
     ++r.nSends;
     r.bOnLine = true;
     // The last send waits the most a reply may take, whatever the drive
     // took before: the link never gives up on a drive that answers within it.
-    r.nTimeoutAtMs = now + (r.nSends >= REPLY_ATTEMPTS ? qMax(sendTimeoutMs(r), ReplyWaitMaxMs() + wireCeilMs(r))
+    r.nTimeoutAtMs = now + (r.nSends >= REPLY_ATTEMPTS ? qMax(sendTimeoutMs(r), ReplyWaitMaxMs() + wireCeilMs(r.frame, r.shape))
                                                       : sendTimeoutMs(r));
     m_rx.clear();
     m_bRxSinceSend = true;
@@ -466,8 +464,8 @@ qint64 WireLink::frameUntil(const LineFrame& f)
     // answers it within the most a reply may take: the last send's reply
     // comes within that for each send after it went out (the replies to
     // sends made while the port was closed never come at all).
-    const qint64 wire = static_cast<qint64>(std::ceil(wireMs(f.frame.size(), f.shape.length)));
-    const qint64 latest = f.nLastSendMs + f.nSends * (ReplyWaitMaxMs() + wire + room);
+    const qint64 wire = wireCeilMs(f.frame, f.shape);
+    const qint64 latest = f.sendTimes.back() + f.nSends * (ReplyWaitMaxMs() + wire + room);
     return qMin(latest, f.nLastAnswerMs + (f.nSends - f.nAnswers) * (each + room));
 }
 
@@ -484,9 +482,9 @@ qint64 WireLink::lateUntil(const LineFrame& f) const
     // up); a drive that queues what it reads while busy answers each send
     // of the frame in turn, each within the most a reply may take after
     // the one before.
-    const qint64 wire = static_cast<qint64>(std::ceil(wireMs(f.frame.size(), f.shape.length)));
-    const qint64 queued = f.nFirstSendMs + f.nSends * (ReplyWaitMaxMs() + wire + roomFor(ReplyWaitMaxMs()));
-    return qMax(queued, f.nLastSendMs + 2 * ReplyWaitMaxMs() + SEND_DELAY_MS + wire);
+    const qint64 wire = wireCeilMs(f.frame, f.shape);
+    const qint64 queued = f.sendTimes.front() + f.nSends * (ReplyWaitMaxMs() + wire + roomFor(ReplyWaitMaxMs()));
+    return qMax(queued, f.sendTimes.back() + 2 * ReplyWaitMaxMs() + SEND_DELAY_MS + wire);
 }
 
 void WireLink::noteAnswer(LineFrame& f, qint64 now)
@@ -494,7 +492,7 @@ void WireLink::noteAnswer(LineFrame& f, qint64 now)
     ++f.nAnswers;
     // The first answer may be the first send's: the drive may now take as
     // long as since then. Later answers come one reply time apart.
-    const qint64 took = f.nFirstAnswerMs < 0 ? now - f.nFirstSendMs : now - f.nLastAnswerMs;
+    const qint64 took = f.nFirstAnswerMs < 0 ? now - f.sendTimes.front() : now - f.nLastAnswerMs;
     f.nDriveMs = qMin<qint64>(qMax(f.nDriveMs, took), 2 * ReplyWaitMaxMs());
     if (f.nFirstAnswerMs < 0)
         f.nFirstAnswerMs = now;
@@ -502,7 +500,7 @@ void WireLink::noteAnswer(LineFrame& f, qint64 now)
     if (f.nSends > 1 && f.nAnswers == f.nSends) {
         // Every send answered, each once and in turn: the first answer was
         // the first send's, and tells how long the drive took.
-        timerFor(f.shape).Sample(static_cast<double>(f.nFirstAnswerMs - f.nFirstSendMs) -
+        timerFor(f.shape).Sample(static_cast<double>(f.nFirstAnswerMs - f.sendTimes.front()) -
                                  wireMs(f.frame.size(), f.shape.length));
     }
 }
@@ -681,7 +679,7 @@ void WireLink::credit(size_t nFrame, int nStart, int nLength, bool bRefusal, qin
         m_rx.remove(nStart, nLength);
     }
     const bool sentOnce = f.nSends == 1;
-    const qint64 lastSendMs = f.nLastSendMs;
+    const qint64 lastSendMs = f.sendTimes.back();
     noteAnswer(f, now);
     heard(sizeOf(answer));
 

@@ -157,9 +157,7 @@ private:
         // been another node's answer none, though they send the request
         // again.
         int nAnswers = 0;
-        qint64 nFirstSendMs = 0;
-        qint64 nLastSendMs = 0;
-        std::vector<qint64> sendTimes;  // when each send went out
+        std::vector<qint64> sendTimes;  // when each send went out (one at least)
         qint64 nFirstAnswerMs = -1;
         qint64 nLastAnswerMs = -1;
         // The longest the drive now takes to answer one of its sends, as
@@ -221,8 +219,8 @@ private:
     RetransmissionTimer& timerFor(const ReplyShape& shape);
     // How long a send of the request waits for its answer.
     int sendTimeoutMs(const Request& r) const;
-    // The wire time of the request and its reply, whole milliseconds.
-    int wireCeilMs(const Request& r) const;
+    // The wire time of a frame and its reply, whole milliseconds.
+    int wireCeilMs(const QByteArray& frame, const ReplyShape& shape) const;
     double wireMs(qsizetype nRequestBytes, int nReplyBytes) const;
 
     CMSComm& m_comm;

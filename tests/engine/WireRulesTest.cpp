@@ -896,75 +896,64 @@ TEST_F(WireRules, ADriveTurningSlowPutsNoValueInAnotherRequestsReply)
     }
 }
 
-// A prompt drive turns slow and answers one send after the other. Another
-// node's frame sends the first read of the slow drive out again at once;
-// the reply to its first send comes spoiled while its third send waits. It
-// was the first send's: the third waits on for its own answer for as long
-// as the drive now takes, and the link never gives up while the drive's
-// answers are still coming.
+// A prompt drive turns slow and answers one send after the other. The reply
+// to the first send of the first read of the slow drive comes spoiled (a
+// wrong CRC, with another node's frame behind it; or its node byte
+// spoiled), so the read goes out again at once, and its third send waits
+// while the drive works through the sends. That reply was the first
+// send's: the third waits on for its own answer for as long as the drive
+// now takes, and the link never gives up while the drive's answers are
+// still coming.
 TEST_F(WireRules, ASpoiledReplyToAnEarlierSendNeverGivesTheLinkUp)
 {
-    int slowFrom = 1000000;
-    line = busyDrive([&](qint64, const QByteArray&) -> qint64 { return int(sent.size()) > slowFrom ? 600 : 2; }, true);
-    std::vector<int> regs;
-    for (int i = 0; i < 10; ++i)
-        regs.push_back(30 + i);
-    chainReads(regs);
-    runMs(2000);
-    ASSERT_EQ(replies.size(), 10);
-    ASSERT_EQ(wire->ReadTimer().TimeoutMs(), WireLink::REPLY_WAIT_MIN_MS);
-    // From the next send on, 600 ms; the reply to that send comes spoiled,
-    // after another node's frame.
-    const size_t first = sent.size();
-    slowFrom = int(first);
-    const Line slow = line;
-    line = [&, slow, first](int send, const QByteArray& f) {
-        std::vector<Back> back = slow(send, f);
-        if (size_t(send) == first) {
-            back.front().bytes = withBadCrc(back.front().bytes);
-            back.push_back({5 * MS, ModbusFrame::readReply(0x48, {0x445A, 0x1234})});
-        }
-        return back;
+    struct Case
+    {
+        const char* name;
+        qint64 slowMs;
+        std::function<void(std::vector<Back>&)> spoil;
     };
-    chainReads({40, 41, 42});
-    runMs(10000);
-    EXPECT_EQ(gaveUp, 0);
-    EXPECT_EQ(sendsOf(ModbusFrame::readRequest(1, 40, 1)), WireLink::REPLY_ATTEMPTS);
-    ASSERT_EQ(replies.size(), 13);
-    const std::vector<int> values = valuesTaken();
-    EXPECT_EQ(std::vector<int>(values.end() - 3, values.end()), (std::vector<int>{valueOf(40), valueOf(41), valueOf(42)}));
-}
-
-// The same, the reply to the first send coming from another node (its node
-// byte spoiled) while the third send waits out the most a reply may take:
-// the drive is working through the sends, and the link waits on for the
-// second send's reply rather than give up.
-TEST_F(WireRules, BytesOfAReplyToAnEarlierSendKeepTheLastSendWaiting)
-{
-    int slowFrom = 1000000;
-    line = busyDrive([&](qint64, const QByteArray&) -> qint64 { return int(sent.size()) > slowFrom ? 900 : 2; }, true);
-    std::vector<int> regs;
-    for (int i = 0; i < 10; ++i)
-        regs.push_back(30 + i);
-    chainReads(regs);
-    runMs(2000);
-    ASSERT_EQ(replies.size(), 10);
-    const size_t first = sent.size();
-    slowFrom = int(first);
-    const Line slow = line;
-    line = [&, slow, first](int send, const QByteArray& f) {
-        std::vector<Back> back = slow(send, f);
-        if (size_t(send) == first)
-            back.front().bytes[0] = 2;
-        return back;
+    const Case cases[] = {
+        {"wrong CRC, another node's frame behind", 600,
+         [](std::vector<Back>& back) {
+             back.front().bytes = withBadCrc(back.front().bytes);
+             back.push_back({5 * MS, ModbusFrame::readReply(0x48, {0x445A, 0x1234})});
+         }},
+        {"node byte spoiled", 900, [](std::vector<Back>& back) { back.front().bytes[0] = 2; }},
     };
-    chainReads({40, 41});
-    runMs(10000);
-    EXPECT_EQ(gaveUp, 0);
-    EXPECT_EQ(sendsOf(ModbusFrame::readRequest(1, 40, 1)), WireLink::REPLY_ATTEMPTS);
-    ASSERT_EQ(replies.size(), 12);
-    const std::vector<int> values = valuesTaken();
-    EXPECT_EQ(std::vector<int>(values.end() - 2, values.end()), (std::vector<int>{valueOf(40), valueOf(41)}));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        open("115200,N,8,1");
+        replies.clear();
+        sent.clear();
+        gaveUp = 0;
+        int slowFrom = 1000000;
+        const Line slow =
+            busyDrive([&](qint64, const QByteArray&) -> qint64 { return int(sent.size()) > slowFrom ? c.slowMs : 2; }, true);
+        line = slow;
+        std::vector<int> regs;
+        for (int i = 0; i < 10; ++i)
+            regs.push_back(30 + i);
+        chainReads(regs);
+        runMs(2000);
+        ASSERT_EQ(replies.size(), 10);
+        ASSERT_EQ(wire->ReadTimer().TimeoutMs(), WireLink::REPLY_WAIT_MIN_MS);
+        const size_t first = sent.size();
+        slowFrom = int(first);
+        line = [&, first](int send, const QByteArray& f) {
+            std::vector<Back> back = slow(send, f);
+            if (size_t(send) == first)
+                c.spoil(back);
+            return back;
+        };
+        chainReads({40, 41, 42});
+        runMs(10000);
+        EXPECT_EQ(gaveUp, 0);
+        EXPECT_EQ(sendsOf(ModbusFrame::readRequest(1, 40, 1)), WireLink::REPLY_ATTEMPTS);
+        ASSERT_EQ(replies.size(), 13);
+        const std::vector<int> values = valuesTaken();
+        EXPECT_EQ(std::vector<int>(values.end() - 3, values.end()),
+                  (std::vector<int>{valueOf(40), valueOf(41), valueOf(42)}));
+    }
 }
 
 // A drive that answers writes at once, then takes longer for one (it

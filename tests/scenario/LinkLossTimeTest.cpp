@@ -3,7 +3,10 @@
 // supervision looking once a second as the main frame's status tick does.
 // A drive unplugged or gone silent while polling is reported within four
 // seconds of its last reply, whatever the tick's phase; a reply lost now
-// and then is never reported.
+// and then, or a request that never reaches the drive, is sent again and
+// never reported, polling goes on and the tables hold the drive's values.
+// (On a real pseudo-terminal, paced and at once, with the main frame:
+// LostReplies in tests/shell/LineKindsTest.cpp.)
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -12,6 +15,7 @@
 #include "engine/KorvexView.h"
 #include "engine/ValueHelpers.h"
 #include "full/FullProfile.h"
+#include "platform/Crt.h"
 #include "tests/scenario/ScenarioHost.h"
 #include "tests/scenario/VirtualDrive.h"
 #include "tests/support/EngineProbe.h"
@@ -28,9 +32,10 @@ class LinkLossTime : public ::testing::TestWithParam<bool>
 {
 protected:
     // The engine of the edition online to a drive that answers 2 ms after
-    // each request, the reply to every loseEvery-th send lost. The
+    // each request; once `lossy` is set, every tenth send is lost (its
+    // reply, or the request itself when `requestsLost` is set). The
     // supervision looks once a second from phaseUs on.
-    void start(qint64 phaseUs, int loseEvery = 0)
+    void start(qint64 phaseUs)
     {
         const EditionProfile profile = GetParam() ? CompactProfile() : FullProfile();
         host = std::make_unique<ScenarioHost>(time, profile,
@@ -38,18 +43,27 @@ protected:
         engine = NewVirtualEngine(time, *host, profile, QStringLiteral("/virtual/ttyUSB0"), &line);
         const ParameterTables& t = engine->Tables();
         for (int k = 0; k < t.allRows(); ++k)
-            drive.SetRegister(CodeToRegister(ParamCell(t.allParamsN(), k, PCOL_CODE)), quint16(k));
+            drive.SetRegister(CodeToRegister(ParamCell(t.allParamsN(), k, PCOL_CODE)), quint16(1000 + k));
         drive.SetRegister(profile.registers.nDriveId, quint16(profile.nDriveIdValue));
-        line->SetWriteHandler([this, loseEvery](const QByteArray& frame) {
+        line->SetWriteHandler([this](const QByteArray& frame) {
             ++sends;
-            if (silent || (loseEvery > 0 && sends % loseEvery == 0))
+            if (silent)
                 return;
+            const bool lost = lossy && sends % 10 == 0;
+            if (lost && requestsLost) {
+                ++losses;
+                return;
+            }
             const qint64 now = time.NowUs();
             const bool slow = slowFromUs >= 0 && now >= slowFromUs;
             // A slow drive throws away what comes while it is busy.
             if (slow && now < busyUntilUs)
                 return;
             const VirtualDrive::Answer a = drive.Take(frame);
+            if (lost) {
+                ++losses;
+                return;
+            }
             if (a.heard) {
                 lastReplyUs = now + (slow ? slowUs : 2 * MS);
                 busyUntilUs = lastReplyUs;
@@ -80,6 +94,18 @@ protected:
         });
     }
 
+    // The first row whose value in the tables is not the drive's, or -1.
+    int rowNotTheDrives() const
+    {
+        const ParameterTables& t = engine->Tables();
+        for (int k = 0; k < t.allRows(); ++k) {
+            const int reg = CodeToRegister(ParamCell(t.allParamsN(), k, PCOL_CODE));
+            if ((crt::atoi(t.allRaw()[k]) & 0xFFFF) != drive.Register(reg))
+                return k;
+        }
+        return -1;
+    }
+
     ScriptedUserInteraction ui;
     VirtualTime time;
     VirtualDrive drive{1};
@@ -87,6 +113,9 @@ protected:
     std::unique_ptr<CKorvexView> engine;
     VirtualLine* line = nullptr;
     int sends = 0;
+    bool lossy = false;
+    bool requestsLost = false;
+    int losses = 0;
     bool silent = false;
     qint64 slowFromUs = -1;  // the drive turns slow then (-1: never)
     qint64 slowUs = 0;
@@ -122,12 +151,39 @@ TEST_P(LinkLossTime, ADriveThatStopsAnsweringIsReportedWithinFourSeconds)
     }
 }
 
-TEST_P(LinkLossTime, AReplyLostNowAndThenIsNeverReported)
+// Online, a poll cycle read; then a minute with every tenth reply lost, or
+// every tenth request never reaching the drive: never reported lost,
+// polling goes on, and once two more cycles are read the tables hold the
+// drive's values.
+TEST_P(LinkLossTime, ALossNowAndThenCostsNoLinkLossAndNoValue)
 {
-    start(300 * MS, 10);
-    ASSERT_TRUE(time.runUntil(60 * SECOND));
-    EXPECT_EQ(lostAtUs, -1);
-    EXPECT_GE(engine->PollCycles(), 10);
+    for (const bool requests : {false, true}) {
+        SCOPED_TRACE(requests ? "requests lost" : "replies lost");
+        engine.reset();
+        sends = 0;
+        losses = 0;
+        lossy = false;
+        requestsLost = requests;
+        lostAtUs = -1;
+        start(time.NowUs() + 300 * MS);
+        ASSERT_TRUE(time.runUntil(time.NowUs() + 5 * SECOND));
+        ASSERT_EQ(lostAtUs, -1);
+        ASSERT_GE(engine->PollCycles(), 1);
+        const int cycles = engine->PollCycles();
+        lossy = true;
+        ASSERT_TRUE(time.runUntil(time.NowUs() + 60 * SECOND));
+        EXPECT_EQ(lostAtUs, -1) << "reported lost after " << losses << " losses";
+        EXPECT_GE(losses, 10) << "too few losses to tell";
+        EXPECT_GE(engine->PollCycles(), cycles + 10) << "polling stalled";
+        const int lossyCycles = engine->PollCycles();
+        // Two more cycles, the losses going on, and the values are the drive's.
+        for (qint64 t = 0; t < 30 * SECOND && engine->PollCycles() < lossyCycles + 2; t += 100 * MS)
+            ASSERT_TRUE(time.runUntil(time.NowUs() + 100 * MS));
+        ASSERT_GE(engine->PollCycles(), lossyCycles + 2);
+        EXPECT_EQ(lostAtUs, -1);
+        const int k = rowNotTheDrives();
+        EXPECT_EQ(k, -1) << "row " << k << " holds " << qPrintable(engine->Tables().allRaw()[k]);
+    }
 }
 
 // From some moment the drive takes 950 ms for each request and throws away

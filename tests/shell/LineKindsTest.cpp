@@ -105,8 +105,8 @@ protected:
 
 // A reply lost now and then, on the real line of each kind with the full
 // edition's main frame; both editions' engines keep polling through a
-// minute of such losses in virtual time (LostRepliesTime in
-// tests/engine/LostRepliesTimeTest.cpp).
+// minute of such losses in virtual time (LinkLossTime in
+// tests/scenario/LinkLossTimeTest.cpp).
 class LostRepliesNowAndThen : public LostReplies
 {
 };
