@@ -167,8 +167,17 @@ WireLink::Judged WireLink::judgeSend(qint64 now)
                 i += copy - 1;
                 continue;
             }
-        } else if (LineEcho() != Echo::Clean && ourFrameBegunAt(r.frame, i)) {
-            break;
+        } else if (!echoCameBefore(r.frame, i)) {
+            // Our whole frame behind other bytes that begins like an answer
+            // is our echo (but for a single write, whose reply is such a
+            // copy); cut short, it is on a line that may echo.
+            const int copy = EchoFilter::RunLength(bytesOf(m_rx) + i, n - i, r.frame);
+            if (copy == sizeOf(r.frame) && r.shape.function != FC_WRITE_SINGLE_REGISTER) {
+                i += copy - 1;
+                continue;
+            }
+            if (LineEcho() != Echo::Clean && ourFrameBegunAt(r.frame, i))
+                break;
         }
         begun = i;
         break;
@@ -308,7 +317,7 @@ void WireLink::waitOnAfterEarlierReply(qint64 now)
     // up to the drive's present reply time after this one (as long as since
     // the first send, while no answer has come).
     const LineFrame& f = *current();
-    const qint64 driveMs = f.nAnswers > 0 ? f.nDriveMs : qMin<qint64>(now - f.sendTimes.front(), 2 * ReplyWaitMaxMs());
+    const qint64 driveMs = f.nAnswers > 0 ? f.nDriveMs : qMin<qint64>(now - f.sendTimes.front(), mostDriveMs(f));
     const qint64 next = driveMs + roomFor(driveMs) + wireCeilMs(m_req->frame, m_req->shape);
     m_req->nTimeoutAtMs = qMax(m_req->nTimeoutAtMs, now + qMax<qint64>(sendTimeoutMs(*m_req), next));
 }
@@ -469,6 +478,15 @@ qint64 WireLink::frameUntil(const LineFrame& f)
     return qMin(latest, f.nLastAnswerMs + (f.nSends - f.nAnswers) * (each + room));
 }
 
+qint64 WireLink::mostDriveMs(const LineFrame& f) const
+{
+    // A drive answers each request within the most a reply may take after
+    // it took it: an answer later than that after a send it can have
+    // answered waited behind the replies to earlier sends, and tells no
+    // longer reply time.
+    return ReplyWaitMaxMs() + wireCeilMs(f.frame, f.shape);
+}
+
 qint64 WireLink::roomFor(qint64 nReplyMs)
 {
     // A drive's reply times vary from one request to the next by a share
@@ -493,7 +511,7 @@ void WireLink::noteAnswer(LineFrame& f, qint64 now)
     // The first answer may be the first send's: the drive may now take as
     // long as since then. Later answers come one reply time apart.
     const qint64 took = f.nFirstAnswerMs < 0 ? now - f.sendTimes.front() : now - f.nLastAnswerMs;
-    f.nDriveMs = qMin<qint64>(qMax(f.nDriveMs, took), 2 * ReplyWaitMaxMs());
+    f.nDriveMs = qMin<qint64>(qMax(f.nDriveMs, took), mostDriveMs(f));
     if (f.nFirstAnswerMs < 0)
         f.nFirstAnswerMs = now;
     f.nLastAnswerMs = now;
@@ -581,7 +599,7 @@ void WireLink::takeByte(BYTE b, qint64 now)
                     return;
                 }
             } else if ((copy && copy->nStart <= start && copy->nEnd == sizeOf(m_rx)) ||
-                       ourFrameBegunAt(f.frame, start)) {
+                       (ourFrameBegunAt(f.frame, start) && !echoCameBefore(f.frame, start))) {
                 // Bytes of our own frame coming back that look like a reply
                 // (behind another node's frame too): never taken for one
                 // here (the line decides once quiet).
@@ -611,9 +629,16 @@ bool WireLink::echoCameBefore(const QByteArray& frame, int nEnd) const
 {
     if (m_nEchoTaken > 0)
         return true;
-    for (int i = 0; i < nEnd; ++i)
+    // At the start after stray bytes, or behind another node's frame: whole
+    // (its first bytes may be missing), or enough of its start.
+    const int size = sizeOf(frame);
+    for (int i = 0; i < nEnd; ++i) {
         if (EchoFilter::RunLength(bytesOf(m_rx) + i, nEnd - i, frame) >= EchoFilter::MIN_CUT)
             return true;
+        for (int j = 1; j <= EchoFilter::MAX_MISSING && j < size; ++j)
+            if (EchoFilter::RunLength(bytesOf(m_rx) + i, nEnd - i, frame, j) == size - j)
+                return true;
+    }
     return false;
 }
 

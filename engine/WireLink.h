@@ -203,6 +203,7 @@ private:
     // When replies to the frame no longer come (0: now).
     qint64 frameUntil(const LineFrame& f);
     // Room beyond a reply time for the next reply.
+    qint64 mostDriveMs(const LineFrame& f) const;
     static qint64 roomFor(qint64 nReplyMs);
     // When replies to a frame no answer has come for no longer come.
     qint64 lateUntil(const LineFrame& f) const;

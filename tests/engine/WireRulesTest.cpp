@@ -514,34 +514,57 @@ TEST_F(WireRules, AWritesReplyIsNoEcho)
 
 // A read of one register at address 0x02DF from node 0xC9: the first seven
 // bytes of its frame make a sound reply (value 0xDF00). Coming back as our
-// echo they are never taken for the reply, nor behind another node's frame
-// with the echo's last byte held up by the adapter; on a line that does not
-// echo, where the drive's reply is those very bytes, they are the reply.
+// echo they are never taken for the reply: at the start of what came, behind
+// another node's frame with the echo's last byte held up by the adapter, or
+// whole behind another node's frame when the drive never got the read (it
+// goes out again). Where the drive's reply is those very bytes, on a line
+// that does not echo or after our whole echo, they are the reply.
 TEST_F(WireRules, TheStartOfOurFrameThatLooksLikeAReplyIsOnlyTakenWhereTheLineDoesNotEcho)
 {
-    enum class Kind { Echoes, EchoesBehindAnotherFrameHeldUp, NoEcho };
+    struct Kind
+    {
+        const char* name;
+        bool echoes;            // our echo alone at the start of what came
+        bool behindOtherNode;   // our echo behind another node's frame
+        bool heldUp;            // ... its last byte a while later
+        bool firstReadLost;     // the drive never gets the read's first send
+        bool replyIsTheseBytes; // the drive's reply is the frame's first seven bytes
+    };
+    const Kind kinds[] = {
+        {"echoes", true, false, false, false, false},
+        {"echo behind another node's frame, held up", false, true, true, false, false},
+        {"whole echo behind another node's frame, read lost", false, true, false, true, false},
+        {"no echo, the reply those bytes", false, false, false, false, true},
+        {"echoes, then the reply those bytes", true, false, false, false, true},
+    };
     wire->SetNodeAddress(0xC9);
     const QByteArray read = ModbusFrame::readRequest(0xC9, 0x02DF + 1, 1);
     ASSERT_EQ(read.left(7), ModbusFrame::readReply(0xC9, {0xDF00}));
     const QByteArray other = ModbusFrame::readRequest(0xC9, 100, 1);
     const QByteArray otherNode = ModbusFrame::readRequest(0xA5, 0x065D, 1);
-    for (const Kind kind : {Kind::Echoes, Kind::EchoesBehindAnotherFrameHeldUp, Kind::NoEcho}) {
-        SCOPED_TRACE(testing::Message() << "line kind " << int(kind));
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.name);
         open("9600,N,8,1");
         wire->SetNodeAddress(0xC9);
         replies.clear();
         sent.clear();
         gaveUp = 0;
-        line = [&](int, const QByteArray& f) {
+        line = [&](int send, const QByteArray& f) {
             std::vector<Back> back;
-            if (kind == Kind::Echoes)
+            if (kind.echoes)
                 back.push_back({0, f});
-            if (kind == Kind::EchoesBehindAnotherFrameHeldUp) {
+            if (kind.behindOtherNode && kind.heldUp) {
                 back.push_back({0, otherNode + QByteArray(1, '\0') + f.left(f.size() - 1)});
                 back.push_back({12 * MS, f.right(1)});
+            } else if (kind.behindOtherNode) {
+                const QByteArray both = otherNode + f;
+                back.push_back({0, both.left(14)});
+                back.push_back({1 * MS, both.mid(14)});
             }
+            if (kind.firstReadLost && f == read && send == 1)
+                return back;
             back.push_back({15 * MS, f == read ? ModbusFrame::readReply(0xC9, {0x1234}) : replyTo(f)});
-            if (kind == Kind::NoEcho && f == read)
+            if (kind.replyIsTheseBytes && f == read)
                 back.back().bytes = read.left(7);
             return back;
         };
@@ -550,8 +573,8 @@ TEST_F(WireRules, TheStartOfOurFrameThatLooksLikeAReplyIsOnlyTakenWhereTheLineDo
             runMs(1500);
         }
         ASSERT_EQ(replies.size(), 3);
-        EXPECT_EQ(ModbusFrame::replyWords(replies[1]).value(0), kind == Kind::NoEcho ? 0xDF00 : 0x1234);
-        EXPECT_EQ(sent.size(), 3u) << "a read went out again";
+        EXPECT_EQ(ModbusFrame::replyWords(replies[1]).value(0), kind.replyIsTheseBytes ? 0xDF00 : 0x1234);
+        EXPECT_EQ(sent.size(), kind.firstReadLost ? 4u : 3u);
         EXPECT_EQ(gaveUp, 0);
     }
 }

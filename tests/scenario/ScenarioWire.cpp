@@ -420,9 +420,12 @@ void ScenarioWire::driveAnswers(const Received& r, std::optional<LineFault> faul
 void ScenarioWire::collided(int replyTo, int send)
 {
     // Two transmitters on a two-wire line at once: the reply is spoiled,
-    // whatever the adapter then hands on.
+    // whatever the adapter then hands on, and the drive, sending, reads
+    // nothing of the master's frame.
     m_collided.insert(replyTo);
     m_log.Spoiled(replyTo, "met a send of the master's on the line");
+    m_garbled.insert(send);
+    m_log.Spoiled(send, "met the drive's reply on the line");
     m_trace.Add("fault", QStringLiteral("send #%1 and the reply to send #%2 on the line at once").arg(send).arg(replyTo));
 }
 
