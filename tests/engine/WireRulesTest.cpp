@@ -834,6 +834,43 @@ TEST_F(WireRules, AReadCutOffOnASlowDriveLeavesNoReplyForTheNextRead)
     EXPECT_EQ(gaveUp, 0);
 }
 
+// A slow drive answers each of a read's three sends 640 ms after it took
+// it; the first two answers come with their node byte spoiled (bytes of a
+// reply's length: the read goes out again at once, the sends unanswered),
+// the third sound, two seconds after the first send. The drive answers
+// every request within the most a reply may take: the two sends still
+// unanswered keep the next request back for at most that each, not for
+// the two seconds the answer took after the first send.
+TEST_F(WireRules, ALateAnswerHoldsTheNextRequestNoLongerThanTheSendsLeftMayTake)
+{
+    chainReads({1, 2, 3});
+    line = drive(2 * MS);
+    runMs(200);
+    ASSERT_EQ(replies.size(), 3);
+    const QByteArray slow = ModbusFrame::readRequest(1, 300, 1);
+    const Line busy = busyDrive([](qint64, const QByteArray&) { return 640; }, true);
+    line = [&](int send, const QByteArray& f) {
+        std::vector<Back> back = busy(send, f);
+        if (f == slow && sendsOf(slow) < 3)
+            back.front().bytes[0] = 2;
+        return back;
+    };
+    chainReads({300, 301});
+    runMs(10000);
+    ASSERT_EQ(sendsOf(slow), 3);
+    ASSERT_EQ(replies.size(), 5);
+    EXPECT_EQ(valuesTaken(), (std::vector<int>{valueOf(1), valueOf(2), valueOf(3), valueOf(300), valueOf(301)}));
+    const qint64 answeredUs = answeredAtUs[3];
+    const QByteArray next = ModbusFrame::readRequest(1, 301, 1);
+    qint64 nextSentUs = -1;
+    for (const auto& s : sent)
+        if (s.second == next && nextSentUs < 0)
+            nextSentUs = s.first;
+    ASSERT_GE(nextSentUs, answeredUs);
+    EXPECT_LE(nextSentUs - answeredUs, 2 * (WireLink::REPLY_WAIT_MAX_MS + WireLink::REPLY_WAIT_MAX_MS / 4 + 10) * MS);
+    EXPECT_EQ(gaveUp, 0);
+}
+
 // A late refusal is five bytes whatever the read's register count: a read
 // of another count never takes the refusal of the read before it.
 TEST_F(WireRules, ALateRefusalIsNeverTakenForAnotherReadsRefusal)
