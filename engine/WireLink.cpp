@@ -467,7 +467,8 @@ qint64 WireLink::frameUntil(const LineFrame& f)
     // The drive's usual time covers how much its reply times vary (the
     // most a reply may take, until one has been measured).
     const double usual = timer.ReplyTimeMs() + wireMs(f.frame.size(), f.shape.length);
-    const qint64 each = qMax<qint64>(f.nDriveMs, static_cast<qint64>(std::ceil(usual)));
+    const qint64 each = f.bAnswerBeforeEcho ? mostDriveMs(f)
+                                            : qMax<qint64>(f.nDriveMs, static_cast<qint64>(std::ceil(usual)));
     const qint64 room = roomFor(each);
     // The drive takes each send once it has answered the one before, and
     // answers it within the most a reply may take: the last send's reply
@@ -611,10 +612,14 @@ void WireLink::takeByte(BYTE b, qint64 now)
             // On a line that echoes, the reply to the last send comes after
             // its echo: an answer before it is an earlier send's, held up on
             // its way (an adapter that hands bytes on in lumps), or, after a
-            // frame sent once, no answer of ours.
-            if (f.nAnswers < f.nSends - 1) {
-                noteAnswer(m_frames[i], now);
-                heard(length);
+            // frame sent once, no answer of ours. An earlier send's answers
+            // the same question; how soon the last send's answer comes after
+            // it, it does not tell.
+            if (f.nSends > 1) {
+                m_frames[i].bAnswerBeforeEcho = true;
+                m_bSendEchoJudged = true;
+                credit(i, start, length, refusal, now);
+                return;
             }
             m_bAnswerBeforeEcho = true;
             m_rx.remove(start, length);

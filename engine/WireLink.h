@@ -164,6 +164,9 @@ private:
         // the answers so far show.
         qint64 nDriveMs = 0;
         bool bAnswered = false;    // its request got its answer
+        // An answer came before the echo of its last send (an earlier
+        // send's): the drive's present reply time is not known.
+        bool bAnswerBeforeEcho = false;
     };
     // Looks at where the request and the line stand, acts, and sets the
     // alarm for the next look.

@@ -462,6 +462,43 @@ TEST_F(WireRules, AnotherFrameHoldingOurFramesStartShowsNoEcho)
     EXPECT_NE(wire->LineEcho(), WireLink::Echo::Echoes);
 }
 
+// On an echoing line a drive slow with a long read queues its first two
+// sends; the third goes out as the drive answers the first, the two garble
+// each other (the drive reads nothing of the third, and its echo is lost).
+// The answer to the second send, sound, comes after no echo of ours: it
+// answers the read (the same question), and the link keeps it.
+TEST_F(WireRules, AnAnswerToAnEarlierSendAfterAGarbledEchoAnswersTheRead)
+{
+    open("19200,N,8,1");
+    const QByteArray longRead = ModbusFrame::readRequest(1, 1, 24);
+    chainReads({100, 101, 102});
+    line = [&](int, const QByteArray& f) { return std::vector<Back>{{0, f}, {3 * MS, replyTo(f)}}; };
+    runMs(500);
+    ASSERT_EQ(replies.size(), 3);
+    ASSERT_EQ(wire->LineEcho(), WireLink::Echo::Echoes);
+    replies.clear();
+    line = [&](int send, const QByteArray& f) {
+        const int n = sendsOf(longRead);
+        if (f != longRead)
+            return std::vector<Back>{{0, f}, {3 * MS, replyTo(f)}};
+        if (n == 1)
+            return std::vector<Back>{{0, f}, {300 * MS, withBadCrc(replyTo(f))}};
+        if (n == 2)
+            return std::vector<Back>{{0, f}, {600 * MS, replyTo(f)}};
+        // Our frame and the drive's reply to the first send at once.
+        QByteArray garbled;
+        for (int k = 0; k < f.size(); ++k)
+            garbled += f.mid(k, 1) + char(0x5A ^ k);
+        (void)send;
+        return std::vector<Back>{{0, garbled}};
+    };
+    send(longRead);
+    runMs(3000);
+    EXPECT_EQ(gaveUp, 0);
+    ASSERT_EQ(replies.size(), 1);
+    EXPECT_EQ(replies[0], replyTo(longRead));
+}
+
 // A line whose echo stops (the adapter's echo switched off) while the drive
 // answers on: its answers before no echo are not taken at first, but the
 // link soon takes the line for one that does not echo, and every value
