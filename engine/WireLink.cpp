@@ -221,7 +221,7 @@ WireLink::Judged WireLink::judgeSend(qint64 now)
         // taken for a later request's.
         heard(n - begun);
         const bool ours = begun == from;
-        if (earlierSendUnanswered(now)) {
+        if (earlierSendUnanswered(m_nLastByteMs)) {
             // The reply to an earlier send, spoiled: the drive answers the
             // sends in turn, and the last one's answer is still to come,
             // up to the drive's present reply time after this one.
@@ -255,7 +255,7 @@ WireLink::Judged WireLink::judgeSend(qint64 now)
         if (now >= quietAt) {
             // While an earlier send is unanswered they may as well have
             // been its reply: the last send waits on.
-            if (earlierSendUnanswered(now))
+            if (earlierSendUnanswered(m_nLastByteMs))
                 waitOnAfterEarlierReply(now);
             else if (r.nSends < REPLY_ATTEMPTS)
                 return sendFailed(now);
@@ -322,19 +322,21 @@ void WireLink::waitOnAfterEarlierReply(qint64 now)
     m_req->nTimeoutAtMs = qMax(m_req->nTimeoutAtMs, now + qMax<qint64>(sendTimeoutMs(*m_req), next));
 }
 
-bool WireLink::earlierSendUnanswered(qint64 now)
+bool WireLink::earlierSendUnanswered(qint64 atMs)
 {
     const LineFrame* f = current();
     if (!f || f->nAnswers >= f->nSends - 1)
         return false;
-    // A send before the last was taken by the drive once it had answered
-    // the one before, and is answered within the most a reply may take
-    // after that: bytes later than that after the latest of them are no
-    // reply to any.
+    // The drive takes each send once it has answered the one before, and
+    // answers it within the most a reply may take: the sends before the
+    // last still unanswered are answered, in turn, within that each after
+    // the latest answer (or the first send), and never before the send
+    // before the last went out. Bytes that came later are no reply to any.
     const qint64 sent = f->sendTimes[size_t(f->nSends - 2)];
-    const qint64 taken = f->nAnswers > 0 ? qMax(sent, f->nLastAnswerMs) : sent;
+    const qint64 from = qMax(sent, f->nAnswers > 0 ? f->nLastAnswerMs : f->sendTimes.front());
+    const qint64 unanswered = f->nSends - 1 - f->nAnswers;
     const qint64 wire = wireCeilMs(f->frame, f->shape);
-    return now <= taken + ReplyWaitMaxMs() + wire + roomFor(ReplyWaitMaxMs());
+    return atMs <= from + unanswered * (ReplyWaitMaxMs() + wire + roomFor(ReplyWaitMaxMs()));
 }
 
 void WireLink::dropReceived()

@@ -180,8 +180,8 @@ private:
     // The last send got no sound answer (a spoiled one, or none in time).
     Judged sendFailed(qint64 now);
     // The frame of the request on the line has a send before the last one
-    // that no answer came for, and bytes come now may still be its reply.
-    bool earlierSendUnanswered(qint64 now);
+    // that no answer came for, and bytes that came at atMs may still be its reply.
+    bool earlierSendUnanswered(qint64 atMs);
     // Bytes that may be the reply to an earlier send came: the last send
     // waits on for the drive's present reply time after them.
     void waitOnAfterEarlierReply(qint64 now);

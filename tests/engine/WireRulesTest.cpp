@@ -1053,6 +1053,42 @@ TEST_F(WireRules, ASpoiledReplyToAnEarlierSendNeverGivesTheLinkUp)
     }
 }
 
+// A slow drive (700 ms) that queues what it reads; another node's frame
+// sends a block write out again at once, the answer to its first send comes
+// cut short to one byte, the answer to its second cut short to all but one
+// byte while the third waits. They are the earlier sends' answers, judged
+// once the line has been quiet for a while: the third send waits on and
+// its sound answer confirms the write.
+TEST_F(WireRules, AnEarlierSendsAnswerCutShortKeepsTheLastSendWaiting)
+{
+    const QByteArray block = ModbusFrame::writeMultipleRequest(1, 0x0065 + 1, {0x7fcc, 0x3267, 0x1c66});
+    const QByteArray otherNode = ModbusFrame::readReply(0x50, {0x7a3f, 0xf4d5, 0x63e9, 0xb1ce, 0xf0b4, 0xb272});
+    const Line slow = busyDrive([&](qint64, const QByteArray& f) -> qint64 { return f == block ? 700 : 2; }, true);
+    line = [&](int send, const QByteArray& f) {
+        std::vector<Back> back = slow(send, f);
+        const int n = sendsOf(block);
+        if (f != block)
+            return back;
+        if (n == 1) {
+            back.front().bytes = back.front().bytes.left(1);
+            back.push_back({175 * MS, otherNode});
+        } else if (n == 2) {
+            back.front().bytes.chop(1);
+        }
+        return back;
+    };
+    chainReads({100, 101, 102});
+    runMs(300);
+    ASSERT_EQ(wire->LineEcho(), WireLink::Echo::Clean);
+    replies.clear();
+    next = nullptr;
+    send(block);
+    runMs(5000);
+    EXPECT_EQ(sendsOf(block), 3);
+    EXPECT_EQ(gaveUp, 0);
+    EXPECT_EQ(replies, QList<QByteArray>{replyTo(block)});
+}
+
 // A drive that answers writes at once, then takes longer for one (it
 // commits that parameter to its memory): a write is never sent again
 // before the most a reply may take has passed, so one answered within it
