@@ -187,8 +187,8 @@ WireLink::Judged WireLink::judgeSend(qint64 now)
         if (reading == FrameCodec::Reading::Reply || reading == FrameCodec::Reading::Refusal) {
             // A sound answer that looked like the start of our own frame
             // coming back: on a line that does not echo it is the answer,
-            // once the line is quiet. On a line that may echo it is our
-            // echo (behind another node's frame, or its last bytes lost).
+            // once the line is quiet (on a line that may echo, the start of
+            // our frame with no echo of ours before it was passed over).
             if (now < m_nLastByteMs + SEND_DELAY_MS) {
                 wake(m_nLastByteMs + SEND_DELAY_MS);
                 return Judged::Waiting;
