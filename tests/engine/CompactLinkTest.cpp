@@ -74,12 +74,11 @@ TEST_F(CompactLink, IdentifiesThenPollsEveryBlockOfEachVersionInOrder)
         start(QString::fromLatin1(version));
         goOnline();
         const int blocks = engine->ReadBlockCount();
-        ASSERT_TRUE(waitRequests(2 + blocks + 1));
         std::vector<QByteArray> expected{QByteArray::fromHex("0103 1e1d 0001 1224")};
         for (int b = 0; b < blocks; ++b)
             expected.push_back(readBlock(b));
         expected.push_back(readBlock(0));
-        EXPECT_TRUE(sequenceAt(0, expected));
+        ASSERT_TRUE(orderAt(0, expected));
         EXPECT_EQ(requests()[1], QByteArray::fromHex("0103 0064 001a 85de"));  // P01.01, 26 registers
         // Every value of the cycle, signed where the row's minimum is
         // negative and scaled by its unit.

@@ -12,12 +12,11 @@ TEST_F(Link, IdentifiesThenPollsEveryParameterOfTheCatalogue)
     host.openGroups = {1, 13};
     goOnline();
     // The identification read, then the read blocks in order, then block 0 again.
-    ASSERT_TRUE(waitRequests(36));
     std::vector<QByteArray> expected{ModbusFrame::readRequest(1, REG_DRIVE_ID, 1)};
     for (int b = 0; b < 34; ++b)
         expected.push_back(readBlock(b));
     expected.push_back(readBlock(0));
-    EXPECT_TRUE(sequenceAt(0, expected));
+    ASSERT_TRUE(orderAt(0, expected));
     EXPECT_EQ(tables().allRaw()[IDENTIFICATION_SLOT], QStringLiteral("37"));
     EXPECT_EQ(tables().allDisplay()[IDENTIFICATION_SLOT], QStringLiteral("37"));
     EXPECT_EQ(host.frame.m_bOnline, 1);

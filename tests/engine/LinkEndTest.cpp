@@ -32,9 +32,7 @@ protected:
     static QByteArray identification() { return ModbusFrame::readRequest(1, REG_DRIVE_ID, 1); }
     ::testing::AssertionResult sentFrom(int from, const std::vector<QByteArray>& expected)
     {
-        if (!waitRequests(from + static_cast<int>(expected.size())))
-            return ::testing::AssertionFailure() << "only " << logEnd() - from << " frames sent";
-        return sequenceAt(from, expected);
+        return orderAt(from, expected);
     }
 };
 

@@ -174,6 +174,31 @@ protected:
         }
         return ::testing::AssertionSuccess();
     }
+    // The request log from index `from` on holds the expected frames in
+    // this order, waiting for each as it comes. A read sent again right
+    // after itself is passed over: on a busy machine its reply may come
+    // after the time-out, and the same question goes out again. A write
+    // sent again is not.
+    ::testing::AssertionResult orderAt(int from, const std::vector<QByteArray>& expected)
+    {
+        int at = from;
+        for (size_t i = 0; i < expected.size(); ++at) {
+            if (!waitRequests(at + 1))
+                return ::testing::AssertionFailure() << "log ends before frame " << i;
+            const std::vector<QByteArray> r = requests();
+            const QByteArray& f = r[static_cast<size_t>(at)];
+            if (f == expected[i]) {
+                ++i;
+                continue;
+            }
+            const bool resentRead = at > from && f == r[static_cast<size_t>(at) - 1] && f.size() > 1 &&
+                                    f[1] == char(FC_READ_HOLDING_REGISTERS);
+            if (!resentRead)
+                return ::testing::AssertionFailure() << "frame " << i << ": " << f.toHex(' ').constData()
+                                                     << " instead of " << expected[i].toHex(' ').constData();
+        }
+        return ::testing::AssertionSuccess();
+    }
     QStringList boxTexts() const { return ui.boxTexts(); }
 
     // The file lines download blocks first to last write (line k + 1 holds

@@ -348,6 +348,7 @@ TEST_F(Wire, ASilentDriveGetsTheSameFrameAgainUntilTheLinkGivesUp)
     wire->SetReplyWaitMaxMs(100);
     drive->setPersistentFault(Fault::silence());
     const QByteArray request = ModbusFrame::readRequest(1, 40, 3);
+    const Clock::time_point sentAt = Clock::now();
     ASSERT_TRUE(send(request));
     const int timeout = wire->ReplyTimeoutMs();
     Clock::time_point gaveUpAt;
@@ -359,13 +360,15 @@ TEST_F(Wire, ASilentDriveGetsTheSameFrameAgainUntilTheLinkGivesUp)
     EXPECT_EQ(gaveUp, 1);
     EXPECT_EQ(lineLost, 0);
     EXPECT_TRUE(replies.isEmpty());
-    // Each send waits for its whole time-out.
+    // Each send waits for its whole time-out (the exact waits are played in
+    // the test's own time by WireRules). Here, on a real port, only the
+    // master's own clock is read: the drive's thread may read a frame late
+    // on a busy machine, which would shorten the gap it sees to the next.
+    EXPECT_GE(ms(gaveUpAt - sentAt), WireLink::REPLY_ATTEMPTS * timeout - 5);
     const std::vector<SimulatedDrive::Frame> sent = drive->requests();
     ASSERT_EQ(sent.size(), size_t(WireLink::REPLY_ATTEMPTS));
-    const double least = timeout - 5;
     for (size_t i = 1; i < sent.size(); ++i)
-        EXPECT_GE(ms(sent[i].sent - sent[i - 1].sent), least) << "send " << i;
-    EXPECT_GE(ms(gaveUpAt - sent.back().sent), least);
+        EXPECT_GE(ms(sent[i].sent - sent[i - 1].sent), timeout / 2) << "send " << i << " went out early";
 }
 
 // The owner as the engine is: the next request goes out as soon as a reply

@@ -1242,9 +1242,15 @@ TEST_F(WireRules, TheTimeOutDoublesAfterEachUnansweredSendAndMeasuresOnlyWhatItC
             return std::vector<Back>{{500 * MS, replyTo(f)}};  // late, both sends answered
         return std::vector<Back>{{2 * MS, replyTo(f)}};
     };
+    qint64 gaveUpAtUs = 0;
+    QObject::connect(wire.get(), &WireLink::GaveUp, [&] { gaveUpAtUs = time.NowUs(); });
     send(ModbusFrame::readRequest(1, 50, 1));
     runMs(5000);
     ASSERT_EQ(gaveUp, 1);
+    ASSERT_EQ(sent.size(), size_t(WireLink::REPLY_ATTEMPTS));
+    // The last send too waits its whole time-out before the link gives up.
+    EXPECT_GE(gaveUpAtUs - sent.back().first, WireLink::REPLY_WAIT_MAX_MS * MS);
+    EXPECT_LE(gaveUpAtUs - sent.back().first, (WireLink::REPLY_WAIT_MAX_MS + 3) * MS);
     std::vector<int> regs;
     for (int i = 0; i < 12; ++i)
         regs.push_back(60 + i);
@@ -1307,8 +1313,9 @@ TEST_F(WireRules, OnlyAFrameOnTheSameDeviceHoldsTheNextRequestBack)
         runMs(3100);
         ASSERT_EQ(gaveUp, 1);
         silent = false;
-        if (c.reopenAs)
+        if (c.reopenAs) {
             ASSERT_TRUE(reopenAs(QString::fromLatin1(c.reopenAs)));
+        }
         const qint64 askedAt = time.NowUs();
         send(c.then);
         runMs(3000);
