@@ -29,6 +29,23 @@ int valueOf(int reg)
     return (0x4000 + 7 * reg) & 0xFFFF;
 }
 
+// n registers from first on, and the values they hold.
+std::vector<int> registersFrom(int first, int n)
+{
+    std::vector<int> regs;
+    for (int i = 0; i < n; ++i)
+        regs.push_back(first + i);
+    return regs;
+}
+
+std::vector<int> valuesOf(const std::vector<int>& regs)
+{
+    std::vector<int> values;
+    for (int reg : regs)
+        values.push_back(valueOf(reg));
+    return values;
+}
+
 // The drive's sound reply to a request frame.
 QByteArray replyTo(const QByteArray& request)
 {
@@ -64,9 +81,15 @@ protected:
 
     void SetUp() override { open("115200,N,8,1"); }
 
+    // A new port on a new line, with nothing heard or sent yet.
     void open(const char* settings)
     {
         next = nullptr;
+        sent.clear();
+        replies.clear();
+        answeredAtUs.clear();
+        exceptions.clear();
+        gaveUp = lineLost = 0;
         wire.reset();
         comm.reset();
         auto virtualLine = std::make_unique<VirtualLine>(time, QStringLiteral("/virtual/ttyS0"));
@@ -154,6 +177,17 @@ protected:
         };
         next();
     }
+    // Three reads, each answered, show the link that the line echoes our
+    // frames (the line set up so); their replies are then forgotten.
+    void showTheLineEchoes(std::vector<int> registers = {100, 101, 102}, qint64 forMs = 500)
+    {
+        const size_t n = registers.size();
+        chainReads(std::move(registers));
+        runMs(forMs);
+        ASSERT_EQ(size_t(replies.size()), n);
+        ASSERT_EQ(wire->LineEcho(), WireLink::Echo::Echoes);
+        replies.clear();
+    }
     // The registers read by the replies taken, in order.
     std::vector<int> valuesTaken() const
     {
@@ -194,8 +228,6 @@ TEST_F(WireRules, AReplyAnswersItsSendHoweverSoonItCame)
     for (const char* settings : {"9600,N,8,1", "115200,N,8,1"}) {
         SCOPED_TRACE(settings);
         open(settings);
-        replies.clear();
-        sent.clear();
         line = drive(0);
         const QByteArray read = ModbusFrame::readRequest(1, 7710, 1);
         const QByteArray write = ModbusFrame::writeSingleRequest(1, 102, 5000);
@@ -223,10 +255,7 @@ TEST_F(WireRules, ALostReplyToAPromptDriveCostsAThirdOfASecond)
             return std::vector<Back>{};  // lost
         return std::vector<Back>{{2 * MS, replyTo(f)}};
     };
-    std::vector<int> regs;
-    for (int i = 0; i < 40; ++i)
-        regs.push_back(100 + i);
-    chainReads(regs);
+    chainReads(registersFrom(100, 40));
     runMs(10000);
     ASSERT_EQ(replies.size(), 40);
     EXPECT_EQ(gaveUp, 0);
@@ -293,10 +322,6 @@ TEST_F(WireRules, AnEchoNeverConfirmsAWriteTheDriveRefusedOrNeverGot)
         for (const Echo& e : echoes) {
             SCOPED_TRACE(testing::Message() << e.name << ", drive " << int(kind));
             open("115200,N,8,1");
-            replies.clear();
-            exceptions.clear();
-            gaveUp = 0;
-            sent.clear();
             line = [&](int s, const QByteArray& f) {
                 std::vector<Back> back;
                 const QByteArray echo = e.echo(s, f);
@@ -364,14 +389,10 @@ TEST_F(WireRules, AWritesEchoHeldBehindAnotherNodesFrameNeverConfirmsIt)
             return std::vector<Back>{{1 * MS, otherNode}, {45 * MS, echo}};
         return std::vector<Back>{{0, echo}, {3 * MS, replyTo(f)}};
     };
-    chainReads({100, 101, 102});
-    runMs(500);
-    ASSERT_EQ(replies.size(), 3);
-    ASSERT_EQ(wire->LineEcho(), WireLink::Echo::Echoes);
-    next = nullptr;
+    ASSERT_NO_FATAL_FAILURE(showTheLineEchoes());
     send(write);
     runMs(5000);
-    EXPECT_EQ(replies.size(), 3) << "an echo confirmed the write";
+    EXPECT_TRUE(replies.isEmpty()) << "an echo confirmed the write";
     EXPECT_EQ(gaveUp, 1);
     ASSERT_GE(sent.size(), 5u);
     EXPECT_GE(sent[4].first - sent[3].first, 150 * MS) << "sent again on another node's frame";
@@ -424,15 +445,10 @@ TEST_F(WireRules, AReplyBeforeOurEchoAnswersAnEarlierSend)
         time.schedule(now + 3 * MS, [&, f] { adapterTakes(time.NowUs(), replyTo(f)); });
         return std::vector<Back>{};
     };
-    std::vector<int> registers;
-    for (int reg = 100; reg < 110; ++reg)
-        registers.push_back(reg);
+    const std::vector<int> registers = registersFrom(100, 10);
     chainReads(registers);
     runMs(5000);
-    std::vector<int> expected;
-    for (int reg : registers)
-        expected.push_back(valueOf(reg));
-    EXPECT_EQ(valuesTaken(), expected);
+    EXPECT_EQ(valuesTaken(), valuesOf(registers));
     EXPECT_EQ(gaveUp, 0);
     EXPECT_EQ(wire->LineEcho(), WireLink::Echo::Echoes);
 }
@@ -471,12 +487,8 @@ TEST_F(WireRules, AnAnswerToAnEarlierSendAfterAGarbledEchoAnswersTheRead)
 {
     open("19200,N,8,1");
     const QByteArray longRead = ModbusFrame::readRequest(1, 1, 24);
-    chainReads({100, 101, 102});
     line = [&](int, const QByteArray& f) { return std::vector<Back>{{0, f}, {3 * MS, replyTo(f)}}; };
-    runMs(500);
-    ASSERT_EQ(replies.size(), 3);
-    ASSERT_EQ(wire->LineEcho(), WireLink::Echo::Echoes);
-    replies.clear();
+    ASSERT_NO_FATAL_FAILURE(showTheLineEchoes());
     line = [&](int send, const QByteArray& f) {
         const int n = sendsOf(longRead);
         if (f != longRead)
@@ -513,15 +525,9 @@ TEST_F(WireRules, ALineWhoseEchoStopsIsSoonReadAgain)
         back.push_back({3 * MS, replyTo(f)});
         return back;
     };
-    chainReads({100, 101, 102});
-    runMs(500);
-    ASSERT_EQ(wire->LineEcho(), WireLink::Echo::Echoes);
+    ASSERT_NO_FATAL_FAILURE(showTheLineEchoes());
     echoes = false;
-    replies.clear();
-    std::vector<int> registers;
-    for (int reg = 200; reg < 210; ++reg)
-        registers.push_back(reg);
-    chainReads(registers);
+    chainReads(registersFrom(200, 10));
     runMs(10000);
     const std::vector<int> taken = valuesTaken();
     ASSERT_GE(taken.size(), 8u);
@@ -583,9 +589,6 @@ TEST_F(WireRules, TheStartOfOurFrameThatLooksLikeAReplyIsOnlyTakenWhereTheLineDo
         SCOPED_TRACE(kind.name);
         open("9600,N,8,1");
         wire->SetNodeAddress(0xC9);
-        replies.clear();
-        sent.clear();
-        gaveUp = 0;
         line = [&](int send, const QByteArray& f) {
             std::vector<Back> back;
             if (kind.echoes)
@@ -634,8 +637,6 @@ TEST_F(WireRules, BytesShorterThanAReplyCostNoResend)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         open("115200,N,8,1");
-        replies.clear();
-        sent.clear();
         line = [&](int, const QByteArray& f) {
             return std::vector<Back>{{1 * MS, c.before(f)}, {50 * MS, replyTo(f)}};
         };
@@ -677,23 +678,15 @@ TEST_F(WireRules, ASpoiledReplyIsReadAgainAtOnceAndCostsNoMore)
         for (const auto& c : cases) {
             SCOPED_TRACE(testing::Message() << settings << ", " << c.name);
             open(settings);
-            replies.clear();
-            sent.clear();
-            gaveUp = 0;
             // A prompt drive; every third reply comes spoiled.
             line = [&](int send, const QByteArray& f) {
                 const QByteArray r = replyTo(f);
                 return std::vector<Back>{{3 * MS, send % 3 == 2 ? c.spoiled(r) : r}};
             };
-            std::vector<int> regs;
-            for (int i = 0; i < 30; ++i)
-                regs.push_back(100 + i);
+            const std::vector<int> regs = registersFrom(100, 30);
             chainReads(regs);
             runMs(20000);
-            std::vector<int> expected;
-            for (int reg : regs)
-                expected.push_back(valueOf(reg));
-            EXPECT_EQ(valuesTaken(), expected);
+            EXPECT_EQ(valuesTaken(), valuesOf(regs));
             EXPECT_EQ(gaveUp, 0);
             ASSERT_EQ(sent.size(), 44u);  // every second request from the third on went out twice
             for (size_t i = 2; i + 2 < sent.size(); i += 3) {
@@ -721,8 +714,6 @@ TEST_F(WireRules, AResendAfterAnotherNodesFrameIsSafe)
     for (const bool queues : {false, true}) {
         SCOPED_TRACE(queues ? "a drive that answers one request after the other" : "a drive answering each send");
         open("115200,N,8,1");
-        replies.clear();
-        sent.clear();
         const Line slow = queues ? busyDrive([](qint64, const QByteArray&) { return 300; }, true) : drive(300 * MS);
         line = [&, slow](int send, const QByteArray& f) {
             std::vector<Back> back = slow(send, f);
@@ -730,12 +721,9 @@ TEST_F(WireRules, AResendAfterAnotherNodesFrameIsSafe)
                 back.push_back({150 * MS, ModbusFrame::readReply(0x48, {0x445A})});
             return back;
         };
-        chainReads({1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+        chainReads(registersFrom(1, 10));
         runMs(20000);
-        std::vector<int> expected;
-        for (int reg = 1; reg <= 10; ++reg)
-            expected.push_back(valueOf(reg));
-        EXPECT_EQ(valuesTaken(), expected);
+        EXPECT_EQ(valuesTaken(), valuesOf(registersFrom(1, 10)));
         EXPECT_GT(sent.size(), 10u) << "another node's frame sent no read again";
         EXPECT_EQ(gaveUp, 0);
     }
@@ -787,8 +775,6 @@ TEST_F(WireRules, AReplyToTheOtherSendIsNeverTakenByTheNextRequest)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         open("115200,N,8,1");
-        replies.clear();
-        sent.clear();
         // Replies in 60 ms; read 5's first send gets those bytes after 1 ms,
         // then the drive's replies to both its sends come.
         line = [&](int send, const QByteArray& f) {
@@ -796,12 +782,9 @@ TEST_F(WireRules, AReplyToTheOtherSendIsNeverTakenByTheNextRequest)
                 return std::vector<Back>{{1 * MS, c.first(replyTo(f))}, {60 * MS, replyTo(f)}};
             return std::vector<Back>{{60 * MS, replyTo(f)}};
         };
-        chainReads({1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+        chainReads(registersFrom(1, 10));
         runMs(5000);
-        std::vector<int> expected;
-        for (int reg = 1; reg <= 10; ++reg)
-            expected.push_back(valueOf(reg));
-        EXPECT_EQ(valuesTaken(), expected);
+        EXPECT_EQ(valuesTaken(), valuesOf(registersFrom(1, 10)));
         EXPECT_EQ(sendsOf(ModbusFrame::readRequest(1, 5, 1)), 2);
         // Read 6 went once the reply to the resend of read 5 had come.
         EXPECT_LT(sent[6].first - sent[5].first, 200 * MS);
@@ -946,9 +929,6 @@ TEST_F(WireRules, ADriveTurningSlowPutsNoValueInAnotherRequestsReply)
                 SCOPED_TRACE(testing::Message() << settings << ", " << slowMs << " ms, "
                                                 << (queues ? "queues" : "throws away"));
                 open(settings);
-                replies.clear();
-                sent.clear();
-                gaveUp = 0;
                 const qint64 startMs = time.NowUs() / MS;
                 line = busyDrive(
                     [=](qint64 atMs, const QByteArray&) {
@@ -1020,17 +1000,11 @@ TEST_F(WireRules, ASpoiledReplyToAnEarlierSendNeverGivesTheLinkUp)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         open("115200,N,8,1");
-        replies.clear();
-        sent.clear();
-        gaveUp = 0;
         int slowFrom = 1000000;
         const Line slow =
             busyDrive([&](qint64, const QByteArray&) -> qint64 { return int(sent.size()) > slowFrom ? c.slowMs : 2; }, true);
         line = slow;
-        std::vector<int> regs;
-        for (int i = 0; i < 10; ++i)
-            regs.push_back(30 + i);
-        chainReads(regs);
+        chainReads(registersFrom(30, 10));
         runMs(2000);
         ASSERT_EQ(replies.size(), 10);
         ASSERT_EQ(wire->ReadTimer().TimeoutMs(), WireLink::REPLY_WAIT_MIN_MS);
@@ -1099,9 +1073,6 @@ TEST_F(WireRules, AWriteTheDriveTakesLongerForGoesOutOnceWithinTheSecond)
     for (const qint64 slowMs : {800, 990, 1200}) {
         SCOPED_TRACE(testing::Message() << slowMs << " ms");
         open("115200,N,8,1");
-        replies.clear();
-        sent.clear();
-        gaveUp = 0;
         const QByteArray slowWrite = ModbusFrame::writeSingleRequest(1, 300, 77);
         line = busyDrive([&](qint64, const QByteArray& f) -> qint64 { return f == slowWrite ? slowMs : 3; }, true);
         QList<QByteArray> asked;
@@ -1166,10 +1137,6 @@ TEST_F(WireRules, AnEchoHandedOnBehindALateReplyNeverConfirmsAWrite)
     for (const bool refuses : {true, false}) {
         SCOPED_TRACE(refuses ? "the drive refuses the write" : "the drive never gets the write");
         open("9600,E,8,1");
-        replies.clear();
-        exceptions.clear();
-        sent.clear();
-        gaveUp = 0;
         line = [&](int send, const QByteArray& f) {
             std::vector<Back> back;
             if (f == write) {
@@ -1189,14 +1156,10 @@ TEST_F(WireRules, AnEchoHandedOnBehindALateReplyNeverConfirmsAWrite)
         send(read);
         runMs(100);
         wire->Cancel();
-        chainReads({10, 11, 12});
-        runMs(3000);
-        ASSERT_EQ(replies.size(), 3);
-        ASSERT_EQ(wire->LineEcho(), WireLink::Echo::Echoes);
-        next = nullptr;
+        ASSERT_NO_FATAL_FAILURE(showTheLineEchoes({10, 11, 12}, 3000));
         send(write);
         runMs(5000);
-        EXPECT_EQ(replies.size(), 3) << "the echo was taken for the write's reply";
+        EXPECT_TRUE(replies.isEmpty()) << "the echo was taken for the write's reply";
         EXPECT_EQ(exceptions.size(), refuses ? 1 : 0);
         EXPECT_EQ(gaveUp, refuses ? 0 : 1);
     }
@@ -1216,11 +1179,7 @@ TEST_F(WireRules, AnotherFrameBeginningLikeOursIsNoEchoBeforeAWritesReply)
             return std::vector<Back>{{0, other + f}, {5 * MS, ModbusFrame::exceptionReply(1, 0x06, 3)}};
         return std::vector<Back>{{0, f}, {5 * MS, replyTo(f)}};
     };
-    chainReads({10, 11, 12});
-    runMs(1000);
-    ASSERT_EQ(wire->LineEcho(), WireLink::Echo::Echoes);
-    next = nullptr;
-    replies.clear();
+    ASSERT_NO_FATAL_FAILURE(showTheLineEchoes({10, 11, 12}, 1000));
     send(write);
     runMs(3000);
     EXPECT_TRUE(replies.isEmpty()) << "the echo was taken for the write's reply";
@@ -1251,10 +1210,7 @@ TEST_F(WireRules, TheTimeOutDoublesAfterEachUnansweredSendAndMeasuresOnlyWhatItC
     // The last send too waits its whole time-out before the link gives up.
     EXPECT_GE(gaveUpAtUs - sent.back().first, WireLink::REPLY_WAIT_MAX_MS * MS);
     EXPECT_LE(gaveUpAtUs - sent.back().first, (WireLink::REPLY_WAIT_MAX_MS + 3) * MS);
-    std::vector<int> regs;
-    for (int i = 0; i < 12; ++i)
-        regs.push_back(60 + i);
-    chainReads(regs);
+    chainReads(registersFrom(60, 12));
     runMs(15000);
     ASSERT_EQ(replies.size(), 12);
     ASSERT_EQ(sent.size(), 20u);
@@ -1302,9 +1258,6 @@ TEST_F(WireRules, OnlyAFrameOnTheSameDeviceHoldsTheNextRequestBack)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         open("115200,N,8,1");
-        replies.clear();
-        sent.clear();
-        gaveUp = 0;
         bool silent = true;
         line = [&](int, const QByteArray& f) {
             return silent ? std::vector<Back>{} : std::vector<Back>{{2 * MS, replyTo(f)}};
