@@ -16,10 +16,8 @@ const QStringList kVersions610 = {"V2.09", "V2.08", "V2.07", "V2.06", "V2.05",
                                   "V2.04", "V2.03", "V2.00", "V1.07"};
 const QStringList kVersions600 = {"V2.04", "V2.03", "V2.02"};
 
-QComboBox* Product(CEditionSelectDlg& d) { return Child<QComboBox>(&d, "product"); }
 QComboBox* Version(CEditionSelectDlg& d) { return Child<QComboBox>(&d, "userVersion"); }
 QComboBox* Language(CEditionSelectDlg& d) { return Child<QComboBox>(&d, "language"); }
-QString ModelShown(CEditionSelectDlg& d) { return Child<QLineEdit>(&d, "machineModel")->text(); }
 void ClickOK(CEditionSelectDlg& d) { Child<QPushButton>(&d, "ok")->click(); }
 
 } // namespace

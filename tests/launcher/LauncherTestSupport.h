@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QString>
 #include <QTemporaryDir>
@@ -61,6 +62,10 @@ T* Child(QWidget* parent, const char* name)
 {
     return parent->findChild<T*>(QLatin1String(name));
 }
+
+// The selection dialog's product list and the drive model it shows.
+inline QComboBox* Product(CEditionSelectDlg& d) { return Child<QComboBox>(&d, "product"); }
+inline QString ModelShown(CEditionSelectDlg& d) { return Child<QLineEdit>(&d, "machineModel")->text(); }
 
 // Runs action on the next modal dialog of type T once it is open (while the
 // caller's modal loop runs). The action must close the dialog; when the

@@ -10,13 +10,6 @@
 #include "launcher/LauncherModelTables.h"
 #include "launcher/MachineModelDlg.h"
 
-namespace {
-
-QComboBox* Product(CEditionSelectDlg& d) { return Child<QComboBox>(&d, "product"); }
-QString ModelShown(CEditionSelectDlg& d) { return Child<QLineEdit>(&d, "machineModel")->text(); }
-
-} // namespace
-
 // Row i of each table is the drive model with index i in its edition.
 TEST(LauncherModelTables, RowsAreNumberedByIndexWithTheSeriesModels)
 {
