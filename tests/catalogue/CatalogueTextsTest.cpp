@@ -30,9 +30,11 @@ std::string FirstDifference(const ConstTable& t)
 
 void CheckSet(const std::string& name, const std::vector<ConstTable>& tables)
 {
-    for (size_t i = 0; i < tables.size(); ++i)
-        if (tables[i].exists())
+    for (size_t i = 0; i < tables.size(); ++i) {
+        if (tables[i].exists()) {
             EXPECT_EQ(FirstDifference(tables[i]), "") << name << " table " << i;
+        }
+    }
 }
 
 TEST(CatalogueTexts, EveryFullEditionTableReadsTheSameInUtf16)

@@ -153,9 +153,9 @@ TEST(CommSettingsFile, UnusableValuesAreReplacedByTheDefaultAndListed)
 TEST(CommSettingsFile, TheMessageNamesEachReplacedKeyAndTheValueUsed)
 {
     const QList<ReplacedSetting> replaced = {
-        {QStringLiteral("nodeaddress"), QStringLiteral("4294967298"), 1, 247, 1},
+        {QStringLiteral("nodeaddress"), QStringLiteral("4294967298"), 1, 247, 1, QString()},
         // Place markers in the file's text are shown as they stand.
-        {QStringLiteral("baudrate"), QStringLiteral("%1%3") + QString(40, QLatin1Char('7')), 0, 9, 3},
+        {QStringLiteral("baudrate"), QStringLiteral("%1%3") + QString(40, QLatin1Char('7')), 0, 9, 3, QString()},
     };
     const QString english = ReplacedSettingsMessage(replaced, QStringLiteral("/tmp/work/Save.ini"), QStringLiteral("English"));
     EXPECT_TRUE(english.contains(QLatin1String("/tmp/work/Save.ini"))) << qPrintable(english);

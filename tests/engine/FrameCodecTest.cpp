@@ -126,7 +126,8 @@ TEST(FrameCodec, FindsTheAnswerThatEndsWithTheLastByte)
         SCOPED_TRACE(c.name);
         bool refused = !c.refusal;
         EXPECT_EQ(FrameCodec::AnswerEnding(bytes(c.bytes), static_cast<int>(c.bytes.size()), shape, &refused), c.start);
-        if (c.start >= 0)
+        if (c.start >= 0) {
             EXPECT_EQ(refused, c.refusal);
+        }
     }
 }

@@ -81,7 +81,7 @@ protected:
     // Online and polled, with a download file of what the drive holds.
     DownloadEndRig onlineWithADownloadFile()
     {
-        DownloadEndRig rig{*shell, *drive, *engine, 312, {CW_APPLY, CW_APPLY}, {CW_SAVE_PARAMS}};
+        DownloadEndRig rig{*shell, *drive, *engine, 312, {CW_APPLY, CW_APPLY}, {CW_SAVE_PARAMS}, {}, {}};
         drive->setRegister(733, 1);  // P07.33 "Drive healthy"
         frame()->OnDriveOnline();
         EXPECT_TRUE(spinUntil([&] { return engine->PollCycles() >= 1; }, 10000));

@@ -65,7 +65,6 @@ TEST(ControlPanelShell, TheWatchedRowsAreReadableAtTheWindowsOwnSize)
         SCOPED_TRACE(e.name);
         const OpenedPanel opened = OpenPanel(e);
         ASSERT_NE(opened.panel, nullptr);
-        ShellFixture* shell = opened.shell.get();
         CFormViewControl* panel = opened.panel;
         CMyCtrlList* list = panel->m_list;
         ASSERT_EQ(list->rowCount(), panel->SlotCount());

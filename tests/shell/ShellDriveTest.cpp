@@ -129,7 +129,7 @@ protected:
     // Online, with a download file of what the drive holds.
     DownloadEndRig onlineWithADownloadFile()
     {
-        DownloadEndRig rig{*shell, *drive, *engine, REG_CONTROL_WORD, {CW_STOP, CW_APPLY}, {CW_STOP, CW_SAVE_PARAMS}};
+        DownloadEndRig rig{*shell, *drive, *engine, REG_CONTROL_WORD, {CW_STOP, CW_APPLY}, {CW_STOP, CW_SAVE_PARAMS}, {}, {}};
         goOnline();
         rig.WriteFile();
         return rig;

@@ -99,7 +99,7 @@ TEST(ShellFrame, TheChosenLanguageNamesEveryPage)
 {
     // Also when the file's last line was cut off inside a character (a
     // note added by hand, its last byte lost).
-    for (const QByteArray end : {QByteArray(), "note=端口" + QStringLiteral("号").toUtf8().left(2)}) {
+    for (const QByteArray& end : {QByteArray(), "note=端口" + QStringLiteral("号").toUtf8().left(2)}) {
         SCOPED_TRACE(end.toStdString());
         ShellFixture shell("中文");
         QFile choose(shell.dir.filePath("choose.ini"));
