@@ -224,17 +224,30 @@ WireLink::Judged WireLink::judgeSend(qint64 now)
         if (earlierSendUnanswered(m_nLastByteMs)) {
             // The reply to an earlier send, spoiled: the drive answers the
             // sends in turn, and the last one's answer is still to come,
-            // up to the drive's present reply time after this one.
+            // up to the drive's present reply time after this one. Bytes
+            // behind the spoiled reply may be its start, handed on with it
+            // by an adapter that holds the rest: they are kept.
             if (ours)
                 noteAnswer(*current(), now);
             waitOnAfterEarlierReply(now);
-            dropReceived();
+            int judged = n;
+            if (whole) {
+                const bool refusal = static_cast<BYTE>(m_rx.at(begun + 1)) == (r.shape.function | FC_EXCEPTION);
+                judged = begun + (refusal ? FrameCodec::EXCEPTION_LENGTH : r.shape.length);
+            }
+            dropReceivedBefore(judged);
             wake(m_req->nTimeoutAtMs);
             return Judged::Waiting;
         }
         if (ours)
             noteAnswer(*current(), now);
         dropReceived();
+        // Bytes behind other bytes leave the last send waiting for its
+        // answer, as another node's frame does.
+        if (!ours && r.nSends >= REPLY_ATTEMPTS && now < r.nTimeoutAtMs) {
+            wake(r.nTimeoutAtMs);
+            return Judged::Waiting;
+        }
         return sendFailed(now);
     }
     // Bytes of the reply's length, whatever they begin with, then the quiet
@@ -343,6 +356,17 @@ void WireLink::dropReceived()
 {
     m_rx.clear();
     m_bRxSinceSend = false;
+    m_nEchoTaken = 0;
+}
+
+void WireLink::dropReceivedBefore(int nEnd)
+{
+    if (nEnd >= sizeOf(m_rx)) {
+        dropReceived();
+        return;
+    }
+    // What is left came since the send too.
+    m_rx.remove(0, nEnd);
     m_nEchoTaken = 0;
 }
 
@@ -478,7 +502,16 @@ qint64 WireLink::frameUntil(const LineFrame& f)
     // sends made while the port was closed never come at all).
     const qint64 wire = wireCeilMs(f.frame, f.shape);
     const qint64 latest = f.sendTimes.back() + f.nSends * (ReplyWaitMaxMs() + wire + room);
-    return qMin(latest, f.nLastAnswerMs + (f.nSends - f.nAnswers) * (each + room));
+    const qint64 left = f.nSends - f.nAnswers;
+    const qint64 until = qMin(latest, f.nLastAnswerMs + left * (each + room));
+    if (f.bAnswered)
+        return until;
+    // Its request was cut off or given up with a send unanswered: the
+    // drive may have turned slower since it last answered (nothing has
+    // measured it since), and answers each send left within the most a
+    // reply may take, in turn, once it took the last one.
+    const qint64 most = ReplyWaitMaxMs() + wire + roomFor(ReplyWaitMaxMs());
+    return qMax(until, qMax(f.sendTimes.back(), f.nLastAnswerMs) + left * most);
 }
 
 qint64 WireLink::mostDriveMs(const LineFrame& f) const

@@ -187,6 +187,8 @@ private:
     void waitOnAfterEarlierReply(qint64 now);
     // What came since the send has been judged: nothing of it is looked at again.
     void dropReceived();
+    // Forgets what was received before nEnd; the rest stays to be read.
+    void dropReceivedBefore(int nEnd);
     // What came ends with the first bytes of the request's frame.
     // Whether what came from nFrom on is the start of frame, cut short.
     bool ourFrameBegunAt(const QByteArray& frame, int nFrom) const;

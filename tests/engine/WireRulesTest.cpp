@@ -854,6 +854,40 @@ TEST_F(WireRules, AReadCutOffOnASlowDriveLeavesNoReplyForTheNextRead)
     EXPECT_EQ(gaveUp, 0);
 }
 
+// A prompt drive's answer to a read comes cut short; the drive turns slow
+// (900 ms) and queues what it reads just as the read goes out again, which
+// is then cut off. The answer to the first send told a reply time the
+// drive no longer keeps: the answer to the second may come up to the most
+// a reply may take after it, and the next read of the same shape (the
+// identification after Online) takes only its own reply.
+TEST_F(WireRules, AReadCutOffAfterItsDriveTurnedSlowLeavesNoReplyForTheNextRead)
+{
+    line = drive(2 * MS);
+    chainReads({1, 2, 3});
+    runMs(200);
+    ASSERT_EQ(replies.size(), 3);
+    replies.clear();
+    const QByteArray cut = ModbusFrame::readRequest(1, 0x02DF + 1, 1);
+    bool slow = false;
+    const Line busy = busyDrive([&](qint64, const QByteArray&) -> qint64 { return slow ? 900 : 2; }, true);
+    line = [&](int send, const QByteArray& f) {
+        std::vector<Back> back = busy(send, f);
+        if (f == cut && sendsOf(cut) == 1) {
+            back.front().bytes = back.front().bytes.left(5);
+            slow = true;
+        }
+        return back;
+    };
+    send(cut);
+    runMs(300);
+    ASSERT_EQ(sendsOf(cut), 2);
+    wire->Cancel();  // Offline, and Online again
+    chainReads({7710});
+    runMs(4000);
+    EXPECT_EQ(valuesTaken(), std::vector<int>{valueOf(7710)});
+    EXPECT_EQ(gaveUp, 0);
+}
+
 // A slow drive answers each of a read's three sends 640 ms after it took
 // it; the first two answers come with their node byte spoiled (bytes of a
 // reply's length: the read goes out again at once, the sends unanswered),
@@ -1061,6 +1095,65 @@ TEST_F(WireRules, AnEarlierSendsAnswerCutShortKeepsTheLastSendWaiting)
     EXPECT_EQ(sendsOf(block), 3);
     EXPECT_EQ(gaveUp, 0);
     EXPECT_EQ(replies, QList<QByteArray>{replyTo(block)});
+}
+
+// A block write's first two answers come spoiled; on its last send,
+// another node's request whose bytes go on like the start of our reply
+// (our node, the write's function) comes before the drive's sound answer.
+// Those bytes may as well be another node's: the last send waits on for
+// its answer, and the link keeps the write.
+TEST_F(WireRules, BytesLikeOurReplyBehindAnotherNodesFrameLeaveTheLastSendWaiting)
+{
+    const QByteArray block = ModbusFrame::writeMultipleRequest(1, 0x0146 + 1, {0x0000, 0x0001});
+    const QByteArray otherNode = ModbusFrame::readRequest(6, 0x0110 + 1, 9);
+    ASSERT_EQ(otherNode.mid(2, 2), block.left(2));
+    line = [&](int, const QByteArray& f) {
+        if (f != block)
+            return std::vector<Back>{{3 * MS, replyTo(f)}};
+        if (sendsOf(block) < 3)
+            return std::vector<Back>{{600 * MS, withBadCrc(replyTo(f))}};
+        return std::vector<Back>{{80 * MS, otherNode}, {600 * MS, replyTo(f)}};
+    };
+    chainReads({100, 101, 102});
+    runMs(300);
+    ASSERT_EQ(wire->LineEcho(), WireLink::Echo::Clean);
+    replies.clear();
+    send(block);
+    runMs(4000);
+    EXPECT_EQ(replies, QList<QByteArray>{replyTo(block)});
+    EXPECT_EQ(sendsOf(block), 3);
+    EXPECT_EQ(gaveUp, 0);
+}
+
+// Another node's frame right after a block write sends it out again at
+// once; the drive's answer to the first send, spoiled, and its sound answer
+// to the second come in one stretch from an adapter that hands bytes on 12
+// at a time or after 32 ms: the line is quiet long enough after the first
+// 12 to judge the spoiled answer, while the start of the sound one is
+// already there. It is kept, and the rest completes it: the write goes out
+// twice and is confirmed.
+TEST_F(WireRules, TheStartOfTheNextAnswerBehindASpoiledOneIsKept)
+{
+    open("19200,N,8,1");
+    const QByteArray block = ModbusFrame::writeMultipleRequest(1, 0x01f4 + 1, {0xebf5, 0x0000, 0x7b4b});
+    const QByteArray otherNodeTail = QByteArray::fromHex("57bbb790d24ff9b8c32c9b5e681099cb8d0217");
+    line = [&](int, const QByteArray& f) {
+        if (f != block)
+            return std::vector<Back>{{3 * MS, replyTo(f)}};
+        if (sendsOf(block) == 1)
+            return std::vector<Back>{{12 * MS, otherNodeTail}};
+        const QByteArray both = withBadCrc(replyTo(block)) + replyTo(block);
+        return std::vector<Back>{{12 * MS, both.left(12)}, {44 * MS, both.mid(12)}};
+    };
+    chainReads({100, 101, 102});
+    runMs(300);
+    ASSERT_EQ(wire->LineEcho(), WireLink::Echo::Clean);
+    replies.clear();
+    send(block);
+    runMs(3000);
+    EXPECT_EQ(replies, QList<QByteArray>{replyTo(block)});
+    EXPECT_EQ(sendsOf(block), 2);
+    EXPECT_EQ(gaveUp, 0);
 }
 
 // A drive that answers writes at once, then takes longer for one (it
