@@ -290,7 +290,7 @@ int registry(const fs::path& outCpp, const std::vector<fs::path>& dirs)
             const std::string prefix = "g_strCat" + part + speed + "_";
             std::string s = "{" + table(prefix + "Menu") + ", {";
             for (int g = 0; g <= 18; ++g) {
-                char buf[8];
+                char buf[16];
                 std::snprintf(buf, sizeof buf, "P%02d", g);
                 if (!fs::exists(dir / (prefix + buf + ".tsv")))
                     fail(part + ": missing " + prefix + buf);

@@ -179,7 +179,7 @@ struct SyntheticCatalogue
             for (int speed = 0; speed < 2; ++speed) {
                 std::vector<std::string>& t = cells[speed * 19 + g];
                 for (int r = 0; r < rows; ++r) {
-                    char code[8];
+                    char code[16];
                     std::snprintf(code, sizeof code, "P%02d.%02d", g, r + 1);
                     std::vector<std::string> row(23);
                     row[PCOL_CODE] = code;

@@ -159,27 +159,20 @@ protected:
     }
     // Index in the request log of the first frame equal to f at or after from, or -1.
     int find(const QByteArray& f, int from = 0) const { return RequestLog::find(*drive, f, from); }
-    // The request log from index `from` on, exactly n frames long.
-    ::testing::AssertionResult sequenceAt(int from, const std::vector<QByteArray>& expected) const
+    // The request log from index `from` on holds the expected frames, one
+    // after another (waiting for each as it comes).
+    ::testing::AssertionResult sequenceAt(int from, const std::vector<QByteArray>& expected)
     {
-        const std::vector<QByteArray> r = requests();
-        for (size_t i = 0; i < expected.size(); ++i) {
-            const size_t at = static_cast<size_t>(from) + i;
-            if (at >= r.size())
-                return ::testing::AssertionFailure() << "log ends before frame " << i;
-            if (r[at] != expected[i])
-                return ::testing::AssertionFailure()
-                       << "frame " << i << ": " << r[at].toHex(' ').constData() << " instead of "
-                       << expected[i].toHex(' ').constData();
-        }
-        return ::testing::AssertionSuccess();
+        return matchAt(from, expected, false);
     }
-    // The request log from index `from` on holds the expected frames in
-    // this order, waiting for each as it comes. A read sent again right
-    // after itself is passed over: on a busy machine its reply may come
-    // after the time-out, and the same question goes out again. A write
-    // sent again is not.
+    // The same, but a read sent again right after itself is passed over: on
+    // a busy machine its reply may come after the time-out, and the same
+    // question goes out again. A write sent again is not.
     ::testing::AssertionResult orderAt(int from, const std::vector<QByteArray>& expected)
+    {
+        return matchAt(from, expected, true);
+    }
+    ::testing::AssertionResult matchAt(int from, const std::vector<QByteArray>& expected, bool passOverResentReads)
     {
         int at = from;
         for (size_t i = 0; i < expected.size(); ++at) {
@@ -191,8 +184,8 @@ protected:
                 ++i;
                 continue;
             }
-            const bool resentRead = at > from && f == r[static_cast<size_t>(at) - 1] && f.size() > 1 &&
-                                    f[1] == char(FC_READ_HOLDING_REGISTERS);
+            const bool resentRead = passOverResentReads && at > from && f == r[static_cast<size_t>(at) - 1] &&
+                                    f.size() > 1 && f[1] == char(FC_READ_HOLDING_REGISTERS);
             if (!resentRead)
                 return ::testing::AssertionFailure() << "frame " << i << ": " << f.toHex(' ').constData()
                                                      << " instead of " << expected[i].toHex(' ').constData();
