@@ -177,15 +177,15 @@ protected:
         };
         next();
     }
-    // Three reads, each answered, show the link that the line echoes our
-    // frames (the line set up so); their replies are then forgotten.
-    void showTheLineEchoes(std::vector<int> registers = {100, 101, 102}, qint64 forMs = 500)
+    // Three reads, each answered, show the link whether the line echoes
+    // our frames (as the line is set up); their replies are then forgotten.
+    void showTheLine(WireLink::Echo echo, std::vector<int> registers = {100, 101, 102}, qint64 forMs = 500)
     {
         const size_t n = registers.size();
         chainReads(std::move(registers));
         runMs(forMs);
         ASSERT_EQ(size_t(replies.size()), n);
-        ASSERT_EQ(wire->LineEcho(), WireLink::Echo::Echoes);
+        ASSERT_EQ(wire->LineEcho(), echo);
         replies.clear();
     }
     // The registers read by the replies taken, in order.
@@ -389,7 +389,7 @@ TEST_F(WireRules, AWritesEchoHeldBehindAnotherNodesFrameNeverConfirmsIt)
             return std::vector<Back>{{1 * MS, otherNode}, {45 * MS, echo}};
         return std::vector<Back>{{0, echo}, {3 * MS, replyTo(f)}};
     };
-    ASSERT_NO_FATAL_FAILURE(showTheLineEchoes());
+    ASSERT_NO_FATAL_FAILURE(showTheLine(WireLink::Echo::Echoes));
     send(write);
     runMs(5000);
     EXPECT_TRUE(replies.isEmpty()) << "an echo confirmed the write";
@@ -488,7 +488,7 @@ TEST_F(WireRules, AnAnswerToAnEarlierSendAfterAGarbledEchoAnswersTheRead)
     open("19200,N,8,1");
     const QByteArray longRead = ModbusFrame::readRequest(1, 1, 24);
     line = [&](int, const QByteArray& f) { return std::vector<Back>{{0, f}, {3 * MS, replyTo(f)}}; };
-    ASSERT_NO_FATAL_FAILURE(showTheLineEchoes());
+    ASSERT_NO_FATAL_FAILURE(showTheLine(WireLink::Echo::Echoes));
     line = [&](int send, const QByteArray& f) {
         const int n = sendsOf(longRead);
         if (f != longRead)
@@ -525,7 +525,7 @@ TEST_F(WireRules, ALineWhoseEchoStopsIsSoonReadAgain)
         back.push_back({3 * MS, replyTo(f)});
         return back;
     };
-    ASSERT_NO_FATAL_FAILURE(showTheLineEchoes());
+    ASSERT_NO_FATAL_FAILURE(showTheLine(WireLink::Echo::Echoes));
     echoes = false;
     chainReads(registersFrom(200, 10));
     runMs(10000);
@@ -1085,11 +1085,7 @@ TEST_F(WireRules, AnEarlierSendsAnswerCutShortKeepsTheLastSendWaiting)
         }
         return back;
     };
-    chainReads({100, 101, 102});
-    runMs(300);
-    ASSERT_EQ(wire->LineEcho(), WireLink::Echo::Clean);
-    replies.clear();
-    next = nullptr;
+    ASSERT_NO_FATAL_FAILURE(showTheLine(WireLink::Echo::Clean, {100, 101, 102}, 300));
     send(block);
     runMs(5000);
     EXPECT_EQ(sendsOf(block), 3);
@@ -1114,10 +1110,7 @@ TEST_F(WireRules, BytesLikeOurReplyBehindAnotherNodesFrameLeaveTheLastSendWaitin
             return std::vector<Back>{{600 * MS, withBadCrc(replyTo(f))}};
         return std::vector<Back>{{80 * MS, otherNode}, {600 * MS, replyTo(f)}};
     };
-    chainReads({100, 101, 102});
-    runMs(300);
-    ASSERT_EQ(wire->LineEcho(), WireLink::Echo::Clean);
-    replies.clear();
+    ASSERT_NO_FATAL_FAILURE(showTheLine(WireLink::Echo::Clean, {100, 101, 102}, 300));
     send(block);
     runMs(4000);
     EXPECT_EQ(replies, QList<QByteArray>{replyTo(block)});
@@ -1145,10 +1138,7 @@ TEST_F(WireRules, TheStartOfTheNextAnswerBehindASpoiledOneIsKept)
         const QByteArray both = withBadCrc(replyTo(block)) + replyTo(block);
         return std::vector<Back>{{12 * MS, both.left(12)}, {44 * MS, both.mid(12)}};
     };
-    chainReads({100, 101, 102});
-    runMs(300);
-    ASSERT_EQ(wire->LineEcho(), WireLink::Echo::Clean);
-    replies.clear();
+    ASSERT_NO_FATAL_FAILURE(showTheLine(WireLink::Echo::Clean, {100, 101, 102}, 300));
     send(block);
     runMs(3000);
     EXPECT_EQ(replies, QList<QByteArray>{replyTo(block)});
@@ -1249,7 +1239,7 @@ TEST_F(WireRules, AnEchoHandedOnBehindALateReplyNeverConfirmsAWrite)
         send(read);
         runMs(100);
         wire->Cancel();
-        ASSERT_NO_FATAL_FAILURE(showTheLineEchoes({10, 11, 12}, 3000));
+        ASSERT_NO_FATAL_FAILURE(showTheLine(WireLink::Echo::Echoes, {10, 11, 12}, 3000));
         send(write);
         runMs(5000);
         EXPECT_TRUE(replies.isEmpty()) << "the echo was taken for the write's reply";
@@ -1272,7 +1262,7 @@ TEST_F(WireRules, AnotherFrameBeginningLikeOursIsNoEchoBeforeAWritesReply)
             return std::vector<Back>{{0, other + f}, {5 * MS, ModbusFrame::exceptionReply(1, 0x06, 3)}};
         return std::vector<Back>{{0, f}, {5 * MS, replyTo(f)}};
     };
-    ASSERT_NO_FATAL_FAILURE(showTheLineEchoes({10, 11, 12}, 1000));
+    ASSERT_NO_FATAL_FAILURE(showTheLine(WireLink::Echo::Echoes, {10, 11, 12}, 1000));
     send(write);
     runMs(3000);
     EXPECT_TRUE(replies.isEmpty()) << "the echo was taken for the write's reply";
