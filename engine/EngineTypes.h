@@ -5,16 +5,9 @@
 // the targets of the watched-parameter slots.
 #include <cstdint>
 
-using BOOL = int;  // 0 or 1; a few readers treat any other value specially
-using BYTE = std::uint8_t;
+#include "link/ModbusRtu.h"
 
-// Modbus RTU function codes the master uses.
-enum ModbusFunction : int {
-    FC_READ_HOLDING_REGISTERS = 0x03,
-    FC_WRITE_SINGLE_REGISTER = 0x06,
-    FC_WRITE_MULTIPLE_REGISTERS = 0x10,
-    FC_EXCEPTION = 0x80,  // added to the function code of a refused request
-};
+using BOOL = int;  // 0 or 1; a few readers treat any other value specially
 
 // Fixed registers of the full edition (register numbers; the wire address is one less).
 enum FixedRegister : int {

@@ -26,8 +26,8 @@
 #include "engine/ParameterTables.h"
 #include "platform/MSComm.h"
 #include "engine/WatchedSlots.h"
-#include "engine/WireLink.h"
-#include "engine/LinkTime.h"
+#include "link/WireLink.h"
+#include "link/LinkTime.h"
 #include "platform/SerialLine.h"
 
 // Commands carried by a control-word request.

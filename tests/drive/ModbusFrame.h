@@ -24,6 +24,9 @@ struct ModbusFrame
     // Function 16: the values from `firstRegister` on.
     static QByteArray writeMultipleRequest(int node, int firstRegister, const QList<int>& values);
 
+    // A request frame's function and data, without its node and CRC.
+    static QByteArray pduOf(const QByteArray& frame) { return frame.mid(1, frame.size() - 3); }
+
     // The good reply of the drive to a read: node, 03, byte count, words, CRC.
     static QByteArray readReply(int node, const QList<int>& words);
     // The length of the reply to a read request (function 3).

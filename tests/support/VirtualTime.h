@@ -15,7 +15,7 @@
 #include <memory>
 #include <unordered_map>
 
-#include "engine/LinkTime.h"
+#include "link/LinkTime.h"
 
 class VirtualTime : public LinkTime
 {

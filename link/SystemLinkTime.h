@@ -3,7 +3,7 @@
 // of a millisecond (PreciseSingleShot).
 #include <QElapsedTimer>
 
-#include "engine/LinkTime.h"
+#include "link/LinkTime.h"
 
 class SystemLinkTime : public LinkTime
 {

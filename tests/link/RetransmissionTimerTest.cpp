@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "engine/RetransmissionTimer.h"
+#include "link/RetransmissionTimer.h"
 
 TEST(RetransmissionTimer, FollowsTheMeasuredReplyTimes)
 {

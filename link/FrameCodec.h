@@ -4,7 +4,7 @@
 // makes of that reply.
 #include <QByteArray>
 
-#include "engine/EngineTypes.h"
+#include "link/ModbusRtu.h"
 
 // What the reply to a request looks like.
 struct ReplyShape

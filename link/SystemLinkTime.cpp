@@ -1,6 +1,6 @@
-#include "engine/SystemLinkTime.h"
+#include "link/SystemLinkTime.h"
 
-#include "engine/PreciseSingleShot.h"
+#include "link/PreciseSingleShot.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "engine/PreciseSingleShot.h"
+#include "link/PreciseSingleShot.h"
 
 #include <QSocketNotifier>
 #include <QTimer>

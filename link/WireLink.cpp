@@ -1,12 +1,12 @@
-#include "engine/WireLink.h"
+#include "link/WireLink.h"
 
 #include <QFileInfo>
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
-#include "engine/EchoFilter.h"
-#include "engine/SystemLinkTime.h"
+#include "link/EchoFilter.h"
+#include "link/SystemLinkTime.h"
 #include "platform/Crt.h"
 #include "platform/MSComm.h"
 

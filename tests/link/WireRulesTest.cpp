@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/WireLink.h"
+#include "link/WireLink.h"
 #include "platform/MSComm.h"
 #include "tests/drive/ModbusFrame.h"
 #include "tests/support/VirtualLine.h"
@@ -16,11 +16,6 @@
 namespace {
 
 constexpr qint64 MS = 1000;
-
-QByteArray pduOf(const QByteArray& frame)
-{
-    return frame.mid(1, frame.size() - 3);
-}
 
 // Every register holds a value of its own, so a reply shows which register
 // it was read from.
@@ -160,7 +155,7 @@ protected:
         return comm->SetPortOpen(true);
     }
 
-    bool send(const QByteArray& frame) { return wire->Send(pduOf(frame)); }
+    bool send(const QByteArray& frame) { return wire->Send(ModbusFrame::pduOf(frame)); }
     void feedAt(qint64 atUs, const QByteArray& bytes) { m_line->FeedAt(atUs, bytes); }
     void runMs(qint64 ms) { ASSERT_TRUE(time.runUntil(time.NowUs() + ms * MS)); }
     // Reads of the registers in turn, each as soon as the one before was

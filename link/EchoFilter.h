@@ -7,7 +7,7 @@
 #include <QByteArray>
 #include <optional>
 
-#include "engine/EngineTypes.h"
+#include "link/ModbusRtu.h"
 
 class EchoFilter
 {

@@ -1,4 +1,4 @@
-#include "engine/FrameCodec.h"
+#include "link/FrameCodec.h"
 
 namespace {
 

@@ -31,10 +31,10 @@
 #include <optional>
 #include <vector>
 
-#include "engine/EngineTypes.h"
-#include "engine/FrameCodec.h"
-#include "engine/LinkTime.h"
-#include "engine/RetransmissionTimer.h"
+#include "link/ModbusRtu.h"
+#include "link/FrameCodec.h"
+#include "link/LinkTime.h"
+#include "link/RetransmissionTimer.h"
 
 class CMSComm;
 

@@ -3,7 +3,7 @@
 // drive's reply is never taken for it.
 #include <gtest/gtest.h>
 
-#include "engine/EchoFilter.h"
+#include "link/EchoFilter.h"
 #include "tests/drive/ModbusFrame.h"
 
 TEST(EchoFilter, FindsOurFrameAtTheStartOfWhatCame)

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/WireLink.h"
+#include "link/WireLink.h"
 #include "platform/MSComm.h"
 #include "tests/drive/ModbusFrame.h"
 #include "tests/drive/SimulatedDrive.h"

@@ -2,7 +2,7 @@
 // back: a reply is read by its node, function, byte count, length and CRC.
 #include <gtest/gtest.h>
 
-#include "engine/FrameCodec.h"
+#include "link/FrameCodec.h"
 #include "tests/drive/ModbusFrame.h"
 
 namespace {
@@ -10,11 +10,6 @@ namespace {
 const BYTE* bytes(const QByteArray& a)
 {
     return reinterpret_cast<const BYTE*>(a.constData());
-}
-
-QByteArray pduOf(const QByteArray& frame)
-{
-    return frame.mid(1, frame.size() - 3);
 }
 
 QByteArray spoiled(QByteArray frame)
@@ -37,18 +32,18 @@ TEST(FrameCodec, FramesWhatTheLinkSendsAndNothingElse)
         bool framed;
         int replyLength;
     } cases[] = {
-        {"read of one register", 1, pduOf(read), true, 7},
-        {"read of 97 registers, the longest reply", 247, pduOf(ModbusFrame::readRequest(247, 1, 97)), true, 199},
-        {"read of 98 registers", 1, pduOf(ModbusFrame::readRequest(1, 1, 98)), false, 0},
-        {"read of no register", 1, pduOf(ModbusFrame::readRequest(1, 1, 0)), false, 0},
-        {"single write", 17, pduOf(ModbusFrame::writeSingleRequest(17, 60, -1)), true, 8},
-        {"block write", 5, pduOf(ModbusFrame::writeMultipleRequest(5, 327, {0, 1})), true, 8},
+        {"read of one register", 1, ModbusFrame::pduOf(read), true, 7},
+        {"read of 97 registers, the longest reply", 247, ModbusFrame::pduOf(ModbusFrame::readRequest(247, 1, 97)), true, 199},
+        {"read of 98 registers", 1, ModbusFrame::pduOf(ModbusFrame::readRequest(1, 1, 98)), false, 0},
+        {"read of no register", 1, ModbusFrame::pduOf(ModbusFrame::readRequest(1, 1, 0)), false, 0},
+        {"single write", 17, ModbusFrame::pduOf(ModbusFrame::writeSingleRequest(17, 60, -1)), true, 8},
+        {"block write", 5, ModbusFrame::pduOf(ModbusFrame::writeMultipleRequest(5, 327, {0, 1})), true, 8},
         {"block write whose byte count is wrong", 5,
          QByteArray::fromHex("10 01 46 00 02 03 00 00 00 01"), false, 0},
-        {"node 0 (broadcast)", 0, pduOf(read), false, 0},
-        {"node 248", 248, pduOf(read), false, 0},
+        {"node 0 (broadcast)", 0, ModbusFrame::pduOf(read), false, 0},
+        {"node 248", 248, ModbusFrame::pduOf(read), false, 0},
         {"another function", 1, QByteArray::fromHex("04 00 00 00 01"), false, 0},
-        {"a read with data after it", 1, pduOf(read) + QByteArray(1, '\0'), false, 0},
+        {"a read with data after it", 1, ModbusFrame::pduOf(read) + QByteArray(1, '\0'), false, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,4 +1,4 @@
-#include "engine/EchoFilter.h"
+#include "link/EchoFilter.h"
 
 #include <tuple>
 

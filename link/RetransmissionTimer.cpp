@@ -1,4 +1,4 @@
-#include "engine/RetransmissionTimer.h"
+#include "link/RetransmissionTimer.h"
 
 #include <QtGlobal>
 #include <cmath>
