@@ -61,8 +61,8 @@ void RetransmissionTimer::Backoff()
 double RetransmissionTimer::ReplyTimeMs() const
 {
     if (!m_bMeasured)
-        return m_nCeilingMs;
-    return qMin<double>(m_dMean + SPREAD * variation(), m_nCeilingMs);
+        return -1;
+    return m_dMean + SPREAD * variation();
 }
 
 double RetransmissionTimer::variation() const

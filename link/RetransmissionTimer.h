@@ -30,8 +30,9 @@ public:
     int TimeoutMs() const { return m_nTimeoutMs; }
     bool Measured() const { return m_bMeasured; }
     // The longest the drive usually takes to answer: the smoothed mean plus
-    // four times the variation, without the floor (the ceiling before any
-    // reply has been measured).
+    // four times the variation, neither floor nor ceiling (a drive may
+    // usually take longer than a send may wait); -1 before any reply has
+    // been measured.
     double ReplyTimeMs() const;
     double MeanMs() const { return m_dMean; }
     double VariationMs() const { return m_dVariation; }

@@ -2,28 +2,25 @@
 // The Modbus RTU wire to one drive. The owner hands it a request's function
 // and data (Send); the link frames it (FrameCodec), keeps one request on
 // the line at a time, sends it once the line is quiet, takes the drive's
-// answer out of what comes back, sends the request again when no answer
-// came, and gives up after the last attempt. docs/WIRE_LINK.md holds its
-// rules as a table, each with the line fault it answers.
+// answer out of what comes back (ReplyReading), sends the request again
+// when no answer came, and gives up after the last attempt. It credits
+// every reply by one model of the drive (SendWindows): the drive takes what
+// it reads in order and answers each request within the most a reply may
+// take after it took it; a frame stays listed, holding every other request
+// back, while a reply to one of its sends may still come.
+// docs/WIRE_LINK.md holds the model and the rules that follow from it.
 //
 // One request goes through these steps:
-//   due      waits for the quiet line, and for every frame before it while
-//            a reply to one of its sends may still come (a drive answers
-//            one request after the other: a request sent meanwhile waits
-//            behind those replies, and its own reply could be taken for
-//            one of theirs), then goes on the line;
+//   due      waits for the quiet line, and for every listed frame, then
+//            goes on the line;
 //   on line  waits for its answer: a sound reply or the drive's refusal
 //            answers the request at once. Our own echo, noise and other
-//            nodes' frames shorter than the reply answer nothing. Bytes of
-//            the reply's length followed by the quiet line answer the send
-//            spoiled: the request is due again at once. No answer within
+//            nodes' frames shorter than the reply answer nothing. Our
+//            node's spoiled reply, or bytes of the reply's length followed
+//            by the quiet line, send it again at once. No answer within
 //            the send's time-out (RetransmissionTimer, kept apart for
 //            reads and writes): due again, or given up after
 //            REPLY_ATTEMPTS sends.
-// A frame sent more than once stays listed until each of its sends has
-// been answered or can no longer be, at the reply time the drive shows
-// now: the answer's delay after the first send, for each send still
-// unanswered.
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -31,10 +28,12 @@
 #include <optional>
 #include <vector>
 
-#include "link/ModbusRtu.h"
 #include "link/FrameCodec.h"
 #include "link/LinkTime.h"
+#include "link/ModbusRtu.h"
+#include "link/ReplyReading.h"
 #include "link/RetransmissionTimer.h"
+#include "link/SendWindows.h"
 
 class CMSComm;
 
@@ -47,28 +46,28 @@ public:
     // Quiet line after which a reply from our node that began but has not
     // reached its length is taken as cut short. Adapters hand bytes on in
     // bursts and a busy machine reads them late, so a pause inside a reply
-    // is longer than the quiet delay.
+    // is longer than the quiet delay. A reply begun keeps its send waiting
+    // up to this long past the send's time-out.
     static constexpr int CUT_SHORT_QUIET_MS = 200;
     static constexpr int REPLY_ATTEMPTS = 3;       // sends of one request before giving up
     // Bounds of the wait for an answer beyond the frames' wire time: a
     // prompt drive's lost reply costs little more than the floor; the
-    // ceiling is the second without a reply after which the link
-    // supervision counts the link lost, and the wait until a reply has
-    // been measured.
+    // ceiling is the most a reply may take (the second without a reply
+    // after which the link supervision counts the link lost), and the wait
+    // until a reply has been measured.
     static constexpr int REPLY_WAIT_MIN_MS = 150;
     static constexpr int REPLY_WAIT_MAX_MS = 1000;
-    // Room beyond the drive's present reply time for the next reply to a
-    // frame sent more than once (at least this, or a quarter of that time).
-    static constexpr int REPLY_SPREAD_MS = 10;
-    // A request given up or cut off may still be answered this late (twice
-    // the second of the link supervision) after its last send: its reply is
-    // dropped, never taken for a later request's.
+    // Room on the most a reply may take for bytes handed on late (adapters
+    // that hold what they receive, a machine that reads the port late).
+    static constexpr int REPLY_ROOM_MS = 50;
+    // A frame none of whose sends was answered (given up, cut off) may
+    // still be answered this late after its last send, by a drive later
+    // than the most a reply may take: its reply is dropped, never taken
+    // for a later request's.
     static constexpr int LATE_REPLY_MAX_MS = 2 * REPLY_WAIT_MAX_MS;
-    // Frames whose echo the line's echo is judged by.
-    static constexpr int ECHO_HISTORY = 4;
 
-    // Whether the line hands back the frames sent: it does when one of the
-    // last ECHO_HISTORY frames whose echo could be told came back.
+    // Whether the line hands back the frames sent, as the last send that
+    // showed it.
     enum class Echo { Unknown, Echoes, Clean };
 
     // The link talks through comm, which its owner opens and closes, and
@@ -111,8 +110,8 @@ public:
     qint64 ReplyByteCount() const { return m_nReplyBytes; }
     // How long a send of the request in progress waits for its answer.
     int ReplyTimeoutMs() const;
-    // What the frames since the port was opened showed of the line.
-    Echo LineEcho() const;
+    // What the sends since the port was opened showed of the line.
+    Echo LineEcho() const { return m_echo; }
     // The drive's reply times to reads and to writes, as measured.
     const RetransmissionTimer& ReadTimer() const { return m_readTimer; }
     const RetransmissionTimer& WriteTimer() const { return m_writeTimer; }
@@ -142,80 +141,84 @@ private:
         bool bHeldBack = false;    // it waits for an earlier frame's replies
         qint64 nEarliestMs = 0;    // the soonest its next send may go
         qint64 nQuietFromMs = 0;   // since when it waits for the quiet line
+        qint64 nSentMs = 0;        // on line: when that send went out
         qint64 nTimeoutAtMs = 0;   // on line: when that send has waited long enough
     };
-    // A frame put on the line, while a reply to it may still come.
+    // A frame put on the line, while a reply to one of its sends may still come.
     struct LineFrame
     {
-        quint64 nRequest = 0;      // the request it went out for
+        quint64 nRequest = 0;      // the request it goes out for
         QByteArray frame;
         ReplyShape shape;
         QString strDevice;         // the device it went out on
-        int nSends = 0;
-        // Answers that came from our node (sound, refused, or spoiled but
-        // surely ours): each answers one send. Bytes that may as well have
-        // been another node's answer none, though they send the request
-        // again.
-        int nAnswers = 0;
-        std::vector<qint64> sendTimes;  // when each send went out (one at least)
-        qint64 nFirstAnswerMs = -1;
-        qint64 nLastAnswerMs = -1;
-        // The longest the drive now takes to answer one of its sends, as
-        // the answers so far show.
-        qint64 nDriveMs = 0;
+        SendWindows sends;
         bool bAnswered = false;    // its request got its answer
-        // An answer came before the echo of its last send (an earlier
-        // send's): the drive's present reply time is not known.
-        bool bAnswerBeforeEcho = false;
     };
-    // Looks at where the request and the line stand, acts, and sets the
-    // alarm for the next look.
-    void step();
     // What became of the request's last send: nothing yet, answered (the
     // answer has been handed over), due again, or given up.
     enum class Judged { Waiting, Answered, SendAgain, GivenUp };
+
+    // Looks at where the request and the line stand, acts, and sets the
+    // alarm for the next look.
+    void step();
     Judged judgeSend(qint64 now);
+    // A sound answer the bytes show, not yet taken (held for the quiet
+    // line, or come before our echo).
+    Judged judgeAnswer(LineFrame& f, const ReplyReading& reading, const ReplyReading::Piece& answer, qint64 now);
+    // Our node's reply, spoiled or cut short, or bytes of a reply's length.
+    Judged judgeSpoiled(LineFrame& f, const ReplyReading& reading, qint64 now);
+    Judged judgeForeign(LineFrame& f, const ReplyReading& reading, qint64 now);
     void trySend(qint64 now);
     void putOnLine(qint64 now);
     // The last send got no sound answer (a spoiled one, or none in time).
     Judged sendFailed(qint64 now);
-    // The frame of the request on the line has a send before the last one
-    // that no answer came for, and bytes that came at atMs may still be its reply.
-    bool earlierSendUnanswered(qint64 atMs);
-    // Bytes that may be the reply to an earlier send came: the last send
-    // waits on for the drive's present reply time after them.
-    void waitOnAfterEarlierReply(qint64 now);
+    // Bytes that came at atMs may be the reply to a send before the last
+    // one, still unanswered: the last send waits on.
+    bool earlierMayAnswer(const LineFrame& f, qint64 atMs) const;
+    void waitOn(qint64 atMs);
+
+    // Bytes came.
+    void takeByte(BYTE b, qint64 now);
+    void lookForAnswer(LineFrame& f, qint64 now);
+    void lookForLateAnswer(qint64 now);
+    // An answer that came at atMs for the request of frame f, later than
+    // the drive's usual time, is the late reply to another frame's send.
+    bool lateReplyOfAnother(const LineFrame& f, qint64 atMs) const;
+    void takeLateReply(const LineFrame& f, int nStart, int nLength, qint64 atMs);
+    // The answer piece at m_rx answers send nSend of frame f.
+    void credit(LineFrame& f, int nSend, int nStart, int nLength, bool bRefusal, qint64 atMs);
     // What came since the send has been judged: nothing of it is looked at again.
     void dropReceived();
     // Forgets what was received before nEnd; the rest stays to be read.
     void dropReceivedBefore(int nEnd);
-    // What came ends with the first bytes of the request's frame.
-    // Whether what came from nFrom on is the start of frame, cut short.
-    bool ourFrameBegunAt(const QByteArray& frame, int nFrom) const;
-    // Whether a copy of frame, or its start, came before byte nEnd.
-    bool echoCameBefore(const QByteArray& frame, int nEnd) const;
-    bool endsWithOurFrameBegun() const;
-    // What came after our echo that is not our frame: how many bytes.
-    int foreignBytes(int from) const;
-    void takeByte(BYTE b, qint64 now);
-    // The reply or refusal of nLength bytes at m_rx[nStart] answers the frame.
-    void credit(size_t nFrame, int nStart, int nLength, bool bRefusal, qint64 now);
-    // The frame of the request on the line, or nullptr.
+    void dropReceivedAt(int nStart, int nLength);
+    // Forgets the bytes judged, up to nEnd, but for our echo among them.
+    void dropJudged(const ReplyReading& reading, int nEnd);
+    // When the byte before nEnd came.
+    qint64 cameAt(int nEnd) const;
+
+    // The frame of the request in progress, or nullptr.
     LineFrame* current();
-    // The copy of the current frame at the start of what came, when it is
-    // the echo: where it ends.
-    int echoEnd();
-    // When replies to the frame no longer come (0: now).
-    qint64 frameUntil(const LineFrame& f);
-    // Room beyond a reply time for the next reply.
-    qint64 mostDriveMs(const LineFrame& f) const;
-    static qint64 roomFor(qint64 nReplyMs);
-    // When replies to a frame no answer has come for no longer come.
-    qint64 lateUntil(const LineFrame& f) const;
-    // An answer to the frame came now.
-    void noteAnswer(LineFrame& f, qint64 now);
+    ReplyReading readingOf(const LineFrame& f) const;
+    // The most a reply to the frame may take after the drive took it, with
+    // the frames' wire time and room.
+    qint64 mostReplyMs(const QByteArray& frame, const ReplyShape& shape) const;
+    // How soon the drive usually answers it, with the variation of its
+    // reply times and the frames' wire time.
+    qint64 usualReplyMs(const LineFrame& f) const;
+    // What the windows of the frame's sends are made of.
+    SendWindows::Times timesOf(const LineFrame& f) const;
+    // Which send of f an answer that came at atMs answers.
+    int answering(const LineFrame& f, qint64 atMs, bool bLastMay) const;
+    // Until when the frame holds every other request back (0: now).
+    qint64 listedUntil(const LineFrame& f);
     // Frames no reply can come for any more are forgotten.
-    void forgetAnsweredFrames(qint64 now);
+    void forgetFrames(qint64 now);
+    // The drive's reply times: a reply to a frame sent once, or the first
+    // answer when every send was answered.
+    void measure(const LineFrame& f, qint64 nAnswerBytes);
+    // When our echo of the send on the line has surely come, if the line echoes.
+    qint64 echoDueMs() const;
     void judgeEcho(bool bEchoed);
     void heard(int nBytes);
     void wake(qint64 at);
@@ -244,20 +247,16 @@ private:
     RetransmissionTimer m_readTimer;
     RetransmissionTimer m_writeTimer;
 
-    // What came since the last send (the latest of it), and how much of it
-    // was taken as our echo: a lone copy of a single write on an echoing line.
+    // What came since the last send (the latest of it), and when each byte came.
     QByteArray m_rx;
-    bool m_bRxSinceSend = false;  // m_rx holds all that came since the send
+    std::vector<qint64> m_rxAt;
+    bool m_bRxSinceSend = false;     // m_rx holds all that came since the send
     bool m_bSendEchoJudged = false;  // the last send showed whether the line echoes
-    int m_nEchoTaken = 0;
-    bool m_bAnswerBeforeEcho = false;  // an answer came before the last send's echo
     qint64 m_nLastByteMs = -1000000;
     qint64 m_nReplyBytes = 0;
 
-    // The last frames whose echo could be told, newest in the lowest bit:
-    // 1 where it came back.
-    unsigned m_nEchoHistory = 0;
-    int m_nEchoJudged = 0;
+    Echo m_echo = Echo::Unknown;
+    qint64 m_nEchoDelayMs = 0;       // the longest our echo came after its frame's wire time
     quint64 m_nEchoOpenCount = 0;
     QString m_strDevice;
     quint64 m_nDeviceOpenCount = 0;

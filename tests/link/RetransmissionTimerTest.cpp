@@ -31,7 +31,11 @@ TEST(RetransmissionTimer, FollowsTheMeasuredReplyTimes)
             timer.Sample(s);
         EXPECT_NEAR(timer.TimeoutMs(), c.timeout, 25);
         EXPECT_EQ(timer.Measured(), !c.samples.empty());
-        EXPECT_LE(timer.ReplyTimeMs(), 1000);
+        // The usual reply time is the wait but for its bounds.
+        if (timer.Measured())
+            EXPECT_NEAR(timer.TimeoutMs(), qBound(200.0, timer.ReplyTimeMs(), 1000.0), 1);
+        else
+            EXPECT_LT(timer.ReplyTimeMs(), 0);
     }
 }
 
@@ -61,5 +65,6 @@ TEST(RetransmissionTimer, TheCeilingBoundsEverything)
     EXPECT_EQ(timer.TimeoutMs(), 150);  // the floor follows the ceiling down
     timer.Sample(900);
     EXPECT_EQ(timer.TimeoutMs(), 150);
-    EXPECT_LE(timer.ReplyTimeMs(), 150);
+    // The drive usually takes longer than a send may wait.
+    EXPECT_GT(timer.ReplyTimeMs(), 150);
 }

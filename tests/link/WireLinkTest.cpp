@@ -593,7 +593,6 @@ TEST_F(Wire, OnAnEchoingLineNoFrameIsTakenForItsOwnReply)
 
 TEST_F(Wire, ALateReplyToAReplacedRequestIsNotCreditedToItsSuccessor)
 {
-    wire->SetReplyWaitMaxMs(200);
     // The drive answers well within the time-out, but not before the
     // owner has moved on to another request.
     drive->setReplyDelay(40ms);

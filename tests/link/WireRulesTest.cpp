@@ -1,219 +1,9 @@
 // The wire layer's rules, each against the line fault it answers, in a time
 // of the test's own: the test plays the line and the drive, to the
 // millisecond. The rules are listed in docs/WIRE_LINK.md.
-#include <gtest/gtest.h>
-
-#include <functional>
-#include <utility>
-#include <vector>
-
-#include "link/WireLink.h"
-#include "platform/MSComm.h"
-#include "tests/drive/ModbusFrame.h"
-#include "tests/support/VirtualLine.h"
-#include "tests/support/VirtualTime.h"
+#include "tests/link/WireRulesFixture.h"
 
 namespace {
-
-constexpr qint64 MS = 1000;
-
-// Every register holds a value of its own, so a reply shows which register
-// it was read from.
-int valueOf(int reg)
-{
-    return (0x4000 + 7 * reg) & 0xFFFF;
-}
-
-// n registers from first on, and the values they hold.
-std::vector<int> registersFrom(int first, int n)
-{
-    std::vector<int> regs;
-    for (int i = 0; i < n; ++i)
-        regs.push_back(first + i);
-    return regs;
-}
-
-std::vector<int> valuesOf(const std::vector<int>& regs)
-{
-    std::vector<int> values;
-    for (int reg : regs)
-        values.push_back(valueOf(reg));
-    return values;
-}
-
-// The drive's sound reply to a request frame.
-QByteArray replyTo(const QByteArray& request)
-{
-    const int reg = ((quint8(request[2]) << 8) | quint8(request[3])) + 1;
-    if (request[1] == 0x03) {
-        QList<int> words;
-        for (int i = 0; i < ((quint8(request[4]) << 8) | quint8(request[5])); ++i)
-            words << valueOf(reg + i);
-        return ModbusFrame::readReply(quint8(request[0]), words);
-    }
-    if (request[1] == 0x06)
-        return request;
-    return ModbusFrame::withCrc(request.left(6));
-}
-
-QByteArray withBadCrc(QByteArray frame)
-{
-    frame[frame.size() - 1] = static_cast<char>(frame[frame.size() - 1] ^ 0x5A);
-    return frame;
-}
-
-class WireRules : public ::testing::Test
-{
-protected:
-    // What the line does with one frame the master sends: the bytes that
-    // come back, each after its delay from the send.
-    struct Back
-    {
-        qint64 afterUs;
-        QByteArray bytes;
-    };
-    using Line = std::function<std::vector<Back>(int send, const QByteArray& frame)>;
-
-    void SetUp() override { open("115200,N,8,1"); }
-
-    // A new port on a new line, with nothing heard or sent yet.
-    void open(const char* settings)
-    {
-        next = nullptr;
-        sent.clear();
-        replies.clear();
-        answeredAtUs.clear();
-        exceptions.clear();
-        gaveUp = lineLost = 0;
-        wire.reset();
-        comm.reset();
-        auto virtualLine = std::make_unique<VirtualLine>(time, QStringLiteral("/virtual/ttyS0"));
-        m_line = virtualLine.get();
-        comm = std::make_unique<CMSComm>(nullptr, std::move(virtualLine));
-        comm->SetPortName(QStringLiteral("/virtual/ttyS0"));
-        ASSERT_TRUE(comm->SetSettings(QString::fromLatin1(settings)));
-        comm->SetInputMode(1);
-        comm->SetRThreshold(1);
-        ASSERT_TRUE(comm->SetPortOpen(true));
-        wire = std::make_unique<WireLink>(*comm, &time);
-        QObject::connect(wire.get(), &WireLink::ReplyReceived, [this](const QByteArray& r) {
-            replies << r;
-            answeredAtUs << time.NowUs();
-            if (next)
-                next();
-        });
-        QObject::connect(wire.get(), &WireLink::ExceptionReceived, [this](int function, int code) {
-            exceptions << std::pair(function, code);
-            if (next)
-                next();
-        });
-        QObject::connect(wire.get(), &WireLink::GaveUp, [this] {
-            ++gaveUp;
-            if (next)
-                next();
-        });
-        QObject::connect(wire.get(), &WireLink::LineLost, [this] { ++lineLost; });
-        m_line->SetWriteHandler([this](const QByteArray& frame) {
-            const int send = static_cast<int>(sent.size());
-            sent.push_back({time.NowUs(), frame});
-            if (line)
-                for (const Back& b : line(send, frame))
-                    m_line->FeedAt(time.NowUs() + b.afterUs, b.bytes);
-        });
-    }
-
-    // A drive that answers every request after delayUs, on a line that
-    // hands its bytes on at once.
-    static Line drive(qint64 delayUs)
-    {
-        return [delayUs](int, const QByteArray& f) { return std::vector<Back>{{delayUs, replyTo(f)}}; };
-    }
-
-    // A drive that takes one request at a time and answers it delayMs(at)
-    // after it took it (at: the virtual time then, in ms). A request that
-    // comes while it is busy waits for it (a queue), or is thrown away.
-    Line busyDrive(std::function<qint64(qint64 atMs, const QByteArray& frame)> delayMs, bool queues)
-    {
-        auto busyUntilUs = std::make_shared<qint64>(0);
-        return [this, delayMs, queues, busyUntilUs](int, const QByteArray& f) {
-            const qint64 now = time.NowUs();
-            if (!queues && now < *busyUntilUs)
-                return std::vector<Back>{};
-            const qint64 takenUs = qMax(now, *busyUntilUs);
-            *busyUntilUs = takenUs + delayMs(takenUs / MS, f) * MS;
-            return std::vector<Back>{{*busyUntilUs - now, replyTo(f)}};
-        };
-    }
-
-    // The port closed and opened again by that name, on the device now
-    // under it.
-    bool reopenAs(const QString& path)
-    {
-        comm->SetPortOpen(false);
-        m_line->SetPath(path);
-        comm->SetPortName(path);
-        return comm->SetPortOpen(true);
-    }
-
-    bool send(const QByteArray& frame) { return wire->Send(ModbusFrame::pduOf(frame)); }
-    void feedAt(qint64 atUs, const QByteArray& bytes) { m_line->FeedAt(atUs, bytes); }
-    void runMs(qint64 ms) { ASSERT_TRUE(time.runUntil(time.NowUs() + ms * MS)); }
-    // Reads of the registers in turn, each as soon as the one before was
-    // answered or given up, n in all.
-    void chainReads(std::vector<int> registers, int count = 1)
-    {
-        auto left = std::make_shared<std::vector<int>>(std::move(registers));
-        next = [this, left, count] {
-            if (left->empty())
-                return;
-            const int reg = left->front();
-            left->erase(left->begin());
-            send(ModbusFrame::readRequest(1, reg, count));
-        };
-        next();
-    }
-    // Three reads, each answered, show the link whether the line echoes
-    // our frames (as the line is set up); their replies are then forgotten.
-    void showTheLine(WireLink::Echo echo, std::vector<int> registers = {100, 101, 102}, qint64 forMs = 500)
-    {
-        const size_t n = registers.size();
-        chainReads(std::move(registers));
-        runMs(forMs);
-        ASSERT_EQ(size_t(replies.size()), n);
-        ASSERT_EQ(wire->LineEcho(), echo);
-        replies.clear();
-    }
-    // The registers read by the replies taken, in order.
-    std::vector<int> valuesTaken() const
-    {
-        std::vector<int> v;
-        for (const QByteArray& r : replies)
-            v.push_back(ModbusFrame::replyWords(r).value(0));
-        return v;
-    }
-    int sendsOf(const QByteArray& frame) const
-    {
-        int n = 0;
-        for (const auto& s : sent)
-            n += s.second == frame;
-        return n;
-    }
-
-    VirtualTime time;
-    std::unique_ptr<CMSComm> comm;
-    std::unique_ptr<WireLink> wire;
-    Line line;
-    std::function<void()> next;
-    std::vector<std::pair<qint64, QByteArray>> sent;
-    QList<QByteArray> replies;
-    QList<qint64> answeredAtUs;
-    QList<std::pair<int, int>> exceptions;
-    int gaveUp = 0;
-    int lineLost = 0;
-
-private:
-    VirtualLine* m_line = nullptr;
-};
 
 // A port that hands bytes on at once (a drive's own USB port, a network
 // gateway, a simulator on a virtual port pair) brings the reply sooner
@@ -238,12 +28,12 @@ TEST_F(WireRules, AReplyAnswersItsSendHoweverSoonItCame)
 }
 
 // The wait for an answer follows the drive: a second until a reply has
-// been measured, then the floor for a prompt drive, so that a lost reply
-// costs about a third of a second in all. A request answered on its second send
-// may have been answered on its first by a drive that has just turned
-// slow: the next waits for the reply to the other send as long as the
-// answer took after the first send, and no longer. The link never gives up.
-TEST_F(WireRules, ALostReplyToAPromptDriveCostsAThirdOfASecond)
+// been measured, then the floor for a prompt drive. The answer to the
+// resend comes within the drive's usual time of it, long after the first
+// send had that time: it is the resend's, no reply to the first send can
+// come after it, and the next request goes once the line is quiet. A lost
+// reply costs a quarter of a second at most. The link never gives up.
+TEST_F(WireRules, ALostReplyToAPromptDriveCostsAQuarterOfASecond)
 {
     line = [](int send, const QByteArray& f) {
         if (send == 0 || send == 30)
@@ -262,10 +52,11 @@ TEST_F(WireRules, ALostReplyToAPromptDriveCostsAThirdOfASecond)
     const qint64 later = sent[31].first - sent[30].first;
     EXPECT_GE(later, WireLink::REPLY_WAIT_MIN_MS * MS);
     EXPECT_LT(later, (WireLink::REPLY_WAIT_MIN_MS + 50) * MS);
+    // The next read as soon as the line is quiet after the resend's answer.
     const qint64 answered = answeredAtUs[29];
-    const qint64 took = answered - sent[30].first;
-    EXPECT_GE(sent[32].first, answered + took);
-    EXPECT_LE(sent[32].first, answered + took + qMax<qint64>(WireLink::REPLY_SPREAD_MS * MS, took / 4) + 2 * MS);
+    EXPECT_GE(sent[32].first, answered + WireLink::SEND_DELAY_MS * MS);
+    EXPECT_LE(sent[32].first, answered + (WireLink::SEND_DELAY_MS + 1) * MS);
+    EXPECT_LE(sent[32].first - sent[30].first, 250 * MS);
 }
 
 // Reads answered in a few milliseconds and writes in a few hundred: the
@@ -506,30 +297,55 @@ TEST_F(WireRules, AnAnswerToAnEarlierSendAfterAGarbledEchoAnswersTheRead)
     EXPECT_EQ(replies[0], replyTo(longRead));
 }
 
-// A line whose echo stops (the adapter's echo switched off) while the drive
-// answers on: its answers before no echo are not taken at first, but the
-// link soon takes the line for one that does not echo, and every value
-// read lands in its own reply.
-TEST_F(WireRules, ALineWhoseEchoStopsIsSoonReadAgain)
+// A line whose echo stops (the adapter's echo switched off, or plugged in
+// again behind the same port) while the drive answers on. The first
+// answer with no copy of our frame before it, once our echo was due, shows
+// the echo stopped: the line is clean from that send on and the answer is
+// taken. No read goes out again, and a single write's reply after that is
+// taken for its reply, not its echo: each write goes out once and is
+// confirmed. An echo that starts again is found again.
+TEST_F(WireRules, AnEchoThatStopsIsSeenAtTheFirstAnswerWithoutIt)
 {
-    bool echoes = true;
-    line = [&](int, const QByteArray& f) {
-        std::vector<Back> back;
-        if (echoes)
-            back.push_back({0, f});
-        back.push_back({3 * MS, replyTo(f)});
-        return back;
-    };
-    ASSERT_NO_FATAL_FAILURE(showTheLine(WireLink::Echo::Echoes));
-    echoes = false;
-    chainReads(registersFrom(200, 10));
-    runMs(10000);
-    const std::vector<int> taken = valuesTaken();
-    ASSERT_GE(taken.size(), 8u);
-    for (size_t i = 0; i < taken.size(); ++i)
-        EXPECT_EQ(taken[taken.size() - 1 - i], valueOf(209 - static_cast<int>(i)));
-    EXPECT_LE(gaveUp, 1);
-    EXPECT_EQ(wire->LineEcho(), WireLink::Echo::Clean);
+    for (const char* settings : {"9600,N,8,1", "115200,N,8,1"}) {
+        SCOPED_TRACE(settings);
+        open(settings);
+        bool echoes = true;
+        line = [&](int, const QByteArray& f) {
+            std::vector<Back> back;
+            if (echoes)
+                back.push_back({0, f});
+            back.push_back({3 * MS, replyTo(f)});
+            return back;
+        };
+        ASSERT_NO_FATAL_FAILURE(showTheLine(WireLink::Echo::Echoes));
+        echoes = false;
+        const size_t before = sent.size();
+        QList<QByteArray> asked;
+        for (int i = 0; i < 6; ++i)
+            asked << (i % 2 ? ModbusFrame::writeSingleRequest(1, 300 + i, 7 * i) : ModbusFrame::readRequest(1, 200 + i, 1));
+        int at = 0;
+        next = [&] {
+            if (at < asked.size())
+                send(asked[at++]);
+        };
+        next();
+        runMs(3000);
+        EXPECT_EQ(replies.size(), asked.size());
+        for (int i = 0; i < qMin(replies.size(), asked.size()); ++i)
+            EXPECT_EQ(replies[i], replyTo(asked[i])) << "request " << i;
+        EXPECT_EQ(sent.size() - before, size_t(asked.size())) << "a request went out again";
+        EXPECT_EQ(gaveUp, 0);
+        EXPECT_EQ(wire->LineEcho(), WireLink::Echo::Clean);
+        // The first answer waited for its echo's due time, no more.
+        EXPECT_LT(answeredAtUs[0] - sent[before].first, 60 * MS);
+
+        echoes = true;
+        replies.clear();
+        chainReads({250, 251});
+        runMs(500);
+        EXPECT_EQ(valuesTaken(), (std::vector<int>{valueOf(250), valueOf(251)}));
+        EXPECT_EQ(wire->LineEcho(), WireLink::Echo::Echoes);
+    }
 }
 
 // On a line that does not echo, a block write's reply (the start of its
@@ -694,7 +510,7 @@ TEST_F(WireRules, ASpoiledReplyIsReadAgainAtOnceAndCostsNoMore)
                 if (c.surelyOurs)
                     EXPECT_LT(next, (3 + WireLink::SEND_DELAY_MS + 2) * MS);
                 else
-                    EXPECT_LT(next, tookUs + (3 + WireLink::REPLY_SPREAD_MS + 2) * MS);
+                    EXPECT_LT(next, tookUs + (3 + WireLink::REPLY_ROOM_MS + 2) * MS);
             }
         }
     }
@@ -1275,8 +1091,8 @@ TEST_F(WireRules, TheTimeOutDoublesAfterEachUnansweredSendAndMeasuresOnlyWhatItC
     line = [&](int send, const QByteArray& f) {
         if (send <= 2 || send == 8 || send == 9 || send == 11 || send == 14)
             return std::vector<Back>{};  // lost
-        if (send == 16 || send == 17)
-            return std::vector<Back>{{500 * MS, replyTo(f)}};  // late, both sends answered
+        if (send == 17 || send == 18)
+            return std::vector<Back>{{250 * MS, replyTo(f)}};  // late, both sends answered
         return std::vector<Back>{{2 * MS, replyTo(f)}};
     };
     qint64 gaveUpAtUs = 0;
@@ -1285,9 +1101,11 @@ TEST_F(WireRules, TheTimeOutDoublesAfterEachUnansweredSendAndMeasuresOnlyWhatItC
     runMs(5000);
     ASSERT_EQ(gaveUp, 1);
     ASSERT_EQ(sent.size(), size_t(WireLink::REPLY_ATTEMPTS));
-    // The last send too waits its whole time-out before the link gives up.
-    EXPECT_GE(gaveUpAtUs - sent.back().first, WireLink::REPLY_WAIT_MAX_MS * MS);
-    EXPECT_LE(gaveUpAtUs - sent.back().first, (WireLink::REPLY_WAIT_MAX_MS + 3) * MS);
+    // The last send waits the most a reply may take before the link gives
+    // up: the second, the frames' wire time and the room for bytes handed
+    // on late.
+    EXPECT_GE(gaveUpAtUs - sent.back().first, (WireLink::REPLY_WAIT_MAX_MS + WireLink::REPLY_ROOM_MS) * MS);
+    EXPECT_LE(gaveUpAtUs - sent.back().first, (WireLink::REPLY_WAIT_MAX_MS + WireLink::REPLY_ROOM_MS + 3) * MS);
     chainReads(registersFrom(60, 12));
     runMs(15000);
     ASSERT_EQ(replies.size(), 12);
@@ -1306,10 +1124,10 @@ TEST_F(WireRules, TheTimeOutDoublesAfterEachUnansweredSendAndMeasuresOnlyWhatItC
     expectWait(11, 4 * WireLink::REPLY_WAIT_MIN_MS);
     ASSERT_EQ(sent[15].second, sent[14].second);
     expectWait(14, WireLink::REPLY_WAIT_MIN_MS);
-    // Read 69 answered 500 ms after each of its two sends: the first answer
+    // Read 70 answered 250 ms after each of its two sends: the first answer
     // was the first send's.
-    EXPECT_EQ(sendsOf(ModbusFrame::readRequest(1, 69, 1)), 2);
-    EXPECT_GT(wire->ReadTimer().MeanMs(), 30);
+    EXPECT_EQ(sendsOf(ModbusFrame::readRequest(1, 70, 1)), 2);
+    EXPECT_GT(wire->ReadTimer().MeanMs(), 20);
 }
 
 // Requests the link gave up on, or cut off, may still be answered late;

@@ -1,0 +1,149 @@
+#include "link/SendWindows.h"
+
+void SendWindows::Sent(qint64 atMs)
+{
+    m_sends.push_back({atMs});
+}
+
+int SendWindows::Answers() const
+{
+    int n = 0;
+    for (const Send& s : m_sends)
+        n += s.answeredMs >= 0;
+    return n;
+}
+
+qint64 SendWindows::FirstAnswerMs() const
+{
+    for (const Send& s : m_sends)
+        if (s.answeredMs >= 0)
+            return s.answeredMs;
+    return -1;
+}
+
+qint64 SendWindows::Until(int i, const Times& t) const
+{
+    // No request goes out while the drive may still answer another: the
+    // first send is taken as it goes out. Each later one is taken once the
+    // drive is done with the one before: when that one was answered, or,
+    // unanswered, at the latest when the most a reply may take has passed.
+    // The drive is late, if at all, with the send it answers next: the
+    // earliest one still unanswered, or any whose earlier sends it never
+    // got.
+    int next = 0;
+    while (next < i && Resolved(next))
+        ++next;
+    qint64 busyUntil = m_sends.front().atMs;
+    for (int j = 0;; ++j) {
+        const Send& s = m_sends[size_t(j)];
+        const qint64 taken = qMax(s.atMs, busyUntil);
+        if (j == i)
+            return qMax(taken + (j == next ? qMax(t.mostMs, t.lateMs) : t.mostMs), s.atMs + t.lateMs);
+        busyUntil = s.answeredMs >= 0 ? s.answeredMs : s.passed ? taken : taken + t.mostMs;
+    }
+}
+
+bool SendWindows::usualForLast(qint64 atMs, const Times& t) const
+{
+    // Within the drive's usual time of the last send, when the sends before
+    // it still unanswered had waited longer than that time, and its room,
+    // before the last went out.
+    const int last = Count() - 1;
+    const qint64 lastAt = m_sends.back().atMs;
+    if (t.usualMs < 0 || Resolved(last) || atMs < lastAt || atMs - lastAt > t.usualMs)
+        return false;
+    for (int i = 0; i < last; ++i)
+        if (!Resolved(i) && lastAt - At(i).atMs <= t.usualMs + t.usualRoomMs)
+            return false;
+    return true;
+}
+
+int SendWindows::Answering(qint64 atMs, const Times& t, bool bLastMay) const
+{
+    const int last = Count() - 1;
+    if (last < 0)
+        return -1;
+    if (bLastMay && usualForLast(atMs, t))
+        return last;
+    const int latest = bLastMay ? last : last - 1;
+    // The earliest send still unanswered whose window holds it.
+    for (int i = 0; i <= latest; ++i)
+        if (!Resolved(i) && At(i).atMs <= atMs && atMs <= Until(i, t))
+            return i;
+    // Later than any window: the earliest send it can answer, so that the
+    // sends after it stay listed as long as they may.
+    for (int i = 0; i <= latest; ++i)
+        if (!Resolved(i) && At(i).atMs <= atMs)
+            return i;
+    return -1;
+}
+
+int SendWindows::EarlierHolding(qint64 atMs, const Times& t) const
+{
+    for (int i = 0; i + 1 < Count(); ++i)
+        if (!Resolved(i) && At(i).atMs <= atMs && atMs <= Until(i, t))
+            return i;
+    return -1;
+}
+
+void SendWindows::Answer(int i, qint64 atMs, const Times& t)
+{
+    // The last send answered in the drive's usual time: the sends before it
+    // got no reply in theirs, lost on its way, or the drive was late with
+    // them and then answers each in turn in its usual time after this
+    // answer. Any other answer leaves the sends before it without a reply
+    // to come.
+    const bool usual = i == Count() - 1 && usualForLast(atMs, t);
+    qint64 until = atMs;
+    for (int j = 0; j < i; ++j) {
+        if (Resolved(j))
+            continue;
+        if (usual) {
+            until += t.usualMs + t.usualRoomMs;
+            m_sends[size_t(j)].usualUntilMs = until;
+        } else {
+            m_sends[size_t(j)].passed = true;
+        }
+    }
+    m_sends[size_t(i)].answeredMs = atMs;
+}
+
+qint64 SendWindows::HoldUntil(const Times& t) const
+{
+    qint64 until = -1;
+    for (int i = 0; i < Count(); ++i)
+        if (!Resolved(i))
+            until = qMax(until, At(i).usualUntilMs >= 0 ? At(i).usualUntilMs : Until(i, t));
+    return until;
+}
+
+qint64 SendWindows::KeepUntil(const Times& t) const
+{
+    qint64 until = -1;
+    for (int i = 0; i < Count(); ++i)
+        if (!Resolved(i))
+            until = qMax(until, Until(i, t));
+    return until;
+}
+
+bool SendWindows::LateAfterUsual(qint64 atMs, const Times& t) const
+{
+    // The drive late with them answers them in turn, each within the most
+    // a reply may take after the one before, from the answer to the last.
+    int k = 0;
+    for (int i = 0; i < Count(); ++i) {
+        if (Resolved(i) || At(i).usualUntilMs < 0)
+            continue;
+        ++k;
+        if (atMs <= m_sends.back().answeredMs + k * t.mostMs)
+            return true;
+    }
+    return false;
+}
+
+void SendWindows::PassUsualHeld()
+{
+    for (Send& s : m_sends)
+        if (s.answeredMs < 0 && s.usualUntilMs >= 0)
+            s.passed = true;
+}

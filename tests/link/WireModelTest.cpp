@@ -1,0 +1,212 @@
+// The link credits replies by one model of the drive: it takes the requests
+// it reads one after the other and answers each within the most a reply
+// may take after it took it. Each rule that follows from it, just inside
+// and just outside its boundary, in the test's own time.
+#include "tests/link/WireRulesFixture.h"
+
+namespace {
+
+// The link's wire time of a read of one register and its reply at
+// 115200: 15 characters of 10 bits, whole milliseconds.
+constexpr qint64 READ_WIRE_MS = 2;
+// The late limit after a send: twice the most a reply may take, the quiet
+// delay and the wire time.
+constexpr qint64 LATE_MS = 2 * WireLink::REPLY_WAIT_MAX_MS + WireLink::SEND_DELAY_MS + READ_WIRE_MS;
+
+// Another node's frame of a one-register read reply's length: it may be
+// the drive's reply to a send, spoiled, or no reply of ours at all.
+const QByteArray OTHER_NODE = ModbusFrame::readReply(9, {0x1111});
+
+// A read whose three sends go unanswered (nothing measured: each waits a
+// second), then bytes of its reply's length come while the last waits.
+// They may be the second send's reply as long as its window is open: the
+// late limit after it went out. Judged by when they came, not by when the
+// line then went quiet: the last send waits on for the most a reply may
+// take after them. Later, they are no reply of this frame, and the link
+// gives up at the last send's own time-out.
+TEST_F(WireRules, BytesAreAnEarlierSendsReplyOnlyWithinItsWindow)
+{
+    const struct
+    {
+        const char* name;
+        qint64 lastByteAfterSecondSendMs;  // when the last byte came, after the second send
+        qint64 quietAfterMs;               // how long before that the bytes began
+        bool waitsOn;
+    } cases[] = {
+        {"at the end of the second send's window", LATE_MS, 0, true},
+        {"a millisecond after", LATE_MS + 1, 0, false},
+        {"begun before its end, the last byte at it", LATE_MS, 15, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        open("115200,N,8,1");
+        line = nullptr;
+        qint64 gaveUpAtUs = 0;
+        QObject::connect(wire.get(), &WireLink::GaveUp, [&] { gaveUpAtUs = time.NowUs(); });
+        send(ModbusFrame::readRequest(1, 40, 1));
+        runMs(2500);
+        ASSERT_EQ(sent.size(), 3u);
+        const qint64 second = sent[1].first;
+        const qint64 lastAt = second + c.lastByteAfterSecondSendMs * MS;
+        feedAt(lastAt - c.quietAfterMs * MS, OTHER_NODE.left(4));
+        feedAt(lastAt, OTHER_NODE.mid(4));
+        runMs(4000);
+        ASSERT_EQ(gaveUp, 1);
+        const qint64 ownTimeOut = sent[2].first + (WireLink::REPLY_WAIT_MAX_MS + READ_WIRE_MS + WireLink::REPLY_ROOM_MS) * MS;
+        const qint64 waitedOn = lastAt + (WireLink::REPLY_WAIT_MAX_MS + READ_WIRE_MS + WireLink::REPLY_ROOM_MS) * MS;
+        EXPECT_EQ(gaveUpAtUs / MS, (c.waitsOn ? waitedOn : ownTimeOut) / MS);
+    }
+}
+
+// A drive prompt at 20 ms answers three requests at 400 ms, then each
+// reply a quarter, or a half, slower than the one before, past the
+// second, then prompt again: queueing what it reads while busy, or throwing it away.
+// The time-out lags behind, reads go out again, and every answer is taken
+// by the earliest send it can answer: no value lands in another read's
+// reply. Writes between them go out once, unless the drive took longer
+// than the second for one.
+TEST_F(WireRules, ADriveSlowingStepByStepPutsNoValueInAnotherRequestsReply)
+{
+    for (const char* settings : {"9600,N,8,1", "115200,N,8,1"}) {
+        for (const double growth : {1.25, 1.5}) {
+            for (const bool queues : {true, false}) {
+                SCOPED_TRACE(testing::Message() << settings << ", growth " << growth << ", "
+                                                << (queues ? "queues" : "throws away"));
+                open(settings);
+                int slowReplies = 0;
+                double slowMs = 400;
+                const qint64 startMs = time.NowUs() / MS;
+                QList<QByteArray> tookLong;  // frames the drive took longer than the second for
+                line = busyDrive(
+                    [&](qint64 atMs, const QByteArray& f) -> qint64 {
+                        if (atMs - startMs < 2000 || slowMs > WireLink::REPLY_WAIT_MAX_MS)
+                            return 20;
+                        if (++slowReplies > 3)
+                            slowMs *= growth;
+                        if (slowMs > WireLink::REPLY_WAIT_MAX_MS)
+                            tookLong << f;
+                        return static_cast<qint64>(slowMs);
+                    },
+                    queues);
+                QList<QByteArray> asked;
+                int step = 0;
+                bool stop = false;
+                next = [&] {
+                    if (stop)
+                        return;
+                    ++step;
+                    const QByteArray f = step % 7 == 0 ? ModbusFrame::writeSingleRequest(1, 300 + step, step)
+                                                       : ModbusFrame::readRequest(1, 10 + step, 1);
+                    asked << f;
+                    send(f);
+                };
+                next();
+                runMs(20000);
+                stop = true;
+                runMs(6000);
+                ASSERT_GT(asked.size(), 20);
+                int taken = 0;
+                for (int i = 0; i < replies.size(); ++i) {
+                    // Replies are taken in turn; a read given up takes none.
+                    while (taken < asked.size() && replies[i] != replyTo(asked[taken])) {
+                        ++taken;
+                    }
+                    ASSERT_LT(taken, asked.size()) << "reply " << i << " is no request's own, in turn";
+                    ++taken;
+                }
+                // A write goes out again only when the drive took longer
+                // than the second for it.
+                for (size_t i = 1; i < sent.size(); ++i) {
+                    if (sent[i].second == sent[i - 1].second && !tookLong.contains(sent[i].second)) {
+                        EXPECT_NE(sent[i].second[1], char(0x06)) << "a write went out twice";
+                    }
+                }
+            }
+        }
+    }
+}
+
+// A lost reply to a write: the write waits the whole second before it
+// goes out again, and the answer to the resend, within the drive's usual
+// time of it, ends the frame: the next request goes once the line is
+// quiet. An answer later than that may be the first send's, and the next
+// request waits for the resend's reply.
+TEST_F(WireRules, ALostReplyToAWriteCostsTheSecondAndTheResendsAnswer)
+{
+    const QByteArray write = ModbusFrame::writeSingleRequest(1, 300, 7);
+    for (const bool late : {false, true}) {
+        SCOPED_TRACE(late ? "the resend's answer later than usual" : "the resend answered in its usual time");
+        open("115200,N,8,1");
+        int writes = 0;
+        line = [&](int, const QByteArray& f) {
+            if (f != write)
+                return std::vector<Back>{{3 * MS, replyTo(f)}};
+            ++writes;
+            if (writes == 1)
+                return std::vector<Back>{};  // the reply lost
+            return std::vector<Back>{{(late ? 200 : 3) * MS, replyTo(f)}};
+        };
+        // Writes answered in 3 ms measure the drive.
+        for (int i = 0; i < 4; ++i) {
+            send(ModbusFrame::writeSingleRequest(1, 100 + i, i));
+            runMs(100);
+        }
+        ASSERT_EQ(replies.size(), 4);
+        // The next request as soon as the write is answered.
+        const QByteArray read = ModbusFrame::readRequest(1, 10, 1);
+        next = [&] {
+            next = nullptr;
+            send(read);
+        };
+        send(write);
+        runMs(5000);
+        ASSERT_EQ(replies.size(), 6);
+        ASSERT_EQ(sendsOf(write), 2);
+        ASSERT_EQ(sent.back().second, read);
+        const size_t resend = sent.size() - 2;
+        EXPECT_GE(sent[resend].first - sent[resend - 1].first, WireLink::REPLY_WAIT_MAX_MS * MS);
+        const qint64 answered = answeredAtUs[4];
+        if (!late) {
+            EXPECT_EQ(sent.back().first - answered, WireLink::SEND_DELAY_MS * MS);
+        } else {
+            EXPECT_GT(sent.back().first - answered, 1000 * MS);
+        }
+    }
+}
+
+// On a line that echoes, the drive's answer comes after our echo. An
+// answer with no copy of our frame before it waits for the echo until it
+// was due (the frame's wire time and the quiet delay): an echo that comes
+// by then shows the answer was none of this send's; none by then shows
+// the echo stopped, and the answer is taken.
+TEST_F(WireRules, AnAnswerBeforeOurEchoWaitsUntilTheEchoWasDue)
+{
+    const QByteArray read = ModbusFrame::readRequest(1, 40, 1);
+    for (const bool echoInTime : {true, false}) {
+        SCOPED_TRACE(echoInTime ? "the echo comes just before it was due" : "the echo does not come");
+        open("115200,N,8,1");
+        bool before = false;
+        line = [&](int, const QByteArray& f) {
+            if (before && f == read) {
+                std::vector<Back> back{{3 * MS, replyTo(f)}};
+                if (echoInTime)
+                    back.push_back({(READ_WIRE_MS - 1 + WireLink::SEND_DELAY_MS - 1) * MS, f});
+                return back;
+            }
+            return std::vector<Back>{{0, f}, {3 * MS, replyTo(f)}};
+        };
+        ASSERT_NO_FATAL_FAILURE(showTheLine(WireLink::Echo::Echoes));
+        before = true;
+        send(read);
+        runMs(100);
+        if (echoInTime) {
+            EXPECT_TRUE(replies.isEmpty());
+            EXPECT_EQ(wire->LineEcho(), WireLink::Echo::Echoes);
+        } else {
+            EXPECT_EQ(replies, QList<QByteArray>{replyTo(read)});
+            EXPECT_EQ(wire->LineEcho(), WireLink::Echo::Clean);
+        }
+    }
+}
+
+} // namespace
