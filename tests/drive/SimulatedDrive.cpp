@@ -204,6 +204,7 @@ struct SimulatedDrive::Impl
     size_t nextDelay = 0;
     std::deque<Clock::duration> onceDelays;
     std::map<int, Clock::duration> functionDelays;
+    bool inTurn = false;
     bool echo = false;
     EchoOptions echoOptions;
     int unechoedSoFar = 0;       // frames not echoed since the echo was set
@@ -239,6 +240,7 @@ struct SimulatedDrive::Impl
     };
     Lane toServer;
     Lane toMaster;
+    Clock::time_point driveFreeAt; // a drive taking requests in turn: its last reply has gone
     Assembler fromMaster;
     Assembler fromServer;
     std::thread relay;
@@ -695,7 +697,12 @@ void SimulatedDrive::Impl::passReply(const QByteArray& bytes, Clock::time_point 
     frame->original = bytes;
     frame->fault = fault.kind;
     frame->sent = sent;
-    Clock::time_point start = sent + delay;
+    bool takenInTurn = false;
+    {
+        std::lock_guard lock(mutex);
+        takenInTurn = inTurn;
+    }
+    Clock::time_point start = (takenInTurn ? std::max(sent, driveFreeAt) : sent) + delay;
     if (fault.kind == FaultKind::NoiseThenGap && !fault.bytes.isEmpty()) {
         schedule(toMaster, fault.bytes, start, nullptr, false);
         start = toMaster.freeAt + fault.gap;
@@ -706,10 +713,13 @@ void SimulatedDrive::Impl::passReply(const QByteArray& bytes, Clock::time_point 
         out.remove(0, fault.count);
         frame->bytes = bytes;
     }
-    if (out.isEmpty())
+    if (out.isEmpty()) {
         complete(frame, now);
-    else
+        driveFreeAt = start;
+    } else {
         schedule(toMaster, out, start, frame, false);
+        driveFreeAt = toMaster.freeAt;
+    }
 }
 
 // ---------------------------------------------------------------- server
@@ -1035,6 +1045,24 @@ void SimulatedDrive::delayNextReply(Clock::duration delay)
 {
     std::lock_guard lock(d->mutex);
     d->onceDelays.push_back(delay);
+}
+
+int SimulatedDrive::queuedReplyDelays() const
+{
+    std::lock_guard lock(d->mutex);
+    return static_cast<int>(d->onceDelays.size());
+}
+
+void SimulatedDrive::clearQueuedReplyDelays()
+{
+    std::lock_guard lock(d->mutex);
+    d->onceDelays.clear();
+}
+
+void SimulatedDrive::setTakesRequestsInTurn(bool on)
+{
+    std::lock_guard lock(d->mutex);
+    d->inTurn = on;
 }
 
 void SimulatedDrive::setReplyDelayFor(int function, Clock::duration delay)

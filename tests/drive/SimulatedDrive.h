@@ -217,8 +217,20 @@ public:
     void setReplyDelay(Clock::duration delay);
     void setReplyDelays(const std::vector<Clock::duration>& delays);
     // The next reply only goes on the line this much later, in place of
-    // the delay it would have had.
+    // the delay it would have had. Each call queues one such delay: the
+    // replies after it take the queued delays one each, in the order given
+    // (a drive turning slower reply by reply), then the others again.
     void delayNextReply(Clock::duration delay);
+    // The queued delays no reply has taken yet, and dropping them.
+    int queuedReplyDelays() const;
+    void clearQueuedReplyDelays();
+    // A drive that takes one request after the other (busy saving its
+    // parameters, a gateway whose queue builds): a request that comes while
+    // the drive still works on the one before is taken once that one's
+    // reply has gone on the line (or would have, when it is lost), and its
+    // delay counts from then. Off (as made), each delay counts from when
+    // its request came.
+    void setTakesRequestsInTurn(bool on);
     // The replies to requests of this function (03, 06 or 16), refusals
     // included, take this delay in place of the others above but a delay
     // of the next reply; zero takes it back. A drive commits a write to its

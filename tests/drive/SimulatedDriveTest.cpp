@@ -747,6 +747,81 @@ TEST(SimulatedDrive, RepliesComeAsLateAsAskedAndInOrder)
     drive.setReplyDelayFor(0x06, 0ms);
 }
 
+// A drive turning slower reply by reply: the queued delays go to the next
+// replies one each, in order, ahead of the steady delay, which the replies
+// take again once the queue is through or dropped.
+TEST(SimulatedDrive, QueuedDelaysGoToTheNextRepliesInOrder)
+{
+    SimulatedDrive drive;
+    ASSERT_TRUE(drive.isRunning()) << qPrintable(drive.errorString());
+    drive.setRegisters(101, kSeven);
+    Master master;
+    ASSERT_TRUE(master.open(drive.portPath()));
+    const QByteArray request = ModbusFrame::readRequest(1, 101, 1);
+    const QByteArray reply = ModbusFrame::readReply(1, {kSeven[0]});
+    auto latency = [&](size_t i) {
+        const auto frames = drive.frames();
+        return toMs(frames[2 * i + 1].delivered - frames[2 * i].delivered);
+    };
+
+    drive.setReplyDelay(20ms);
+    for (const auto delay : {250ms, 100ms, 400ms})
+        drive.delayNextReply(delay);
+    EXPECT_EQ(drive.queuedReplyDelays(), 3);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(master.transact(request, 7), reply) << i;
+    ASSERT_EQ(drive.frames().size(), 8u);
+    EXPECT_EQ(drive.queuedReplyDelays(), 0);
+    const double expected[] = {250, 100, 400, 20};
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_GE(latency(i), expected[i]) << i;
+
+    // Dropped before they were taken: the steady delay again.
+    drive.clearLog();
+    drive.delayNextReply(400ms);
+    drive.delayNextReply(400ms);
+    drive.clearQueuedReplyDelays();
+    EXPECT_EQ(drive.queuedReplyDelays(), 0);
+    EXPECT_EQ(master.transact(request, 7), reply);
+    EXPECT_LT(latency(0), 400.0);
+}
+
+// A drive that takes requests in turn starts on a request only once the
+// reply before it has gone: a second request sent while the first reply is
+// held back is answered its whole delay after that reply, a lost reply
+// keeping the drive as busy as one that went out.
+TEST(SimulatedDrive, ADriveTakingRequestsInTurnCountsEachDelayFromTheReplyBefore)
+{
+    SimulatedDrive drive;
+    ASSERT_TRUE(drive.isRunning()) << qPrintable(drive.errorString());
+    drive.setRegisters(101, kSeven);
+    Master master;
+    ASSERT_TRUE(master.open(drive.portPath()));
+    const QByteArray first = ModbusFrame::readRequest(1, 101, 1);
+    const QByteArray second = ModbusFrame::readRequest(1, 102, 2);
+    drive.setTakesRequestsInTurn(true);
+    drive.setReplyDelay(200ms);
+
+    for (const bool lost : {false, true}) {
+        SCOPED_TRACE(lost ? "the first reply lost" : "both replies");
+        drive.clearLog();
+        if (lost)
+            drive.queueFault(SimulatedDrive::Fault::silence());
+        master.rx.clear();
+        master.comm.SetOutput(first);
+        spinFor(30);
+        master.comm.SetOutput(second);
+        const QByteArray secondReply = ModbusFrame::readReply(1, {kSeven[1], kSeven[2]});
+        ASSERT_TRUE(spinUntil([&] { return master.rx.endsWith(secondReply); }, 5000));
+        const std::vector<SimulatedDrive::Frame> requests = drive.requests();
+        const std::vector<SimulatedDrive::Frame> replies = drive.replies();
+        ASSERT_EQ(requests.size(), 2u);
+        ASSERT_EQ(replies.size(), 2u);
+        // The first request's delay, then the second's after it.
+        EXPECT_GE(toMs(replies[1].delivered - requests[0].delivered), 400.0);
+    }
+}
+
 TEST(SimulatedDrive, AClosedLineIsSeenByTheMasterAndCanBeRestored)
 {
     SimulatedDrive drive;

@@ -17,12 +17,14 @@
 #include "engine/ValueHelpers.h"
 #include "platform/Crt.h"
 #include "platform/UserInteraction.h"
+#include "shell/MyCtrlTree.h"
 #include "tests/drive/DriveHoldsDefaults.h"
 #include "tests/drive/ModbusFrame.h"
 #include "tests/drive/SimulatedDrive.h"
 #include "tests/drive/SpinUntil.h"
 #include "tests/shell/DownloadLog.h"
 #include "tests/shell/ShellFixture.h"
+#include "views/FormViewMonitor.h"
 #include "views/ViewPages.h"
 
 // A line the drive is on: its baud rate, and whether its bytes take their
@@ -187,6 +189,13 @@ protected:
             if (sent[i].bytes.size() > 1 && sent[i].bytes[1] != 0x03)
                 writes.push_back(sent[i].bytes);
         return writes;
+    }
+    // The monitor page, opened as the user opens it from the page tree.
+    CFormViewMonitor* openMonitor()
+    {
+        shell->app->m_pPageTree->OpenPage(PAGE_MONITOR);
+        QCoreApplication::processEvents();
+        return static_cast<CFormViewMonitor*>(shell->app->m_pMonitorView);
     }
     // The read block of the poll cycle that reads one register only.
     int oneRegisterBlock() const

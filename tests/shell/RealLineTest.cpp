@@ -1,13 +1,18 @@
 // Both editions' main frames on lines and drives as they are in the field,
 // with the link supervision running as it does for the user: a drive slow to
-// answer its writes, an adapter that hands back every frame it sends, and
-// line faults that last until the link is lost, after which the first
-// Online connects. The port is named through a link to the device, as
+// answer its writes, a drive turning slow at once or step by step, an
+// adapter that hands back every frame it sends, and line faults that last
+// until the link is lost, after which the first Online connects. The port is named through a link to the device, as
 // /dev/serial/by-id names an adapter.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <cmath>
+#include <cstdio>
+#include <set>
 
+#include "platform/ChartControl.h"
 #include "tests/drive/ModbusFrame.h"
 #include "tests/drive/SimulatedDrive.h"
 #include "tests/drive/SpinUntil.h"
@@ -210,6 +215,159 @@ TEST_P(RealLine, TheFirstOnlineAfterALinkLossConnects)
 INSTANTIATE_TEST_SUITE_P(Editions, RealLine, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return std::string(info.param ? "Compact" : "Full");
+                         });
+
+// ------------------------------------------------ a drive turning slow step by step
+
+// How a drive prompt at 20 ms, taking one request after the other, turns
+// slow (a drive busy saving its parameters, a radio or cellular link whose
+// queue builds): `at400` replies in a row at 400 ms, then each later than
+// the one before by `growthPercent` up to the first one past the second;
+// then it is prompt again. On a paced line at `baud`.
+struct SlowingDrive
+{
+    int baud;
+    int growthPercent;
+    int at400;
+};
+
+std::vector<SimulatedDrive::Clock::duration> SlowingDelays(const SlowingDrive& slowing)
+{
+    std::vector<SimulatedDrive::Clock::duration> delays(static_cast<size_t>(slowing.at400), 400ms);
+    double ms = 400;
+    while (ms <= 1000) {
+        ms *= 1 + slowing.growthPercent / 100.0;
+        delays.push_back(std::chrono::milliseconds(std::lround(ms)));
+    }
+    return delays;
+}
+
+// The full edition with the monitor recording.
+class DriveTurningSlow : public ::testing::TestWithParam<SlowingDrive>, protected RealLineFixture
+{
+protected:
+    void SetUp() override { startOnLine(false, LineKind{GetParam().baud, true}); }
+    void TearDown() override { stopOnLine(); }
+};
+
+// However the drive's replies grow apart, no row and no monitor channel
+// ever holds another register's value: each one-register read and each
+// channel holds a value of its own, so a reply taken by the wrong read
+// shows. A link loss while the drive answers later than the second may
+// come; the user then goes online again, and the values are the drive's.
+TEST_P(DriveTurningSlow, StepByStepPutsNoValueInAWrongRowOrChannel)
+{
+    CFormViewMonitor* page = openMonitor();
+    ASSERT_NE(page, nullptr);
+    std::vector<int> own;
+    for (int b = 0; b < engine->ReadBlockCount(); ++b)
+        if (engine->ReadBlock(b).nCount == 1 && engine->ReadBlock(b).nRegister != REG_DRIVE_ID)
+            own.push_back(engine->ReadBlock(b).nRegister);
+    for (int i = 0; i < MONITOR_SLOTS; ++i)
+        own.push_back(CodeToRegister(page->m_strChanCode[i]));
+    for (size_t i = 0; i < own.size(); ++i)
+        drive->setRegister(own[i], 1000 + 37 * static_cast<int>(i));
+    drive->setReplyDelay(20ms);
+    drive->setTakesRequestsInTurn(true);
+    ASSERT_TRUE(online());
+    ASSERT_EQ(rowNotTheDrives(), -1);
+
+    // The recording under way: each channel's curve at its own percentage
+    // (the page resolves its channels' full scales from the values read,
+    // as it does every 2 s while it records).
+    page->OnTimer(TIMER_MON_RESOLVE);
+    page->OnStart();
+    ASSERT_TRUE(spinUntil([&] {
+        for (int i = 0; i < MONITOR_SLOTS; ++i)
+            if (page->m_chart->Series(i).Count() < 3)
+                return false;
+        return true;
+    }));
+    double expected[MONITOR_SLOTS];
+    long seen[MONITOR_SLOTS];
+    for (int i = 0; i < MONITOR_SLOTS; ++i) {
+        const CChartSeries& series = page->m_chart->Series(i);
+        ASSERT_GT(series.Count(), 1) << i;
+        expected[i] = series.Point(series.Count() - 1).y();
+        seen[i] = series.Count();
+    }
+    ASSERT_EQ(std::set<double>(std::begin(expected), std::end(expected)).size(), size_t(MONITOR_SLOTS));
+    // A look every few milliseconds: a value stays in its row until the
+    // row is read again, and the event loop is left to the link meanwhile.
+    QElapsedTimer sinceLook;
+    const auto wrongValue = [&](bool now) -> QString {
+        if (!now && sinceLook.isValid() && !sinceLook.hasExpired(5))
+            return QString();
+        sinceLook.start();
+        if (const int k = rowNotTheDrives(); k >= 0)
+            return QStringLiteral("row %1 (%2) holds %3")
+                .arg(k)
+                .arg(ParamCell(tables().allParamsN(), k, PCOL_CODE), tables().allRaw()[k]);
+        for (int i = 0; i < MONITOR_SLOTS; ++i) {
+            const CChartSeries& series = page->m_chart->Series(i);
+            for (long p = seen[i]; p < series.Count(); ++p)
+                if (std::abs(series.Point(p).y() - expected[i]) > 1e-9)
+                    return QStringLiteral("channel %1 at %2 %").arg(i).arg(series.Point(p).y());
+            seen[i] = series.Count();
+        }
+        return QString();
+    };
+
+    // The drive turns slow as the monitor's channels are read: one-register
+    // reads, one after the other, whose replies only their order tells apart.
+    ASSERT_TRUE(spinUntil([&] { return EngineProbe::SeqState(*engine) == SEQ_MONITOR_CH1; }));
+    for (const auto delay : SlowingDelays(GetParam()))
+        drive->delayNextReply(delay);
+    const int from = drive->requestCount();
+    QString wrong;
+    spinUntil([&] {
+        wrong = wrongValue(false);
+        return !wrong.isEmpty() || drive->queuedReplyDelays() == 0 || sawBox(app().m_strMsgReconnect);
+    });
+    if (wrong.isEmpty())
+        wrong = wrongValue(true);
+    ASSERT_TRUE(wrong.isEmpty()) << qPrintable(wrong);
+    const bool lost = sawBox(app().m_strMsgReconnect);
+    std::printf("[   line   ] %d requests while the drive turned slow, the link %s\n",
+                drive->requestCount() - from, lost ? "lost" : "kept");
+    if (lost) {
+        // Online again once the drive has answered what it still had.
+        drive->clearQueuedReplyDelays();
+        ASSERT_TRUE(spinUntil([&] { return drive->replyCount() >= drive->requestCount(); }));
+        shell->ui.clear();
+        ASSERT_TRUE(online());
+    } else {
+        ASSERT_EQ(drive->queuedReplyDelays(), 0) << "the slowing not through within the wait";
+    }
+
+    // Prompt again: every reply the drive still had has come (the most a
+    // reply may take is past) by the end of the poll cycle under way, and
+    // still every value is in its place.
+    const int cycles = engine->PollCycles();
+    spinUntil([&] {
+        wrong = wrongValue(false);
+        return !wrong.isEmpty() || engine->PollCycles() > cycles;
+    });
+    if (wrong.isEmpty())
+        wrong = wrongValue(true);
+    EXPECT_TRUE(wrong.isEmpty()) << qPrintable(wrong);
+    EXPECT_GT(engine->PollCycles(), cycles);
+    EXPECT_FALSE(sawBox(app().m_strMsgReconnect)) << qPrintable(boxTexts());
+    EXPECT_EQ(frame()->m_bOnline, 1);
+}
+
+// One reply at 400 ms (the read whose time-out followed the prompt drive
+// goes out again, and the drive is slower for the second send), or three
+// (the time-out has followed the drive when it slows further).
+INSTANTIATE_TEST_SUITE_P(LinesAndGrowths, DriveTurningSlow,
+                         ::testing::Values(SlowingDrive{115200, 25, 1}, SlowingDrive{115200, 50, 1},
+                                           SlowingDrive{9600, 25, 1}, SlowingDrive{9600, 50, 1},
+                                           SlowingDrive{115200, 25, 3}, SlowingDrive{115200, 50, 3},
+                                           SlowingDrive{9600, 25, 3}, SlowingDrive{9600, 50, 3}),
+                         [](const ::testing::TestParamInfo<SlowingDrive>& info) {
+                             return "Paced" + std::to_string(info.param.baud) + "Growth" +
+                                    std::to_string(info.param.growthPercent) + "After" +
+                                    std::to_string(info.param.at400) + "At400ms";
                          });
 
 } // namespace
