@@ -68,6 +68,7 @@ bool WireLink::Send(const QByteArray& pdu)
     r.nQuietFromMs = now;
     r.nEarliestMs = now + SEND_DELAY_MS;  // every request waits the quiet delay first
     m_req = r;
+    m_parked.reset();
     step();
     return true;
 }
@@ -76,6 +77,7 @@ void WireLink::Cancel()
 {
     // The frame stays listed: a reply to it may still come, and is dropped.
     m_req.reset();
+    m_parked.reset();
     m_alarm->Stop();
 }
 
@@ -214,7 +216,47 @@ WireLink::Judged WireLink::judgeSend(qint64 now)
     }
     // No answer in time: the drive may have become slower.
     timerFor(m_req->shape).Backoff();
+    if (startProbe(readingOf(*f), now))
+        return Judged::SendAgain;
     return sendFailed(now);
+}
+
+bool WireLink::startProbe(const ReplyReading& reading, qint64 now)
+{
+    const Request& r = *m_req;
+    if (r.bProbe || r.shape.function != FC_WRITE_SINGLE_REGISTER || m_echo != Echo::Echoes || !m_bRxSinceSend)
+        return false;
+    // One whole copy of the frame, and nothing from our node besides.
+    const ReplyReading::Piece* copy = nullptr;
+    for (const ReplyReading::Piece& p : reading.Pieces()) {
+        if (p.kind == ReplyReading::Kind::Echo && p.whole) {
+            if (copy)
+                return false;
+            copy = &p;
+        } else if (p.kind != ReplyReading::Kind::Stray && p.kind != ReplyReading::Kind::Foreign) {
+            return false;
+        }
+    }
+    if (!copy)
+        return false;
+    // A read of the register the write is for.
+    QByteArray pdu;
+    pdu.append(static_cast<char>(FC_READ_HOLDING_REGISTERS));
+    pdu.append(r.frame.mid(2, 2));
+    pdu.append('\0');
+    pdu.append('\1');
+    Request probe;
+    probe.nId = ++m_nLastRequestId;
+    probe.frame = FrameCodec::Frame(static_cast<BYTE>(r.frame.at(0)), pdu);
+    probe.shape = FrameCodec::ShapeOf(probe.frame);
+    probe.bProbe = true;
+    probe.nQuietFromMs = now;
+    probe.nEarliestMs = now;
+    m_parked = r;
+    m_parked->bOnLine = false;
+    m_parked->nCopyAtMs = cameAt(copy->end);
+    m_req = probe;
+    return true;
 }
 
 WireLink::Judged WireLink::judgeAnswer(LineFrame& f, const ReplyReading& reading, const ReplyReading::Piece& answer,
@@ -415,6 +457,11 @@ qint64 WireLink::cameAt(int nEnd) const
 
 WireLink::Judged WireLink::sendFailed(qint64 now)
 {
+    if (m_req->bProbe && m_parked) {
+        // The probe told nothing: the write goes out again.
+        m_req = m_parked;
+        m_parked.reset();
+    }
     Request& r = *m_req;
     r.bOnLine = false;
     if (r.nSends >= REPLY_ATTEMPTS) {
@@ -436,7 +483,8 @@ void WireLink::trySend(qint64 now)
     forgetFrames(now);
     r.bHeldBack = false;
     for (LineFrame& f : m_frames) {
-        if (f.nRequest == r.nId)
+        // The probe goes out while the write it is for waits.
+        if (f.nRequest == r.nId || (m_parked && f.nRequest == m_parked->nId))
             continue;
         const qint64 holdUntil = listedUntil(f);
         if (!f.bAnswered && f.frame == r.frame && f.shape.function == FC_READ_HOLDING_REGISTERS) {
@@ -536,8 +584,10 @@ qint64 WireLink::listedUntil(const LineFrame& f)
 void WireLink::forgetFrames(qint64 now)
 {
     const quint64 awaited = m_req ? m_req->nId : 0;
+    const quint64 parked = m_parked ? m_parked->nId : 0;
     std::erase_if(m_frames, [&](const LineFrame& f) {
-        return f.nRequest != awaited && (f.strDevice != device() || f.sends.KeepUntil(timesOf(f)) <= now);
+        return f.nRequest != awaited && f.nRequest != parked &&
+               (f.strDevice != device() || f.sends.KeepUntil(timesOf(f)) <= now);
     });
 }
 
@@ -575,6 +625,7 @@ void WireLink::OnComm()
     if (event == CMSComm::comEventLineLost) {
         // The device went away: nothing more can be sent.
         m_req.reset();
+        m_parked.reset();
         m_alarm->Stop();
         Q_EMIT LineLost();
         return;
@@ -739,12 +790,45 @@ void WireLink::credit(LineFrame& f, int nSend, int nStart, int nLength, bool bRe
         const quint64 id = f.nRequest;
         std::erase_if(m_frames, [id](const LineFrame& g) { return g.nRequest == id; });
     }
+    if (m_req->bProbe) {
+        endProbe(m_time.NowMs());
+        return;
+    }
     m_req.reset();
     // The receivers may send the next request: nothing here is touched after.
     if (bRefusal)
         Q_EMIT ExceptionReceived(static_cast<BYTE>(answer.at(1)) & ~FC_EXCEPTION, static_cast<BYTE>(answer.at(2)));
     else
         Q_EMIT ReplyReceived(answer);
+}
+
+void WireLink::endProbe(qint64 now)
+{
+    m_req = m_parked;
+    m_parked.reset();
+    LineFrame* f = current();
+    if (f && m_echo == Echo::Clean) {
+        // The probe's answer came with no echo: the echo had stopped, and
+        // the write's lone copy was the drive's reply.
+        f->sends.Answer(f->sends.Count() - 1, m_req->nCopyAtMs, timesOf(*f));
+        f->bAnswered = true;
+        const QByteArray reply = f->frame;
+        if (f->sends.KeepUntil(timesOf(*f)) < 0) {
+            const quint64 id = f->nRequest;
+            std::erase_if(m_frames, [id](const LineFrame& g) { return g.nRequest == id; });
+        }
+        heard(sizeOf(reply));
+        m_req.reset();
+        Q_EMIT ReplyReceived(reply);
+        return;
+    }
+    // The line echoes on: the copy was the write's echo, and it goes out
+    // again, or is given up.
+    if (sendFailed(now) == Judged::GivenUp) {
+        Q_EMIT GaveUp();
+        return;
+    }
+    m_alarm->SetAt(now);
 }
 
 qint64 WireLink::echoDueMs() const

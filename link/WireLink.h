@@ -139,6 +139,10 @@ private:
         int nSends = 0;            // sends so far
         bool bOnLine = false;      // its last send awaits its answer
         bool bHeldBack = false;    // it waits for an earlier frame's replies
+        // A read the link sends of its own (see m_parked), whose answer
+        // tells whether the line still echoes: never handed on.
+        bool bProbe = false;
+        qint64 nCopyAtMs = -1;     // a single write's lone copy on a line that echoes came then
         qint64 nEarliestMs = 0;    // the soonest its next send may go
         qint64 nQuietFromMs = 0;   // since when it waits for the quiet line
         qint64 nSentMs = 0;        // on line: when that send went out
@@ -172,6 +176,12 @@ private:
     void putOnLine(qint64 now);
     // The last send got no sound answer (a spoiled one, or none in time).
     Judged sendFailed(qint64 now);
+    // The write's send ended with its lone copy on a line that echoes: a
+    // probe goes out before it is sent again.
+    bool startProbe(const ReplyReading& reading, qint64 now);
+    // The probe's answer came, the line judged by it: the parked write is
+    // confirmed by its copy, or sent again.
+    void endProbe(qint64 now);
     // Bytes that came at atMs may be the reply to a send before the last
     // one, still unanswered: the last send waits on.
     bool earlierMayAnswer(const LineFrame& f, qint64 atMs) const;
@@ -241,6 +251,12 @@ private:
     int m_nNodeAddress = 1;
     quint64 m_nLastRequestId = 0;
     std::optional<Request> m_req;
+    // A single write whose send, on a line that echoes, got one copy of its
+    // frame and nothing more: its echo, with the reply lost or not sent, or
+    // its reply, the echo having stopped. It waits while a read of its
+    // register (the probe) shows which: the probe's answer after its echo
+    // sends the write again; with no echo, the copy was the write's reply.
+    std::optional<Request> m_parked;
     // Frames replies may still come for: while one is on the port's device,
     // it is the only one (it holds every other request back).
     std::vector<LineFrame> m_frames;

@@ -210,3 +210,55 @@ TEST_F(WireRules, AnAnswerBeforeOurEchoWaitsUntilTheEchoWasDue)
 }
 
 } // namespace
+
+namespace {
+
+// A single write's reply is a copy of its frame. On a line that echoes, a
+// copy alone is the echo; should the echo have stopped just before the
+// write, it is the reply. The write's send ends without a second copy: a
+// read of its register, sent by the link of its own, shows which. Answered
+// with no echo, the echo had stopped: the write was carried out, and is
+// confirmed once. Answered after its echo, the line echoes on: the write
+// goes out again, and is never confirmed by its echo.
+TEST_F(WireRules, AWriteAloneAfterAnEchoStoppedIsToldFromItsEchoByARead)
+{
+    const QByteArray write = ModbusFrame::writeSingleRequest(1, 0x0123 + 1, 500);
+    const QByteArray probe = ModbusFrame::readRequest(1, 0x0123 + 1, 1);
+    for (const bool stops : {true, false}) {
+        SCOPED_TRACE(stops ? "the echo stops just before the write" : "the echo goes on, the drive never gets the write");
+        open("115200,N,8,1");
+        bool echoes = true;
+        line = [&](int, const QByteArray& f) {
+            std::vector<Back> back;
+            if (echoes)
+                back.push_back({0, f});
+            if (f != write || stops)
+                back.push_back({3 * MS, replyTo(f)});
+            return back;
+        };
+        ASSERT_NO_FATAL_FAILURE(showTheLine(WireLink::Echo::Echoes));
+        echoes = !stops;
+        const size_t before = sent.size();
+        send(write);
+        runMs(6000);
+        if (stops) {
+            EXPECT_EQ(replies, QList<QByteArray>{write});
+            EXPECT_EQ(gaveUp, 0);
+            EXPECT_EQ(sendsOf(write), 1);
+            EXPECT_EQ(sendsOf(probe), 1);
+            EXPECT_EQ(wire->LineEcho(), WireLink::Echo::Clean);
+        } else {
+            EXPECT_TRUE(replies.isEmpty());
+            EXPECT_EQ(gaveUp, 1);
+            EXPECT_EQ(sendsOf(write), WireLink::REPLY_ATTEMPTS);
+            EXPECT_EQ(sendsOf(probe), WireLink::REPLY_ATTEMPTS);
+            EXPECT_EQ(wire->LineEcho(), WireLink::Echo::Echoes);
+        }
+        // The write waited its whole second before the probe went out.
+        ASSERT_GT(sent.size(), before + 1);
+        EXPECT_EQ(sent[before + 1].second, probe);
+        EXPECT_GE(sent[before + 1].first - sent[before].first, WireLink::REPLY_WAIT_MAX_MS * MS);
+    }
+}
+
+} // namespace
