@@ -97,6 +97,7 @@ private:
 
     ScenarioRandom& m_random;
     ScenarioRandom m_later;  // the choices of the setup's later kinds
+    ScenarioRandom m_newer;  // ... and of its newer kinds
     ScenarioSetup m_setup;
     VirtualTime m_time;
     ScenarioTrace m_trace;
