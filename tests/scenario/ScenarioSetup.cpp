@@ -97,8 +97,10 @@ void ScenarioSetup::drawNewerKinds(ScenarioRandom random, ScenarioSetup& s)
         return;
     // Each kind with a chance of its own: a few at a time.
     if (random.chance(300)) {
+        // Runs again and again: the harm is done where the reply time
+        // grows faster than the link follows it, a few replies a run.
         qint64 at = random.between(1, 20) * SECOND;
-        for (int n = random.between(1, 3); n > 0 && at < end; --n) {
+        for (int n = random.between(2, 6); n > 0 && at < end; --n) {
             SlowingRun run;
             run.fromUs = at;
             run.startMs = random.chance(500) ? 400 : random.between(200, 500);
@@ -108,7 +110,7 @@ void ScenarioSetup::drawNewerKinds(ScenarioRandom random, ScenarioSetup& s)
             // it), or a drawn end.
             run.endMs = random.chance(500) ? 1000 : random.between(600, 950);
             s.slowingRuns.append(run);
-            at += random.between(10, 40) * SECOND;
+            at += random.between(5, 25) * SECOND;
         }
     }
     if (random.chance(300)) {
