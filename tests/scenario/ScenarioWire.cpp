@@ -244,6 +244,7 @@ void ScenarioWire::driveTakesNext()
     if (m_queue.isEmpty()) {
         m_driveBusy = false;
         m_backlogLate = false;
+        m_log.DriveIdle(m_time.NowUs());
         return;
     }
     m_driveBusy = true;
@@ -501,6 +502,8 @@ void ScenarioWire::changeEcho(EchoMode echo)
     // from now on changes.
     m_trace.Add("fault", QStringLiteral("the adapter's echo becomes: %1").arg(ScenarioSetup::Name(echo)));
     m_log.AdapterChanged(m_time.NowUs());
+    if (m_echo == EchoMode::None && echo != EchoMode::None)
+        m_log.EchoStarted(m_time.NowUs());
     m_echo = echo;
 }
 
