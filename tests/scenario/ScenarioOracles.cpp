@@ -346,14 +346,13 @@ void ScenarioOracles::FollowRequests()
     const QList<EngineRequest>& waiting = m_engine.WaitingRequests();
     // The oldest postings of a kind the engine no longer lists were taken
     // out of its list: started, or dropped as the link ended.
-    QList<EngineRequest> listed = waiting;
     for (Posting& p : m_postings) {
         if (p.state != Posting::Waiting)
             continue;
         qsizetype left = 0;
         for (const Posting& q : m_postings)
             left += q.state == Posting::Waiting && sameRequest(q.request, p.request) ? 1 : 0;
-        const qsizetype inList = std::count_if(listed.cbegin(), listed.cend(),
+        const qsizetype inList = std::count_if(waiting.cbegin(), waiting.cend(),
                                                [&](const EngineRequest& r) { return sameRequest(r, p.request); });
         if (left > inList) {
             p.state = Posting::Taken;
@@ -371,7 +370,6 @@ void ScenarioOracles::FollowRequests()
             Posting again;
             again.request = r;
             again.postedUs = now;
-            again.bAgain = true;
             m_postings.push_back(again);
             m_trace.Add("judged", QStringLiteral("%1 waits again").arg(describe(r)));
         }
@@ -390,7 +388,6 @@ void ScenarioOracles::LinkEnded(const QString& why)
         p.state = Posting::Ended;
         m_trace.Add("judged", QStringLiteral("%1 posted at %2 is cut short: %3").arg(describe(p.request), seconds(p.postedUs), why));
     }
-    m_linkEndedUs = m_time.NowUs();
 }
 
 void ScenarioOracles::LinkStarted()

@@ -16,17 +16,18 @@
 //    began is excused: the link cannot tell it from the drive's reply.
 // 4. The link is not lost (the link supervision's Lost, or the master
 //    falling silent before the drive is online) while the drive answers
-//    every request within the second after it takes it: only a line lost
-//    shortly before, a drive still working through frames whose echoes
-//    were taken for its replies (see 3), or the request that caused the
-//    loss (the last one before it) excuses it: its drive was late (took longer than that
-//    second, or took it late behind a late reply of its own), or none of
-//    its REPLY_ATTEMPTS sends got a sound reply within the second after
-//    it; and the last only when no sound reply at all came in the second
-//    after one of its sends, or none of its sends was ever answered: a
-//    drive that queues the master's sends answers them one after the
-//    other, later than a second after the sends that waited, and is owed
-//    nothing more while its replies keep coming.
+//    every request within the second after it takes it. Only a line lost
+//    shortly before excuses it, or a drive still working through frames
+//    whose echoes were taken for its replies (see 3), or the request that
+//    caused the loss (the last one the master sent before it): its drive
+//    was late (took longer than that second, or took it late behind a
+//    late reply of its own), or none of its REPLY_ATTEMPTS sends got a
+//    sound reply within the second after it, and then either no sound
+//    reply at all came in the second after one of its sends or none of its
+//    sends was ever answered: a drive that queues the master's sends
+//    answers them one after the other, later than a second after the
+//    sends that waited, and is owed nothing more while its replies keep
+//    coming.
 // 5. A posted write goes on the line at most REPLY_ATTEMPTS times (how
 //    often each did is kept: WriteSends).
 // 6. While the drive stays slow in a slow stretch, from the later of its
@@ -41,13 +42,14 @@
 // 7. A row never goes back: once it showed a value its register took at
 //    some time (or the engine reported a write of that register carried
 //    out), it never shows a value the register held only before then.
-// 8. Every posted request ends with a word to the user: carried out,
-//    refused (the box that says so), cut short by the link's end (the
-//    user's Offline, a lost link, the drive refused), or replaced by a
-//    later posting of its kind (a stop cancels waiting runs and jogs): the
-//    engine never goes back to reading while one it took is still open.
-//    A refusal is shown only when the drive refused one of the request's
-//    sends.
+// 8. Every posted request ends with a word to the user: carried out (the
+//    engine's report), refused (the box that says so), cut short by the
+//    link's end (the user's Offline, a lost link, the drive refused), or
+//    replaced by a later posting of its kind (a stop cancels waiting runs
+//    and jogs, and ends a jog in progress): the engine never goes back to
+//    reading while one it took out of its list is still open. The box of
+//    a refusal shows only when the drive refused one of the sends since
+//    the engine took the request.
 // 9. The drive never takes a run or jog word nobody asked for: once a stop
 //    is reported carried out, only a run or jog command posted after that
 //    stop's posting may put one in its control word (an apply word writes
@@ -93,9 +95,10 @@ public:
     // 1, 2 and 7; the rows past the catalogue only when bAllRows.
     QString CheckTables(bool bAllRows);
 
-    // 3, 8: what the user posts, as post() posts it to the engine, and
-    // what the engine reports. nCode and the fields of its kind say what
-    // was posted; raw is a download's values.
+    // 3, 8: what the user posts, as post() posts it to the engine (the
+    // request's code and the fields of its kind say what), and what the
+    // engine reports. A write's frame, and a download's values, are told
+    // first (5).
     void Post(const EngineRequest& request, const std::function<void()>& post);
     void PostedWriteParam(int registerNumber, int rawValue);
     void PostedDownload(const QList<QString>& raw);
@@ -116,7 +119,7 @@ public:
     void LinkLost(const QString& verdict);
     QString JudgeLosses(bool bFinal);
 
-    // 5, 8: the sends not checked yet.
+    // 5, 8, 9: the sends not checked yet, and the words the drive took.
     QString CheckSends();
     // How often each posted write's frame went on the line so far.
     const QHash<QByteArray, int>& WriteSends() const { return m_postedFrames; }
@@ -163,7 +166,6 @@ private:
         qint64 postedUs = 0;
         qint64 takenUs = -1;
         State state = Waiting;
-        bool bAgain = false;  // a stop the link's end put back in the list
     };
 
     int controlWordRegister() const { return m_engine.Profile().registers.nControlWord; }
@@ -242,7 +244,6 @@ private:
 
     // 8
     std::vector<Posting> m_postings;
-    qint64 m_linkEndedUs = -1;
     qint64 m_linkStartedUs = 0;
 
     // 9
