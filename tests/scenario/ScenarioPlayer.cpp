@@ -308,6 +308,10 @@ void ScenarioPlayer::goOnline()
     }
     m_oracles->LinkEnded(QStringLiteral("Online again"));
     m_bWanted = true;
+    if (m_setup.scopeOnline && m_profile.bMonitorPage) {
+        m_trace.Add("user", QStringLiteral("scope started"));
+        m_engine->StartMonitor();
+    }
     m_onlineAtUs = m_time.NowUs();
     // The main frame's status timer: a look at the link every second.
     m_time.cancel(m_tick);

@@ -104,7 +104,9 @@ void ScenarioSetup::drawNewerKinds(ScenarioRandom random, ScenarioSetup& s)
             SlowingRun run;
             run.fromUs = at;
             run.startMs = random.chance(500) ? 400 : random.between(200, 500);
-            run.steadyReplies = random.between(2, 5);
+            // A short steady start leaves the link's time-out where the
+            // prompt drive had it when the growth begins.
+            run.steadyReplies = random.chance(400) ? 1 : random.between(2, 5);
             run.growthPercent = random.chance(400) ? random.pick(std::vector<int>{25, 50}) : random.between(10, 60);
             // Until past the second (as far as the drive answers within
             // it), or a drawn end.
@@ -126,8 +128,12 @@ void ScenarioSetup::drawNewerKinds(ScenarioRandom random, ScenarioSetup& s)
             at = ramp.toUs + random.between(3, 20) * SECOND;
         }
     }
-    if (!s.slowingRuns.isEmpty() || !s.ramps.isEmpty())
+    if (!s.slowingRuns.isEmpty() || !s.ramps.isEmpty()) {
         s.discardsWhenBusy = s.discardsWhenBusy || random.chance(400);
+        // The user watches the scope meanwhile: its channels are read one
+        // register at a time, the reads a late reply can be taken for.
+        s.scopeOnline = random.chance(500);
+    }
     if (random.chance(300)) {
         EchoMode echo = s.echo;
         qint64 at = random.between(2, 40) * SECOND;
@@ -243,6 +249,8 @@ QString ScenarioSetup::Describe() const
         later << QStringLiteral("%1/1000 single writes committed in 800 or 1000-1200 ms").arg(commitPerMille);
     if (holdMs > 0)
         later << QStringLiteral("adapter hands on every %1 ms or at %2 bytes").arg(holdMs).arg(holdBytes);
+    if (scopeOnline)
+        later << QStringLiteral("the scope started at every Online");
     for (const SlowingRun& run : slowingRuns)
         later << QStringLiteral("from %1 s %2 replies at %3 ms, then each %4 % slower up to %5 ms")
                      .arg(run.fromUs / 1e6)

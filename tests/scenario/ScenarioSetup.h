@@ -136,6 +136,7 @@ struct ScenarioSetup
     QList<RampUp> ramps;            // in time order, apart
     QList<EchoChange> echoChanges;  // in time order
     QList<Replug> replugs;          // in time order
+    bool scopeOnline = false;       // the user starts the scope at every Online
 
     // The edition alone, as the first choice of a seed.
     static ScenarioEdition DrawEdition(ScenarioRandom& random);
