@@ -696,14 +696,6 @@ QString ScenarioOracles::excuse(const Loss& loss) const
     for (qint64 lost : m_log.LineLosses())
         if (lost <= at && lost >= at - LINE_LOSS_WINDOW)
             return QStringLiteral("the line was lost at %1").arg(seconds(lost));
-    // The master's frames whose echoes were taken for the drive's replies
-    // (oracle 3) went out one after the other: a drive that queues them is
-    // still working through them while it has not run out of work since.
-    if (m_echoTakenForReplyUs >= 0 && m_echoTakenForReplyUs <= at &&
-        !m_log.DriveIdleBetween(m_echoTakenForReplyUs, at))
-        return QStringLiteral("the drive has been working through the frames sent since %1, when the adapter's echo "
-                              "was taken for its reply")
-            .arg(seconds(m_echoTakenForReplyUs));
     // The request that caused it: the last one the master put on the line
     // on the link lost, before the verdict. The sends i to j are its sends
     // (the same frame sent again after the verdict, as the identification
@@ -720,6 +712,14 @@ QString ScenarioOracles::excuse(const Loss& loss) const
     }
     if (i == sends.size())
         return {};
+    // The master's frames whose echoes were taken for the drive's replies
+    // (oracle 3) went out one after the other: a drive that queues them
+    // takes the request behind them while it has not run out of work since.
+    if (m_echoTakenForReplyUs >= 0 && m_echoTakenForReplyUs <= sends[i].atUs &&
+        !m_log.DriveIdleBetween(m_echoTakenForReplyUs, sends[i].atUs))
+        return QStringLiteral("the drive took the request sent at %1 behind the frames sent since %2, when the "
+                              "adapter's echo was taken for its reply")
+            .arg(seconds(sends[i].atUs), seconds(m_echoTakenForReplyUs));
     bool answered = false;  // a send got a sound reply within the second after it
     bool everAnswered = false;
     QString quiet;          // a second after one of its sends with no sound reply at all

@@ -17,17 +17,16 @@
 // 4. The link is not lost (the link supervision's Lost, or the master
 //    falling silent before the drive is online) while the drive answers
 //    every request within the second after it takes it. Only a line lost
-//    shortly before excuses it, or a drive still working through frames
-//    whose echoes were taken for its replies (see 3), or the request that
-//    caused the loss (the last one the master sent before it): its drive
-//    was late (took longer than that second, or took it late behind a
-//    late reply of its own), or none of its REPLY_ATTEMPTS sends got a
-//    sound reply within the second after it, and then either no sound
-//    reply at all came in the second after one of its sends or none of its
-//    sends was ever answered: a drive that queues the master's sends
-//    answers them one after the other, later than a second after the
-//    sends that waited, and is owed nothing more while its replies keep
-//    coming.
+//    shortly before excuses it, or the request that caused the loss (the
+//    last one the master sent before it): the drive took it behind frames
+//    whose echoes were taken for its replies (see 3), or was late with it
+//    (took longer than that second, or took it late behind a late reply
+//    of its own), or none of its REPLY_ATTEMPTS sends got a sound reply
+//    within the second after it, and then either no sound reply at all
+//    came in the second after one of its sends or none of its sends was
+//    ever answered: a drive that queues the master's sends answers them
+//    one after the other, later than a second after the sends that
+//    waited, and is owed nothing more while its replies keep coming.
 // 5. A posted write goes on the line at most REPLY_ATTEMPTS times (how
 //    often each did is kept: WriteSends).
 // 6. While the drive stays slow in a slow stretch, from the later of its
