@@ -60,7 +60,9 @@ protected:
         host = std::make_unique<ScenarioHost>(time, profile, QStringLiteral("V2.09"));
         host->Frame().m_nNodeAddress = NODE;
         engine = NewVirtualEngine(time, *host, profile, QStringLiteral("/dev/ttyVIRTUAL0"), &line);
-        oracles = std::make_unique<ScenarioOracles>(*engine, drive, log, time, trace);
+        setup.node = NODE;
+        setup.parity = 'E';
+        oracles = std::make_unique<ScenarioOracles>(*engine, host->Texts(), drive, log, time, trace, setup);
         const ParameterTables& t = engine->Tables();
         for (int k = 0; k < t.allRows(); ++k) {
             const int reg = CodeToRegister(ParamCell(t.allParamsN(), k, PCOL_CODE));
@@ -240,6 +242,7 @@ protected:
     ScenarioTrace trace{time};
     LineLog log;
     VirtualDrive drive{NODE};
+    ScenarioSetup setup;  // the line as the oracles know it
     std::unique_ptr<ScenarioHost> host;
     std::unique_ptr<CKorvexView> engine;
     std::unique_ptr<ScenarioOracles> oracles;

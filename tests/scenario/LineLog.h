@@ -4,11 +4,15 @@
 // away, busy), whether a sound reply to it (the drive's own reply or
 // refusal, whole and unspoiled) reached the master and when, and whether
 // the drive was late with it (took longer than a second after taking it, or
-// took it late behind a reply of its own that was late); when the line
-// was lost, and when frames of other nodes went on it. The oracles judge the link from this, never from the
-// link's own bookkeeping.
+// took it late behind a reply of its own that was late), whether the
+// drive carried it out or refused it; when the line was lost, when the
+// adapter changed (its echo, or its device name after a replug), and when
+// frames of other nodes went on it, and when the drive had answered all it
+// had taken. The oracles judge the link from this,
+// never from the link's own bookkeeping.
 #include <QByteArray>
 #include <QtGlobal>
+#include <algorithm>
 #include <vector>
 
 class LineLog
@@ -22,6 +26,8 @@ public:
         bool discarded = false;    // the drive threw it away, busy with another
         qint64 soundReplyUs = -1;  // when a sound reply reached the master in full
         bool driveLate = false;    // the drive was late with it (see above)
+        bool carriedOut = false;   // the drive took it and did what it asked
+        bool refused = false;      // the drive took it and refused it
         QByteArray fault;          // what spoiled it, for the report
     };
 
@@ -41,14 +47,30 @@ public:
     void Taken(int send, qint64 atUs) { m_sends[size_t(send)].takenUs = atUs; }
     void Discarded(int send) { m_sends[size_t(send)].discarded = true; }
     void DriveLate(int send) { m_sends[size_t(send)].driveLate = true; }
+    void CarriedOut(int send) { m_sends[size_t(send)].carriedOut = true; }
+    void Refused(int send) { m_sends[size_t(send)].refused = true; }
     void Spoiled(int send, const QByteArray& fault) { m_sends[size_t(send)].fault = fault; }
     void LineLost(qint64 atUs) { m_lineLosses.push_back(atUs); }
     void OtherFrame(qint64 atUs) { m_otherFrames.push_back(atUs); }
+    void AdapterChanged(qint64 atUs) { m_adapterChanges.push_back(atUs); }
+    void EchoStarted(qint64 atUs) { m_echoStarts.push_back(atUs); }
+    void DriveIdle(qint64 atUs) { m_driveIdle.push_back(atUs); }
 
     const std::vector<Send>& Sends() const { return m_sends; }
     const std::vector<qint64>& LineLosses() const { return m_lineLosses; }
     // When frames of other nodes went on the line.
     const std::vector<qint64>& OtherFrames() const { return m_otherFrames; }
+    // When the adapter's echo changed, or it was plugged in again.
+    const std::vector<qint64>& AdapterChanges() const { return m_adapterChanges; }
+    // When the adapter began to echo the master's frames.
+    const std::vector<qint64>& EchoStarts() const { return m_echoStarts; }
+    // Whether the drive had answered everything it had taken at some time
+    // in [fromUs, toUs].
+    bool DriveIdleBetween(qint64 fromUs, qint64 toUs) const
+    {
+        const auto it = std::lower_bound(m_driveIdle.cbegin(), m_driveIdle.cend(), fromUs);
+        return it != m_driveIdle.cend() && *it <= toUs;
+    }
     // Whether a sound reply to any send reached the master in (fromUs, toUs].
     bool SoundReplyBetween(qint64 fromUs, qint64 toUs) const
     {
@@ -62,4 +84,7 @@ private:
     std::vector<Send> m_sends;
     std::vector<qint64> m_lineLosses;
     std::vector<qint64> m_otherFrames;
+    std::vector<qint64> m_adapterChanges;
+    std::vector<qint64> m_echoStarts;
+    std::vector<qint64> m_driveIdle;
 };

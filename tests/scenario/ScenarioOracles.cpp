@@ -1,7 +1,11 @@
 #include "tests/scenario/ScenarioOracles.h"
 
 #include <QStringList>
+#include <algorithm>
+#include <limits>
+#include <utility>
 
+#include "engine/UiTextTable.h"
 #include "engine/ValueHelpers.h"
 #include "platform/Crt.h"
 #include "tests/drive/ModbusFrame.h"
@@ -12,7 +16,8 @@
 
 namespace {
 
-constexpr qint64 SECOND = 1000000;
+constexpr qint64 MS = 1000;
+constexpr qint64 SECOND = 1000 * MS;
 // A verdict is judged once the sends this long after it are known.
 constexpr qint64 JUDGE_AFTER = 5 * SECOND;
 // What excuses a lost link lies at most this long before the verdict: a
@@ -48,18 +53,6 @@ bool isWrite(const QByteArray& f)
     return f.size() >= 8 && (f.at(1) == char(FC_WRITE_SINGLE_REGISTER) || f.at(1) == char(FC_WRITE_MULTIPLE_REGISTERS));
 }
 
-unsigned commandWord(int command)
-{
-    switch (command) {
-    case CMD_FAULT_RESET: return CW_FAULT_RESET;
-    case CMD_SAVE_PARAMS: return CW_SAVE_PARAMS;
-    case CMD_FORWARD: return CW_RUN_FWD;
-    case CMD_REVERSE: return CW_RUN_REV;
-    case CMD_JOG: return CW_JOG;
-    default: return CW_STOP;
-    }
-}
-
 // The first send of each request: consecutive sends of the same frame are
 // sends of one request until one of them is answered before the next goes
 // out (a step may write the same word twice, and a jog repeats its word).
@@ -73,13 +66,16 @@ bool startsRequest(const std::vector<LineLog::Send>& sends, size_t i)
 
 } // namespace
 
-ScenarioOracles::ScenarioOracles(CKorvexView& engine, VirtualDrive& drive, const LineLog& log,
-                                 const VirtualTime& time, ScenarioTrace& trace)
+ScenarioOracles::ScenarioOracles(CKorvexView& engine, const UiTextTable& texts, VirtualDrive& drive,
+                                 const LineLog& log, const VirtualTime& time, ScenarioTrace& trace,
+                                 const ScenarioSetup& setup)
     : m_engine(engine)
+    , m_texts(texts)
     , m_drive(drive)
     , m_log(log)
     , m_time(time)
     , m_trace(trace)
+    , m_setup(setup)
 {
 }
 
@@ -111,13 +107,38 @@ void ScenarioOracles::Start()
     }
     for (auto it = m_registerRows.cbegin(); it != m_registerRows.cend(); ++it)
         for (quint16 v : m_drive.History(it.key()))
-            RegisterChanged(it.key(), v);
+            acceptValue(it.key(), v);
+    // 7: what each register holds now, it has held from the start on.
+    for (auto it = m_registerRows.cbegin(); it != m_registerRows.cend(); ++it)
+        m_epochs[it.key()].push_back({m_drive.Register(it.key()), 0, std::numeric_limits<qint64>::max()});
+    m_rowFloorUs.assign(ALL_TABLE_ROWS, -1);
+    m_rowFloorWhy.assign(ALL_TABLE_ROWS, QString());
+    // 9
+    m_firstRunBits = m_drive.Register(controlWordRegister()) & (CW_RUN_FWD | CW_RUN_REV | CW_JOG);
+    m_bStarted = true;
 }
 
 void ScenarioOracles::RegisterChanged(int registerNumber, quint16 value)
 {
-    if (registerNumber == controlWordRegister())
-        m_controlWordWrites.push_back({m_time.NowUs(), value});
+    acceptValue(registerNumber, value);
+    if (!m_bStarted)
+        return;
+    const qint64 now = m_time.NowUs();
+    if (registerNumber == controlWordRegister()) {
+        m_controlWordWrites.push_back({now, value});
+        if (QString failure = checkRunWord(value); m_failure9.isEmpty())
+            m_failure9 = failure;
+    }
+    // 7: a value written again, as the register holds it, goes on.
+    const auto it = m_epochs.find(registerNumber);
+    if (it != m_epochs.end() && it->back().value != value) {
+        it->back().toUs = now;
+        it->push_back({value, now, std::numeric_limits<qint64>::max()});
+    }
+}
+
+void ScenarioOracles::acceptValue(int registerNumber, quint16 value)
+{
     const ParameterTables& t = m_engine.Tables();
     for (int k : m_registerRows.value(registerNumber)) {
         const QString* row = t.allRow(t.allParamsN(), k);
@@ -159,7 +180,7 @@ QString ScenarioOracles::CheckTables(bool bAllRows)
         m_seenRaw[size_t(k)] = raw;
         m_seenDisplay[size_t(k)] = display;
         if (m_acceptedRaw[size_t(k)].contains(raw) && m_acceptedDisplay[size_t(k)].contains(display))
-            return {};
+            return rawChanged ? checkRowGoesBack(k, raw) : QString();
         if (k == IDENTIFICATION_SLOT)
             return QStringLiteral("oracle 2: the identification slot holds \"%1\" (shown \"%2\"); the drive's "
                                   "identification is %3")
@@ -179,21 +200,246 @@ QString ScenarioOracles::CheckTables(bool bAllRows)
     return {};
 }
 
-// ---------------------------------------------------------------- 3
+// ---------------------------------------------------------------- 7
+
+QString ScenarioOracles::checkRowGoesBack(int row, const QString& raw)
+{
+    const int reg = m_rowRegister[size_t(row)];
+    const auto it = m_epochs.constFind(reg);
+    if (reg <= 0 || it == m_epochs.cend())
+        return {};
+    // The value came from a read the drive answered while the register
+    // held it: in one of its stretches that ends after what the row showed
+    // before. The earliest of those is the least the row now shows.
+    const quint16 value = quint16(crt::atoi(raw) & 0xFFFF);
+    qint64& floor = m_rowFloorUs[size_t(row)];
+    qint64 earliest = -1;
+    qint64 lastHeld = -1;
+    for (const Epoch& e : *it) {
+        if (e.value != value)
+            continue;
+        lastHeld = qMax(lastHeld, e.toUs);
+        if (e.toUs > floor && earliest < 0)
+            earliest = e.fromUs;
+    }
+    if (lastHeld < 0)
+        return {};  // no value the register held since the start: oracle 1's
+    if (earliest >= 0) {
+        if (earliest > floor) {
+            floor = earliest;
+            m_rowFloorWhy[size_t(row)] = QStringLiteral("it showed %1, which the register took at %2").arg(value).arg(seconds(earliest));
+        }
+        return {};
+    }
+    return QStringLiteral("oracle 7: %1 went back to \"%2\", which the register held only until %3, after %4")
+        .arg(rowText(row), raw, seconds(lastHeld), m_rowFloorWhy[size_t(row)]);
+}
+
+void ScenarioOracles::reportedWritten(int registerNumber, const QString& why)
+{
+    // Every read decoded from now on went out after the write's reply.
+    const qint64 now = m_time.NowUs();
+    for (int k : m_registerRows.value(registerNumber)) {
+        if (now > m_rowFloorUs[size_t(k)]) {
+            m_rowFloorUs[size_t(k)] = now;
+            m_rowFloorWhy[size_t(k)] = QStringLiteral("%1 was reported carried out at %2").arg(why, seconds(now));
+        }
+    }
+}
+
+// ---------------------------------------------------------------- 3, 8
 
 void ScenarioOracles::PostedWriteParam(int registerNumber, int rawValue)
 {
     m_postedFrames.insert(ModbusFrame::writeSingleRequest(m_drive.Node(), registerNumber, rawValue), 0);
 }
 
-void ScenarioOracles::PostedControl(int command)
+bool ScenarioOracles::sameRequest(const EngineRequest& a, const EngineRequest& b)
 {
-    m_controlPostings[command].append(m_time.NowUs());
+    if (a.nCode != b.nCode)
+        return false;
+    switch (a.nCode) {
+    case REQ_WRITE_PARAM: return a.nRegister == b.nRegister && a.nValue == b.nValue;
+    case REQ_WRITE_REGISTER: return a.nRegister == b.nRegister && a.nValue == b.nValue && a.bQuiet == b.bQuiet;
+    case REQ_CONTROL_WORD: return a.nCommand == b.nCommand;
+    default: return true;
+    }
 }
 
-void ScenarioOracles::PostedCoastStop()
+QString ScenarioOracles::describe(const EngineRequest& r) const
 {
-    m_coastPostings.append(m_time.NowUs());
+    switch (r.nCode) {
+    case REQ_WRITE_PARAM: return QStringLiteral("the write of %1 to register %2").arg(r.nValue).arg(r.nRegister);
+    case REQ_WRITE_REGISTER: return QStringLiteral("the write of %1 to register %2").arg(r.nValue).arg(r.nRegister);
+    case REQ_CONTROL_WORD: return QStringLiteral("command %1").arg(r.nCommand);
+    case REQ_DOWNLOAD: return QStringLiteral("the download");
+    default: return QStringLiteral("request %1").arg(r.nCode);
+    }
+}
+
+ScenarioOracles::Posting* ScenarioOracles::takenPosting(const EngineRequest& r)
+{
+    for (Posting& p : m_postings)
+        if (p.state == Posting::Taken && sameRequest(p.request, r))
+            return &p;
+    return nullptr;
+}
+
+void ScenarioOracles::Post(const EngineRequest& request, const std::function<void()>& post)
+{
+    FollowRequests();
+    const qint64 now = m_time.NowUs();
+    post();
+    Posting added;
+    added.request = request;
+    added.postedUs = now;
+    m_postings.push_back(added);
+    if (request.nCode == REQ_CONTROL_WORD)
+        m_lastCommandUs[request.nCommand] = now;
+    const Posting* newest = &m_postings.back();
+    // What the engine waits to start now, against what was waiting and the
+    // new posting: of a kind it lists fewer of, the newest posting before
+    // was replaced by a later one of its kind, or cancelled by a stop; a
+    // new one it does not list at all joined the request in progress (a
+    // stop ends a jog).
+    const QList<EngineRequest>& waiting = m_engine.WaitingRequests();
+    for (size_t i = 0; i < m_postings.size(); ++i) {
+        if (m_postings[i].state != Posting::Waiting)
+            continue;
+        const EngineRequest kind = m_postings[i].request;
+        std::vector<Posting*> group;
+        for (Posting& p : m_postings)
+            if (p.state == Posting::Waiting && sameRequest(p.request, kind))
+                group.push_back(&p);
+        if (group.front() != &m_postings[i])
+            continue;  // its kind was looked at
+        qsizetype gone = qsizetype(group.size()) -
+                         std::count_if(waiting.cbegin(), waiting.cend(), [&](const EngineRequest& r) { return sameRequest(r, kind); });
+        while (gone-- > 0 && !group.empty()) {
+            Posting* q = group.back();
+            if (q == newest && group.size() > 1) {
+                q = group[group.size() - 2];
+            } else if (q == newest) {
+                // Taken when the request it joins was.
+                q->state = Posting::Taken;
+                q->takenUs = -1;
+                for (const Posting& p : m_postings)
+                    if (&p != q)
+                        q->takenUs = qMax(q->takenUs, p.takenUs);
+                if (q->takenUs < 0)
+                    q->takenUs = now;
+                m_trace.Add("judged", QStringLiteral("%1 joins the request in progress").arg(describe(q->request)));
+                group.pop_back();
+                continue;
+            }
+            q->state = Posting::Ended;
+            m_trace.Add("judged", QStringLiteral("%1 posted at %2 gives way to the posting at %3")
+                                      .arg(describe(q->request), seconds(q->postedUs), seconds(now)));
+            group.erase(std::find(group.begin(), group.end(), q));
+        }
+    }
+}
+
+void ScenarioOracles::FollowRequests()
+{
+    const qint64 now = m_time.NowUs();
+    const QList<EngineRequest>& waiting = m_engine.WaitingRequests();
+    // The oldest postings of a kind the engine no longer lists were taken
+    // out of its list: started, or dropped as the link ended.
+    for (Posting& p : m_postings) {
+        if (p.state != Posting::Waiting)
+            continue;
+        qsizetype left = 0;
+        for (const Posting& q : m_postings)
+            left += q.state == Posting::Waiting && sameRequest(q.request, p.request) ? 1 : 0;
+        const qsizetype inList = std::count_if(waiting.cbegin(), waiting.cend(),
+                                               [&](const EngineRequest& r) { return sameRequest(r, p.request); });
+        if (left > inList) {
+            p.state = Posting::Taken;
+            p.takenUs = now;
+        }
+    }
+    // A stop the link's end put back waits again.
+    for (const EngineRequest& r : waiting) {
+        qsizetype mine = 0;
+        for (const Posting& q : m_postings)
+            mine += q.state == Posting::Waiting && sameRequest(q.request, r) ? 1 : 0;
+        const qsizetype inList =
+            std::count_if(waiting.cbegin(), waiting.cend(), [&](const EngineRequest& w) { return sameRequest(w, r); });
+        if (inList > mine) {
+            Posting again;
+            again.request = r;
+            again.postedUs = now;
+            m_postings.push_back(again);
+            m_trace.Add("judged", QStringLiteral("%1 waits again").arg(describe(r)));
+        }
+    }
+    // Postings ended long ago are forgotten.
+    while (m_postings.size() > 64 && m_postings.front().state == Posting::Ended)
+        m_postings.erase(m_postings.begin());
+}
+
+void ScenarioOracles::LinkEnded(const QString& why)
+{
+    FollowRequests();
+    for (Posting& p : m_postings) {
+        if (p.state != Posting::Taken)
+            continue;
+        p.state = Posting::Ended;
+        m_trace.Add("judged", QStringLiteral("%1 posted at %2 is cut short: %3").arg(describe(p.request), seconds(p.postedUs), why));
+    }
+}
+
+void ScenarioOracles::LinkStarted()
+{
+    m_linkStartedUs = m_time.NowUs();
+}
+
+QString ScenarioOracles::BoxShown(const QString& text)
+{
+    FollowRequests();
+    const qint64 now = m_time.NowUs();
+    const std::vector<LineLog::Send>& sends = m_log.Sends();
+    if (text == m_texts.m_strMsgDriveMismatch) {
+        // 10: only a refusal of the identification read since the link was
+        // started says so: the drive always holds the edition's value.
+        const RegisterMap& map = m_engine.Profile().registers;
+        const QByteArray id = ModbusFrame::readRequest(m_drive.Node(), map.nDriveId, 1);
+        for (const LineLog::Send& s : sends)
+            if (s.atUs >= m_linkStartedUs && s.frame == id && s.refused)
+                return {};
+        m_failureFromUs = m_linkStartedUs - SECOND;
+        return QStringLiteral("oracle 10: the box that the drive is not of this edition came up at %1, but the drive "
+                              "refused no identification read since the link was started at %2 (it holds %3 there); "
+                              "the sends before it:\n%4")
+            .arg(seconds(now), seconds(m_linkStartedUs))
+            .arg(m_drive.Register(map.nDriveId))
+            .arg(sendsAround(now));
+    }
+    if (text != m_texts.m_strMsgModifyFailed && !text.startsWith(m_texts.m_strMsgDownloadRange))
+        return {};
+    // 8: the request in progress was refused: the drive refused one of
+    // the sends since the engine took it.
+    qint64 takenUs = -1;
+    QString what;
+    for (Posting& p : m_postings) {
+        if (p.state != Posting::Taken)
+            continue;
+        p.state = Posting::Ended;
+        if (takenUs < 0) {
+            takenUs = p.takenUs;
+            what = QStringLiteral("%1 posted at %2").arg(describe(p.request), seconds(p.postedUs));
+        }
+    }
+    if (takenUs < 0)
+        return {};  // a refusal of the apply step or a request the user did not post
+    for (const LineLog::Send& s : sends)
+        if (s.atUs >= takenUs && s.refused)
+            return {};
+    m_failureFromUs = takenUs - 2 * SECOND;
+    return QStringLiteral("oracle 8: the box that %1 was refused came up at %2, but the drive refused none of the "
+                          "sends since the engine took it at %3; the sends before it:\n%4")
+        .arg(what, seconds(now), seconds(takenUs), sendsAround(now));
 }
 
 QByteArray ScenarioOracles::downloadFrame(int block, const QList<QString>& raw) const
@@ -220,50 +466,135 @@ bool ScenarioOracles::acceptedWrite(int value, qint64 sinceUs) const
     return false;
 }
 
+bool ScenarioOracles::wordsTaken(const QList<unsigned>& words, qint64 sinceUs) const
+{
+    qsizetype next = 0;
+    for (const Write& w : m_controlWordWrites)
+        if (next < words.size() && w.atUs >= sinceUs && unsigned(w.value) == words[next])
+            ++next;
+    return next == words.size();
+}
+
+QString ScenarioOracles::echoJustBegan() const
+{
+    // A single write's reply is a copy of its frame: on a line none of
+    // whose last frames came back as what the link can tell for an echo,
+    // a copy alone is taken for the reply. Once the adapter's echo began,
+    // while only single writes went out (the jog's word again and again, a
+    // command's or an apply step's words), the link has not seen an echo it
+    // can tell.
+    const std::vector<LineLog::Send>& sends = m_log.Sends();
+    const std::vector<qint64>& began = m_log.EchoStarts();
+    if (sends.empty() || began.empty() || began.back() > sends.back().atUs)
+        return {};
+    auto singleWrite = [](const QByteArray& f) { return f.size() == 8 && f.at(1) == char(FC_WRITE_SINGLE_REGISTER); };
+    for (size_t i = sends.size(); i-- > 0 && sends[i].atUs >= began.back();)
+        if (!singleWrite(sends[i].frame))
+            return {};
+    if (!singleWrite(sends.back().frame))
+        return {};
+    return QStringLiteral("only single writes went out since the adapter's echo began at %1: their echoes, alone, "
+                          "cannot be told from the drive's replies")
+        .arg(seconds(began.back()));
+}
+
 QString ScenarioOracles::CheckCarriedOut(const EngineRequest& r)
 {
+    FollowRequests();
     const int cw = controlWordRegister();
+    const qint64 now = m_time.NowUs();
+    // 8: the posting it ends; its time is the least the drive's words are
+    // looked for from (a stop the link's end put back: from then).
+    qint64 since = 0;
+    if (Posting* p = takenPosting(r)) {
+        p->state = Posting::Ended;
+        since = p->postedUs;
+    }
+    const bool stop = (r.nCode == REQ_CONTROL_WORD && r.nCommand == CMD_STOP) ||
+                      (r.nCode == REQ_WRITE_REGISTER && r.nRegister == cw && (r.nValue == CW_STOP || r.nValue == CW_COAST));
+    if (stop) {
+        // The stop ends the jog it was posted in, and every stop that joined
+        // it; once the drive has taken its word, no run or jog may follow
+        // unless asked for again.
+        for (Posting& p : m_postings)
+            if (p.state == Posting::Taken && p.request.nCode == REQ_CONTROL_WORD &&
+                (p.request.nCommand == CMD_JOG || p.request.nCommand == CMD_STOP))
+                p.state = Posting::Ended;
+        if (acceptedWrite(r.nCode == REQ_CONTROL_WORD ? int(CW_STOP) : r.nValue, since)) {
+            m_stopReportedUs = now;
+            m_stopPostedUs = since;
+        }
+    }
+    auto excused = [&](const QString& failure) {
+        const QString why = echoJustBegan();
+        if (why.isEmpty())
+            return failure;
+        m_echoTakenForReplyUs = now;
+        m_trace.Add("judged", QStringLiteral("%1: excused, %2").arg(failure.section(QLatin1Char(':'), 1, 1).trimmed(), why));
+        return QString();
+    };
+    const ControlWordStrategy* strategy = m_engine.Profile().controlWords.get();
     switch (r.nCode) {
     case REQ_WRITE_PARAM:
     case REQ_WRITE_REGISTER: {
         if (r.nCode == REQ_WRITE_REGISTER && r.nRegister == cw) {
-            const qint64 since = m_coastPostings.isEmpty() ? 0 : m_coastPostings.takeFirst();
             if (acceptedWrite(r.nValue, since))
                 return {};
-            return QStringLiteral("oracle 3: the write of %1 to the control word (register %2) posted at %3 was "
-                                  "reported carried out, but the drive has taken no such word since")
-                .arg(r.nValue)
-                .arg(cw)
-                .arg(seconds(since));
+            return excused(QStringLiteral("oracle 3: the write of %1 to the control word (register %2) posted at %3 was "
+                                          "reported carried out, but the drive has taken no such word since")
+                               .arg(r.nValue)
+                               .arg(cw)
+                               .arg(seconds(since)));
         }
         const quint16 held = m_drive.Register(r.nRegister);
-        if (held == quint16(r.nValue))
-            return {};
-        QStringList history;
-        for (quint16 v : m_drive.History(r.nRegister))
-            history << QString::number(v);
-        history.sort();
-        return QStringLiteral("oracle 3: the write of %1 to register %2 was reported carried out, but the drive "
-                              "holds %3 there (it has held %4)")
-            .arg(quint16(r.nValue))
-            .arg(r.nRegister)
-            .arg(held)
-            .arg(history.join(QLatin1Char(' ')));
+        if (held != quint16(r.nValue)) {
+            QStringList history;
+            for (quint16 v : m_drive.History(r.nRegister))
+                history << QString::number(v);
+            history.sort();
+            return excused(QStringLiteral("oracle 3: the write of %1 to register %2 was reported carried out, but the "
+                                          "drive holds %3 there (it has held %4)")
+                               .arg(quint16(r.nValue))
+                               .arg(r.nRegister)
+                               .arg(held)
+                               .arg(history.join(QLatin1Char(' '))));
+        }
+        // A parameter the drive takes over only with the apply word.
+        if (r.nCode == REQ_WRITE_PARAM && m_engine.Profile().IsReapplyParam(r.nRegister) && strategy) {
+            bool applied = false;
+            for (const Write& w : m_controlWordWrites)
+                applied = applied || (w.atUs >= since && (unsigned(w.value) & CW_APPLY) != 0);
+            if (!applied)
+                return excused(QStringLiteral("oracle 3: the write of %1 to register %2 posted at %3 was reported "
+                                              "carried out, but the drive has taken no apply word since")
+                                   .arg(quint16(r.nValue))
+                                   .arg(r.nRegister)
+                                   .arg(seconds(since)));
+        }
+        reportedWritten(r.nRegister, QStringLiteral("a write of %1").arg(quint16(r.nValue)));
+        return {};
     }
     case REQ_CONTROL_WORD: {
-        QList<qint64>& postings = m_controlPostings[r.nCommand];
-        const qint64 since = postings.isEmpty() ? 0 : postings.takeFirst();
-        const unsigned word = commandWord(r.nCommand);
-        // Taken since it was posted, or held by the drive all along (a jog
-        // let go while the coast stop's word, the same, was on its way).
-        if (acceptedWrite(int(word), since) || m_drive.Register(cw) == quint16(word))
+        // Every word of the command's frames, in their order; of a stop the
+        // last (a stop posted while a jog runs turns the jog's word into
+        // the stop word).
+        QList<unsigned> words;
+        if (strategy)
+            for (const ControlWordFrame& f : strategy->CommandFrames(r.nCommand))
+                words << f.nWord;
+        if (r.nCommand == CMD_STOP && !words.isEmpty())
+            words = {words.last()};
+        if (wordsTaken(words, since))
             return {};
-        return QStringLiteral("oracle 3: command %1 posted at %2 was reported carried out, but the drive has "
-                              "taken no control word %3 (register %4) since")
-            .arg(r.nCommand)
-            .arg(seconds(since))
-            .arg(word)
-            .arg(cw);
+        QStringList shown;
+        for (unsigned w : words)
+            shown << QString::number(w);
+        return excused(QStringLiteral("oracle 3: command %1 posted at %2 was reported carried out, but the drive has "
+                                      "not taken its control words %3 (register %4) in this order since")
+                           .arg(r.nCommand)
+                           .arg(seconds(since))
+                           .arg(shown.join(QLatin1Char(' ')))
+                           .arg(cw));
     }
     case REQ_DOWNLOAD: {
         // The edition's control words that end a download write the
@@ -292,7 +623,21 @@ QString ScenarioOracles::CheckCarriedOut(const EngineRequest& r)
             }
             if (mismatch.isEmpty()) {
                 m_downloads.erase(m_downloads.begin(), m_downloads.begin() + c + 1);
-                return {};
+                for (int b = 0; b < m_engine.WriteBlockCount(); ++b) {
+                    const RegisterBlock& block = m_engine.WriteBlock(b);
+                    for (int i = 0; i < block.nCount; ++i)
+                        reportedWritten(block.nRegister + i, QStringLiteral("a download"));
+                }
+                // Its apply words, in their order.
+                QList<unsigned> words;
+                if (strategy)
+                    for (const ControlWordFrame& f : strategy->DownloadApplyFrames())
+                        words << f.nWord;
+                if (wordsTaken(words, since))
+                    return {};
+                return excused(QStringLiteral("oracle 3: a download posted at %1 was reported carried out, but the "
+                                              "drive has not taken its apply words since")
+                                   .arg(seconds(since)));
             }
             oldest = mismatch;
         }
@@ -306,11 +651,43 @@ QString ScenarioOracles::CheckCarriedOut(const EngineRequest& r)
     }
 }
 
+// ---------------------------------------------------------------- 9
+
+QString ScenarioOracles::checkRunWord(quint16 word)
+{
+    // An apply word writes back the control word the drive last reported,
+    // as the engine means it to (oracle 1 holds that it is one the drive
+    // held): only a command's word is judged here.
+    if ((word & CW_APPLY) != 0)
+        return {};
+    const unsigned run = word & (CW_RUN_FWD | CW_RUN_REV | CW_JOG);
+    const unsigned bits[] = {CW_RUN_FWD, CW_RUN_REV, CW_JOG};
+    const int commands[] = {CMD_FORWARD, CMD_REVERSE, CMD_JOG};
+    for (int i = 0; i < 3; ++i) {
+        if ((run & bits[i]) == 0)
+            continue;
+        // Posted after the stop last reported carried out was posted; before
+        // any stop, the drive may run as it ran when the link started.
+        if (m_stopReportedUs < 0 && (m_firstRunBits & bits[i]) != 0)
+            continue;
+        if (m_lastCommandUs.value(commands[i], -1) > m_stopPostedUs)
+            continue;
+        return QStringLiteral("oracle 9: the drive took the control word %1 at %2, but no command %3 was posted %4")
+            .arg(word)
+            .arg(seconds(m_time.NowUs()))
+            .arg(commands[i])
+            .arg(m_stopReportedUs < 0 ? QStringLiteral("before it")
+                                      : QStringLiteral("after the stop posted at %1 and reported carried out at %2")
+                                            .arg(seconds(m_stopPostedUs), seconds(m_stopReportedUs)));
+    }
+    return {};
+}
+
 // ---------------------------------------------------------------- 4
 
 void ScenarioOracles::LinkLost(const QString& verdict)
 {
-    m_losses.append({m_time.NowUs(), verdict});
+    m_losses.append({m_time.NowUs(), verdict, m_linkStartedUs});
 }
 
 QString ScenarioOracles::excuse(const Loss& loss) const
@@ -319,47 +696,58 @@ QString ScenarioOracles::excuse(const Loss& loss) const
     for (qint64 lost : m_log.LineLosses())
         if (lost <= at && lost >= at - LINE_LOSS_WINDOW)
             return QStringLiteral("the line was lost at %1").arg(seconds(lost));
-    // The latest of the sends that excuse it.
-    QString why;
+    // The request that caused it: the last one the master put on the line
+    // on the link lost, before the verdict. The sends i to j are its sends
+    // (the same frame sent again after the verdict, as the identification
+    // at the next Online is, is another request's).
     const std::vector<LineLog::Send>& sends = m_log.Sends();
-    size_t i = 0;
-    while (i < sends.size() && sends[i].atUs <= at) {
-        size_t j = i;
-        // The sends i to j are one request's, as far as they came before
-        // the verdict (the same frame sent again after it, as the
-        // identification at the next Online is, is another request).
-        while (j + 1 < sends.size() && sends[j + 1].atUs <= at && !startsRequest(sends, j + 1))
-            ++j;
-        bool answered = false;  // a send got a sound reply within the second after it
-        bool everAnswered = false;
-        QString quiet;          // a second after one of its sends with no sound reply at all
-        for (size_t k = i; k <= j; ++k) {
-            const LineLog::Send& s = sends[k];
-            answered = answered || (s.soundReplyUs >= 0 && s.soundReplyUs - s.atUs <= SECOND);
-            everAnswered = everAnswered || s.soundReplyUs >= 0;
-            const qint64 owedFrom = s.takenUs >= 0 ? s.takenUs : s.atUs;
-            if (quiet.isEmpty() && owedFrom + SECOND <= at && !m_log.SoundReplyBetween(owedFrom, owedFrom + SECOND))
-                quiet = seconds(s.atUs);
-            // The drive owed the reply from a second after the send on
-            // (the send the late one held up in the drive's queue, too).
-            if (s.driveLate && s.atUs + SECOND <= at && s.atUs >= at - LATE_WINDOW)
-                why = QStringLiteral("the drive answered the send at %1 later than a second").arg(seconds(s.atUs));
-        }
-        // Only a request the master tried as often as it may: a link called
-        // lost before the master sent again was lost too soon. Replies to
-        // sends that waited in the drive's queue may come later than a
-        // second after them: while sound replies kept coming within the
-        // second, the drive was working through the master's sends.
-        if (!answered && j - i + 1 >= size_t(WireLink::REPLY_ATTEMPTS) && sends[i].atUs + SECOND <= at &&
-            sends[j].atUs >= at - SEND_WINDOW && (!quiet.isEmpty() || !everAnswered))
-            why = QStringLiteral("none of the %1 sends from %2 on got a sound reply within the second, %3")
-                      .arg(j - i + 1)
-                      .arg(seconds(sends[i].atUs))
-                      .arg(everAnswered ? QStringLiteral("and none at all came in the second after the drive took (or was sent) the send at %1").arg(quiet)
-                                        : QStringLiteral("nor ever after"));
-        i = j + 1;
+    size_t i = sends.size();
+    size_t j = sends.size();
+    for (size_t k = 0; k < sends.size() && sends[k].atUs <= at; ++k) {
+        if (sends[k].atUs < loss.linkStartedUs)
+            continue;
+        if (i == sends.size() || startsRequest(sends, k))
+            i = k;
+        j = k;
     }
-    return why;
+    if (i == sends.size())
+        return {};
+    // The master's frames whose echoes were taken for the drive's replies
+    // (oracle 3) went out one after the other: a drive that queues them
+    // takes the request behind them while it has not run out of work since.
+    if (m_echoTakenForReplyUs >= 0 && m_echoTakenForReplyUs <= sends[i].atUs &&
+        !m_log.DriveIdleBetween(m_echoTakenForReplyUs, sends[i].atUs))
+        return QStringLiteral("the drive took the request sent at %1 behind the frames sent since %2, when the "
+                              "adapter's echo was taken for its reply")
+            .arg(seconds(sends[i].atUs), seconds(m_echoTakenForReplyUs));
+    bool answered = false;  // a send got a sound reply within the second after it
+    bool everAnswered = false;
+    QString quiet;          // a second after one of its sends with no sound reply at all
+    for (size_t k = i; k <= j; ++k) {
+        const LineLog::Send& s = sends[k];
+        answered = answered || (s.soundReplyUs >= 0 && s.soundReplyUs - s.atUs <= SECOND);
+        everAnswered = everAnswered || s.soundReplyUs >= 0;
+        const qint64 owedFrom = s.takenUs >= 0 ? s.takenUs : s.atUs;
+        if (quiet.isEmpty() && owedFrom + SECOND <= at && !m_log.SoundReplyBetween(owedFrom, owedFrom + SECOND))
+            quiet = seconds(s.atUs);
+        // The drive owed the reply from a second after the send on (the
+        // send the late one held up in the drive's queue, too).
+        if (s.driveLate && s.atUs + SECOND <= at && s.atUs >= at - LATE_WINDOW)
+            return QStringLiteral("the drive answered the send at %1 later than a second").arg(seconds(s.atUs));
+    }
+    // Only a request the master tried as often as it may: a link called
+    // lost before the master sent again was lost too soon. Replies to
+    // sends that waited in the drive's queue may come later than a
+    // second after them: while sound replies kept coming within the
+    // second, the drive was working through the master's sends.
+    if (!answered && j - i + 1 >= size_t(WireLink::REPLY_ATTEMPTS) && sends[i].atUs + SECOND <= at &&
+        sends[j].atUs >= at - SEND_WINDOW && (!quiet.isEmpty() || !everAnswered))
+        return QStringLiteral("none of the %1 sends from %2 on got a sound reply within the second, %3")
+            .arg(j - i + 1)
+            .arg(seconds(sends[i].atUs))
+            .arg(everAnswered ? QStringLiteral("and none at all came in the second after the drive took (or was sent) the send at %1").arg(quiet)
+                              : QStringLiteral("nor ever after"));
+    return {};
 }
 
 QString ScenarioOracles::sendsAround(qint64 atUs) const
@@ -387,16 +775,16 @@ QString ScenarioOracles::JudgeLosses(bool bFinal)
     const qint64 now = m_time.NowUs();
     while (!m_losses.isEmpty() && (bFinal || now >= m_losses.first().atUs + JUDGE_AFTER)) {
         const Loss loss = m_losses.takeFirst();
-        m_failureFromUs = loss.atUs - REPORT_WINDOW;
         const QString why = excuse(loss);
         if (!why.isEmpty()) {
             m_trace.Add("judged", QStringLiteral("the link was %1 at %2: excused, %3").arg(loss.verdict, seconds(loss.atUs), why));
             continue;
         }
+        m_failureFromUs = loss.atUs - REPORT_WINDOW;
         return QStringLiteral("oracle 4: the link was %1 at %2, and nothing excuses it: no line was lost "
-                              "shortly before, the drive was never late, and no request went without a sound "
-                              "reply on all its sends while the drive was silent for a second; the sends "
-                              "around it:\n%3")
+                              "shortly before, and the drive was not late with the last request before it, "
+                              "which did not go without a sound reply on all its sends while the drive was "
+                              "silent for a second; the sends around it:\n%3")
                 .arg(loss.verdict, seconds(loss.atUs), sendsAround(loss.atUs));
     }
     return {};
@@ -430,11 +818,25 @@ int ScenarioOracles::framesPerPosting(const QByteArray& f) const
 
 QString ScenarioOracles::CheckSends()
 {
+    if (!m_failure9.isEmpty())
+        return std::exchange(m_failure9, QString());
     const std::vector<LineLog::Send>& sends = m_log.Sends();
     const int cw = controlWordRegister();
     for (; m_sendsChecked < sends.size(); ++m_sendsChecked) {
         const size_t i = m_sendsChecked;
         const QByteArray& f = sends[i].frame;
+        // 8: the engine reads only once the request it took has ended.
+        if (f.size() == 8 && f.at(1) == char(FC_READ_HOLDING_REGISTERS)) {
+            for (const Posting& p : m_postings) {
+                if (p.state != Posting::Taken || p.takenUs >= sends[i].atUs)
+                    continue;
+                m_failureFromUs = p.postedUs - SECOND;
+                return QStringLiteral("oracle 8: %1, posted at %2 and taken at %3, went without a word: the link did "
+                                      "not end, no box came up, and the engine did not report it carried out, but it "
+                                      "read again at %4")
+                    .arg(describe(p.request), seconds(p.postedUs), seconds(p.takenUs), seconds(sends[i].atUs));
+            }
+        }
         if (const auto it = m_postedFrames.find(f); it != m_postedFrames.end() && ++it.value() > WireLink::REPLY_ATTEMPTS)
             return QStringLiteral("oracle 5: the write %1, posted once, went on the line %2 times")
                 .arg(hex(f))
@@ -564,4 +966,69 @@ QString ScenarioOracles::judgeStretch(const SlowStretch& st, qint64 endUs)
         .arg(resends)
         .arg(frames)
         .arg(seconds(from), shown);
+}
+
+// ---------------------------------------------------------------- 11
+
+qint64 ScenarioOracles::SilenceBoundUs() const
+{
+    // From the rules table: a send waits at most the most a reply may take
+    // (REPLY_WAIT_MAX_MS) beyond the frames' wire time before it is given
+    // up or goes out again, and a reply cut short is judged after
+    // CUT_SHORT_QUIET_MS of quiet line (so is a time-out that comes while
+    // bytes are still coming); once an answer came, its frame holds the
+    // next request while each of its sends still unanswered (at most
+    // REPLY_ATTEMPTS - 1 of them) may be answered, up to the most a reply
+    // may take after the answer before it with a quarter of room; then the
+    // line must be quiet for SEND_DELAY_MS. A frame given up or cut off may
+    // hold the line longer, but then the link has ended. The wire time of
+    // the longest request and reply, and the adapter's holding, come on top.
+    const qint64 replyMostUs = WireLink::REPLY_WAIT_MAX_MS * MS;
+    const qint64 wireUs = 2 * 256 * m_setup.CharUs();
+    return replyMostUs + WireLink::CUT_SHORT_QUIET_MS * MS +
+           (WireLink::REPLY_ATTEMPTS - 1) * (replyMostUs + replyMostUs / 4) + WireLink::SEND_DELAY_MS * MS + wireUs +
+           2 * m_setup.holdMs * MS;
+}
+
+QString ScenarioOracles::CheckSilence(qint64 wantedSinceUs)
+{
+    if (wantedSinceUs < 0)
+        return {};
+    const qint64 now = m_time.NowUs();
+    const std::vector<LineLog::Send>& sends = m_log.Sends();
+    const qint64 from = sends.empty() ? wantedSinceUs : qMax(wantedSinceUs, sends.back().atUs);
+    const qint64 bound = SilenceBoundUs();
+    if (now - from <= bound)
+        return {};
+    // A line lost, or an adapter changed, about then is the link's to
+    // find out.
+    for (qint64 lost : m_log.LineLosses())
+        if (lost >= from - 3 * SECOND)
+            return {};
+    for (qint64 changed : m_log.AdapterChanges())
+        if (changed >= from - 3 * SECOND)
+            return {};
+    QString last;
+    if (!sends.empty() && sends.back().atUs >= wantedSinceUs) {
+        // The drive answered the last request within the second after one of
+        // its sends, and was late with none of them: else the link may give
+        // up, and oracle 4 judges the loss.
+        size_t i = sends.size() - 1;
+        while (i > 0 && !startsRequest(sends, i))
+            --i;
+        bool answered = false;
+        for (size_t k = i; k < sends.size(); ++k) {
+            const LineLog::Send& s = sends[k];
+            if (s.driveLate || s.discarded)
+                return {};
+            answered = answered || (s.soundReplyUs >= 0 && s.soundReplyUs - s.atUs <= SECOND);
+        }
+        if (!answered)
+            return {};
+        last = QStringLiteral(", after its last request (sent from %1 on) was answered").arg(seconds(sends[i].atUs));
+    }
+    m_failureFromUs = from - 3 * SECOND;
+    return QStringLiteral("oracle 11: the master has sent nothing since %1 (%2 s), while the user wants the link "
+                          "since %3%4 (the rules allow %5 s); the sends before:\n%6")
+        .arg(seconds(from), seconds(now - from), seconds(wantedSinceUs), last, seconds(bound), sendsAround(from));
 }

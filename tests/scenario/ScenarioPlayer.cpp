@@ -70,6 +70,7 @@ QString ScenarioOutcome::Summary() const
 ScenarioPlayer::ScenarioPlayer(ScenarioRandom& random, ScenarioEdition edition, quint64 seed, int maxDurationS)
     : m_random(random)
     , m_later(random.Fork(2))
+    , m_newer(random.Fork(4))
     , m_setup(ScenarioSetup::Draw(random, edition, maxDurationS))
     , m_trace(m_time)
     , m_drive(m_setup.node)
@@ -103,18 +104,21 @@ bool ScenarioPlayer::setUp()
         m_failure = QStringLiteral("the catalogue of %1 gives no poll blocks").arg(version);
         return false;
     }
-    m_oracles = std::make_unique<ScenarioOracles>(*m_engine, m_drive, m_log, m_time, m_trace);
+    m_oracles = std::make_unique<ScenarioOracles>(*m_engine, m_host->Texts(), m_drive, m_log, m_time, m_trace, m_setup);
     fillDrive();
     m_drive.SetChangeHandler([this](int reg, quint16 value) { m_oracles->RegisterChanged(reg, value); });
     m_oracles->Start();
     m_oracles->SetStretches(m_setup.stretches);
-    m_wire = std::make_unique<ScenarioWire>(m_time, *m_line, m_drive, m_random, m_later, m_setup, m_trace, m_log);
+    m_wire = std::make_unique<ScenarioWire>(m_time, *m_line, m_drive, m_random, m_later, m_newer, m_setup, m_trace,
+                                            m_log);
 
     QObject::connect(m_engine.get(), &CKorvexView::RequestCarriedOut,
                      [this](const EngineRequest& r) { onCarriedOut(r); });
     QObject::connect(m_engine.get(), &CKorvexView::DriveRefused, [this] { onDriveRefused(); });
     m_ui.setHandler([this](const RecordedBox& box) {
         m_trace.Add("box", box.text.left(120).replace(QLatin1String("\r\n"), QLatin1String(" / ")));
+        if (QString failure = m_oracles->BoxShown(box.text); !failure.isEmpty())
+            fail(failure);
         const unsigned type = box.style & MB_TYPEMASK;
         return type == MB_YESNO || type == MB_YESNOCANCEL ? int(IDNO) : int(IDOK);
     });
@@ -198,14 +202,12 @@ ScenarioOutcome ScenarioPlayer::Play(bool bReportAlways)
             m_failure = QStringLiteral("Qt kept handling events without end after an event");
         if (m_failure.isEmpty())
             m_failure = m_oracles->CheckTables(true);
-        if (m_failure.isEmpty()) {
+        if (m_failure.isEmpty())
             m_failure = m_oracles->JudgeLosses(true);
-            m_failureFromUs = m_oracles->FailureFromUs();
-        }
-        if (m_failure.isEmpty()) {
+        if (m_failure.isEmpty())
             m_failure = m_oracles->JudgeStretches(true);
+        if (!m_failure.isEmpty())
             m_failureFromUs = m_oracles->FailureFromUs();
-        }
     }
     if (m_oracles) {
         const QHash<QByteArray, int>& writes = m_oracles->WriteSends();
@@ -237,6 +239,8 @@ void ScenarioPlayer::fail(const QString& failure)
     if (!m_failure.isEmpty())
         return;
     m_failure = failure;
+    if (m_oracles)
+        m_failureFromUs = m_oracles->FailureFromUs();
     m_trace.Add("FAILED", failure.section(QLatin1Char('\n'), 0, 0));
     m_time.stop();
 }
@@ -246,17 +250,16 @@ void ScenarioPlayer::afterEvent()
     if (!m_failure.isEmpty())
         return;
     m_outcome.pollCycles = qMax(m_outcome.pollCycles, m_engine->PollCycles());
+    m_oracles->FollowRequests();
     QString failure = m_oracles->CheckTables(false);
     if (failure.isEmpty())
         failure = m_oracles->CheckSends();
-    if (failure.isEmpty()) {
+    if (failure.isEmpty())
+        failure = m_oracles->CheckSilence(m_bWanted && m_engine->IsPortOpen() ? m_onlineAtUs : -1);
+    if (failure.isEmpty())
         failure = m_oracles->JudgeLosses(false);
-        m_failureFromUs = m_oracles->FailureFromUs();
-    }
-    if (failure.isEmpty()) {
+    if (failure.isEmpty())
         failure = m_oracles->JudgeStretches(false);
-        m_failureFromUs = m_oracles->FailureFromUs();
-    }
     if (!failure.isEmpty())
         fail(failure);
 }
@@ -284,6 +287,7 @@ void ScenarioPlayer::goOnline()
         m_engine->OnLinkDown();
         m_engine->ClosePort();
     }
+    m_oracles->LinkEnded(QStringLiteral("Online again"));
     SavedCommSettings s;
     s.nNodeAddress = m_setup.node;
     s.strPortPath = m_line->Path();
@@ -297,11 +301,17 @@ void ScenarioPlayer::goOnline()
         scheduleOnline(500, 3000);
         return;
     }
+    m_oracles->LinkStarted();
     if (!m_engine->StartCommunication()) {
         fail(QStringLiteral("the engine refused to start the link to node %1").arg(m_setup.node));
         return;
     }
+    m_oracles->LinkEnded(QStringLiteral("Online again"));
     m_bWanted = true;
+    if (m_setup.scopeOnline && m_profile.bMonitorPage) {
+        m_trace.Add("user", QStringLiteral("scope started"));
+        m_engine->StartMonitor();
+    }
     m_onlineAtUs = m_time.NowUs();
     // The main frame's status timer: a look at the link every second.
     m_time.cancel(m_tick);
@@ -347,6 +357,7 @@ void ScenarioPlayer::linkLost(const QString& verdict)
     ++m_outcome.linkLosses;
     m_oracles->LinkLost(verdict);
     m_engine->OnLinkDown();
+    m_oracles->LinkEnded(QStringLiteral("the link was %1").arg(verdict));
     m_engine->TakeCutShortDownload();
     m_host->Frame().m_bOnline = 0;
     m_engine->RestartLinkSupervision();
@@ -368,6 +379,7 @@ void ScenarioPlayer::goOffline()
 {
     m_engine->OnLinkDown();
     m_engine->ClosePort();
+    m_oracles->LinkEnded(QStringLiteral("offline"));
     m_engine->TakeCutShortDownload();
     m_host->Frame().m_bOnline = 0;
     m_bWanted = false;
@@ -470,7 +482,11 @@ void ScenarioPlayer::writeParameter()
     m_writtenValues[reg].insert(raw);
     m_trace.Add("user", QStringLiteral("write %1 (register %2) = %3").arg(ParamCell(m_engine->Tables().allParamsN(), row, PCOL_CODE)).arg(reg).arg(raw));
     m_oracles->PostedWriteParam(reg, raw);
-    m_engine->PostWriteParam(reg, scale, raw);
+    EngineRequest r;
+    r.nCode = REQ_WRITE_PARAM;
+    r.nRegister = reg;
+    r.nValue = raw;
+    m_oracles->Post(r, [&] { m_engine->PostWriteParam(reg, scale, raw); });
 }
 
 void ScenarioPlayer::controlWord()
@@ -478,27 +494,36 @@ void ScenarioPlayer::controlWord()
     const int choice = m_random.between(0, 5);
     if (choice == 5) {
         m_trace.Add("user", QStringLiteral("coast stop"));
-        m_oracles->PostedCoastStop();
-        m_engine->PostCoastStop();
+        EngineRequest r;
+        r.nCode = REQ_WRITE_REGISTER;
+        r.nRegister = m_profile.registers.nControlWord;
+        r.nValue = CW_COAST;
+        r.bQuiet = 1;
+        m_oracles->Post(r, [this] { m_engine->PostCoastStop(); });
         return;
     }
     const ControlCommand commands[] = {CMD_FORWARD, CMD_REVERSE, CMD_STOP, CMD_FAULT_RESET, CMD_SAVE_PARAMS};
     const ControlCommand c = commands[choice];
     m_trace.Add("user", QStringLiteral("control command %1").arg(int(c)));
-    m_oracles->PostedControl(c);
-    m_engine->PostControlWord(c);
+    postControlWord(c);
 }
 
 void ScenarioPlayer::jog()
 {
     m_trace.Add("user", QStringLiteral("jog pressed"));
-    m_oracles->PostedControl(CMD_JOG);
-    m_engine->PostControlWord(CMD_JOG);
+    postControlWord(CMD_JOG);
     m_time.scheduleIn(m_random.between(200, 3000) * MS, [this] {
         m_trace.Add("user", QStringLiteral("jog released"));
-        m_oracles->PostedControl(CMD_STOP);
-        m_engine->PostControlWord(CMD_STOP);
+        postControlWord(CMD_STOP);
     });
+}
+
+void ScenarioPlayer::postControlWord(ControlCommand command)
+{
+    EngineRequest r;
+    r.nCode = REQ_CONTROL_WORD;
+    r.nCommand = command;
+    m_oracles->Post(r, [this, command] { m_engine->PostControlWord(command); });
 }
 
 void ScenarioPlayer::monitor()
@@ -561,7 +586,9 @@ void ScenarioPlayer::download()
         f.m_strDownloadRaw[k] = raw[k];
     m_trace.Add("user", QStringLiteral("download of %1 blocks").arg(m_engine->WriteBlockCount()));
     m_oracles->PostedDownload(raw);
-    m_engine->PostDownload();
+    EngineRequest r;
+    r.nCode = REQ_DOWNLOAD;
+    m_oracles->Post(r, [this] { m_engine->PostDownload(); });
 }
 
 void ScenarioPlayer::scheduleDriveChange(qint64 untilUs)

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/EditionProfile.h"
+#include "engine/KorvexView.h"
 #include "tests/scenario/LineLog.h"
 #include "tests/scenario/ScenarioRandom.h"
 #include "tests/scenario/ScenarioSetup.h"
@@ -22,12 +23,10 @@
 #include "tests/support/ScriptedUserInteraction.h"
 #include "tests/support/VirtualTime.h"
 
-class CKorvexView;
 class ScenarioHost;
 class ScenarioOracles;
 class ScenarioWire;
 class VirtualLine;
-struct EngineRequest;
 
 struct ScenarioOutcome
 {
@@ -84,6 +83,8 @@ private:
     void writeParameter();
     void controlWord();
     void jog();
+    // The user's command, posted as the oracles follow it.
+    void postControlWord(ControlCommand command);
     void monitor();
     void download();
     void scheduleDriveChange(qint64 untilUs);
@@ -97,6 +98,7 @@ private:
 
     ScenarioRandom& m_random;
     ScenarioRandom m_later;  // the choices of the setup's later kinds
+    ScenarioRandom m_newer;  // ... and of its newer kinds
     ScenarioSetup m_setup;
     VirtualTime m_time;
     ScenarioTrace m_trace;

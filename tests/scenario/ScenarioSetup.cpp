@@ -43,6 +43,7 @@ ScenarioSetup ScenarioSetup::Draw(ScenarioRandom& random, ScenarioEdition editio
     }
     s.durationS = random.between(qMin(30, maxDurationS), maxDurationS);
     drawLaterKinds(random.Fork(1), s);
+    drawNewerKinds(random.Fork(3), s);
     return s;
 }
 
@@ -88,6 +89,84 @@ void ScenarioSetup::drawLaterKinds(ScenarioRandom random, ScenarioSetup& s)
     }
 }
 
+void ScenarioSetup::drawNewerKinds(ScenarioRandom random, ScenarioSetup& s)
+{
+    constexpr qint64 SECOND = 1000000;
+    const qint64 end = s.durationS * SECOND;
+    if (!random.chance(500))
+        return;
+    // Each kind with a chance of its own: a few at a time.
+    if (random.chance(300)) {
+        // Runs again and again: the harm is done where the reply time
+        // grows faster than the link follows it, a few replies a run.
+        qint64 at = random.between(1, 20) * SECOND;
+        for (int n = random.between(2, 6); n > 0 && at < end; --n) {
+            SlowingRun run;
+            run.fromUs = at;
+            run.startMs = random.chance(500) ? 400 : random.between(200, 500);
+            // A short steady start leaves the link's time-out where the
+            // prompt drive had it when the growth begins.
+            run.steadyReplies = random.chance(400) ? 1 : random.between(2, 5);
+            run.growthPercent = random.chance(400) ? random.pick(std::vector<int>{25, 50}) : random.between(10, 60);
+            // Until past the second (as far as the drive answers within
+            // it), or a drawn end.
+            run.endMs = random.chance(500) ? 1000 : random.between(600, 950);
+            s.slowingRuns.append(run);
+            at += random.between(5, 25) * SECOND;
+        }
+    }
+    if (random.chance(300)) {
+        qint64 at = random.between(1, 30) * SECOND;
+        for (int n = random.between(1, 2); n > 0 && at < end; --n) {
+            RampUp ramp;
+            ramp.fromUs = at;
+            ramp.peakUs = at + random.between(2000, 20000) * 1000LL;
+            ramp.topMs = random.between(300, 950);
+            ramp.fallFromUs = ramp.peakUs + random.between(0, 10000) * 1000LL;
+            ramp.toUs = ramp.fallFromUs + (random.chance(500) ? 0 : random.between(1000, 10000) * 1000LL);
+            s.ramps.append(ramp);
+            at = ramp.toUs + random.between(3, 20) * SECOND;
+        }
+    }
+    if (!s.slowingRuns.isEmpty() || !s.ramps.isEmpty()) {
+        s.discardsWhenBusy = s.discardsWhenBusy || random.chance(400);
+        // The user watches the scope meanwhile: its channels are read one
+        // register at a time, the reads a late reply can be taken for.
+        s.scopeOnline = random.chance(500);
+    }
+    if (random.chance(300)) {
+        EchoMode echo = s.echo;
+        qint64 at = random.between(2, 40) * SECOND;
+        for (int n = random.between(1, 3); n > 0 && at < end; --n) {
+            echo = echo == EchoMode::None
+                       ? random.pick(std::vector<EchoMode>{EchoMode::EveryFrame, EchoMode::ZeroBefore, EchoMode::FfBeforeSome})
+                       : EchoMode::None;
+            s.echoChanges.append({at, echo});
+            at += random.between(3, 40) * SECOND;
+        }
+    }
+    if (random.chance(300)) {
+        // One data byte of a reply spoiled and its CRC left as it was: a
+        // reply with a wrong CRC. The same with the CRC made to match is
+        // not played: to the master that is the drive's sound reply (the
+        // CRC is all a reply has to show it came whole), so it would put a
+        // value the register never held in a row, or a wrong
+        // identification, that no link can catch, and the oracles would
+        // have to take it for the drive's; nothing of the link's would be
+        // judged by it.
+        s.faults.append(LineFault::SpoiledData);
+        if (s.faultPerMille == 0)
+            s.faultPerMille = random.pick(std::vector<int>{10, 30, 60});
+    }
+    if (random.chance(300)) {
+        qint64 at = random.between(3, 60) * SECOND;
+        for (int n = random.between(1, 2); n > 0 && at < end; --n) {
+            s.replugs.append({at, random.between(300, 4000)});
+            at += random.between(10, 40) * SECOND;
+        }
+    }
+}
+
 bool ScenarioSetup::FaultsAt(qint64 atUs) const
 {
     return CleanUntil(atUs) < 0;
@@ -124,6 +203,7 @@ QString ScenarioSetup::Name(LineFault fault)
     case LineFault::Unsolicited: return QStringLiteral("frames of another node");
     case LineFault::LineLoss: return QStringLiteral("port closed and made anew");
     case LineFault::SpoiledHead: return QStringLiteral("reply's node, function or byte count spoiled");
+    case LineFault::SpoiledData: return QStringLiteral("a data byte of the reply spoiled");
     }
     return QString();
 }
@@ -169,6 +249,28 @@ QString ScenarioSetup::Describe() const
         later << QStringLiteral("%1/1000 single writes committed in 800 or 1000-1200 ms").arg(commitPerMille);
     if (holdMs > 0)
         later << QStringLiteral("adapter hands on every %1 ms or at %2 bytes").arg(holdMs).arg(holdBytes);
+    if (scopeOnline)
+        later << QStringLiteral("the scope started at every Online");
+    for (const SlowingRun& run : slowingRuns)
+        later << QStringLiteral("from %1 s %2 replies at %3 ms, then each %4 % slower up to %5 ms")
+                     .arg(run.fromUs / 1e6)
+                     .arg(run.steadyReplies)
+                     .arg(run.startMs)
+                     .arg(run.growthPercent)
+                     .arg(run.endMs);
+    for (const RampUp& ramp : ramps)
+        later << QStringLiteral("reply time rising from %1 s to %2 ms at %3 s, held to %4 s, back by %5 s")
+                     .arg(ramp.fromUs / 1e6)
+                     .arg(ramp.topMs)
+                     .arg(ramp.peakUs / 1e6)
+                     .arg(ramp.fallFromUs / 1e6)
+                     .arg(ramp.toUs / 1e6);
+    for (const EchoChange& change : echoChanges)
+        later << QStringLiteral("at %1 s the adapter's echo becomes: %2").arg(change.atUs / 1e6).arg(Name(change.echo));
+    for (const Replug& replug : replugs)
+        later << QStringLiteral("at %1 s the adapter is plugged in again, %2 ms later under another name")
+                     .arg(replug.atUs / 1e6)
+                     .arg(replug.absentMs);
     return QStringLiteral("%1, %2 edition, node %3, %4,%5,8,1 %6, %7, %8, faults %9, %10 s%11")
         .arg(seed == 0 ? QStringLiteral("a fuzzer's input") : QStringLiteral("seed %1").arg(seed))
         .arg(edition == ScenarioEdition::Full ? QStringLiteral("full (V2.09)") : QStringLiteral("compact"))

@@ -9,7 +9,11 @@
 // what comes while it is busy, slow long reads, slow writes and commits, an
 // adapter that holds bytes, a spoiled reply head) are drawn after the
 // rest from a generator of their own, so that a seed that draws none of
-// them plays as it did before they came.
+// them plays as it did before they came; so are the newer kinds after
+// them (a drive that turns slower from one reply to the next, a reply time
+// that rises over seconds, an adapter whose echo stops or starts, a spoiled
+// data byte, the adapter plugged in again under another device name), from
+// a generator of their own again.
 #include <QList>
 #include <QString>
 #include <QtGlobal>
@@ -41,6 +45,7 @@ enum class LineFault {
     Unsolicited,  // now and then a frame of another node on the line
     LineLoss,     // now and then the port goes away and is made anew
     SpoiledHead,  // the reply's node, function or byte count byte is spoiled
+    SpoiledData,  // one data byte of the reply is spoiled, its CRC left as it was
 };
 
 // A stretch of the scenario in which the drive is slow to answer every
@@ -50,6 +55,50 @@ struct SlowStretch
     qint64 fromUs = 0;
     qint64 toUs = 0;
     int delayMs = 0;
+};
+
+// A drive that turns slower from one reply to the next (busy saving its
+// parameters; a radio or cellular link whose queue builds): from fromUs on,
+// steadyReplies replies at startMs, then each growthPercent % slower than
+// the one before until the next would take longer than endMs; then prompt
+// again.
+struct SlowingRun
+{
+    qint64 fromUs = 0;
+    int startMs = 0;
+    int steadyReplies = 0;
+    int growthPercent = 0;
+    int endMs = 0;
+};
+
+// A reply time that rises over seconds: from the drive's own at fromUs to
+// topMs at peakUs, held there until fallFromUs, then back to the drive's
+// own at toUs (at once when toUs is fallFromUs).
+struct RampUp
+{
+    qint64 fromUs = 0;
+    qint64 peakUs = 0;
+    qint64 fallFromUs = 0;
+    qint64 toUs = 0;
+    int topMs = 0;
+};
+
+// The adapter's echo changes while the port stays open (an adapter with
+// automatic direction control plugged in again behind the same port name;
+// a repeater switched off or on).
+struct EchoChange
+{
+    qint64 atUs = 0;
+    EchoMode echo = EchoMode::None;
+};
+
+// The adapter goes away and comes back after absentMs under another device
+// name (udev names it anew after a replug): what it held is lost, the drive
+// goes on as before.
+struct Replug
+{
+    qint64 atUs = 0;
+    int absentMs = 0;
 };
 
 struct ScenarioSetup
@@ -82,6 +131,13 @@ struct ScenarioSetup
     int holdMs = 0;                 // the adapter hands on what it holds every holdMs (0: at once) ...
     int holdBytes = 0;              // ... or once it holds this many bytes
 
+    // Drawn after those, from a generator of their own again.
+    QList<SlowingRun> slowingRuns;  // in time order
+    QList<RampUp> ramps;            // in time order, apart
+    QList<EchoChange> echoChanges;  // in time order
+    QList<Replug> replugs;          // in time order
+    bool scopeOnline = false;       // the user starts the scope at every Online
+
     // The edition alone, as the first choice of a seed.
     static ScenarioEdition DrawEdition(ScenarioRandom& random);
     // The rest, after the edition; maxDurationS bounds the run.
@@ -100,6 +156,7 @@ struct ScenarioSetup
     QString Describe() const;
 private:
     static void drawLaterKinds(ScenarioRandom random, ScenarioSetup& s);
+    static void drawNewerKinds(ScenarioRandom random, ScenarioSetup& s);
 public:
     static QString Name(LineFault fault);
     static QString Name(EchoMode echo);

@@ -36,15 +36,18 @@ bool isReplyFault(LineFault f)
 } // namespace
 
 ScenarioWire::ScenarioWire(VirtualTime& time, VirtualLine& line, VirtualDrive& drive, ScenarioRandom& random,
-                           ScenarioRandom& later, const ScenarioSetup& setup, ScenarioTrace& trace, LineLog& log)
+                           ScenarioRandom& later, ScenarioRandom& newer, const ScenarioSetup& setup,
+                           ScenarioTrace& trace, LineLog& log)
     : m_time(time)
     , m_line(line)
     , m_drive(drive)
     , m_random(random)
     , m_later(later)
+    , m_newer(newer)
     , m_setup(setup)
     , m_trace(trace)
     , m_log(log)
+    , m_echo(setup.echo)
 {
     for (LineFault f : setup.faults)
         if (isReplyFault(f))
@@ -114,7 +117,7 @@ void ScenarioWire::onMasterWrite(const QByteArray& frame)
 QByteArray ScenarioWire::echoOf(const QByteArray& frame)
 {
     const bool first = m_framesOnLine == 0;
-    switch (m_setup.echo) {
+    switch (m_echo) {
     case EchoMode::None:
         return {};
     case EchoMode::EveryFrame:
@@ -241,6 +244,7 @@ void ScenarioWire::driveTakesNext()
     if (m_queue.isEmpty()) {
         m_driveBusy = false;
         m_backlogLate = false;
+        m_log.DriveIdle(m_time.NowUs());
         return;
     }
     m_driveBusy = true;
@@ -263,6 +267,8 @@ void ScenarioWire::driveTakesNext()
     // write committed to memory.
     if (const SlowStretch* stretch = m_setup.StretchAt(now)) {
         delay = qMax(0, stretch->delayMs + m_later.between(-m_setup.stretchJitterMs, m_setup.stretchJitterMs)) * MS;
+    } else if (const std::optional<qint64> newer = newerDelayUs(now, delay)) {
+        delay = *newer;
     } else if (!write && m_setup.longReadAbove > 0 && r.frame.size() >= 6 && word(r.frame, 4) > m_setup.longReadAbove) {
         delay = (m_setup.longReadMs + m_later.between(0, 30)) * MS;
     } else if (write && m_setup.slowWritesMs > 0) {
@@ -327,6 +333,10 @@ void ScenarioWire::driveAnswers(const Received& r, std::optional<LineFault> faul
         driveTakesNext();
         return;
     }
+    if (a.refused)
+        m_log.Refused(r.send);
+    else
+        m_log.CarriedOut(r.send);
     QByteArray reply = a.reply;
     QList<Piece> pieces;
     bool sound = true;
@@ -364,6 +374,18 @@ void ScenarioWire::driveAnswers(const Received& r, std::optional<LineFault> faul
     case LineFault::LateReply:
         what = QStringLiteral("late");
         break;
+    case LineFault::SpoiledData: {
+        // A data byte (not the node, function or byte count: a write's
+        // register and value are its data), the CRC left as it was.
+        const int first = reply.size() > 1 && reply.at(1) == char(0x03) ? 3 : 2;
+        if (reply.size() >= first + 3) {
+            const int at = m_newer.between(first, int(reply.size()) - 3);
+            reply[at] = char(reply.at(at) ^ m_newer.between(1, 255));
+            sound = false;
+            what = QStringLiteral("data byte %1 spoiled").arg(at);
+        }
+        break;
+    }
     case LineFault::SpoiledHead:
         if (reply.size() >= 4) {
             const int at = m_later.between(0, 2);
@@ -466,6 +488,93 @@ void ScenarioWire::StartLineFaults(qint64 untilUs)
         m_time.scheduleIn(m_random.between(300, 5000) * MS, [this, untilUs] { unsolicitedFrame(untilUs); });
     if (m_setup.Has(LineFault::LineLoss))
         m_time.scheduleIn(m_random.between(3000, 40000) * MS, [this, untilUs] { loseLine(untilUs); });
+    for (const EchoChange& change : m_setup.echoChanges) {
+        const EchoMode echo = change.echo;
+        m_time.schedule(change.atUs, [this, echo] { changeEcho(echo); });
+    }
+    for (const Replug& r : m_setup.replugs)
+        m_time.schedule(r.atUs, [this, r] { replug(r); });
+}
+
+void ScenarioWire::changeEcho(EchoMode echo)
+{
+    // The port stays open: only what comes back of the master's frames
+    // from now on changes.
+    m_trace.Add("fault", QStringLiteral("the adapter's echo becomes: %1").arg(ScenarioSetup::Name(echo)));
+    m_log.AdapterChanged(m_time.NowUs());
+    if (m_echo == EchoMode::None && echo != EchoMode::None)
+        m_log.EchoStarted(m_time.NowUs());
+    m_echo = echo;
+}
+
+void ScenarioWire::replug(const Replug& r)
+{
+    if (const qint64 clean = m_setup.CleanUntil(m_time.NowUs()); clean >= 0) {
+        // Not about a stretch kept free of faults: once it is over.
+        Replug later = r;
+        m_time.schedule(clean + 500 * MS, [this, later] { replug(later); });
+        return;
+    }
+    if (!m_line.IsPresent()) {
+        m_trace.Add("fault", QStringLiteral("no replug: the port is away"));
+        return;
+    }
+    // What the adapter held or was putting on the line is lost with it:
+    // the master's frame on its way to the drive never reaches it whole,
+    // and bytes on their way to the master belong to the session that
+    // ends now. The drive goes on with what it took.
+    m_trace.Add("fault", QStringLiteral("the adapter is pulled out"));
+    m_log.LineLost(m_time.NowUs());
+    m_log.AdapterChanged(m_time.NowUs());
+    if (m_masterSend >= 0 && m_time.NowUs() < m_masterBusyUntilUs && !m_garbled.contains(m_masterSend)) {
+        m_garbled.insert(m_masterSend);
+        m_log.Spoiled(m_masterSend, "cut off by the replug");
+    }
+    m_held.clear();
+    m_line.Lose();
+    m_time.scheduleIn(r.absentMs * MS, [this] {
+        const QString path = QStringLiteral("/dev/ttyVIRTUAL%1").arg(++m_devices);
+        m_trace.Add("fault", QStringLiteral("the adapter is there again, as %1").arg(path));
+        m_line.SetPath(path);
+        m_line.SetPresent(true);
+    });
+}
+
+std::optional<qint64> ScenarioWire::newerDelayUs(qint64 nowUs, qint64 ownUs)
+{
+    // A drive turning slower from one reply to the next: a run begins with
+    // the first request taken once its time has come.
+    const QList<SlowingRun>& runs = m_setup.slowingRuns;
+    if (m_slowingRun < 0 && m_nextSlowingRun < runs.size() && nowUs >= runs[m_nextSlowingRun].fromUs) {
+        m_slowingRun = m_nextSlowingRun++;
+        m_slowingReplies = 0;
+        m_trace.Add("drive", QStringLiteral("turns slower reply by reply"));
+    }
+    if (m_slowingRun >= 0) {
+        const SlowingRun& run = runs[m_slowingRun];
+        const double ms = m_slowingReplies < run.steadyReplies ? run.startMs
+                                                               : m_slowingMs * (100 + run.growthPercent) / 100.0;
+        if (ms <= run.endMs) {
+            ++m_slowingReplies;
+            m_slowingMs = ms;
+            return qint64(ms * MS);
+        }
+        m_trace.Add("drive", QStringLiteral("prompt again"));
+        m_slowingRun = -1;
+    }
+    // A reply time rising over seconds, and falling back.
+    for (const RampUp& ramp : m_setup.ramps) {
+        if (nowUs < ramp.fromUs || nowUs >= ramp.toUs)
+            continue;
+        const qint64 topUs = ramp.topMs * MS;
+        qint64 us = topUs;
+        if (nowUs < ramp.peakUs)
+            us = ownUs + (topUs - ownUs) * (nowUs - ramp.fromUs) / qMax<qint64>(1, ramp.peakUs - ramp.fromUs);
+        else if (nowUs >= ramp.fallFromUs)
+            us = topUs - (topUs - ownUs) * (nowUs - ramp.fallFromUs) / qMax<qint64>(1, ramp.toUs - ramp.fallFromUs);
+        return qMax(ownUs, us);
+    }
+    return std::nullopt;
 }
 
 void ScenarioWire::unsolicitedFrame(qint64 untilUs)

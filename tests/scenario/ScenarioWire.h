@@ -3,8 +3,9 @@
 // master's frames go on it paced at the baud rate or at once, come back as
 // the adapter echoes them, and reach the drive, which answers one request
 // at a time, promptly or slowly, through its own transmitter; faults spoil
-// a frame now and then, frames of another node pass, and the port goes
-// away and is made anew. Everything that went on the line goes into the
+// a frame now and then, frames of another node pass, the port goes away
+// and is made anew (under its name, or under another after a replug), and
+// the adapter's echo stops or starts. Everything that went on the line goes into the
 // line log and the trace.
 #include <QByteArray>
 #include <QHash>
@@ -24,12 +25,15 @@ class VirtualTime;
 class ScenarioWire
 {
 public:
-    // later draws the choices of the setup's later kinds, random the rest.
+    // later draws the choices of the setup's later kinds, newer those of
+    // its newer kinds, random the rest.
     ScenarioWire(VirtualTime& time, VirtualLine& line, VirtualDrive& drive, ScenarioRandom& random,
-                 ScenarioRandom& later, const ScenarioSetup& setup, ScenarioTrace& trace, LineLog& log);
+                 ScenarioRandom& later, ScenarioRandom& newer, const ScenarioSetup& setup, ScenarioTrace& trace,
+                 LineLog& log);
 
-    // The frames of another node and the losses of the port, from now to
-    // the end of the scenario.
+    // The frames of another node, the losses of the port, its replugs and
+    // the changes of the adapter's echo, from now to the end of the
+    // scenario.
     void StartLineFaults(qint64 untilUs);
 
 private:
@@ -72,12 +76,19 @@ private:
     static int replyLength(const QByteArray& request);
     void unsolicitedFrame(qint64 untilUs);
     void loseLine(qint64 untilUs);
+    void replug(const Replug& replug);
+    void changeEcho(EchoMode echo);
+    // The reply time of the newer kinds (a drive turning slower reply by
+    // reply, a reply time rising over seconds) for a request taken now,
+    // over the drive's own (ownUs); none when neither is under way.
+    std::optional<qint64> newerDelayUs(qint64 nowUs, qint64 ownUs);
 
     VirtualTime& m_time;
     VirtualLine& m_line;
     VirtualDrive& m_drive;
     ScenarioRandom& m_random;
     ScenarioRandom& m_later;
+    ScenarioRandom& m_newer;
     const ScenarioSetup& m_setup;
     ScenarioTrace& m_trace;
     LineLog& m_log;
@@ -101,4 +112,13 @@ private:
     int m_masterSend = -1;
     int m_framesOnLine = 0;
     QSet<quint64> m_sessionsWithRead; // line sessions whose first read has gone out
+    EchoMode m_echo;                  // how the adapter echoes now
+    int m_devices = 0;                // device names the adapter has had after the first
+    // The drive turning slower reply by reply: the run under way (-1:
+    // none), the next run, the replies of the run so far and the last one's
+    // time.
+    int m_slowingRun = -1;
+    int m_nextSlowingRun = 0;
+    int m_slowingReplies = 0;
+    double m_slowingMs = 0;
 };
