@@ -825,8 +825,15 @@ QString ScenarioOracles::CheckSends()
     for (; m_sendsChecked < sends.size(); ++m_sendsChecked) {
         const size_t i = m_sendsChecked;
         const QByteArray& f = sends[i].frame;
-        // 8: the engine reads only once the request it took has ended.
-        if (f.size() == 8 && f.at(1) == char(FC_READ_HOLDING_REGISTERS)) {
+        // 8: the engine reads only once the request it took has ended. A
+        // read of one register right after a single write to it, while the
+        // write has not ended, is the link's own: on a line that echoed, it
+        // tells the write's reply from its echo.
+        const QByteArray& before = i > 0 ? sends[i - 1].frame : QByteArray();
+        const bool linkProbe = before.size() == 8 && before.at(1) == char(FC_WRITE_SINGLE_REGISTER) &&
+                               f.size() == 8 && f.at(0) == before.at(0) && word(f, 2) == word(before, 2) &&
+                               word(f, 4) == 1;
+        if (f.size() == 8 && f.at(1) == char(FC_READ_HOLDING_REGISTERS) && !linkProbe) {
             for (const Posting& p : m_postings) {
                 if (p.state != Posting::Taken || p.takenUs >= sends[i].atUs)
                     continue;
