@@ -254,12 +254,17 @@ int ReplyReading::EchoEndBefore(int n) const
 
 bool ReplyReading::EchoBefore(int n) const
 {
+    return EchoWithin(0, n);
+}
+
+bool ReplyReading::EchoWithin(int from, int to) const
+{
     const int size = lengthOf(m_c.frame);
-    for (int i = 0; i < n; ++i) {
-        if (EchoFilter::RunLength(m_bytes + i, n - i, m_c.frame) >= EchoFilter::MIN_CUT)
+    for (int i = from; i < to; ++i) {
+        if (EchoFilter::RunLength(m_bytes + i, to - i, m_c.frame) >= EchoFilter::MIN_CUT)
             return true;
         for (int j = 1; j <= EchoFilter::MAX_MISSING && j < size; ++j)
-            if (EchoFilter::RunLength(m_bytes + i, n - i, m_c.frame, j) == size - j)
+            if (EchoFilter::RunLength(m_bytes + i, to - i, m_c.frame, j) == size - j)
                 return true;
     }
     return false;

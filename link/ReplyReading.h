@@ -92,6 +92,8 @@ public:
     // Our frame came back before byte n: whole (its first bytes may be
     // missing) or enough of its start, anywhere.
     bool EchoBefore(int n) const;
+    // ... between bytes from and to.
+    bool EchoWithin(int from, int to) const;
     // Our whole frame came back before byte n: a copy at the start (after
     // stray bytes) that is whole or stopped short right at n, or a whole
     // copy anywhere. What tells that a line echoes, and that a single

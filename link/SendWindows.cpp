@@ -1,7 +1,11 @@
 #include "link/SendWindows.h"
 
-void SendWindows::Sent(qint64 atMs)
+#include <algorithm>
+
+void SendWindows::Sent(qint64 atMs, bool bTimedOut)
 {
+    if (!m_sends.empty())
+        m_sends.back().timedOut = bTimedOut;
     m_sends.push_back({atMs});
 }
 
@@ -38,7 +42,7 @@ qint64 SendWindows::Until(int i, const Times& t) const
         const Send& s = m_sends[size_t(j)];
         const qint64 taken = qMax(s.atMs, busyUntil);
         if (j == i)
-            return qMax(taken + (j == next ? qMax(t.mostMs, t.lateMs) : t.mostMs), s.atMs + t.lateMs);
+            return std::max({taken + (j == next ? qMax(t.mostMs, t.lateMs) : t.mostMs), s.atMs + t.lateMs, s.usualUntilMs});
         busyUntil = s.answeredMs >= 0 ? s.answeredMs : s.passed ? taken : taken + t.mostMs;
     }
 }
@@ -47,15 +51,22 @@ bool SendWindows::usualForLast(qint64 atMs, const Times& t) const
 {
     // Within the drive's usual time of the last send, when the sends before
     // it still unanswered had waited longer than that time, and its room,
-    // before the last went out.
+    // before the last went out. Not after two sends that each waited their
+    // whole time-out: two replies lost in a row are rare, a drive that
+    // turned slow is not, and it answers the first of them now.
     const int last = Count() - 1;
     const qint64 lastAt = m_sends.back().atMs;
     if (t.usualMs < 0 || Resolved(last) || atMs < lastAt || atMs - lastAt > t.usualMs)
         return false;
-    for (int i = 0; i < last; ++i)
-        if (!Resolved(i) && lastAt - At(i).atMs <= t.usualMs + t.usualRoomMs)
+    int timedOut = 0;
+    for (int i = 0; i < last; ++i) {
+        if (Resolved(i))
+            continue;
+        if (lastAt - At(i).atMs <= t.usualMs + t.usualRoomMs)
             return false;
-    return true;
+        timedOut += At(i).timedOut ? 1 : 0;
+    }
+    return timedOut < 2;
 }
 
 int SendWindows::Answering(qint64 atMs, const Times& t, bool bLastMay) const
@@ -98,9 +109,14 @@ void SendWindows::Answer(int i, qint64 atMs, const Times& t)
     for (int j = 0; j < i; ++j) {
         if (Resolved(j))
             continue;
-        if (usual) {
+        // Only a send that waited its whole time-out may have been one the
+        // drive was late with; bytes that sent one out again at once were
+        // most likely its reply, spoiled.
+        if (usual && At(j).timedOut) {
             until += t.usualMs + t.usualRoomMs;
             m_sends[size_t(j)].usualUntilMs = until;
+            // Had that answer been this send's, the drive took this long.
+            m_sends[size_t(j)].unansweredMs = atMs - At(j).atMs;
         } else {
             m_sends[size_t(j)].passed = true;
         }
@@ -126,17 +142,33 @@ qint64 SendWindows::KeepUntil(const Times& t) const
     return until;
 }
 
-bool SendWindows::LateAfterUsual(qint64 atMs, const Times& t) const
+bool SendWindows::LateAfterUsual(qint64 atMs, const Times& t, qint64* pSlowMs) const
 {
     // The drive late with them answers them in turn, each within the most
-    // a reply may take after the one before, from the answer to the last.
+    // a reply may take after the one before, from the answer to the last;
+    // as slow as it was with the slowest of them.
+    qint64 beforeMs = m_sends.back().answeredMs;
     int k = 0;
     for (int i = 0; i < Count(); ++i) {
-        if (Resolved(i) || At(i).usualUntilMs < 0)
+        if (At(i).usualUntilMs < 0)
+            continue;
+        if (At(i).answeredMs >= 0) {
+            beforeMs = std::max(beforeMs, At(i).answeredMs);
+            k = 0;
+            continue;
+        }
+        if (At(i).passed)
             continue;
         ++k;
-        if (atMs <= m_sends.back().answeredMs + k * t.mostMs)
+        if (atMs <= beforeMs + k * t.mostMs) {
+            if (pSlowMs) {
+                *pSlowMs = 0;
+                for (const Send& s : m_sends)
+                    if (s.usualUntilMs >= 0)
+                        *pSlowMs = std::max(*pSlowMs, s.unansweredMs);
+            }
             return true;
+        }
     }
     return false;
 }

@@ -15,12 +15,13 @@
 // does not say which send a reply answers; the windows do:
 //   - an answer that came within the drive's usual reply time of the last
 //     send, when every earlier send still unanswered had waited longer
-//     than that time (with room) before the last went out, answers the
-//     last send; should the drive have been late with those, it answers
-//     each in turn within its usual time after that answer: they hold the
-//     line that long. Later, while the drive may still answer them in turn,
-//     a reply of their shape that comes later than the drive's usual time
-//     for the request then on the line is theirs;
+//     than that time (with room) before the last went out, and no two of
+//     them waited their whole time-out (a drive turned slow), answers the
+//     last send; should the drive have been late with the one before, it
+//     answers it within its usual time after that answer: it holds the
+//     line that long. Later, while the drive may still answer it, a reply
+//     of its shape that comes later than the drive's usual time for the
+//     request then on the line may be its;
 //   - any other answer answers the earliest send still unanswered whose
 //     window holds it;
 //   - the drive answers in order: once a send is answered, the sends
@@ -41,9 +42,14 @@ public:
         // drive have been late with this one, its reply comes by then
         // (-1: not so).
         qint64 usualUntilMs = -1;
+        qint64 unansweredMs = 0;  // ... and how long the drive took for it, had that answer been its
+        bool timedOut = false;    // the next send went out when it had waited its whole time-out
     };
 
-    void Sent(qint64 atMs);
+    // A send went out; bTimedOut: the one before had waited its whole
+    // time-out (else it went out again at once, on bytes that may have been
+    // its reply spoiled).
+    void Sent(qint64 atMs, bool bTimedOut = true);
     int Count() const { return static_cast<int>(m_sends.size()); }
     const Send& At(int i) const { return m_sends[size_t(i)]; }
     const Send& Last() const { return m_sends.back(); }
@@ -88,10 +94,11 @@ public:
     // A send left unanswered by an answer to the last send in the drive's
     // usual time may still be answered at atMs, by a drive late with it
     // that answers each such send in turn within the most a reply may take
-    // after the one before: a reply of this frame's shape that came then to
-    // a later request, later than the drive's usual time for that one, is
-    // this send's.
-    bool LateAfterUsual(qint64 atMs, const Times& t) const;
+    // after the one before: a reply of this frame's shape that came then
+    // to a later request, beyond that request's usual time, may be this
+    // send's. *pSlowMs: how long the drive took for the slowest of them,
+    // had the answer been theirs.
+    bool LateAfterUsual(qint64 atMs, const Times& t, qint64* pSlowMs = nullptr) const;
     // A later request was answered in the drive's usual time: a drive late
     // with those sends would have answered them before it.
     void PassUsualHeld();

@@ -200,6 +200,17 @@ WireLink::Judged WireLink::judgeSend(qint64 now)
     LineFrame* f = current();
     if (!f)
         return sendFailed(now);
+    if (m_req->nHeldAtMs >= 0) {
+        // No answer behind the one held: it was the request's own.
+        if (now >= m_req->nHeldUntilMs) {
+            const int send = answering(*f, m_req->nHeldAtMs, true);
+            m_alarm->Stop();
+            const QByteArray held = m_req->held;
+            credit(*f, qMax(send, 0), held, -1, m_req->bHeldRefusal, m_req->nHeldAtMs);
+            return Judged::Answered;
+        }
+        wake(m_req->nHeldUntilMs);
+    }
     const ReplyReading reading = readingOf(*f);
     if (const std::optional<ReplyReading::Piece> answer = reading.LastAnswer())
         return judgeAnswer(*f, reading, *answer, now);
@@ -216,6 +227,16 @@ WireLink::Judged WireLink::judgeSend(qint64 now)
     }
     // No answer in time: the drive may have become slower.
     timerFor(m_req->shape).Backoff();
+    m_req->bTimedOut = true;
+    if (m_req->bProbe && m_parked && m_bRxSinceSend && !reading.EchoBefore(sizeOf(m_rx))) {
+        // Not even the probe came back: the echo has stopped, and the
+        // write's lone copy was the drive's reply. The probe's send stays
+        // listed.
+        judgeEcho(false);
+        m_alarm->Stop();
+        endProbe(now, false);
+        return Judged::Answered;
+    }
     if (startProbe(readingOf(*f), now))
         return Judged::SendAgain;
     return sendFailed(now);
@@ -276,7 +297,7 @@ WireLink::Judged WireLink::judgeAnswer(LineFrame& f, const ReplyReading& reading
         // up on its way), or is none of ours. Unless no copy of our frame
         // comes at all by the time it was due: the echo has stopped, and
         // the line is judged clean at this send.
-        if (reading.EchoBefore(sizeOf(m_rx))) {
+        if (reading.EchoWithin(answer.end, sizeOf(m_rx))) {
             const int earlier = answering(f, at, false);
             if (earlier < 0) {
                 dropReceivedAt(answer.start, answer.end - answer.start);
@@ -292,8 +313,7 @@ WireLink::Judged WireLink::judgeAnswer(LineFrame& f, const ReplyReading& reading
             m_bSendEchoJudged = true;
         }
     }
-    if (lastMay && lateReplyOfAnother(f, at)) {
-        takeLateReply(f, answer.start, answer.end - answer.start, at);
+    if (lastMay && holdAsLateReply(f, answer, at)) {
         wake(now);
         return Judged::Waiting;
     }
@@ -304,7 +324,7 @@ WireLink::Judged WireLink::judgeAnswer(LineFrame& f, const ReplyReading& reading
         return Judged::Waiting;
     }
     m_alarm->Stop();
-    credit(f, send, answer.start, answer.end - answer.start, answer.refusal, at);
+    credit(f, send, m_rx.mid(answer.start, answer.end - answer.start), answer.start, answer.refusal, at);
     return Judged::Answered;
 }
 
@@ -421,6 +441,7 @@ void WireLink::dropReceived()
     m_rx.clear();
     m_rxAt.clear();
     m_bRxSinceSend = false;
+    m_nRxSilent = 0;
 }
 
 void WireLink::dropReceivedBefore(int nEnd)
@@ -480,6 +501,11 @@ void WireLink::trySend(qint64 now)
     // request after the other, so a request sent meanwhile waits behind
     // those replies, and its own reply or refusal could be taken for one
     // of theirs.
+    // Bytes that came while the master was silent, all that is kept,
+    // judged once the line is quiet.
+    const qint64 quietMs = m_nLastByteMs + SEND_DELAY_MS;
+    if (!m_rx.isEmpty() && m_nRxSilent >= sizeOf(m_rx) && now >= quietMs)
+        lookForLateAnswer(now, true);
     forgetFrames(now);
     r.bHeldBack = false;
     for (LineFrame& f : m_frames) {
@@ -498,7 +524,7 @@ void WireLink::trySend(qint64 now)
             continue;
         r.bHeldBack = true;
         r.nQuietFromMs = holdUntil;
-        wake(r.nQuietFromMs);
+        wake(!m_rx.isEmpty() && now < quietMs ? qMin(quietMs, holdUntil) : holdUntil);
         return;
     }
     // The line quiet for the quiet delay. A line that never goes quiet is
@@ -541,7 +567,8 @@ void WireLink::putOnLine(qint64 now)
         m_frames.push_back(added);
         f = &m_frames.back();
     }
-    f->sends.Sent(now);
+    f->sends.Sent(now, r.bTimedOut);
+    r.bTimedOut = false;
     ++r.nSends;
     r.bOnLine = true;
     r.nSentMs = now;
@@ -552,6 +579,7 @@ void WireLink::putOnLine(qint64 now)
     m_rx.clear();
     m_rxAt.clear();
     m_bRxSinceSend = true;
+    m_nRxSilent = 0;
     m_bSendEchoJudged = false;
     // A line opened anew may be another adapter.
     if (m_comm.OpenCount() != m_nEchoOpenCount) {
@@ -591,14 +619,16 @@ void WireLink::forgetFrames(qint64 now)
     });
 }
 
-bool WireLink::lateReplyOfAnother(const LineFrame& f, qint64 atMs) const
+bool WireLink::lateReplyOfAnother(const LineFrame& f, qint64 atMs, qint64* pSlowMs) const
 {
-    // An answer in the drive's usual time is the request's own.
-    const qint64 usual = usualReplyMs(f);
-    if (usual >= 0 && atMs - f.sends.Last().atMs <= usual)
+    // An answer in the drive's usual time (with its room) is the
+    // request's own.
+    const SendWindows::Times t = timesOf(f);
+    if (t.usualMs >= 0 && atMs - f.sends.Last().atMs <= t.usualMs + t.usualRoomMs)
         return false;
     for (const LineFrame& g : m_frames)
-        if (&g != &f && g.shape == f.shape && g.strDevice == f.strDevice && g.sends.LateAfterUsual(atMs, timesOf(g)))
+        if (&g != &f && g.shape == f.shape && g.strDevice == f.strDevice &&
+            g.sends.LateAfterUsual(atMs, timesOf(g), pSlowMs))
             return true;
     return false;
 }
@@ -652,7 +682,18 @@ void WireLink::takeByte(BYTE b, qint64 now)
     }
     LineFrame* f = m_req && m_req->bOnLine ? current() : nullptr;
     if (!f) {
-        lookForLateAnswer(now);
+        ++m_nRxSilent;
+        lookForLateAnswer(now, false);
+        return;
+    }
+    m_nRxSilent = 0;
+    // While the probe is out, a copy of the write it is for is the write's
+    // reply, late: its echo came before.
+    if (m_req->bProbe && m_parked && m_rx.endsWith(m_parked->frame)) {
+        m_parked->nCopyAtMs = now;
+        dropReceived();
+        m_alarm->Stop();
+        endProbe(now, true);
         return;
     }
     // Our frame come back whole before anything else shows the line
@@ -693,52 +734,85 @@ void WireLink::lookForAnswer(LineFrame& f, qint64 now)
             return;
         lastMay = false;
     }
-    if (lastMay && lateReplyOfAnother(f, now)) {
-        takeLateReply(f, answer->start, answer->end - answer->start, now);
+    if (lastMay && holdAsLateReply(f, *answer, now))
         return;
-    }
     const int send = answering(f, now, lastMay);
     if (send < 0)
         return;
     m_alarm->Stop();
-    credit(f, send, answer->start, answer->end - answer->start, answer->refusal, now);
+    credit(f, send, m_rx.mid(answer->start, answer->end - answer->start), answer->start, answer->refusal, now);
 }
 
-void WireLink::takeLateReply(const LineFrame& f, int nStart, int nLength, qint64 atMs)
+void WireLink::takeLateReply(const LineFrame& f, int nLength, qint64 atMs)
 {
     // The reply a drive late with an earlier request's send sends now: it
     // answers that send, and the request on the line waits on for its own.
     for (size_t i = 0; i < m_frames.size(); ++i) {
         LineFrame& g = m_frames[i];
-        if (&g == &f || g.shape != f.shape || g.strDevice != f.strDevice || !g.sends.LateAfterUsual(atMs, timesOf(g)))
+        if (&g == &f || g.shape != f.shape || g.strDevice != f.strDevice ||
+            !g.sends.LateAfterUsual(atMs, timesOf(g)))
             continue;
         const int send = answering(g, atMs, true);
         if (send >= 0)
             g.sends.Answer(send, atMs, timesOf(g));
         heard(nLength);
-        dropReceivedAt(nStart, nLength);
         if (g.sends.KeepUntil(timesOf(g)) < 0)
             m_frames.erase(m_frames.begin() + static_cast<std::ptrdiff_t>(i));
         return;
     }
 }
 
-void WireLink::lookForLateAnswer(qint64 now)
+bool WireLink::holdAsLateReply(const LineFrame& f, const ReplyReading::Piece& answer, qint64 atMs)
 {
-    // A late reply to a frame answered, given up or cut off: dropped. The
-    // newest frame first.
+    Request& r = *m_req;
+    if (r.nHeldAtMs >= 0) {
+        // A second answer: the one held was the late reply to the other
+        // frame's send, and this one is the request's own, or the drive's
+        // late reply to the next such send.
+        takeLateReply(f, sizeOf(r.held), r.nHeldAtMs);
+        r.nHeldAtMs = -1;
+        r.held.clear();
+    }
+    qint64 slowMs = 0;
+    if (!lateReplyOfAnother(f, atMs, &slowMs))
+        return false;
+    // It may be the late reply to another frame's send, the request's own
+    // queued behind it, as long after as the drive was slow with that one;
+    // or the request's own, late, with none behind it. Held until then.
+    r.held = m_rx.mid(answer.start, answer.end - answer.start);
+    r.bHeldRefusal = answer.refusal;
+    r.nHeldAtMs = atMs;
+    r.nHeldUntilMs = atMs + slowMs + slowMs / 2;
+    r.nTimeoutAtMs = qMax(r.nTimeoutAtMs, r.nHeldUntilMs);
+    dropReceivedAt(answer.start, answer.end - answer.start);
+    return true;
+}
+
+void WireLink::lookForLateAnswer(qint64 now, bool bLineQuiet)
+{
+    // A late reply to a frame answered, given up or cut off, sound or
+    // spoiled: dropped. The newest frame first.
     for (size_t i = m_frames.size(); i-- > 0;) {
         LineFrame& f = m_frames[i];
         if (f.strDevice != device())
             continue;
         bool refusal = false;
-        const int start = FrameCodec::AnswerEnding(bytesOf(m_rx), sizeOf(m_rx), f.shape, &refusal);
+        int start = FrameCodec::AnswerEnding(bytesOf(m_rx), sizeOf(m_rx), f.shape, &refusal);
+        // Our node's reply of the frame's shape with a wrong CRC, alone on
+        // a line quiet since, while the master is silent: its reply too,
+        // spoiled. (The start of a longer frame, our own coming back or
+        // another node's, is no reply: the line decides once quiet.)
+        const int n = sizeOf(m_rx);
+        if (start < 0 && bLineQuiet && n == f.shape.length &&
+            FrameCodec::Read(bytesOf(m_rx), n, f.shape) == FrameCodec::Reading::Spoiled)
+            start = 0;
         if (start < 0)
             continue;
-        const int length = sizeOf(m_rx) - start;
-        const int send = answering(f, now, true);
+        const int length = n - start;
+        const qint64 at = bLineQuiet ? m_nLastByteMs : now;
+        const int send = answering(f, at, true);
         if (send >= 0) {
-            f.sends.Answer(send, now, timesOf(f));
+            f.sends.Answer(send, at, timesOf(f));
             if (f.sends.Count() > 1)
                 measure(f, length);
         }
@@ -750,9 +824,9 @@ void WireLink::lookForLateAnswer(qint64 now)
     }
 }
 
-void WireLink::credit(LineFrame& f, int nSend, int nStart, int nLength, bool bRefusal, qint64 atMs)
+void WireLink::credit(LineFrame& f, int nSend, const QByteArray& answer, int nStart, bool bRefusal, qint64 atMs)
 {
-    const QByteArray answer = m_rx.mid(nStart, nLength);
+    const int nLength = sizeOf(answer);
     // Whether the line echoes, as the first answer after a send shows: a
     // copy of the frame came before it. A lone copy of a single write
     // shows nothing, nor does one after an earlier send still unanswered
@@ -760,7 +834,7 @@ void WireLink::credit(LineFrame& f, int nSend, int nStart, int nLength, bool bRe
     bool earlierUnanswered = false;
     for (int i = 0; i + 1 < f.sends.Count(); ++i)
         earlierUnanswered = earlierUnanswered || !f.sends.Resolved(i);
-    if (m_bRxSinceSend && !m_bSendEchoJudged && !earlierUnanswered) {
+    if (nStart >= 0 && m_bRxSinceSend && !m_bSendEchoJudged && !earlierUnanswered) {
         // Our whole frame before it (behind another node's frame too), or
         // its start stopped short right where the answer begins, shows the
         // echo; other bytes before it (another node's frame that begins
@@ -791,7 +865,7 @@ void WireLink::credit(LineFrame& f, int nSend, int nStart, int nLength, bool bRe
         std::erase_if(m_frames, [id](const LineFrame& g) { return g.nRequest == id; });
     }
     if (m_req->bProbe) {
-        endProbe(m_time.NowMs());
+        endProbe(m_time.NowMs(), false);
         return;
     }
     m_req.reset();
@@ -802,14 +876,15 @@ void WireLink::credit(LineFrame& f, int nSend, int nStart, int nLength, bool bRe
         Q_EMIT ReplyReceived(answer);
 }
 
-void WireLink::endProbe(qint64 now)
+void WireLink::endProbe(qint64 now, bool bWriteAnswered)
 {
     m_req = m_parked;
     m_parked.reset();
     LineFrame* f = current();
-    if (f && m_echo == Echo::Clean) {
+    if (f && (bWriteAnswered || m_echo == Echo::Clean)) {
         // The probe's answer came with no echo: the echo had stopped, and
-        // the write's lone copy was the drive's reply.
+        // the write's lone copy was the drive's reply. Or the write's own
+        // reply came late, behind its echo.
         f->sends.Answer(f->sends.Count() - 1, m_req->nCopyAtMs, timesOf(*f));
         f->bAnswered = true;
         const QByteArray reply = f->frame;

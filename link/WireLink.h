@@ -147,6 +147,13 @@ private:
         qint64 nQuietFromMs = 0;   // since when it waits for the quiet line
         qint64 nSentMs = 0;        // on line: when that send went out
         qint64 nTimeoutAtMs = 0;   // on line: when that send has waited long enough
+        bool bTimedOut = false;    // its last send waited its whole time-out
+        // An answer that may be the late reply to another frame's send,
+        // held until the request's own would have come behind it.
+        QByteArray held;
+        bool bHeldRefusal = false;
+        qint64 nHeldAtMs = -1;
+        qint64 nHeldUntilMs = 0;
     };
     // A frame put on the line, while a reply to one of its sends may still come.
     struct LineFrame
@@ -179,9 +186,10 @@ private:
     // The write's send ended with its lone copy on a line that echoes: a
     // probe goes out before it is sent again.
     bool startProbe(const ReplyReading& reading, qint64 now);
-    // The probe's answer came, the line judged by it: the parked write is
-    // confirmed by its copy, or sent again.
-    void endProbe(qint64 now);
+    // The probe's answer came, the line judged by it, or the write's reply
+    // came late (bWriteAnswered): the parked write is confirmed by its
+    // copy, or sent again.
+    void endProbe(qint64 now, bool bWriteAnswered);
     // Bytes that came at atMs may be the reply to a send before the last
     // one, still unanswered: the last send waits on.
     bool earlierMayAnswer(const LineFrame& f, qint64 atMs) const;
@@ -190,13 +198,16 @@ private:
     // Bytes came.
     void takeByte(BYTE b, qint64 now);
     void lookForAnswer(LineFrame& f, qint64 now);
-    void lookForLateAnswer(qint64 now);
+    void lookForLateAnswer(qint64 now, bool bLineQuiet);
     // An answer that came at atMs for the request of frame f, later than
     // the drive's usual time, is the late reply to another frame's send.
-    bool lateReplyOfAnother(const LineFrame& f, qint64 atMs) const;
-    void takeLateReply(const LineFrame& f, int nStart, int nLength, qint64 atMs);
+    bool lateReplyOfAnother(const LineFrame& f, qint64 atMs, qint64* pSlowMs = nullptr) const;
+    void takeLateReply(const LineFrame& f, int nLength, qint64 atMs);
+    // Holds the answer aside when it may be such a late reply (true).
+    bool holdAsLateReply(const LineFrame& f, const ReplyReading::Piece& answer, qint64 atMs);
     // The answer piece at m_rx answers send nSend of frame f.
-    void credit(LineFrame& f, int nSend, int nStart, int nLength, bool bRefusal, qint64 atMs);
+    // nStart: where it lies in what came since the send (-1: held aside).
+    void credit(LineFrame& f, int nSend, const QByteArray& answer, int nStart, bool bRefusal, qint64 atMs);
     // What came since the send has been judged: nothing of it is looked at again.
     void dropReceived();
     // Forgets what was received before nEnd; the rest stays to be read.
@@ -267,6 +278,7 @@ private:
     QByteArray m_rx;
     std::vector<qint64> m_rxAt;
     bool m_bRxSinceSend = false;     // m_rx holds all that came since the send
+    int m_nRxSilent = 0;             // bytes at its end that came while no request was on the line
     bool m_bSendEchoJudged = false;  // the last send showed whether the line echoes
     qint64 m_nLastByteMs = -1000000;
     qint64 m_nReplyBytes = 0;

@@ -47,7 +47,7 @@ TEST(SendWindows, AnAnswerIsTheLastSendsOnlyWhenTheEarlierOnesWaitedLongerThanTh
         {"the usual time not known yet", {0, 1002}, 1005, {-1, 0, 1050, 2020}, true, 0},
         {"before the last send's echo", {0, 150}, 155, TIMES, false, 0},
         {"three sends, the second waited too little", {0, 150, 160}, 165, TIMES, true, 0},
-        {"three sends, both waited long enough", {0, 150, 450}, 455, TIMES, true, 2},
+        {"three sends, both waited long enough: the first's", {0, 150, 450}, 455, TIMES, true, 0},
         {"later than the first send's late limit", {0, 300}, 2021, TIMES, true, 1},
         {"... at it", {0, 300}, 2020, TIMES, true, 0},
         {"before any send could be answered", {100}, 99, TIMES, true, -1},
@@ -135,28 +135,51 @@ TEST(SendWindows, BytesMayBeAnEarlierSendsReplyOnlyWithinItsWindow)
 }
 
 // The last send answered in the drive's usual time ends the frame but for
-// a drive that was late with the sends before: it answers each of them in
-// turn within its usual time after that answer (with the room of that
-// guess), and holds the line no longer. Until their windows close, a reply
-// of theirs may still come, later than the usual time of the request then
-// on the line.
-TEST(SendWindows, AnAnswerInTheUsualTimeLeavesTheSendsBeforeItTheUsualTimeAfterIt)
+// a drive that was late with the send before: it answers it in its usual
+// time after that answer (with the room of that guess), and holds the line
+// no longer. Until its window closes, a reply of its may still come, later
+// than the usual time of the request then on the line.
+TEST(SendWindows, AnAnswerInTheUsualTimeLeavesTheSendBeforeItTheUsualTimeAfterIt)
 {
-    SendWindows w = sentAt({0, 150, 450});
-    ASSERT_EQ(w.Answering(460, TIMES, true), 2);
-    w.Answer(2, 460, TIMES);
+    SendWindows w = sentAt({0, 150});
+    ASSERT_EQ(w.Answering(160, TIMES, true), 1);
+    w.Answer(1, 160, TIMES);
     EXPECT_FALSE(w.Resolved(0));
-    EXPECT_EQ(w.At(0).usualUntilMs, 460 + 25);
-    EXPECT_EQ(w.At(1).usualUntilMs, 460 + 50);
-    EXPECT_EQ(w.HoldUntil(TIMES), 510);
-    EXPECT_EQ(w.KeepUntil(TIMES), w.Until(1, TIMES));
-    // Each in turn within the most a reply may take after the one before.
-    EXPECT_TRUE(w.LateAfterUsual(460 + 2 * 1050, TIMES));
-    EXPECT_FALSE(w.LateAfterUsual(460 + 2 * 1050 + 1, TIMES));
-    // A reply is the earliest one's.
-    EXPECT_EQ(w.Answering(485, TIMES, true), 0);
-    w.Answer(0, 485, TIMES);
-    EXPECT_EQ(w.Answering(511, TIMES, true), 1);
+    EXPECT_EQ(w.At(0).usualUntilMs, 160 + 25);
+    EXPECT_EQ(w.HoldUntil(TIMES), 185);
+    EXPECT_EQ(w.KeepUntil(TIMES), w.Until(0, TIMES));
+    // Within the most a reply may take after that answer; the drive as
+    // slow as it was with it (160 ms).
+    qint64 slow = 0;
+    EXPECT_TRUE(w.LateAfterUsual(160 + 1050, TIMES, &slow));
+    EXPECT_EQ(slow, 160);
+    EXPECT_FALSE(w.LateAfterUsual(160 + 1051, TIMES));
+    // A reply is its.
+    EXPECT_EQ(w.Answering(170, TIMES, true), 0);
+    w.Answer(0, 170, TIMES);
+    EXPECT_FALSE(w.LateAfterUsual(171, TIMES));
+    // Two sends before the last that each waited their whole time-out: the
+    // drive turned slow, and an answer in the usual time of the last is the
+    // first one's; the sends after it stay listed.
+    SendWindows slowed = sentAt({0, 150, 450});
+    ASSERT_EQ(slowed.Answering(460, TIMES, true), 0);
+    slowed.Answer(0, 460, TIMES);
+    EXPECT_EQ(slowed.HoldUntil(TIMES), slowed.Until(2, TIMES));
+    // One of them sent again at once (on bytes that may have been its
+    // reply, spoiled) is no sign of that.
+    SendWindows spoiled;
+    spoiled.Sent(0);
+    spoiled.Sent(150);
+    spoiled.Sent(180, false);
+    EXPECT_EQ(spoiled.Answering(185, TIMES, true), 2);
+    // A send that went out again at once (on bytes that may have been its
+    // reply, spoiled) is passed by such an answer.
+    SendWindows atOnce;
+    atOnce.Sent(0);
+    atOnce.Sent(30, false);
+    atOnce.Answer(1, 35, TIMES);
+    EXPECT_TRUE(atOnce.At(0).passed);
+    EXPECT_EQ(atOnce.HoldUntil(TIMES), -1);
     // An answer beyond the usual time passes the sends before it.
     SendWindows late = sentAt({0, 150});
     late.Answer(1, 400, TIMES);

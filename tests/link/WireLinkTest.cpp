@@ -517,7 +517,8 @@ TEST_F(Wire, AReplyHeldUpOnItsWayIsTakenWithoutAResend)
 
 // A two-wire adapter hands back every frame sent. A read shows it; each
 // frame's echo is dropped: a write the drive refuses is reported refused,
-// a write it never answers is never taken for done, and reads and writes
+// a write it never answers is never taken for done (the link reads the
+// register back to tell its lone copy from the drive's), and reads and writes
 // are answered as on a clean line. The echo is no sign of the drive. On a
 // clean line a read shows that, and a single write's reply (the same bytes
 // as the write) is taken.
@@ -572,7 +573,13 @@ TEST_F(Wire, OnAnEchoingLineNoFrameIsTakenForItsOwnReply)
     EXPECT_TRUE(replies.isEmpty());
     EXPECT_TRUE(exceptions.isEmpty());
     EXPECT_EQ(gaveUp, 1);
-    EXPECT_EQ(requests(), std::vector<QByteArray>(WireLink::REPLY_ATTEMPTS, write));
+    // Each send of the write got its lone copy back; the link's read of
+    // the register came back as an echo only, so the copy was the echo.
+    const QByteArray probe = ModbusFrame::readRequest(1, 50, 1);
+    std::vector<QByteArray> sends;
+    for (int i = 0; i < WireLink::REPLY_ATTEMPTS; ++i)
+        sends.insert(sends.end(), {write, probe});
+    EXPECT_EQ(requests(), sends);
     EXPECT_EQ(bytesTaken, 0);
     drive->clearFaults();
 

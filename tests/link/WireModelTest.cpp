@@ -126,6 +126,54 @@ TEST_F(WireRules, ADriveSlowingStepByStepPutsNoValueInAnotherRequestsReply)
     }
 }
 
+// A drive that answers in 5 to 100 ms turns slow at once, for seconds,
+// taking what it reads in turn: its answer to a read's first send, late,
+// comes in the usual time of the last one, and it answers the sends left
+// one after the other, each as slow. The reads after them wait behind
+// those replies: every reply lands in its own read, in turn.
+TEST_F(WireRules, ADriveTurningSlowAtOnceAnswersTheSendsLeftInTurn)
+{
+    for (const int slowMs : {330, 480, 600}) {
+        for (const char* settings : {"19200,N,8,1", "115200,N,8,1"}) {
+            SCOPED_TRACE(testing::Message() << settings << ", slow " << slowMs << " ms");
+            open(settings);
+            const qint64 startMs = time.NowUs() / MS;
+            unsigned jitter = 12345;
+            line = busyDrive(
+                [&](qint64 atMs, const QByteArray&) -> qint64 {
+                    jitter = jitter * 1103515245u + 12345u;
+                    const qint64 since = atMs - startMs;
+                    if (since >= 3000 && since < 9000)
+                        return slowMs + (jitter >> 16) % 10;
+                    return 5 + (jitter >> 16) % 96;
+                },
+                true);
+            QList<QByteArray> asked;
+            bool stop = false;
+            next = [&] {
+                if (stop)
+                    return;
+                const QByteArray f = ModbusFrame::readRequest(1, 10 + asked.size() % 9, 1);
+                asked << f;
+                send(f);
+            };
+            next();
+            runMs(14000);
+            stop = true;
+            runMs(6000);
+            ASSERT_GT(asked.size(), 30);
+            int taken = 0;
+            for (int i = 0; i < replies.size(); ++i) {
+                while (taken < asked.size() && replies[i] != replyTo(asked[taken]))
+                    ++taken;
+                ASSERT_LT(taken, asked.size()) << "reply " << i << " is no request's own, in turn";
+                ++taken;
+            }
+            EXPECT_EQ(gaveUp, 0);
+        }
+    }
+}
+
 // A lost reply to a write: the write waits the whole second before it
 // goes out again, and the answer to the resend, within the drive's usual
 // time of it, ends the frame: the next request goes once the line is
@@ -218,21 +266,33 @@ namespace {
 // write, it is the reply. The write's send ends without a second copy: a
 // read of its register, sent by the link of its own, shows which. Answered
 // with no echo, the echo had stopped: the write was carried out, and is
-// confirmed once. Answered after its echo, the line echoes on: the write
+// confirmed once; so it is when not even the read came back (the drive
+// never got it). Answered after its echo, the line echoes on: the write
 // goes out again, and is never confirmed by its echo.
 TEST_F(WireRules, AWriteAloneAfterAnEchoStoppedIsToldFromItsEchoByARead)
 {
     const QByteArray write = ModbusFrame::writeSingleRequest(1, 0x0123 + 1, 500);
     const QByteArray probe = ModbusFrame::readRequest(1, 0x0123 + 1, 1);
-    for (const bool stops : {true, false}) {
-        SCOPED_TRACE(stops ? "the echo stops just before the write" : "the echo goes on, the drive never gets the write");
+    const struct
+    {
+        const char* name;
+        bool stops;
+        bool probeLost;
+    } cases[] = {
+        {"the echo stops just before the write", true, false},
+        {"... and the drive never gets the read", true, true},
+        {"the echo goes on, the drive never gets the write", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool stops = c.stops;
         open("115200,N,8,1");
         bool echoes = true;
         line = [&](int, const QByteArray& f) {
             std::vector<Back> back;
             if (echoes)
                 back.push_back({0, f});
-            if (f != write || stops)
+            if ((f != write || stops) && !(f == probe && c.probeLost))
                 back.push_back({3 * MS, replyTo(f)});
             return back;
         };
@@ -262,3 +322,56 @@ TEST_F(WireRules, AWriteAloneAfterAnEchoStoppedIsToldFromItsEchoByARead)
 }
 
 } // namespace
+
+// A read's first send went unanswered; the drive's sound answer to it
+// comes late, after the second went out, and the send left holds the line.
+// Bytes that come while the master is silent: a reply of the read's length
+// with a wrong CRC, alone on a line quiet since, answers that send,
+// spoiled; the same bytes as the start of a longer frame (our own coming
+// back, another node's) answer nothing, and the send left holds the line
+// on.
+TEST_F(WireRules, ASpoiledLateReplyCountsOnlyAloneOnAQuietLine)
+{
+    const QByteArray read = ModbusFrame::readRequest(1, 300, 1);
+    const QByteArray spoiled = withBadCrc(replyTo(read));
+    const struct
+    {
+        const char* name;
+        QByteArray behind;  // bytes right behind the spoiled reply
+        bool held;          // the send left holds the line on
+    } cases[] = {
+        {"alone", {}, false},
+        {"the start of a longer frame", ModbusFrame::readRequest(7, 40, 2), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        open("115200,N,8,1");
+        line = drive(3 * MS);
+        ASSERT_NO_FATAL_FAILURE(showTheLine(WireLink::Echo::Clean));
+        answeredAtUs.clear();
+        line = [&](int, const QByteArray& f) {
+            if (f != read)
+                return std::vector<Back>{{3 * MS, replyTo(f)}};
+            if (sendsOf(read) < 2)
+                return std::vector<Back>{};
+            return std::vector<Back>{{120 * MS, replyTo(f)}, {250 * MS, spoiled + c.behind}};
+        };
+        chainReads({300, 301});
+        runMs(6000);
+        ASSERT_EQ(sendsOf(read), 2);
+        ASSERT_EQ(replies.size(), 2);
+        EXPECT_EQ(replies[0], replyTo(read));
+        const QByteArray next = ModbusFrame::readRequest(1, 301, 1);
+        qint64 nextSentUs = -1;
+        for (const auto& s : sent)
+            if (s.second == next && nextSentUs < 0)
+                nextSentUs = s.first;
+        ASSERT_GE(nextSentUs, 0);
+        const qint64 afterUs = nextSentUs - answeredAtUs[0];
+        if (c.held)
+            EXPECT_GT(afterUs, WireLink::REPLY_WAIT_MAX_MS * MS);
+        else
+            EXPECT_LT(afterUs, 300 * MS);
+        EXPECT_EQ(gaveUp, 0);
+    }
+}

@@ -53,14 +53,33 @@ bool isWrite(const QByteArray& f)
     return f.size() >= 8 && (f.at(1) == char(FC_WRITE_SINGLE_REGISTER) || f.at(1) == char(FC_WRITE_MULTIPLE_REGISTERS));
 }
 
+// A read of one register right after a single write to it is the link's
+// own: on a line that echoed, it tells the write's reply from its echo.
+// (The engine reads only once the request it took has ended: oracle 8
+// holds it to that.)
+bool linkProbe(const std::vector<LineLog::Send>& sends, size_t i)
+{
+    if (i == 0)
+        return false;
+    const QByteArray& before = sends[i - 1].frame;
+    const QByteArray& f = sends[i].frame;
+    return before.size() == 8 && before.at(1) == char(FC_WRITE_SINGLE_REGISTER) && f.size() == 8 &&
+           f.at(0) == before.at(0) && f.at(1) == char(FC_READ_HOLDING_REGISTERS) && word(f, 2) == word(before, 2) &&
+           word(f, 4) == 1;
+}
+
 // The first send of each request: consecutive sends of the same frame are
 // sends of one request until one of them is answered before the next goes
 // out (a step may write the same word twice, and a jog repeats its word).
+// The link's read between a write's sends is the write's.
 bool startsRequest(const std::vector<LineLog::Send>& sends, size_t i)
 {
     if (i == 0)
         return true;
-    const LineLog::Send& prev = sends[i - 1];
+    if (linkProbe(sends, i))
+        return false;
+    const size_t p = linkProbe(sends, i - 1) ? i - 2 : i - 1;
+    const LineLog::Send& prev = sends[p];
     return prev.frame != sends[i].frame || (prev.soundReplyUs >= 0 && prev.soundReplyUs <= sends[i].atUs);
 }
 
@@ -723,7 +742,11 @@ QString ScenarioOracles::excuse(const Loss& loss) const
     bool answered = false;  // a send got a sound reply within the second after it
     bool everAnswered = false;
     QString quiet;          // a second after one of its sends with no sound reply at all
+    size_t count = 0;  // the request's own sends, the link's read between them not counted
     for (size_t k = i; k <= j; ++k) {
+        if (linkProbe(sends, k))
+            continue;
+        ++count;
         const LineLog::Send& s = sends[k];
         answered = answered || (s.soundReplyUs >= 0 && s.soundReplyUs - s.atUs <= SECOND);
         everAnswered = everAnswered || s.soundReplyUs >= 0;
@@ -740,10 +763,10 @@ QString ScenarioOracles::excuse(const Loss& loss) const
     // sends that waited in the drive's queue may come later than a
     // second after them: while sound replies kept coming within the
     // second, the drive was working through the master's sends.
-    if (!answered && j - i + 1 >= size_t(WireLink::REPLY_ATTEMPTS) && sends[i].atUs + SECOND <= at &&
+    if (!answered && count >= size_t(WireLink::REPLY_ATTEMPTS) && sends[i].atUs + SECOND <= at &&
         sends[j].atUs >= at - SEND_WINDOW && (!quiet.isEmpty() || !everAnswered))
         return QStringLiteral("none of the %1 sends from %2 on got a sound reply within the second, %3")
-            .arg(j - i + 1)
+            .arg(count)
             .arg(seconds(sends[i].atUs))
             .arg(everAnswered ? QStringLiteral("and none at all came in the second after the drive took (or was sent) the send at %1").arg(quiet)
                               : QStringLiteral("nor ever after"));
@@ -829,11 +852,7 @@ QString ScenarioOracles::CheckSends()
         // read of one register right after a single write to it, while the
         // write has not ended, is the link's own: on a line that echoed, it
         // tells the write's reply from its echo.
-        const QByteArray& before = i > 0 ? sends[i - 1].frame : QByteArray();
-        const bool linkProbe = before.size() == 8 && before.at(1) == char(FC_WRITE_SINGLE_REGISTER) &&
-                               f.size() == 8 && f.at(0) == before.at(0) && word(f, 2) == word(before, 2) &&
-                               word(f, 4) == 1;
-        if (f.size() == 8 && f.at(1) == char(FC_READ_HOLDING_REGISTERS) && !linkProbe) {
+        if (f.size() == 8 && f.at(1) == char(FC_READ_HOLDING_REGISTERS) && !linkProbe(sends, i)) {
             for (const Posting& p : m_postings) {
                 if (p.state != Posting::Taken || p.takenUs >= sends[i].atUs)
                     continue;
@@ -979,22 +998,25 @@ QString ScenarioOracles::judgeStretch(const SlowStretch& st, qint64 endUs)
 
 qint64 ScenarioOracles::SilenceBoundUs() const
 {
-    // From the rules table: a send waits at most the most a reply may take
-    // (REPLY_WAIT_MAX_MS) beyond the frames' wire time before it is given
-    // up or goes out again, and a reply cut short is judged after
-    // CUT_SHORT_QUIET_MS of quiet line (so is a time-out that comes while
-    // bytes are still coming); once an answer came, its frame holds the
-    // next request while each of its sends still unanswered (at most
-    // REPLY_ATTEMPTS - 1 of them) may be answered, up to the most a reply
-    // may take after the answer before it with a quarter of room; then the
-    // line must be quiet for SEND_DELAY_MS. A frame given up or cut off may
-    // hold the line longer, but then the link has ended. The wire time of
-    // the longest request and reply, and the adapter's holding, come on top.
-    const qint64 replyMostUs = WireLink::REPLY_WAIT_MAX_MS * MS;
+    // From the model of the drive: a drive that is not late answers each
+    // send within the most a reply may take (REPLY_WAIT_MAX_MS and
+    // REPLY_ROOM_MS, with the frames' wire time) after it took it, and
+    // takes a send once it answered the one before; so the answers to a
+    // request's sends (REPLY_ATTEMPTS of them) come within that most each,
+    // one after the other, from the last send at the latest. The earliest
+    // send still unanswered then holds the line up to the late limit
+    // (LATE_REPLY_MAX_MS, with SEND_DELAY_MS and the wire time) after the
+    // answer before it: when an answer spoiled beyond telling went to no
+    // send, a later answer is credited to the send before its own, and its
+    // own send waits out that window. A reply cut short is judged after
+    // CUT_SHORT_QUIET_MS of quiet line; then the line must be quiet for
+    // SEND_DELAY_MS. The adapter's holding comes on top. A frame given up
+    // or cut off may hold the line longer, but then the link has ended.
     const qint64 wireUs = 2 * 256 * m_setup.CharUs();
-    return replyMostUs + WireLink::CUT_SHORT_QUIET_MS * MS +
-           (WireLink::REPLY_ATTEMPTS - 1) * (replyMostUs + replyMostUs / 4) + WireLink::SEND_DELAY_MS * MS + wireUs +
-           2 * m_setup.holdMs * MS;
+    const qint64 mostUs = (WireLink::REPLY_WAIT_MAX_MS + WireLink::REPLY_ROOM_MS) * MS + wireUs;
+    const qint64 lateUs = (WireLink::LATE_REPLY_MAX_MS + WireLink::SEND_DELAY_MS) * MS + wireUs;
+    return WireLink::REPLY_ATTEMPTS * mostUs + lateUs + WireLink::CUT_SHORT_QUIET_MS * MS +
+           WireLink::SEND_DELAY_MS * MS + 2 * m_setup.holdMs * MS;
 }
 
 QString ScenarioOracles::CheckSilence(qint64 wantedSinceUs)
