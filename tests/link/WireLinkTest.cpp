@@ -728,12 +728,16 @@ TEST_F(Wire, AReadGivenUpLeavesNothingThatTakesTheNextReadsReply)
         clear();
         drive->setPersistentFault(c.fault);
         ASSERT_TRUE(send(lost));
-        ASSERT_TRUE(spinUntil([&] { return gaveUp > 0; }, 10000));
+        ASSERT_TRUE(spinUntil([&] { return gaveUp > 0; }));
+        // The drive logs a request once it has it whole: on a busy machine
+        // the link may give up before the drive's side has logged the last
+        // send.
+        spinUntil([&] { return drive->requestCount() >= WireLink::REPLY_ATTEMPTS; });
         EXPECT_EQ(requests(), std::vector<QByteArray>(WireLink::REPLY_ATTEMPTS, lost));
         drive->clearFaults();
         clear();
         ASSERT_TRUE(send(next));
-        ASSERT_TRUE(spinUntil([&] { return !replies.isEmpty(); }, 10000));
+        ASSERT_TRUE(spinUntil([&] { return !replies.isEmpty(); }));
         spinFor(wire->ReplyTimeoutMs() + 100);
         EXPECT_EQ(replies, QList<QByteArray>{ModbusFrame::readReply(1, {valueOf(10)})});
         EXPECT_EQ(requests(), std::vector<QByteArray>{next});
