@@ -376,6 +376,12 @@ TEST(SimulatedDrive, FaultsLastAsLongAsAsked)
     const QByteArray request = ModbusFrame::readRequest(1, 1, 1);
     const QByteArray good = ModbusFrame::readReply(1, {0});
 
+    // The drive logs a reply, or the silence in its place, once it has
+    // handled the request: on a busy machine that may come after the
+    // master stopped listening, so the faults change, and a request
+    // follows one left unanswered, only once the drive has handled it.
+    const auto handled = [&](int replies) { return spinUntil([&] { return drive.replyCount() >= replies; }); };
+
     // queued faults apply in order, one reply each, before a persistent one
     drive.setPersistentFault(SimulatedDrive::Fault::silence());
     drive.queueFault(SimulatedDrive::Fault::truncated(1));
@@ -383,9 +389,12 @@ TEST(SimulatedDrive, FaultsLastAsLongAsAsked)
     EXPECT_EQ(master.transact(request, 6), good.left(6));
     EXPECT_EQ(master.transact(request, 8), good + QByteArray(1, '\0'));
     EXPECT_TRUE(master.transact(request, 0, 60).isEmpty());
+    ASSERT_TRUE(handled(3));
     EXPECT_TRUE(master.transact(request, 0, 60).isEmpty());
+    ASSERT_TRUE(handled(4));
     drive.clearFaults();
     EXPECT_EQ(master.transact(request, 7), good);
+    ASSERT_TRUE(handled(5));
     EXPECT_EQ(drive.requestCount(), 5);
     EXPECT_EQ(drive.replyCount(), 5);
 
@@ -393,6 +402,7 @@ TEST(SimulatedDrive, FaultsLastAsLongAsAsked)
     drive.setFaultPattern({SimulatedDrive::Fault{}, SimulatedDrive::Fault::truncated(2)});
     drive.queueFault(SimulatedDrive::Fault::silence());
     EXPECT_TRUE(master.transact(request, 0, 60).isEmpty());
+    ASSERT_TRUE(handled(6));
     for (int round = 0; round < 2; ++round) {
         EXPECT_EQ(master.transact(request, 7), good);
         EXPECT_EQ(master.transact(request, 5), good.left(5));

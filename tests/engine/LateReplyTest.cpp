@@ -24,7 +24,9 @@ protected:
     {
         LinkTest::SetUp();
         goOnline();
-        ASSERT_TRUE(waitRequests(36));
+        // A whole cycle decoded (on a busy machine a request may go out
+        // again, so that its 36th request comes before the cycle's end).
+        ASSERT_TRUE(spinUntil([&] { return engine->PollCycles() >= 1; }));
         ASSERT_EQ(wrongRow(), -1);
         const int rows[4] = {25, 140, 301, 470};
         for (int i = 0; i < 4; ++i)

@@ -5,6 +5,8 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTableWidget>
+#include <ostream>
+#include <string_view>
 
 #include "launcher/LauncherModelTable.h"
 #include "launcher/LauncherModelTables.h"
@@ -105,19 +107,48 @@ TEST_F(LauncherTest, OkTakesTheLastSelectedRowAndNothingWhenNoneIsSelected)
     EXPECT_EQ(m_app->m_nMachineModel, 48);
 }
 
-// Every row of both lists reaches the dialog as its own code and index.
-TEST_F(LauncherTest, EveryRowOfEachSeriesCanBeChosen)
+// Every row of both lists reaches the dialog as its own code and index. A
+// series' rows are picked in slices, each a test of its own: picking each
+// row opens the list anew, and the longer list taken whole would run near
+// the test time-out on a busy machine.
+namespace {
+
+struct ModelRowSlice
 {
+    const char* product;
+    int slice;   // this one, of
+    int slices;  // the series' rows cut into this many
+};
+
+void PrintTo(const ModelRowSlice& s, std::ostream* os)
+{
+    // "610 Series": Series610Slice1Of3
+    *os << "Series" << std::string_view(s.product).substr(0, 3) << "Slice" << s.slice + 1 << "Of" << s.slices;
+}
+
+class EveryModelRow : public LauncherTest, public ::testing::WithParamInterface<ModelRowSlice>
+{
+};
+
+} // namespace
+
+TEST_P(EveryModelRow, CanBeChosen)
+{
+    const ModelRowSlice& s = GetParam();
     CEditionSelectDlg& dlg = Dialog();
-    for (const char* product : {"610 Series", "600 Series"}) {
-        if (Product(dlg)->currentText() != product) {
-            ASSERT_TRUE(Choose(Product(dlg), product));
-        }
-        const LauncherModelTable* t = LauncherModelTable::ForProduct(product);
-        for (int r = t->rows - 1; r >= 0; --r) {
-            PickModels(dlg, {r});
-            ASSERT_EQ(m_app->m_nMachineModel, r) << product;
-            ASSERT_EQ(ModelShown(dlg), t->cell(r, LauncherModelTable::COL_MODEL)) << product << r;
-        }
+    if (Product(dlg)->currentText() != s.product) {
+        ASSERT_TRUE(Choose(Product(dlg), s.product));
+    }
+    const LauncherModelTable* t = LauncherModelTable::ForProduct(s.product);
+    ASSERT_NE(t, nullptr);
+    const int from = s.slice * t->rows / s.slices;
+    for (int r = (s.slice + 1) * t->rows / s.slices - 1; r >= from; --r) {
+        PickModels(dlg, {r});
+        ASSERT_EQ(m_app->m_nMachineModel, r) << s.product;
+        ASSERT_EQ(ModelShown(dlg), t->cell(r, LauncherModelTable::COL_MODEL)) << s.product << r;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Series, EveryModelRow,
+                         ::testing::Values(ModelRowSlice{"610 Series", 0, 3}, ModelRowSlice{"610 Series", 1, 3},
+                                           ModelRowSlice{"610 Series", 2, 3}, ModelRowSlice{"600 Series", 0, 1}));

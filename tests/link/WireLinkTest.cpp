@@ -734,12 +734,16 @@ TEST_F(Wire, AReadGivenUpLeavesNothingThatTakesTheNextReadsReply)
         clear();
         drive->setPersistentFault(c.fault);
         ASSERT_TRUE(send(lost));
-        ASSERT_TRUE(spinUntil([&] { return gaveUp > 0; }, 10000));
+        ASSERT_TRUE(spinUntil([&] { return gaveUp > 0; }));
+        // The drive logs a request once it has it whole: on a busy machine
+        // the link may give up before the drive's side has logged the last
+        // send.
+        spinUntil([&] { return drive->requestCount() >= WireLink::REPLY_ATTEMPTS; });
         EXPECT_EQ(requests(), std::vector<QByteArray>(WireLink::REPLY_ATTEMPTS, lost));
         drive->clearFaults();
         clear();
         ASSERT_TRUE(send(next));
-        ASSERT_TRUE(spinUntil([&] { return !replies.isEmpty(); }, 10000));
+        ASSERT_TRUE(spinUntil([&] { return !replies.isEmpty(); }));
         spinFor(wire->ReplyTimeoutMs() + 100);
         EXPECT_EQ(replies, QList<QByteArray>{ModbusFrame::readReply(1, {valueOf(10)})});
         EXPECT_EQ(requests(), std::vector<QByteArray>{next});
@@ -791,10 +795,15 @@ TEST_F(Wire, TheLineIsQuietBeforeEverySend)
     });
     const Clock::time_point firstCall = Clock::now();
     ASSERT_TRUE(send(request));
-    ASSERT_TRUE(spinUntil([&] { return replies.size() == 6; }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return replies.size() == 6; }));
     EXPECT_EQ(requests(), std::vector<QByteArray>(6, request));
     EXPECT_EQ(replies, QList<QByteArray>(6, reply));
-    EXPECT_GE(ms(drive->requests().front().sent - firstCall), WireLink::SEND_DELAY_MS);
+    // The link's clock counts whole milliseconds: the quiet delay runs from
+    // the start of the millisecond the call fell in, so the first send may
+    // come up to a millisecond short of SEND_DELAY_MS after the call (when
+    // the link is held up past the next millisecond before it sets its
+    // alarm, as on a busy machine).
+    EXPECT_GE(ms(drive->requests().front().sent - firstCall), WireLink::SEND_DELAY_MS - 1);
     EXPECT_EQ(firstSendIntoABusyLine(), QString());
     // The bytes behind a reply are no reply's.
     EXPECT_EQ(wire->ReplyByteCount(), 6 * reply.size());

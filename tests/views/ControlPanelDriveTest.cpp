@@ -515,6 +515,14 @@ TEST_F(ControlPanelDriveTest, AnArrowHeldAtTheLimitOrOfflineShowsOneBox)
     enablePanel();
     typeSetFreq(QStringLiteral("300"));
     ASSERT_TRUE(waitLastSetFreq(30000, 0));
+    // The arrow steps from what the edit shows. Until the drive's value has
+    // been read back, the panel's refresh puts the old value into an edit
+    // without the focus (the window not yet active on a busy machine):
+    // the limit is in the edit once the value read back is.
+    ASSERT_TRUE(spinUntil([&] {
+        return tables().allDisplay()[engine->IndexOf(DV_SET_FREQ)] == QLatin1String("300.00") &&
+               page->m_editSetFreq->text() == QLatin1String("300.00");
+    }));
     int from = requestCount();
     QList<RecordedBox> boxes = HoldArrow(page->m_spinFreq->UpButton(), shell->ui);
     ASSERT_EQ(boxes.size(), 1);
