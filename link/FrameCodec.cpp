@@ -1,5 +1,7 @@
 #include "link/FrameCodec.h"
 
+#include <vector>
+
 namespace {
 
 // CRC-16 of Modbus by the table method: for each byte the high table gives
@@ -67,6 +69,11 @@ unsigned short FrameCodec::Crc16(const BYTE* p, int nLength, unsigned nInit)
     return static_cast<unsigned short>((hi << 8) | lo);
 }
 
+bool FrameCodec::WholeFrame(const BYTE* bytes, int length)
+{
+    return length >= 4 && crcOk(bytes, length);
+}
+
 QByteArray FrameCodec::Frame(int node, const QByteArray& pdu)
 {
     if (node < 1 || node > 247 || replyLength(pdu) == 0)
@@ -90,12 +97,39 @@ ReplyShape FrameCodec::ShapeOf(const QByteArray& frame)
     shape.node = static_cast<BYTE>(frame.at(0));
     shape.function = static_cast<BYTE>(frame.at(1));
     shape.length = replyLength(frame.mid(1, frame.size() - 3));
+    if (shape.function == FC_WRITE_MULTIPLE_REGISTERS && frame.size() >= 6)
+        shape.head = frame.mid(2, 4);
     return shape;
 }
 
+namespace {
+
+// Bytes of the reply's length whose CRC is right once its node, function
+// and (for a read) byte count or (for a block write) start address and
+// count are the reply's: the drive's reply with one of those spoiled on
+// its way. Another node's frame of that length passes
+// only by chance (one in 65536).
+bool headerSpoiled(const BYTE* bytes, int length, const ReplyShape& shape)
+{
+    if (shape.length < 5 || length < shape.length)
+        return false;
+    std::vector<BYTE> ours(bytes, bytes + shape.length);
+    ours[0] = shape.node;
+    ours[1] = shape.function;
+    if (shape.function == FC_READ_HOLDING_REGISTERS)
+        ours[2] = static_cast<BYTE>(shape.length - 5);
+    for (int i = 0; i < shape.head.size() && 2 + i < shape.length - 2; ++i)
+        ours[size_t(2 + i)] = static_cast<BYTE>(shape.head.at(i));
+    return crcOk(ours.data(), shape.length);
+}
+
+} // namespace
+
 FrameCodec::Reading FrameCodec::Read(const BYTE* bytes, int length, const ReplyShape& shape)
 {
-    if (length < 1 || bytes[0] != shape.node)
+    if (length >= 1 && bytes[0] != shape.node)
+        return headerSpoiled(bytes, length, shape) ? Reading::Spoiled : Reading::NotAReply;
+    if (length < 1)
         return Reading::NotAReply;
     if (length < 2)
         return Reading::Partial;
@@ -105,9 +139,12 @@ FrameCodec::Reading FrameCodec::Read(const BYTE* bytes, int length, const ReplyS
         return crcOk(bytes, EXCEPTION_LENGTH) ? Reading::Refusal : Reading::Spoiled;
     }
     if (bytes[1] != shape.function)
-        return Reading::NotAReply;
+        return headerSpoiled(bytes, length, shape) ? Reading::Spoiled : Reading::NotAReply;
     if (shape.function == FC_READ_HOLDING_REGISTERS && length >= 3 && bytes[2] != shape.length - 5)
-        return Reading::NotAReply;
+        return headerSpoiled(bytes, length, shape) ? Reading::Spoiled : Reading::NotAReply;
+    for (int i = 0; i < shape.head.size() && 2 + i < length; ++i)
+        if (bytes[2 + i] != static_cast<BYTE>(shape.head.at(i)))
+            return headerSpoiled(bytes, length, shape) ? Reading::Spoiled : Reading::NotAReply;
     if (length < shape.length)
         return Reading::Partial;
     return crcOk(bytes, shape.length) ? Reading::Reply : Reading::Spoiled;

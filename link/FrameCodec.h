@@ -12,6 +12,9 @@ struct ReplyShape
     BYTE node = 0;     // the node the request went to
     int function = 0;  // the request's function code
     int length = 0;    // bytes of the sound reply
+    // A block write's reply repeats its start address and register count:
+    // those four bytes of the request (empty for other requests).
+    QByteArray head;
 
     bool operator==(const ReplyShape&) const = default;
 };
@@ -26,6 +29,8 @@ public:
     // nInit seed it (0xFFFF). The result holds the byte sent first (the
     // CRC's low byte) in its high half.
     static unsigned short Crc16(const BYTE* p, int nLength, unsigned nInit);
+    // The bytes are a whole frame: at least four, the last two its CRC.
+    static bool WholeFrame(const BYTE* bytes, int length);
 
     // The frame of the request pdu (function code, then its data: 03 and 06
     // with address and count or value, 16 with address, count, byte count
@@ -37,9 +42,11 @@ public:
 
     // What bytes make of the reply to a request of that shape, read from
     // their start (bytes beyond the reply's length are not looked at): no
-    // such reply (another node, function or byte count); its start, more to
-    // come; the reply or the drive's refusal with a wrong CRC; the reply;
-    // the drive's refusal.
+    // such reply (another node, function, byte count, or a block write's
+    // address or count); its start, more to come; the reply or the drive's
+    // refusal with a wrong CRC, or the reply with one of those spoiled (its
+    // length, and the CRC right for the reply's); the reply; the drive's
+    // refusal.
     enum class Reading { NotAReply, Partial, Spoiled, Reply, Refusal };
     static Reading Read(const BYTE* bytes, int length, const ReplyShape& shape);
 

@@ -56,7 +56,7 @@ bool SendWindows::usualForLast(qint64 atMs, const Times& t) const
     // turned slow is not, and it answers the first of them now.
     const int last = Count() - 1;
     const qint64 lastAt = m_sends.back().atMs;
-    if (t.usualMs < 0 || Resolved(last) || atMs < lastAt || atMs - lastAt > t.usualMs)
+    if (t.usualMs < 0 || Resolved(last) || atMs < lastAt || atMs - lastAt > t.usualMs + t.clockRoomMs)
         return false;
     int timedOut = 0;
     for (int i = 0; i < last; ++i) {

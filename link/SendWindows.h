@@ -71,6 +71,7 @@ public:
         qint64 usualRoomMs = 0;  // room on the usual time, a guess of the drive's
         qint64 mostMs = 0;
         qint64 lateMs = 0;
+        qint64 clockRoomMs = 0;  // room on an answer's time for the link's own timing
     };
     // When the reply to send i can come no longer.
     qint64 Until(int i, const Times& t) const;

@@ -126,6 +126,7 @@ SendWindows::Times WireLink::timesOf(const LineFrame& f) const
     t.usualMs = usualReplyMs(f);
     // A quarter of the drive's usual time: it is a guess.
     t.usualRoomMs = t.usualMs < 0 ? 0 : static_cast<qint64>(std::ceil(timerFor(f.shape).ReplyTimeMs() / 4));
+    t.clockRoomMs = CLOCK_ROOM_MS;
     t.mostMs = mostReplyMs(f.frame, f.shape);
     t.lateMs = 2 * ReplyWaitMaxMs() + SEND_DELAY_MS + wireCeilMs(f.frame, f.shape);
     return t;
@@ -398,7 +399,8 @@ WireLink::Judged WireLink::judgeForeign(LineFrame& f, const ReplyReading& readin
     // line: the reply spoiled on its way (the line's turn-round spoils its
     // first bytes most), or another node's frame. The request goes out
     // again at once, but for its last send, which waits for a sound answer;
-    // the send stays unanswered. On a line that may echo, bytes that end
+    // the send stays unanswered. Another node's whole frame leaves it
+    // waiting on. On a line that may echo, bytes that end
     // with the start of our frame are followed by the rest of our echo,
     // held up on its way: the line is not quiet yet. On a line that echoes
     // the reply comes after our echo: bytes before it are another node's
@@ -412,6 +414,13 @@ WireLink::Judged WireLink::judgeForeign(LineFrame& f, const ReplyReading& readin
     if (now < quietAt) {
         if (quietAt < r.nTimeoutAtMs)
             wake(quietAt);
+        return Judged::Waiting;
+    }
+    // Another node's whole frame (its CRC right) is no reply of ours
+    // spoiled: the drive has yet to answer, and the send waits on.
+    const int echoEnd = reading.EchoEndBefore(sizeOf(m_rx));
+    if (FrameCodec::WholeFrame(bytesOf(m_rx) + echoEnd, sizeOf(m_rx) - echoEnd)) {
+        dropJudged(reading, sizeOf(m_rx));
         return Judged::Waiting;
     }
     // While an earlier send is unanswered they may as well have been its
@@ -624,7 +633,7 @@ bool WireLink::lateReplyOfAnother(const LineFrame& f, qint64 atMs, qint64* pSlow
     // An answer in the drive's usual time (with its room) is the
     // request's own.
     const SendWindows::Times t = timesOf(f);
-    if (t.usualMs >= 0 && atMs - f.sends.Last().atMs <= t.usualMs + t.usualRoomMs)
+    if (t.usualMs >= 0 && atMs - f.sends.Last().atMs <= t.usualMs + qMax(t.usualRoomMs, t.clockRoomMs))
         return false;
     for (const LineFrame& g : m_frames)
         if (&g != &f && g.shape == f.shape && g.strDevice == f.strDevice &&
@@ -849,7 +858,7 @@ void WireLink::credit(LineFrame& f, int nSend, const QByteArray& answer, int nSt
     // An answer in the drive's usual time to the last send: the drive, late
     // with another frame's send, would have answered that one first.
     const qint64 usual = usualReplyMs(f);
-    if (nSend == f.sends.Count() - 1 && usual >= 0 && atMs - f.sends.Last().atMs <= usual) {
+    if (nSend == f.sends.Count() - 1 && usual >= 0 && atMs - f.sends.Last().atMs <= usual + CLOCK_ROOM_MS) {
         for (LineFrame& g : m_frames)
             if (&g != &f)
                 g.sends.PassUsualHeld();

@@ -60,6 +60,11 @@ public:
     // Room on the most a reply may take for bytes handed on late (adapters
     // that hold what they receive, a machine that reads the port late).
     static constexpr int REPLY_ROOM_MS = 50;
+    // Room on an answer's time for the link's own timing, when it is held
+    // against the drive's usual reply time: the link's clock counts whole
+    // milliseconds, and a machine reads the port a few milliseconds late
+    // now and then.
+    static constexpr int CLOCK_ROOM_MS = 10;
     // A frame none of whose sends was answered (given up, cut off) may
     // still be answered this late after its last send, by a drive later
     // than the most a reply may take: its reply is dropped, never taken

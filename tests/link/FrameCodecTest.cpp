@@ -65,6 +65,9 @@ TEST(FrameCodec, ReadsAReplyFromItsStart)
     using R = FrameCodec::Reading;
     const ReplyShape read = FrameCodec::ShapeOf(ModbusFrame::readRequest(1, 40, 2));
     const ReplyShape write = FrameCodec::ShapeOf(ModbusFrame::writeSingleRequest(1, 40, 7));
+    const QByteArray blockWrite = ModbusFrame::writeMultipleRequest(1, 60, {7, 8});
+    const ReplyShape block = FrameCodec::ShapeOf(blockWrite);
+    const QByteArray blockReply = ModbusFrame::withCrc(blockWrite.left(6));
     const QByteArray reply = ModbusFrame::readReply(1, {0x1234, 0x5678});
     const QByteArray refusal = ModbusFrame::exceptionReply(1, 3, 2);
     const struct
@@ -83,12 +86,26 @@ TEST(FrameCodec, ReadsAReplyFromItsStart)
         {"another node", read, ModbusFrame::readReply(2, {0x1234, 0x5678}), R::NotAReply},
         {"the reply to a read of one register", read, ModbusFrame::readReply(1, {0x1234}), R::NotAReply},
         {"another function", read, ModbusFrame::writeSingleRequest(1, 40, 7), R::NotAReply},
+        {"its node spoiled", read, QByteArray(reply).replace(0, 1, "\x09"), R::Spoiled},
+        {"its function spoiled", read, QByteArray(reply).replace(1, 1, "\x13"), R::Spoiled},
+        {"its byte count spoiled", read, QByteArray(reply).replace(2, 1, "\x44"), R::Spoiled},
+        {"... begun", read, QByteArray(reply).replace(0, 1, "\x09").left(reply.size() - 1), R::NotAReply},
+        {"its node and a data byte spoiled", read, QByteArray(reply).replace(0, 1, "\x09").replace(4, 1, "\x00"),
+         R::NotAReply},
         {"the refusal", read, refusal, R::Refusal},
         {"the refusal begun", read, refusal.left(4), R::Partial},
         {"the refusal with a wrong CRC", read, spoiled(refusal), R::Spoiled},
         {"the refusal of another function", read, ModbusFrame::exceptionReply(1, 6, 2), R::NotAReply},
         {"a single write's reply", write, ModbusFrame::writeSingleRequest(1, 40, 7), R::Reply},
         {"a single write's reply whatever it echoes", write, ModbusFrame::writeSingleRequest(1, 41, 9), R::Reply},
+        {"a block write's reply", block, blockReply, R::Reply},
+        {"the reply to a block write elsewhere", block,
+         ModbusFrame::withCrc(ModbusFrame::writeMultipleRequest(1, 62, {7, 8}).left(6)), R::NotAReply},
+        {"... of another count", block,
+         ModbusFrame::withCrc(ModbusFrame::writeMultipleRequest(1, 60, {7, 8, 9}).left(6)), R::NotAReply},
+        {"... begun", block, ModbusFrame::writeMultipleRequest(1, 62, {7, 8}).left(4), R::NotAReply},
+        {"a block write's reply with its address spoiled", block, QByteArray(blockReply).replace(3, 1, "\x77"),
+         R::Spoiled},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -15,7 +15,8 @@ constexpr qint64 LATE_MS = 2 * WireLink::REPLY_WAIT_MAX_MS + WireLink::SEND_DELA
 
 // Another node's frame of a one-register read reply's length: it may be
 // the drive's reply to a send, spoiled, or no reply of ours at all.
-const QByteArray OTHER_NODE = ModbusFrame::readReply(9, {0x1111});
+// Bytes of a one-register read's reply length that are no whole frame.
+const QByteArray OTHER_NODE = withBadCrc(ModbusFrame::readReply(9, {0x1111}));
 
 // A read whose three sends go unanswered (nothing measured: each waits a
 // second), then bytes of its reply's length come while the last waits.

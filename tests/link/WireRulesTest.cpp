@@ -461,10 +461,11 @@ TEST_F(WireRules, BytesShorterThanAReplyCostNoResend)
 
 // A reply spoiled on its way: the request goes out again once the line has
 // been quiet for the quiet delay, whatever byte was spoiled, not after its
-// time-out. Our node's reply with a wrong CRC answers its send: once the
-// resend is answered, the next request goes at once. Bytes that may as
-// well have been another node's leave the send unanswered: the next
-// request waits about the drive's present reply time for that reply.
+// time-out. Our node's reply with a wrong CRC, or with its node, function
+// or byte count spoiled (the CRC right for ours), answers its send: once
+// the resend is answered, the next request goes at once. Another node's
+// whole frame in its place is no reply of ours: the send waits on for its
+// time-out.
 TEST_F(WireRules, ASpoiledReplyIsReadAgainAtOnceAndCostsNoMore)
 {
     const auto spoil = [](int at) {
@@ -477,12 +478,12 @@ TEST_F(WireRules, ASpoiledReplyIsReadAgainAtOnceAndCostsNoMore)
     {
         const char* name;
         std::function<QByteArray(QByteArray reply)> spoiled;
-        bool surelyOurs;  // the send counts as answered
+        bool surelyOurs;  // the send counts as answered, spoiled
     } cases[] = {
         {"a wrong CRC", [](QByteArray r) { return withBadCrc(r); }, true},
-        {"its first byte", spoil(0), false},
-        {"its function byte", spoil(1), false},
-        {"its byte count", spoil(2), false},
+        {"its first byte", spoil(0), true},
+        {"its function byte", spoil(1), true},
+        {"its byte count", spoil(2), true},
         {"another node's frame instead", [](QByteArray r) { return ModbusFrame::readReply(9, {0x1111}); }, false},
     };
     for (const char* settings : {"9600,E,8,1", "115200,N,8,1"}) {
@@ -503,21 +504,27 @@ TEST_F(WireRules, ASpoiledReplyIsReadAgainAtOnceAndCostsNoMore)
             for (size_t i = 2; i + 2 < sent.size(); i += 3) {
                 SCOPED_TRACE(testing::Message() << "send " << i);
                 ASSERT_EQ(sent[i + 1].second, sent[i].second);
-                // Out again once the spoiled bytes were followed by the quiet line.
-                EXPECT_LT(sent[i + 1].first - sent[i].first, (3 + 2 * WireLink::SEND_DELAY_MS) * MS);
-                const qint64 tookUs = sent[i + 1].first - sent[i].first + 3 * MS;
+                const qint64 resentUs = sent[i + 1].first - sent[i].first;
                 const qint64 next = sent[i + 2].first - sent[i + 1].first;
-                if (c.surelyOurs)
+                if (c.surelyOurs) {
+                    // Out again once the spoiled bytes were followed by the quiet line.
+                    EXPECT_LT(resentUs, (3 + 2 * WireLink::SEND_DELAY_MS) * MS);
                     EXPECT_LT(next, (3 + WireLink::SEND_DELAY_MS + 2) * MS);
-                else
-                    EXPECT_LT(next, tookUs + (3 + WireLink::REPLY_ROOM_MS + 2) * MS);
+                } else {
+                    // Out again at the time-out; the answer to it in the
+                    // drive's usual time ends the frame but for a short
+                    // hold.
+                    EXPECT_GE(resentUs, WireLink::REPLY_WAIT_MIN_MS * MS);
+                    EXPECT_LT(next, (3 + WireLink::SEND_DELAY_MS + 2 + 50) * MS);
+                }
             }
         }
     }
 }
 
-// Another node's frame of the reply's length, then the quiet line: the read
-// goes out again; the drive, slow and answering every send, answers both,
+// Bytes of the reply's length that begin like another node's frame (no
+// whole frame: they may be our reply spoiled), then the quiet line: the
+// read goes out again; the drive, slow and answering every send, answers both,
 // and the reply to the other send is never taken by the next read, whether
 // the drive answers each send in its time or one after the other.
 TEST_F(WireRules, AResendAfterAnotherNodesFrameIsSafe)
@@ -529,7 +536,7 @@ TEST_F(WireRules, AResendAfterAnotherNodesFrameIsSafe)
         line = [&, slow](int send, const QByteArray& f) {
             std::vector<Back> back = slow(send, f);
             if (send % 4 == 1)
-                back.push_back({150 * MS, ModbusFrame::readReply(0x48, {0x445A})});
+                back.push_back({150 * MS, withBadCrc(ModbusFrame::readReply(0x48, {0x445A}))});
             return back;
         };
         chainReads(registersFrom(1, 10));
@@ -581,7 +588,8 @@ TEST_F(WireRules, AReplyToTheOtherSendIsNeverTakenByTheNextRequest)
         // refusal.
         {"another node's frame", [](const QByteArray&) { return QByteArray::fromHex("ac030183000965"); }},
         // Bytes of the reply's length whose first byte is another node's.
-        {"another node's frame of the reply's length", [](const QByteArray&) { return ModbusFrame::readReply(7, {1}); }},
+        {"bytes of the reply's length, another node's first",
+         [](const QByteArray&) { return withBadCrc(ModbusFrame::readReply(7, {1})); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
