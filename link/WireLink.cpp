@@ -356,7 +356,11 @@ WireLink::Judged WireLink::judgeSpoiled(LineFrame& f, const ReplyReading& readin
     if (reading.ReplyRightAfterEcho()) {
         // On a line that echoes, bytes before our echo answer an earlier send.
         const bool lastMay = m_echo != Echo::Echoes || !m_bRxSinceSend || reading.EchoBefore(reply.start);
-        const int send = answering(f, at, lastMay);
+        // It tells nothing: an earlier send still unanswered whose window
+        // holds it takes it before the last (no reply in the drive's usual
+        // time of the last send ends that send, nor the request with it).
+        const int earlier = f.sends.EarlierHolding(at, timesOf(f));
+        const int send = earlier >= 0 ? earlier : answering(f, at, lastMay);
         if (send >= 0 && send + 1 < f.sends.Count()) {
             // An earlier send's reply: the last send's answer is still to
             // come. Bytes behind it may be its start, handed on with it by

@@ -376,3 +376,36 @@ TEST_F(WireRules, ASpoiledLateReplyCountsOnlyAloneOnAQuietLine)
         EXPECT_EQ(gaveUp, 0);
     }
 }
+
+// A drive turning slow answers a read's sends spoiled, each late: the
+// second send's spoiled reply comes right after the third went out, within
+// the drive's usual time of it. A spoiled reply tells nothing: the second
+// send's window holds it, and the third send waits on for its own sound
+// reply, well within the second; the link does not give up.
+TEST_F(WireRules, ASpoiledReplyGoesToAnEarlierSendBeforeTheLast)
+{
+    open("115200,N,8,1");
+    line = drive(3 * MS);
+    ASSERT_NO_FATAL_FAILURE(showTheLine(WireLink::Echo::Clean));
+    const QByteArray read = ModbusFrame::readRequest(1, 300, 1);
+    std::vector<qint64> sendsAt;
+    line = [&](int, const QByteArray& f) {
+        if (f != read)
+            return std::vector<Back>{{3 * MS, replyTo(f)}};
+        sendsAt.push_back(time.NowUs());
+        switch (sendsAt.size()) {
+        case 1:
+            return std::vector<Back>{{200 * MS, withBadCrc(replyTo(f))}};
+        case 2:
+            return std::vector<Back>{};
+        default:
+            // The second send's reply, spoiled, just after this one; then its own.
+            return std::vector<Back>{{4 * MS, withBadCrc(replyTo(f))}, {600 * MS, replyTo(f)}};
+        }
+    };
+    chainReads({300});
+    runMs(4000);
+    ASSERT_EQ(sendsOf(read), 3);
+    EXPECT_EQ(replies, QList<QByteArray>{replyTo(read)});
+    EXPECT_EQ(gaveUp, 0);
+}
