@@ -162,13 +162,44 @@ bool SendWindows::LateAfterUsual(qint64 atMs, const Times& t, qint64* pSlowMs) c
         ++k;
         if (atMs <= beforeMs + k * t.mostMs) {
             if (pSlowMs) {
-                *pSlowMs = 0;
+                // As slow as the slowest of them, or as this reply shows.
+                *pSlowMs = (atMs - beforeMs) / k;
                 for (const Send& s : m_sends)
                     if (s.usualUntilMs >= 0)
                         *pSlowMs = std::max(*pSlowMs, s.unansweredMs);
             }
             return true;
         }
+    }
+    return false;
+}
+
+bool SendWindows::LateDueNear(qint64 atMs, const Times& t, qint64* pSlowMs) const
+{
+    // A drive late with them, as slow as it was with each, answers the
+    // next of them that long after the answer before it.
+    qint64 beforeMs = m_sends.back().answeredMs;
+    qint64 slowestMs = 0;
+    for (const Send& s : m_sends)
+        if (s.usualUntilMs >= 0)
+            slowestMs = std::max(slowestMs, s.unansweredMs);
+    for (int i = 0; i < Count(); ++i) {
+        if (At(i).usualUntilMs < 0)
+            continue;
+        if (At(i).answeredMs >= 0) {
+            beforeMs = std::max(beforeMs, At(i).answeredMs);
+            continue;
+        }
+        if (At(i).passed)
+            continue;
+        const qint64 dueMs = beforeMs + At(i).unansweredMs;
+        const qint64 roomMs = std::max(t.usualMs + t.usualRoomMs, At(i).unansweredMs / 4);
+        if (atMs >= dueMs - roomMs && atMs <= dueMs + roomMs) {
+            if (pSlowMs)
+                *pSlowMs = std::max(slowestMs, atMs - beforeMs);
+            return true;
+        }
+        return false;
     }
     return false;
 }

@@ -100,6 +100,12 @@ public:
     // send's. *pSlowMs: how long the drive took for the slowest of them,
     // had the answer been theirs.
     bool LateAfterUsual(qint64 atMs, const Times& t, qint64* pSlowMs = nullptr) const;
+    // ... and a reply that came at atMs, however soon after the request
+    // then sent, is about when a drive late with the next of them, as
+    // slow as it was with it, answers it: after the answer before it, as
+    // long as it took for it (with the usual time and its room, or a
+    // quarter of that, whichever is more).
+    bool LateDueNear(qint64 atMs, const Times& t, qint64* pSlowMs = nullptr) const;
     // A later request was answered in the drive's usual time: a drive late
     // with those sends would have answered them before it.
     void PassUsualHeld();

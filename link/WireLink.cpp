@@ -635,14 +635,16 @@ void WireLink::forgetFrames(qint64 now)
 bool WireLink::lateReplyOfAnother(const LineFrame& f, qint64 atMs, qint64* pSlowMs) const
 {
     // An answer in the drive's usual time (with its room) is the
-    // request's own.
+    // request's own, unless it came about when a drive late with the
+    // other frame's send would answer it.
     const SendWindows::Times t = timesOf(f);
-    if (t.usualMs >= 0 && atMs - f.sends.Last().atMs <= t.usualMs + qMax(t.usualRoomMs, t.clockRoomMs))
-        return false;
-    for (const LineFrame& g : m_frames)
-        if (&g != &f && g.shape == f.shape && g.strDevice == f.strDevice &&
-            g.sends.LateAfterUsual(atMs, timesOf(g), pSlowMs))
+    const bool usual = t.usualMs >= 0 && atMs - f.sends.Last().atMs <= t.usualMs + qMax(t.usualRoomMs, t.clockRoomMs);
+    for (const LineFrame& g : m_frames) {
+        if (&g == &f || g.shape != f.shape || g.strDevice != f.strDevice)
+            continue;
+        if (usual ? g.sends.LateDueNear(atMs, timesOf(g), pSlowMs) : g.sends.LateAfterUsual(atMs, timesOf(g), pSlowMs))
             return true;
+    }
     return false;
 }
 
@@ -790,12 +792,13 @@ bool WireLink::holdAsLateReply(const LineFrame& f, const ReplyReading::Piece& an
     if (!lateReplyOfAnother(f, atMs, &slowMs))
         return false;
     // It may be the late reply to another frame's send, the request's own
-    // queued behind it, as long after as the drive was slow with that one;
-    // or the request's own, late, with none behind it. Held until then.
+    // queued behind it, about as long after as the drive was slow with
+    // that one (a drive slowing down: up to twice as long); or the
+    // request's own, late, with none behind it. Held until then.
     r.held = m_rx.mid(answer.start, answer.end - answer.start);
     r.bHeldRefusal = answer.refusal;
     r.nHeldAtMs = atMs;
-    r.nHeldUntilMs = atMs + slowMs + slowMs / 2;
+    r.nHeldUntilMs = atMs + 2 * slowMs;
     r.nTimeoutAtMs = qMax(r.nTimeoutAtMs, r.nHeldUntilMs);
     dropReceivedAt(answer.start, answer.end - answer.start);
     return true;

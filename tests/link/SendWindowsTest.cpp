@@ -152,11 +152,22 @@ TEST(SendWindows, AnAnswerInTheUsualTimeLeavesTheSendBeforeItTheUsualTimeAfterIt
     EXPECT_EQ(w.HoldUntil(TIMES), 185);
     EXPECT_EQ(w.KeepUntil(TIMES), w.Until(0, TIMES));
     // Within the most a reply may take after that answer; the drive as
-    // slow as it was with it (160 ms).
+    // slow as it was with it (160 ms), or as the reply shows.
     qint64 slow = 0;
     EXPECT_TRUE(w.LateAfterUsual(160 + 1050, TIMES, &slow));
-    EXPECT_EQ(slow, 160);
+    EXPECT_EQ(slow, 1050);
     EXPECT_FALSE(w.LateAfterUsual(160 + 1051, TIMES));
+    EXPECT_TRUE(w.LateAfterUsual(160 + 100, TIMES, &slow));
+    EXPECT_EQ(slow, 160);
+    // About when a drive as slow answers it (160 ms after that answer),
+    // give or take the usual time with its room or a quarter of that time,
+    // whichever is more (40 ms).
+    EXPECT_TRUE(w.LateDueNear(160 + 160 - 40, TIMES, &slow));
+    EXPECT_EQ(slow, 160);
+    EXPECT_TRUE(w.LateDueNear(160 + 160 + 40, TIMES, &slow));
+    EXPECT_EQ(slow, 200);
+    EXPECT_FALSE(w.LateDueNear(160 + 160 - 41, TIMES));
+    EXPECT_FALSE(w.LateDueNear(160 + 160 + 41, TIMES));
     // A reply is its.
     EXPECT_EQ(w.Answering(170, TIMES, true), 0);
     w.Answer(0, 170, TIMES);

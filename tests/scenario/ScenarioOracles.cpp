@@ -347,6 +347,7 @@ void ScenarioOracles::Post(const EngineRequest& request, const std::function<voi
                         q->takenUs = qMax(q->takenUs, p.takenUs);
                 if (q->takenUs < 0)
                     q->takenUs = now;
+                q->joined = true;
                 m_trace.Add("judged", QStringLiteral("%1 joins the request in progress").arg(describe(q->request)));
                 group.pop_back();
                 continue;
@@ -527,7 +528,9 @@ QString ScenarioOracles::CheckCarriedOut(const EngineRequest& r)
     qint64 since = 0;
     if (Posting* p = takenPosting(r)) {
         p->state = Posting::Ended;
-        since = p->postedUs;
+        // One that joined the request in progress: from when that was taken
+        // (its words may have gone out before this was posted).
+        since = p->joined ? qMin(p->postedUs, p->takenUs) : p->postedUs;
     }
     const bool stop = (r.nCode == REQ_CONTROL_WORD && r.nCommand == CMD_STOP) ||
                       (r.nCode == REQ_WRITE_REGISTER && r.nRegister == cw && (r.nValue == CW_STOP || r.nValue == CW_COAST));
@@ -691,6 +694,14 @@ QString ScenarioOracles::checkRunWord(quint16 word)
             continue;
         if (m_lastCommandUs.value(commands[i], -1) > m_stopPostedUs)
             continue;
+        // The adapter's echo began and only single writes went out since:
+        // their echoes were taken for the drive's replies (a case the link
+        // cannot tell), and the drive works through the words it queued.
+        const QString why = echoJustBegan();
+        if (!why.isEmpty()) {
+            m_trace.Add("judged", QStringLiteral("the control word %1 the drive took: excused, %2").arg(word).arg(why));
+            continue;
+        }
         return QStringLiteral("oracle 9: the drive took the control word %1 at %2, but no command %3 was posted %4")
             .arg(word)
             .arg(seconds(m_time.NowUs()))

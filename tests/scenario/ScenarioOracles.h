@@ -165,6 +165,7 @@ private:
         qint64 postedUs = 0;
         qint64 takenUs = -1;
         State state = Waiting;
+        bool joined = false;  // it joined the request in progress, taken at takenUs
     };
 
     int controlWordRegister() const { return m_engine.Profile().registers.nControlWord; }
