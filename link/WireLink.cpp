@@ -230,13 +230,10 @@ WireLink::Judged WireLink::judgeSend(qint64 now)
     timerFor(m_req->shape).Backoff();
     m_req->bTimedOut = true;
     if (m_req->bProbe && m_parked && m_bRxSinceSend && !reading.EchoBefore(sizeOf(m_rx))) {
-        // Not even the probe came back: the echo has stopped, and the
-        // write's lone copy was the drive's reply. The probe's send stays
-        // listed.
+        // Not even the probe came back: the line echoes no more. It may
+        // have stopped after the write's copy: the write goes out again,
+        // its reply then told by its copy.
         judgeEcho(false);
-        m_alarm->Stop();
-        endProbe(now, false);
-        return Judged::Answered;
     }
     if (startProbe(readingOf(*f), now))
         return Judged::SendAgain;
@@ -881,7 +878,10 @@ void WireLink::credit(LineFrame& f, int nSend, const QByteArray& answer, int nSt
         std::erase_if(m_frames, [id](const LineFrame& g) { return g.nRequest == id; });
     }
     if (m_req->bProbe) {
-        endProbe(m_time.NowMs(), false);
+        // The register holds the value written: the write was carried out
+        // (whatever the lone copy was). Anything else: it goes out again.
+        const bool held = !bRefusal && m_parked && nLength == 7 && answer.mid(3, 2) == m_parked->frame.mid(4, 2);
+        endProbe(m_time.NowMs(), held);
         return;
     }
     m_req.reset();
@@ -892,15 +892,14 @@ void WireLink::credit(LineFrame& f, int nSend, const QByteArray& answer, int nSt
         Q_EMIT ReplyReceived(answer);
 }
 
-void WireLink::endProbe(qint64 now, bool bWriteAnswered)
+void WireLink::endProbe(qint64 now, bool bWriteHeld)
 {
     m_req = m_parked;
     m_parked.reset();
     LineFrame* f = current();
-    if (f && (bWriteAnswered || m_echo == Echo::Clean)) {
-        // The probe's answer came with no echo: the echo had stopped, and
-        // the write's lone copy was the drive's reply. Or the write's own
-        // reply came late, behind its echo.
+    if (f && bWriteHeld) {
+        // The register read back holds the value written, or the write's
+        // own reply came late, behind its echo.
         f->sends.Answer(f->sends.Count() - 1, m_req->nCopyAtMs, timesOf(*f));
         f->bAnswered = true;
         const QByteArray reply = f->frame;

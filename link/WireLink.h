@@ -191,10 +191,10 @@ private:
     // The write's send ended with its lone copy on a line that echoes: a
     // probe goes out before it is sent again.
     bool startProbe(const ReplyReading& reading, qint64 now);
-    // The probe's answer came, the line judged by it, or the write's reply
-    // came late (bWriteAnswered): the parked write is confirmed by its
-    // copy, or sent again.
-    void endProbe(qint64 now, bool bWriteAnswered);
+    // The probe's answer came, or the write's reply came late: the parked
+    // write is confirmed (bWriteHeld: the register holds the value
+    // written, or its reply came), or sent again.
+    void endProbe(qint64 now, bool bWriteHeld);
     // Bytes that came at atMs may be the reply to a send before the last
     // one, still unanswered: the last send waits on.
     bool earlierMayAnswer(const LineFrame& f, qint64 atMs) const;

@@ -265,11 +265,11 @@ namespace {
 // A single write's reply is a copy of its frame. On a line that echoes, a
 // copy alone is the echo; should the echo have stopped just before the
 // write, it is the reply. The write's send ends without a second copy: a
-// read of its register, sent by the link of its own, shows which. Answered
-// with no echo, the echo had stopped: the write was carried out, and is
-// confirmed once; so it is when not even the read came back (the drive
-// never got it). Answered after its echo, the line echoes on: the write
-// goes out again, and is never confirmed by its echo.
+// read of its register, sent by the link of its own, shows which: the
+// register holding the value written confirms the write, once. Not even
+// the read coming back (the drive never got it) shows the echo stopped:
+// the write goes out again and its copy confirms it. Another value: the
+// write goes out again, and is never confirmed by its echo.
 TEST_F(WireRules, AWriteAloneAfterAnEchoStoppedIsToldFromItsEchoByARead)
 {
     const QByteArray write = ModbusFrame::writeSingleRequest(1, 0x0123 + 1, 500);
@@ -293,7 +293,9 @@ TEST_F(WireRules, AWriteAloneAfterAnEchoStoppedIsToldFromItsEchoByARead)
             std::vector<Back> back;
             if (echoes)
                 back.push_back({0, f});
-            if ((f != write || stops) && !(f == probe && c.probeLost))
+            if (f == probe && !c.probeLost)
+                back.push_back({3 * MS, ModbusFrame::readReply(1, {stops ? 500 : valueOf(0x0123 + 1)})});
+            else if (f != probe && (f != write || stops))
                 back.push_back({3 * MS, replyTo(f)});
             return back;
         };
@@ -305,7 +307,9 @@ TEST_F(WireRules, AWriteAloneAfterAnEchoStoppedIsToldFromItsEchoByARead)
         if (stops) {
             EXPECT_EQ(replies, QList<QByteArray>{write});
             EXPECT_EQ(gaveUp, 0);
-            EXPECT_EQ(sendsOf(write), 1);
+            // Read back, or, the read lost, sent again and confirmed by
+            // its copy on the line now known not to echo.
+            EXPECT_EQ(sendsOf(write), c.probeLost ? 2 : 1);
             EXPECT_EQ(sendsOf(probe), 1);
             EXPECT_EQ(wire->LineEcho(), WireLink::Echo::Clean);
         } else {
