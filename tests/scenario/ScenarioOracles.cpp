@@ -495,7 +495,7 @@ bool ScenarioOracles::wordsTaken(const QList<unsigned>& words, qint64 sinceUs) c
     return next == words.size();
 }
 
-QString ScenarioOracles::echoJustBegan() const
+QString ScenarioOracles::echoJustBegan(qint64 untilUs) const
 {
     // A single write's reply is a copy of its frame: on a line none of
     // whose last frames came back as what the link can tell for an echo,
@@ -503,8 +503,13 @@ QString ScenarioOracles::echoJustBegan() const
     // while only single writes went out (the jog's word again and again, a
     // command's or an apply step's words), the link has not seen an echo it
     // can tell.
-    const std::vector<LineLog::Send>& sends = m_log.Sends();
-    const std::vector<qint64>& began = m_log.EchoStarts();
+    // Up to untilUs (-1: now).
+    std::vector<LineLog::Send> sends = m_log.Sends();
+    if (untilUs >= 0)
+        std::erase_if(sends, [untilUs](const LineLog::Send& s) { return s.atUs > untilUs; });
+    std::vector<qint64> began = m_log.EchoStarts();
+    if (untilUs >= 0)
+        std::erase_if(began, [untilUs](qint64 at) { return at > untilUs; });
     if (sends.empty() || began.empty() || began.back() > sends.back().atUs)
         return {};
     auto singleWrite = [](const QByteArray& f) { return f.size() == 8 && f.at(1) == char(FC_WRITE_SINGLE_REGISTER); };
@@ -694,10 +699,11 @@ QString ScenarioOracles::checkRunWord(quint16 word)
             continue;
         if (m_lastCommandUs.value(commands[i], -1) > m_stopPostedUs)
             continue;
-        // The adapter's echo began and only single writes went out since:
-        // their echoes were taken for the drive's replies (a case the link
-        // cannot tell), and the drive works through the words it queued.
-        const QString why = echoJustBegan();
+        // The adapter's echo began and only single writes went out since,
+        // up to the stop's report: their echoes were taken for the drive's
+        // replies (a case the link cannot tell), and the drive works
+        // through the words it queued.
+        const QString why = echoJustBegan(m_stopReportedUs);
         if (!why.isEmpty()) {
             m_trace.Add("judged", QStringLiteral("the control word %1 the drive took: excused, %2").arg(word).arg(why));
             continue;
@@ -944,6 +950,11 @@ QString ScenarioOracles::judgeStretch(const SlowStretch& st, qint64 endUs)
     for (qint64 other : m_log.OtherFrames())
         if (other >= st.fromUs - 2 * SECOND && other < endUs)
             return skip(QStringLiteral("a frame of another node went on the line at %1").arg(seconds(other)));
+    // An echo that began while only single writes went out is taken for
+    // their replies (a case the link cannot tell): the drive queues them.
+    for (qint64 changed : m_log.AdapterChanges())
+        if (changed >= st.fromUs - 2 * SECOND && changed < endUs)
+            return skip(QStringLiteral("the adapter changed at %1").arg(seconds(changed)));
     // The reply to the fifth read request answered in the stretch.
     int answered = 0;
     qint64 fifthUs = -1;

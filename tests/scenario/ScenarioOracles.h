@@ -177,7 +177,7 @@ private:
     bool wordsTaken(const QList<unsigned>& words, qint64 sinceUs) const;
     // The last send so far was a single write, and so was every frame since
     // the adapter's echo began: an echo alone is taken for the reply.
-    QString echoJustBegan() const;
+    QString echoJustBegan(qint64 untilUs = -1) const;
     // What excuses the loss; empty when nothing does.
     QString excuse(const Loss& loss) const;
     QString sendsAround(qint64 atUs) const;
