@@ -878,9 +878,11 @@ void WireLink::credit(LineFrame& f, int nSend, const QByteArray& answer, int nSt
         std::erase_if(m_frames, [id](const LineFrame& g) { return g.nRequest == id; });
     }
     if (m_req->bProbe) {
-        // The register holds the value written: the write was carried out
-        // (whatever the lone copy was). Anything else: it goes out again.
-        const bool held = !bRefusal && m_parked && nLength == 7 && answer.mid(3, 2) == m_parked->frame.mid(4, 2);
+        // Answered with no echo, the echo has stopped, and the register
+        // holds the value written: the write's lone copy was its reply.
+        // An echo, or another value: the write goes out again.
+        const bool held = !bRefusal && m_parked && m_echo == Echo::Clean && nLength == 7 &&
+                          answer.mid(3, 2) == m_parked->frame.mid(4, 2);
         endProbe(m_time.NowMs(), held);
         return;
     }

@@ -265,8 +265,9 @@ namespace {
 // A single write's reply is a copy of its frame. On a line that echoes, a
 // copy alone is the echo; should the echo have stopped just before the
 // write, it is the reply. The write's send ends without a second copy: a
-// read of its register, sent by the link of its own, shows which: the
-// register holding the value written confirms the write, once. Not even
+// read of its register, sent by the link of its own, shows which: read
+// with no echo, the register holding the value written, the write is
+// confirmed, once. Not even
 // the read coming back (the drive never got it) shows the echo stopped:
 // the write goes out again and its copy confirms it. Another value: the
 // write goes out again, and is never confirmed by its echo.
