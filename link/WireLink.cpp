@@ -759,8 +759,9 @@ void WireLink::takeLateReply(const LineFrame& f, int nLength, qint64 atMs)
 {
     // The reply a drive late with an earlier request's send sends now: it
     // answers that send, and the request on the line waits on for its own.
-    for (size_t i = 0; i < m_frames.size(); ++i) {
-        LineFrame& g = m_frames[i];
+    // (A frame it leaves with nothing to come is forgotten before the next
+    // send: f is one of them, still in use.)
+    for (LineFrame& g : m_frames) {
         if (&g == &f || g.shape != f.shape || g.strDevice != f.strDevice ||
             !g.sends.LateAfterUsual(atMs, timesOf(g)))
             continue;
@@ -768,8 +769,6 @@ void WireLink::takeLateReply(const LineFrame& f, int nLength, qint64 atMs)
         if (send >= 0)
             g.sends.Answer(send, atMs, timesOf(g));
         heard(nLength);
-        if (g.sends.KeepUntil(timesOf(g)) < 0)
-            m_frames.erase(m_frames.begin() + static_cast<std::ptrdiff_t>(i));
         return;
     }
 }
