@@ -142,66 +142,43 @@ qint64 SendWindows::KeepUntil(const Times& t) const
     return until;
 }
 
+int SendWindows::usualHeld() const
+{
+    for (int i = 0; i < Count(); ++i)
+        if (At(i).usualUntilMs >= 0 && !Resolved(i))
+            return i;
+    return -1;
+}
+
 bool SendWindows::LateAfterUsual(qint64 atMs, const Times& t, qint64* pSlowMs) const
 {
-    // The drive late with them answers them in turn, each within the most
-    // a reply may take after the one before, from the answer to the last;
-    // as slow as it was with the slowest of them.
-    qint64 beforeMs = m_sends.back().answeredMs;
-    int k = 0;
-    for (int i = 0; i < Count(); ++i) {
-        if (At(i).usualUntilMs < 0)
-            continue;
-        if (At(i).answeredMs >= 0) {
-            beforeMs = std::max(beforeMs, At(i).answeredMs);
-            k = 0;
-            continue;
-        }
-        if (At(i).passed)
-            continue;
-        ++k;
-        if (atMs <= beforeMs + k * t.mostMs) {
-            if (pSlowMs) {
-                // As slow as the slowest of them, or as this reply shows.
-                *pSlowMs = (atMs - beforeMs) / k;
-                for (const Send& s : m_sends)
-                    if (s.usualUntilMs >= 0)
-                        *pSlowMs = std::max(*pSlowMs, s.unansweredMs);
-            }
-            return true;
-        }
-    }
-    return false;
+    // The drive late with it answers it within the most a reply may take
+    // after the answer to the last; as slow as it was with it, or as this
+    // reply shows.
+    const int i = usualHeld();
+    const qint64 beforeMs = m_sends.back().answeredMs;
+    if (i < 0 || atMs > beforeMs + t.mostMs)
+        return false;
+    if (pSlowMs)
+        *pSlowMs = std::max(atMs - beforeMs, At(i).unansweredMs);
+    return true;
 }
 
 bool SendWindows::LateDueNear(qint64 atMs, const Times& t, qint64* pSlowMs) const
 {
-    // A drive late with them, as slow as it was with each, answers the
-    // next of them that long after the answer before it.
-    qint64 beforeMs = m_sends.back().answeredMs;
-    qint64 slowestMs = 0;
-    for (const Send& s : m_sends)
-        if (s.usualUntilMs >= 0)
-            slowestMs = std::max(slowestMs, s.unansweredMs);
-    for (int i = 0; i < Count(); ++i) {
-        if (At(i).usualUntilMs < 0)
-            continue;
-        if (At(i).answeredMs >= 0) {
-            beforeMs = std::max(beforeMs, At(i).answeredMs);
-            continue;
-        }
-        if (At(i).passed)
-            continue;
-        const qint64 dueMs = beforeMs + At(i).unansweredMs;
-        const qint64 roomMs = std::max(t.usualMs + t.usualRoomMs, At(i).unansweredMs / 4);
-        if (atMs >= dueMs - roomMs && atMs <= dueMs + roomMs) {
-            if (pSlowMs)
-                *pSlowMs = std::max(slowestMs, atMs - beforeMs);
-            return true;
-        }
+    // A drive late with it, as slow as it was with it, answers it that long
+    // after the answer to the last.
+    const int i = usualHeld();
+    if (i < 0)
         return false;
-    }
-    return false;
+    const qint64 beforeMs = m_sends.back().answeredMs;
+    const qint64 dueMs = beforeMs + At(i).unansweredMs;
+    const qint64 roomMs = std::max(t.usualMs + t.usualRoomMs, At(i).unansweredMs / 4);
+    if (atMs < dueMs - roomMs || atMs > dueMs + roomMs)
+        return false;
+    if (pSlowMs)
+        *pSlowMs = std::max(At(i).unansweredMs, atMs - beforeMs);
+    return true;
 }
 
 void SendWindows::PassUsualHeld()

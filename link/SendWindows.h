@@ -92,19 +92,20 @@ public:
     // When the frame is forgotten: the end of the last window of a send
     // still unanswered, the usual time after such an answer not counted.
     qint64 KeepUntil(const Times& t) const;
-    // A send left unanswered by an answer to the last send in the drive's
-    // usual time may still be answered at atMs, by a drive late with it
-    // that answers each such send in turn within the most a reply may take
-    // after the one before: a reply of this frame's shape that came then
-    // to a later request, beyond that request's usual time, may be this
-    // send's. *pSlowMs: how long the drive took for the slowest of them,
-    // had the answer been theirs.
+    // The send left unanswered by an answer to the last send in the
+    // drive's usual time (an answer holds at most one such send: not after
+    // two sends that waited their whole time-out) may still be answered at
+    // atMs, by a drive late with it that answers it within the most a reply
+    // may take after that answer: a reply of this frame's shape that came
+    // then to a later request, beyond that request's usual time, may be
+    // this send's. *pSlowMs: how long the drive took for it, had the answer
+    // been its own, or this one shows.
     bool LateAfterUsual(qint64 atMs, const Times& t, qint64* pSlowMs = nullptr) const;
     // ... and a reply that came at atMs, however soon after the request
-    // then sent, is about when a drive late with the next of them, as
-    // slow as it was with it, answers it: after the answer before it, as
-    // long as it took for it (with the usual time and its room, or a
-    // quarter of that, whichever is more).
+    // then sent, is about when a drive late with it, as slow as it was
+    // with it, answers it: after the answer to the last, as long as it
+    // took for it (with the usual time and its room, or a quarter of that,
+    // whichever is more).
     bool LateDueNear(qint64 atMs, const Times& t, qint64* pSlowMs = nullptr) const;
     // A later request was answered in the drive's usual time: a drive late
     // with those sends would have answered them before it.
@@ -112,6 +113,8 @@ public:
 
 private:
     bool usualForLast(qint64 atMs, const Times& t) const;
+    // The send left unanswered by the answer in the usual time (-1: none).
+    int usualHeld() const;
 
     std::vector<Send> m_sends;
 };

@@ -165,19 +165,40 @@ void WireLink::step()
             break;
         }
     }
+    QByteArray done;
     if (m_req && !m_req->bOnLine) {
-        trySend(now);
-        lost = !m_req;
+        done = writeAnsweredLate();
+        if (done.isEmpty()) {
+            trySend(now);
+            lost = !m_req;
+        }
     }
     if (m_nWakeMs >= 0)
         m_alarm->SetAt(m_nWakeMs);
     else
         m_alarm->Stop();
     // The receivers may send the next request: nothing here is touched after.
-    if (gaveUp)
+    if (!done.isEmpty())
+        Q_EMIT ReplyReceived(done);
+    else if (gaveUp)
         Q_EMIT GaveUp();
     else if (lost)
         Q_EMIT LineLost();
+}
+
+QByteArray WireLink::writeAnsweredLate()
+{
+    const Request& w = m_parked ? *m_parked : *m_req;
+    const auto f = std::find_if(m_frames.begin(), m_frames.end(),
+                                [&w](const LineFrame& g) { return g.nRequest == w.nId; });
+    if (f == m_frames.end() || !f->bAnswered || w.shape.function != FC_WRITE_SINGLE_REGISTER)
+        return {};
+    const QByteArray reply = w.frame;
+    if (f->sends.KeepUntil(timesOf(*f)) < 0)
+        m_frames.erase(f);
+    m_req.reset();
+    m_parked.reset();
+    return reply;
 }
 
 void WireLink::wake(qint64 at)
@@ -222,8 +243,15 @@ WireLink::Judged WireLink::judgeSend(qint64 now)
     }
     const Judged judged = judgeForeign(*f, reading, now);
     if (judged != Judged::Waiting || now < m_req->nTimeoutAtMs) {
-        if (judged == Judged::Waiting)
-            wake(m_req->nTimeoutAtMs);
+        if (judged != Judged::Waiting)
+            return judged;
+        // A single write's lone copy on a line that echoes, and its reply
+        // due by the drive's usual time: the read goes out now, and the
+        // write, should it go out again, waits its whole time-out still.
+        const qint64 due = writeReplyDueMs(*f);
+        if (due >= 0 && now >= due && now >= m_nLastByteMs + SEND_DELAY_MS && startProbe(readingOf(*f), now))
+            return Judged::SendAgain;
+        wake(due > now ? qMin(due, m_req->nTimeoutAtMs) : m_req->nTimeoutAtMs);
         return judged;
     }
     // No answer in time: the drive may have become slower.
@@ -238,6 +266,20 @@ WireLink::Judged WireLink::judgeSend(qint64 now)
     if (startProbe(readingOf(*f), now))
         return Judged::SendAgain;
     return sendFailed(now);
+}
+
+qint64 WireLink::writeReplyDueMs(const LineFrame& f) const
+{
+    // Not on the last send: given up, the write would be given up before
+    // its reply can no longer come.
+    const Request& r = *m_req;
+    if (r.bProbe || r.shape.function != FC_WRITE_SINGLE_REGISTER || m_echo != Echo::Echoes ||
+        r.nSends >= REPLY_ATTEMPTS)
+        return -1;
+    const SendWindows::Times t = timesOf(f);
+    if (t.usualMs < 0)
+        return -1;
+    return r.nSentMs + t.usualMs + t.usualRoomMs + t.clockRoomMs + SEND_DELAY_MS;
 }
 
 bool WireLink::startProbe(const ReplyReading& reading, qint64 now)
@@ -273,6 +315,7 @@ bool WireLink::startProbe(const ReplyReading& reading, qint64 now)
     probe.nEarliestMs = now;
     m_parked = r;
     m_parked->bOnLine = false;
+    m_parked->bTimedOut = true;  // it goes out again only once its time-out is over
     m_parked->nCopyAtMs = cameAt(copy->end);
     m_req = probe;
     return true;
@@ -488,10 +531,13 @@ qint64 WireLink::cameAt(int nEnd) const
 
 WireLink::Judged WireLink::sendFailed(qint64 now)
 {
+    qint64 earliest = now;
     if (m_req->bProbe && m_parked) {
-        // The probe told nothing: the write goes out again.
+        // The probe told nothing: the write goes out again, once its reply
+        // can no longer come.
         m_req = m_parked;
         m_parked.reset();
+        earliest = qMax(now, m_req->nTimeoutAtMs);
     }
     Request& r = *m_req;
     r.bOnLine = false;
@@ -500,7 +546,7 @@ WireLink::Judged WireLink::sendFailed(qint64 now)
         return Judged::GivenUp;
     }
     r.nQuietFromMs = now;
-    r.nEarliestMs = now;
+    r.nEarliestMs = earliest;
     return Judged::SendAgain;
 }
 
@@ -827,10 +873,15 @@ void WireLink::lookForLateAnswer(qint64 now, bool bLineQuiet)
             f.sends.Answer(send, at, timesOf(f));
             if (f.sends.Count() > 1)
                 measure(f, length);
+            // The reply to a single write waiting to go out again: the
+            // drive has it, and it goes out no more.
+            const Request* w = m_parked ? &*m_parked : m_req ? &*m_req : nullptr;
+            if (w && !w->bOnLine && f.nRequest == w->nId && f.shape.function == FC_WRITE_SINGLE_REGISTER)
+                f.bAnswered = true;
         }
         heard(length);
         dropReceivedAt(start, length);
-        if (f.sends.KeepUntil(timesOf(f)) < 0)
+        if (!f.bAnswered && f.sends.KeepUntil(timesOf(f)) < 0)
             m_frames.erase(m_frames.begin() + static_cast<std::ptrdiff_t>(i));
         return;
     }
@@ -895,10 +946,20 @@ void WireLink::credit(LineFrame& f, int nSend, const QByteArray& answer, int nSt
 
 void WireLink::endProbe(qint64 now, bool bWriteHeld)
 {
+    if (!bWriteHeld) {
+        // The line echoes on: the copy was the write's echo, and it goes
+        // out again, or is given up.
+        if (sendFailed(now) == Judged::GivenUp) {
+            Q_EMIT GaveUp();
+            return;
+        }
+        m_alarm->SetAt(now);
+        return;
+    }
     m_req = m_parked;
     m_parked.reset();
     LineFrame* f = current();
-    if (f && bWriteHeld) {
+    if (f) {
         // The register read back holds the value written, or the write's
         // own reply came late, behind its echo.
         f->sends.Answer(f->sends.Count() - 1, m_req->nCopyAtMs, timesOf(*f));
@@ -913,8 +974,8 @@ void WireLink::endProbe(qint64 now, bool bWriteHeld)
         Q_EMIT ReplyReceived(reply);
         return;
     }
-    // The line echoes on: the copy was the write's echo, and it goes out
-    // again, or is given up.
+    // The write's frame is gone (the port changed meanwhile): it goes out
+    // again.
     if (sendFailed(now) == Judged::GivenUp) {
         Q_EMIT GaveUp();
         return;

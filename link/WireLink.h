@@ -191,6 +191,13 @@ private:
     // The write's send ended with its lone copy on a line that echoes: a
     // probe goes out before it is sent again.
     bool startProbe(const ReplyReading& reading, qint64 now);
+    // When the reply to the request, a single write on a line that echoes,
+    // was due by the drive's usual time (-1: no read goes out before its
+    // time-out).
+    qint64 writeReplyDueMs(const LineFrame& f) const;
+    // The single write waiting to go out again (or for the probe) got its
+    // reply meanwhile: done, and its reply is returned (empty: not so).
+    QByteArray writeAnsweredLate();
     // The probe's answer came, or the write's reply came late: the parked
     // write is confirmed (bWriteHeld: the register holds the value
     // written, or its reply came), or sent again.

@@ -106,15 +106,7 @@ TEST_F(WireRules, ADriveSlowingStepByStepPutsNoValueInAnotherRequestsReply)
                 stop = true;
                 runMs(6000);
                 ASSERT_GT(asked.size(), 20);
-                int taken = 0;
-                for (int i = 0; i < replies.size(); ++i) {
-                    // Replies are taken in turn; a read given up takes none.
-                    while (taken < asked.size() && replies[i] != replyTo(asked[taken])) {
-                        ++taken;
-                    }
-                    ASSERT_LT(taken, asked.size()) << "reply " << i << " is no request's own, in turn";
-                    ++taken;
-                }
+                ASSERT_NO_FATAL_FAILURE(expectRepliesInTurn(asked));
                 // A write goes out again only when the drive took longer
                 // than the second for it.
                 for (size_t i = 1; i < sent.size(); ++i) {
@@ -163,13 +155,7 @@ TEST_F(WireRules, ADriveTurningSlowAtOnceAnswersTheSendsLeftInTurn)
             stop = true;
             runMs(6000);
             ASSERT_GT(asked.size(), 30);
-            int taken = 0;
-            for (int i = 0; i < replies.size(); ++i) {
-                while (taken < asked.size() && replies[i] != replyTo(asked[taken]))
-                    ++taken;
-                ASSERT_LT(taken, asked.size()) << "reply " << i << " is no request's own, in turn";
-                ++taken;
-            }
+            ASSERT_NO_FATAL_FAILURE(expectRepliesInTurn(asked));
             EXPECT_EQ(gaveUp, 0);
         }
     }
@@ -264,66 +250,85 @@ namespace {
 
 // A single write's reply is a copy of its frame. On a line that echoes, a
 // copy alone is the echo; should the echo have stopped just before the
-// write, it is the reply. The write's send ends without a second copy: a
-// read of its register, sent by the link of its own, shows which: read
-// with no echo, the register holding the value written, the write is
-// confirmed, once. Not even
-// the read coming back (the drive never got it) shows the echo stopped:
-// the write goes out again and its copy confirms it. Another value: the
-// write goes out again, and is never confirmed by its echo.
+// write, it is the reply. Once the write's reply was due by the drive's
+// usual time and only one copy came, a read of its register, sent by the
+// link of its own, shows which: read with no echo, the register holding
+// the value written, the write is confirmed, once. Not even the read
+// coming back (the drive never got it) shows the echo stopped: the write
+// goes out again and its copy confirms it. Another value: the write goes
+// out again, and is never confirmed by its echo. A write goes out again
+// only after its whole second, and its reply, come late during the read
+// or after it, confirms it.
 TEST_F(WireRules, AWriteAloneAfterAnEchoStoppedIsToldFromItsEchoByARead)
 {
     const QByteArray write = ModbusFrame::writeSingleRequest(1, 0x0123 + 1, 500);
     const QByteArray probe = ModbusFrame::readRequest(1, 0x0123 + 1, 1);
+    const QByteArray earlier = ModbusFrame::writeSingleRequest(1, 0x0200 + 1, 7);
     const struct
     {
         const char* name;
-        bool stops;
-        bool probeLost;
+        bool stops;             // the echo stops just before the write
+        qint64 writeReplyMs;    // when the drive answers the write (-1: never)
+        qint64 probeReplyMs;    // ... and the read (-1: never)
+        bool confirmed;
+        int writeSends;
+        int probeSends;
     } cases[] = {
-        {"the echo stops just before the write", true, false},
-        {"... and the drive never gets the read", true, true},
-        {"the echo goes on, the drive never gets the write", false, false},
+        {"the echo stops just before the write", true, 3, 3, true, 1, 1},
+        {"... and the drive never gets the read", true, 3, -1, true, 2, 1},
+        {"the echo goes on, the drive never gets the write", false, -1, 3, false, WireLink::REPLY_ATTEMPTS,
+         WireLink::REPLY_ATTEMPTS},
+        {"the echo goes on, the drive answers in its usual time", false, 3, 3, true, 1, 0},
+        {"... answers late, while the read is out", false, 100, 200, true, 1, 1},
+        {"... answers late, after the read", false, 400, 3, true, 1, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const bool stops = c.stops;
         open("115200,N,8,1");
         bool echoes = true;
         line = [&](int, const QByteArray& f) {
             std::vector<Back> back;
             if (echoes)
                 back.push_back({0, f});
-            if (f == probe && !c.probeLost)
-                back.push_back({3 * MS, ModbusFrame::readReply(1, {stops ? 500 : valueOf(0x0123 + 1)})});
-            else if (f != probe && (f != write || stops))
+            if (f == probe && c.probeReplyMs >= 0)
+                back.push_back(
+                    {c.probeReplyMs * MS, ModbusFrame::readReply(1, {c.stops ? 500 : valueOf(0x0123 + 1)})});
+            else if (f == write && c.writeReplyMs >= 0)
+                back.push_back({c.writeReplyMs * MS, replyTo(f)});
+            else if (f != probe && f != write)
                 back.push_back({3 * MS, replyTo(f)});
             return back;
         };
         ASSERT_NO_FATAL_FAILURE(showTheLine(WireLink::Echo::Echoes));
-        echoes = !stops;
+        // A write answered before: the drive's usual time for writes is known.
+        send(earlier);
+        runMs(100);
+        ASSERT_EQ(replies, QList<QByteArray>{earlier});
+        replies.clear();
+        echoes = !c.stops;
         const size_t before = sent.size();
         send(write);
         runMs(6000);
-        if (stops) {
-            EXPECT_EQ(replies, QList<QByteArray>{write});
-            EXPECT_EQ(gaveUp, 0);
-            // Read back, or, the read lost, sent again and confirmed by
-            // its copy on the line now known not to echo.
-            EXPECT_EQ(sendsOf(write), c.probeLost ? 2 : 1);
-            EXPECT_EQ(sendsOf(probe), 1);
-            EXPECT_EQ(wire->LineEcho(), WireLink::Echo::Clean);
-        } else {
-            EXPECT_TRUE(replies.isEmpty());
-            EXPECT_EQ(gaveUp, 1);
-            EXPECT_EQ(sendsOf(write), WireLink::REPLY_ATTEMPTS);
-            EXPECT_EQ(sendsOf(probe), WireLink::REPLY_ATTEMPTS);
-            EXPECT_EQ(wire->LineEcho(), WireLink::Echo::Echoes);
+        EXPECT_EQ(replies, c.confirmed ? QList<QByteArray>{write} : QList<QByteArray>{});
+        EXPECT_EQ(gaveUp, c.confirmed ? 0 : 1);
+        EXPECT_EQ(sendsOf(write), c.writeSends);
+        EXPECT_EQ(sendsOf(probe), c.probeSends);
+        EXPECT_EQ(wire->LineEcho(), c.stops ? WireLink::Echo::Clean : WireLink::Echo::Echoes);
+        // The read goes out once the write's reply was due, well before the
+        // second; the write goes out again only after its whole second.
+        if (c.probeSends > 0) {
+            ASSERT_GT(sent.size(), before + 1);
+            EXPECT_EQ(sent[before + 1].second, probe);
+            EXPECT_LT(sent[before + 1].first - sent[before].first, 100 * MS);
         }
-        // The write waited its whole second before the probe went out.
-        ASSERT_GT(sent.size(), before + 1);
-        EXPECT_EQ(sent[before + 1].second, probe);
-        EXPECT_GE(sent[before + 1].first - sent[before].first, WireLink::REPLY_WAIT_MAX_MS * MS);
+        qint64 lastWriteUs = -1;
+        for (const auto& s : sent) {
+            if (s.second != write)
+                continue;
+            if (lastWriteUs >= 0)
+                EXPECT_GE(s.first - lastWriteUs, WireLink::REPLY_WAIT_MAX_MS * MS);
+            lastWriteUs = s.first;
+        }
     }
 }
 

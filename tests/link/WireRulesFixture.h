@@ -192,6 +192,18 @@ protected:
             v.push_back(ModbusFrame::replyWords(r).value(0));
         return v;
     }
+    // Every reply taken is the reply to one of the requests asked, in the
+    // order asked; a request given up takes none.
+    void expectRepliesInTurn(const QList<QByteArray>& asked) const
+    {
+        int taken = 0;
+        for (int i = 0; i < replies.size(); ++i) {
+            while (taken < asked.size() && replies[i] != replyTo(asked[taken]))
+                ++taken;
+            ASSERT_LT(taken, asked.size()) << "reply " << i << " is no request's own, in turn";
+            ++taken;
+        }
+    }
     int sendsOf(const QByteArray& frame) const
     {
         int n = 0;

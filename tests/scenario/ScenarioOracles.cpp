@@ -705,6 +705,10 @@ QString ScenarioOracles::checkRunWord(quint16 word)
         // through the words it queued.
         const QString why = echoJustBegan(m_stopReportedUs);
         if (!why.isEmpty()) {
+            // The requests after those words wait behind them in the
+            // drive's queue too (oracle 4).
+            m_echoTakenForReplyUs =
+                qMax(m_echoTakenForReplyUs, m_stopReportedUs >= 0 ? m_stopReportedUs : m_time.NowUs());
             m_trace.Add("judged", QStringLiteral("the control word %1 the drive took: excused, %2").arg(word).arg(why));
             continue;
         }
