@@ -178,7 +178,9 @@ void WireLink::step()
     else
         m_alarm->Stop();
     // The receivers may send the next request: nothing here is touched after.
-    if (!done.isEmpty())
+    if (!done.isEmpty() && (static_cast<BYTE>(done.at(1)) & FC_EXCEPTION) != 0)
+        Q_EMIT ExceptionReceived(static_cast<BYTE>(done.at(1)) & ~FC_EXCEPTION, static_cast<BYTE>(done.at(2)));
+    else if (!done.isEmpty())
         Q_EMIT ReplyReceived(done);
     else if (gaveUp)
         Q_EMIT GaveUp();
@@ -188,16 +190,11 @@ void WireLink::step()
 
 QByteArray WireLink::writeAnsweredLate()
 {
-    const Request& w = m_parked ? *m_parked : *m_req;
-    const auto f = std::find_if(m_frames.begin(), m_frames.end(),
-                                [&w](const LineFrame& g) { return g.nRequest == w.nId; });
-    if (f == m_frames.end() || !f->bAnswered || w.shape.function != FC_WRITE_SINGLE_REGISTER)
-        return {};
-    const QByteArray reply = w.frame;
-    if (f->sends.KeepUntil(timesOf(*f)) < 0)
-        m_frames.erase(f);
-    m_req.reset();
-    m_parked.reset();
+    const QByteArray reply = m_parked ? m_parked->lateReply : m_req->lateReply;
+    if (!reply.isEmpty()) {
+        m_req.reset();
+        m_parked.reset();
+    }
     return reply;
 }
 
@@ -257,10 +254,11 @@ WireLink::Judged WireLink::judgeSend(qint64 now)
     // No answer in time: the drive may have become slower.
     timerFor(m_req->shape).Backoff();
     m_req->bTimedOut = true;
-    if (m_req->bProbe && m_parked && m_bRxSinceSend && !reading.EchoBefore(sizeOf(m_rx))) {
+    if (m_req->bProbe && m_parked && m_bRxSinceSend && m_rx.isEmpty()) {
         // Not even the probe came back: the line echoes no more. It may
         // have stopped after the write's copy: the write goes out again,
-        // its reply then told by its copy.
+        // its reply then told by its copy. Bytes that came back garbled
+        // (the probe met a late reply on the line) tell nothing.
         judgeEcho(false);
     }
     if (startProbe(readingOf(*f), now))
@@ -276,10 +274,16 @@ qint64 WireLink::writeReplyDueMs(const LineFrame& f) const
     if (r.bProbe || r.shape.function != FC_WRITE_SINGLE_REGISTER || m_echo != Echo::Echoes ||
         r.nSends >= REPLY_ATTEMPTS)
         return -1;
+    // The drive's usual time for writes, or for reads when that is longer:
+    // writes are few, and a drive turned slow since the last shows it in
+    // the reads' time.
     const SendWindows::Times t = timesOf(f);
-    if (t.usualMs < 0)
+    const double reads = m_readTimer.ReplyTimeMs();
+    if (t.usualMs < 0 || reads < 0)
         return -1;
-    return r.nSentMs + t.usualMs + t.usualRoomMs + t.clockRoomMs + SEND_DELAY_MS;
+    const qint64 usual = qMax(t.usualMs, static_cast<qint64>(std::ceil(reads + wireMs(f.frame.size(), f.shape.length))));
+    const qint64 room = qMax(t.usualRoomMs, static_cast<qint64>(std::ceil(reads / 4)));
+    return r.nSentMs + usual + room + t.clockRoomMs + SEND_DELAY_MS;
 }
 
 bool WireLink::startProbe(const ReplyReading& reading, qint64 now)
@@ -394,6 +398,9 @@ WireLink::Judged WireLink::judgeSpoiled(LineFrame& f, const ReplyReading& readin
     // that a reply to it that comes after all is never taken for a later
     // request's.
     if (reading.ReplyRightAfterEcho()) {
+        // Behind an answer held, the drive's reply to the request: the one
+        // held was the late reply to another frame's send.
+        releaseHeld(f);
         // On a line that echoes, bytes before our echo answer an earlier send.
         const bool lastMay = m_echo != Echo::Echoes || !m_bRxSinceSend || reading.EchoBefore(reply.start);
         // It tells nothing: an earlier send still unanswered whose window
@@ -819,17 +826,23 @@ void WireLink::takeLateReply(const LineFrame& f, int nLength, qint64 atMs)
     }
 }
 
+void WireLink::releaseHeld(const LineFrame& f)
+{
+    Request& r = *m_req;
+    if (r.nHeldAtMs < 0)
+        return;
+    takeLateReply(f, sizeOf(r.held), r.nHeldAtMs);
+    r.nHeldAtMs = -1;
+    r.held.clear();
+}
+
 bool WireLink::holdAsLateReply(const LineFrame& f, const ReplyReading::Piece& answer, qint64 atMs)
 {
     Request& r = *m_req;
-    if (r.nHeldAtMs >= 0) {
-        // A second answer: the one held was the late reply to the other
-        // frame's send, and this one is the request's own, or the drive's
-        // late reply to the next such send.
-        takeLateReply(f, sizeOf(r.held), r.nHeldAtMs);
-        r.nHeldAtMs = -1;
-        r.held.clear();
-    }
+    // A second answer: the one held was the late reply to the other frame's
+    // send, and this one is the request's own, or the drive's late reply to
+    // the next such send.
+    releaseHeld(f);
     qint64 slowMs = 0;
     if (!lateReplyOfAnother(f, atMs, &slowMs))
         return false;
@@ -873,15 +886,17 @@ void WireLink::lookForLateAnswer(qint64 now, bool bLineQuiet)
             f.sends.Answer(send, at, timesOf(f));
             if (f.sends.Count() > 1)
                 measure(f, length);
-            // The reply to a single write waiting to go out again: the
-            // drive has it, and it goes out no more.
-            const Request* w = m_parked ? &*m_parked : m_req ? &*m_req : nullptr;
-            if (w && !w->bOnLine && f.nRequest == w->nId && f.shape.function == FC_WRITE_SINGLE_REGISTER)
+            // The reply to a single write waiting to go out again (or its
+            // refusal): it goes out no more.
+            Request* w = m_parked ? &*m_parked : m_req ? &*m_req : nullptr;
+            if (w && !w->bOnLine && f.nRequest == w->nId && f.shape.function == FC_WRITE_SINGLE_REGISTER) {
+                w->lateReply = m_rx.mid(start, length);
                 f.bAnswered = true;
+            }
         }
         heard(length);
         dropReceivedAt(start, length);
-        if (!f.bAnswered && f.sends.KeepUntil(timesOf(f)) < 0)
+        if (f.sends.KeepUntil(timesOf(f)) < 0)
             m_frames.erase(m_frames.begin() + static_cast<std::ptrdiff_t>(i));
         return;
     }

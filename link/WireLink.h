@@ -159,6 +159,9 @@ private:
         bool bHeldRefusal = false;
         qint64 nHeldAtMs = -1;
         qint64 nHeldUntilMs = 0;
+        // A single write's reply (or refusal) that came while it waited to
+        // go out again.
+        QByteArray lateReply;
     };
     // A frame put on the line, while a reply to one of its sends may still come.
     struct LineFrame
@@ -196,7 +199,7 @@ private:
     // time-out).
     qint64 writeReplyDueMs(const LineFrame& f) const;
     // The single write waiting to go out again (or for the probe) got its
-    // reply meanwhile: done, and its reply is returned (empty: not so).
+    // reply or refusal meanwhile: done, and that is returned (empty: not so).
     QByteArray writeAnsweredLate();
     // The probe's answer came, or the write's reply came late: the parked
     // write is confirmed (bWriteHeld: the register holds the value
@@ -215,6 +218,9 @@ private:
     // the drive's usual time, is the late reply to another frame's send.
     bool lateReplyOfAnother(const LineFrame& f, qint64 atMs, qint64* pSlowMs = nullptr) const;
     void takeLateReply(const LineFrame& f, int nLength, qint64 atMs);
+    // The answer held was the late reply to another frame's send: that
+    // send takes it, and the request waits on for its own.
+    void releaseHeld(const LineFrame& f);
     // Holds the answer aside when it may be such a late reply (true).
     bool holdAsLateReply(const LineFrame& f, const ReplyReading::Piece& answer, qint64 atMs);
     // The answer piece at m_rx answers send nSend of frame f.

@@ -258,7 +258,7 @@ namespace {
 // goes out again and its copy confirms it. Another value: the write goes
 // out again, and is never confirmed by its echo. A write goes out again
 // only after its whole second, and its reply, come late during the read
-// or after it, confirms it.
+// or after it, confirms it; its refusal, come so, refuses it.
 TEST_F(WireRules, AWriteAloneAfterAnEchoStoppedIsToldFromItsEchoByARead)
 {
     const QByteArray write = ModbusFrame::writeSingleRequest(1, 0x0123 + 1, 500);
@@ -273,6 +273,9 @@ TEST_F(WireRules, AWriteAloneAfterAnEchoStoppedIsToldFromItsEchoByARead)
         bool confirmed;
         int writeSends;
         int probeSends;
+        qint64 readMs = 3;      // when it answers other reads
+        bool garbled = false;   // the first read comes back garbled, unanswered
+        bool refuses = false;   // the drive refuses the write
     } cases[] = {
         {"the echo stops just before the write", true, 3, 3, true, 1, 1},
         {"... and the drive never gets the read", true, 3, -1, true, 2, 1},
@@ -281,25 +284,38 @@ TEST_F(WireRules, AWriteAloneAfterAnEchoStoppedIsToldFromItsEchoByARead)
         {"the echo goes on, the drive answers in its usual time", false, 3, 3, true, 1, 0},
         {"... answers late, while the read is out", false, 100, 200, true, 1, 1},
         {"... answers late, after the read", false, 400, 3, true, 1, 1},
+        {"... turned slow since the last write, as the reads show", false, 300, 300, true, 1, 0, 300},
+        {"the echo goes on, the drive never gets the write, the first read comes back garbled", false, -1, 3, false,
+         WireLink::REPLY_ATTEMPTS, WireLink::REPLY_ATTEMPTS, 3, true},
+        {"the echo goes on, the drive refuses the write late, after the read", false, 400, 3, false, 1, 1, 3, false,
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         open("115200,N,8,1");
         bool echoes = true;
+        int probes = 0;
         line = [&](int, const QByteArray& f) {
             std::vector<Back> back;
+            if (f == probe && ++probes == 1 && c.garbled) {
+                QByteArray garbled = f;
+                garbled[2] = char(garbled[2] ^ 0x5A);
+                return std::vector<Back>{{0, garbled}};
+            }
             if (echoes)
                 back.push_back({0, f});
             if (f == probe && c.probeReplyMs >= 0)
                 back.push_back(
                     {c.probeReplyMs * MS, ModbusFrame::readReply(1, {c.stops ? 500 : valueOf(0x0123 + 1)})});
             else if (f == write && c.writeReplyMs >= 0)
-                back.push_back({c.writeReplyMs * MS, replyTo(f)});
-            else if (f != probe && f != write)
+                back.push_back({c.writeReplyMs * MS, c.refuses ? ModbusFrame::exceptionReply(1, 0x06, 3) : replyTo(f)});
+            else if (f == earlier)
                 back.push_back({3 * MS, replyTo(f)});
+            else if (f != probe && f != write)
+                back.push_back({c.readMs * MS, replyTo(f)});
             return back;
         };
-        ASSERT_NO_FATAL_FAILURE(showTheLine(WireLink::Echo::Echoes));
+        ASSERT_NO_FATAL_FAILURE(showTheLine(WireLink::Echo::Echoes, {100, 101, 102}, 2000));
         // A write answered before: the drive's usual time for writes is known.
         send(earlier);
         runMs(100);
@@ -310,7 +326,9 @@ TEST_F(WireRules, AWriteAloneAfterAnEchoStoppedIsToldFromItsEchoByARead)
         send(write);
         runMs(6000);
         EXPECT_EQ(replies, c.confirmed ? QList<QByteArray>{write} : QList<QByteArray>{});
-        EXPECT_EQ(gaveUp, c.confirmed ? 0 : 1);
+        using Refusals = QList<std::pair<int, int>>;
+        EXPECT_EQ(exceptions, c.refuses ? Refusals{std::pair(0x06, 3)} : Refusals());
+        EXPECT_EQ(gaveUp, c.confirmed || c.refuses ? 0 : 1);
         EXPECT_EQ(sendsOf(write), c.writeSends);
         EXPECT_EQ(sendsOf(probe), c.probeSends);
         EXPECT_EQ(wire->LineEcho(), c.stops ? WireLink::Echo::Clean : WireLink::Echo::Echoes);
@@ -385,6 +403,38 @@ TEST_F(WireRules, ASpoiledLateReplyCountsOnlyAloneOnAQuietLine)
             EXPECT_LT(afterUs, 300 * MS);
         EXPECT_EQ(gaveUp, 0);
     }
+}
+
+// A read went out twice; the drive, turning slow, answered its first send
+// within its usual time of the second, and that answer was taken. Its reply
+// to the second send comes late, while the next read is out, and is held
+// as that send's; the next read's own reply then comes spoiled. The one
+// held was the other read's: the next read goes out again and takes its
+// own value, not the other's, though its own comes after the hold ended.
+TEST_F(WireRules, ASpoiledReplyBehindAnAnswerHeldShowsItWasAnothersLateReply)
+{
+    open("115200,N,8,1");
+    line = drive(30 * MS);
+    ASSERT_NO_FATAL_FAILURE(showTheLine(WireLink::Echo::Clean));
+    const QByteArray a = ModbusFrame::readRequest(1, 300, 1);
+    const QByteArray b = ModbusFrame::readRequest(1, 301, 1);
+    line = [&](int, const QByteArray& f) {
+        if (f == a && sendsOf(a) == 2)
+            return std::vector<Back>{{60 * MS, replyTo(a)}, {360 * MS, replyTo(a)}};
+        if (f == b && sendsOf(b) == 1)
+            return std::vector<Back>{{250 * MS, withBadCrc(replyTo(b))}};
+        if (f == b)
+            return std::vector<Back>{{700 * MS, replyTo(b)}};
+        if (f == a)
+            return std::vector<Back>{};
+        return std::vector<Back>{{30 * MS, replyTo(f)}};
+    };
+    chainReads({300, 301});
+    runMs(6000);
+    ASSERT_EQ(sendsOf(a), 2);
+    EXPECT_GE(sendsOf(b), 2);
+    EXPECT_EQ(replies, (QList<QByteArray>{replyTo(a), replyTo(b)}));
+    EXPECT_EQ(gaveUp, 0);
 }
 
 // A drive turning slow answers a read's sends spoiled, each late: the

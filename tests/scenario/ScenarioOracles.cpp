@@ -312,9 +312,12 @@ void ScenarioOracles::Post(const EngineRequest& request, const std::function<voi
     Posting added;
     added.request = request;
     added.postedUs = now;
+    added.order = ++m_postingCount;
     m_postings.push_back(added);
-    if (request.nCode == REQ_CONTROL_WORD)
+    if (request.nCode == REQ_CONTROL_WORD) {
         m_lastCommandUs[request.nCommand] = now;
+        m_lastCommandOrder[request.nCommand] = added.order;
+    }
     const Posting* newest = &m_postings.back();
     // What the engine waits to start now, against what was waiting and the
     // new posting: of a kind it lists fewer of, the newest posting before
@@ -495,6 +498,20 @@ bool ScenarioOracles::wordsTaken(const QList<unsigned>& words, qint64 sinceUs) c
     return next == words.size();
 }
 
+QString ScenarioOracles::lateReplySince(qint64 sinceUs) const
+{
+    // A reply the drive sent later than the second after a send, past the
+    // send's window: it is taken for the reply to a later send of the same
+    // shape (the same block write's, or the next word's), which nothing on
+    // the line tells from it.
+    for (const LineLog::Send& s : m_log.Sends())
+        if (s.atUs >= sinceUs && s.driveLate)
+            return QStringLiteral("the drive answered the send at %1 later than a second: its reply cannot be told "
+                                  "from a later send's")
+                .arg(seconds(s.atUs));
+    return {};
+}
+
 QString ScenarioOracles::echoJustBegan(qint64 untilUs) const
 {
     // A single write's reply is a copy of its frame: on a line none of
@@ -531,7 +548,9 @@ QString ScenarioOracles::CheckCarriedOut(const EngineRequest& r)
     // 8: the posting it ends; its time is the least the drive's words are
     // looked for from (a stop the link's end put back: from then).
     qint64 since = 0;
+    quint64 order = 0;
     if (Posting* p = takenPosting(r)) {
+        order = p->order;
         p->state = Posting::Ended;
         // One that joined the request in progress: from when that was taken
         // (its words may have gone out before this was posted).
@@ -550,9 +569,14 @@ QString ScenarioOracles::CheckCarriedOut(const EngineRequest& r)
         if (acceptedWrite(r.nCode == REQ_CONTROL_WORD ? int(CW_STOP) : r.nValue, since)) {
             m_stopReportedUs = now;
             m_stopPostedUs = since;
+            m_stopPostedOrder = order;
         }
     }
     auto excused = [&](const QString& failure) {
+        if (const QString why = lateReplySince(since); !why.isEmpty()) {
+            m_trace.Add("judged", QStringLiteral("%1: excused, %2").arg(failure.section(QLatin1Char(':'), 1, 1).trimmed(), why));
+            return QString();
+        }
         const QString why = echoJustBegan();
         if (why.isEmpty())
             return failure;
@@ -697,7 +721,10 @@ QString ScenarioOracles::checkRunWord(quint16 word)
         // any stop, the drive may run as it ran when the link started.
         if (m_stopReportedUs < 0 && (m_firstRunBits & bits[i]) != 0)
             continue;
-        if (m_lastCommandUs.value(commands[i], -1) > m_stopPostedUs)
+        // (Posted at the same time, after it.)
+        const qint64 lastUs = m_lastCommandUs.value(commands[i], -1);
+        if (lastUs > m_stopPostedUs ||
+            (lastUs == m_stopPostedUs && m_lastCommandOrder.value(commands[i], 0) > m_stopPostedOrder))
             continue;
         // The adapter's echo began and only single writes went out since,
         // up to the stop's report: their echoes were taken for the drive's

@@ -163,6 +163,7 @@ private:
         enum State { Waiting, Taken, Ended };
         EngineRequest request;
         qint64 postedUs = 0;
+        quint64 order = 0;    // posted after every posting of a lower order
         qint64 takenUs = -1;
         State state = Waiting;
         bool joined = false;  // it joined the request in progress, taken at takenUs
@@ -177,6 +178,9 @@ private:
     bool wordsTaken(const QList<unsigned>& words, qint64 sinceUs) const;
     // The last send so far was a single write, and so was every frame since
     // the adapter's echo began: an echo alone is taken for the reply.
+    // Why a request's outcome is excused by a reply the drive sent later
+    // than a second to one of the sends since sinceUs (empty: none was).
+    QString lateReplySince(qint64 sinceUs) const;
     QString echoJustBegan(qint64 untilUs = -1) const;
     // What excuses the loss; empty when nothing does.
     QString excuse(const Loss& loss) const;
@@ -249,7 +253,10 @@ private:
     // 9
     qint64 m_stopReportedUs = -1;                   // the latest stop reported carried out ...
     qint64 m_stopPostedUs = -1;                     // ... and when it was posted
+    quint64 m_stopPostedOrder = 0;                  // ... and in which order
     QHash<int, qint64> m_lastCommandUs;             // by command: when it was last posted
+    QHash<int, quint64> m_lastCommandOrder;         // ... and in which order
+    quint64 m_postingCount = 0;                     // postings so far
     unsigned m_firstRunBits = 0;                    // the run bits it held when the link started
     QString m_failure9;                             // a run word found wrong as the drive took it
 };
