@@ -655,10 +655,13 @@ void WireLink::putOnLine(qint64 now)
 
 WireLink::LineFrame* WireLink::current()
 {
-    if (!m_req)
-        return nullptr;
+    return m_req ? frameOf(m_req->nId) : nullptr;
+}
+
+WireLink::LineFrame* WireLink::frameOf(quint64 nRequest)
+{
     for (LineFrame& f : m_frames)
-        if (f.nRequest == m_req->nId)
+        if (f.nRequest == nRequest)
             return &f;
     return nullptr;
 }
@@ -760,6 +763,25 @@ void WireLink::takeByte(BYTE b, qint64 now)
         m_alarm->Stop();
         endProbe(now, true);
         return;
+    }
+    // ... and its refusal, late, refuses it: the probe's own reply may
+    // still come, and its frame stays listed.
+    if (m_req->bProbe && m_parked) {
+        bool refusal = false;
+        const int start = FrameCodec::AnswerEnding(bytesOf(m_rx), sizeOf(m_rx), m_parked->shape, &refusal);
+        if (start >= 0 && refusal) {
+            m_parked->lateReply = m_rx.mid(start);
+            if (LineFrame* w = frameOf(m_parked->nId)) {
+                w->sends.Answer(w->sends.Count() - 1, now, timesOf(*w));
+                w->bAnswered = true;
+            }
+            heard(sizeOf(m_rx) - start);
+            dropReceived();
+            m_req = m_parked;
+            m_parked.reset();
+            m_req->bOnLine = false;
+            return;
+        }
     }
     // Our frame come back whole before anything else shows the line
     // echoes, as soon as it has. A single write's copy may as well be its

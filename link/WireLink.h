@@ -237,6 +237,8 @@ private:
     qint64 cameAt(int nEnd) const;
 
     // The frame of the request in progress, or nullptr.
+    // The listed frame a request went out in (nullptr: none).
+    LineFrame* frameOf(quint64 nRequest);
     LineFrame* current();
     ReplyReading readingOf(const LineFrame& f) const;
     // The most a reply to the frame may take after the drive took it, with

@@ -289,6 +289,7 @@ TEST_F(WireRules, AWriteAloneAfterAnEchoStoppedIsToldFromItsEchoByARead)
          WireLink::REPLY_ATTEMPTS, WireLink::REPLY_ATTEMPTS, 3, true},
         {"the echo goes on, the drive refuses the write late, after the read", false, 400, 3, false, 1, 1, 3, false,
          true},
+        {"... refuses it late, while the read is out", false, 100, 200, false, 1, 1, 3, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -787,6 +787,23 @@ QString ScenarioOracles::excuse(const Loss& loss) const
         return QStringLiteral("the drive took the request sent at %1 behind the frames sent since %2, when the "
                               "adapter's echo was taken for its reply")
             .arg(seconds(sends[i].atUs), seconds(m_echoTakenForReplyUs));
+    // The same when the adapter's echo began as a single write went out
+    // (its echo alone is taken for its reply) and the drive has not run out
+    // of work since.
+    qint64 began = -1;
+    for (qint64 e : m_log.EchoStarts())
+        if (e <= sends[i].atUs)
+            began = e;
+    if (began >= 0) {
+        size_t k = 0;
+        while (k < sends.size() && sends[k].atUs < began)
+            ++k;
+        if (k < i && sends[k].frame.size() == 8 && sends[k].frame.at(1) == char(FC_WRITE_SINGLE_REGISTER) &&
+            !m_log.DriveIdleBetween(sends[k].atUs, sends[i].atUs))
+            return QStringLiteral("the drive took the request sent at %1 behind the frames sent since %2, the "
+                                  "single write whose echo, begun then, was taken for its reply")
+                .arg(seconds(sends[i].atUs), seconds(sends[k].atUs));
+    }
     bool answered = false;  // a send got a sound reply within the second after it
     bool everAnswered = false;
     QString quiet;          // a second after one of its sends with no sound reply at all
