@@ -178,10 +178,8 @@ void WireLink::step()
     else
         m_alarm->Stop();
     // The receivers may send the next request: nothing here is touched after.
-    if (!done.isEmpty() && (static_cast<BYTE>(done.at(1)) & FC_EXCEPTION) != 0)
-        Q_EMIT ExceptionReceived(static_cast<BYTE>(done.at(1)) & ~FC_EXCEPTION, static_cast<BYTE>(done.at(2)));
-    else if (!done.isEmpty())
-        Q_EMIT ReplyReceived(done);
+    if (!done.isEmpty())
+        handOn(done);
     else if (gaveUp)
         Q_EMIT GaveUp();
     else if (lost)
@@ -975,7 +973,12 @@ void WireLink::credit(LineFrame& f, int nSend, const QByteArray& answer, int nSt
     }
     m_req.reset();
     // The receivers may send the next request: nothing here is touched after.
-    if (bRefusal)
+    handOn(answer);
+}
+
+void WireLink::handOn(const QByteArray& answer)
+{
+    if ((static_cast<BYTE>(answer.at(1)) & FC_EXCEPTION) != 0)
         Q_EMIT ExceptionReceived(static_cast<BYTE>(answer.at(1)) & ~FC_EXCEPTION, static_cast<BYTE>(answer.at(2)));
     else
         Q_EMIT ReplyReceived(answer);

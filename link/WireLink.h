@@ -201,6 +201,9 @@ private:
     // The single write waiting to go out again (or for the probe) got its
     // reply or refusal meanwhile: done, and that is returned (empty: not so).
     QByteArray writeAnsweredLate();
+    // Hands the answer on: the reply, or the drive's refusal. The
+    // receivers may send the next request.
+    void handOn(const QByteArray& answer);
     // The probe's answer came, or the write's reply came late: the parked
     // write is confirmed (bWriteHeld: the register holds the value
     // written, or its reply came), or sent again.
