@@ -219,14 +219,24 @@ WireLink::Judged WireLink::judgeSend(qint64 now)
         return sendFailed(now);
     if (m_req->nHeldAtMs >= 0) {
         // No answer behind the one held: it was the request's own.
-        if (now >= m_req->nHeldUntilMs) {
+        if (now >= m_req->nHeldUntilMs && m_req->bHeldOurs) {
             const int send = answering(*f, m_req->nHeldAtMs, true);
             m_alarm->Stop();
             const QByteArray held = m_req->held;
             credit(*f, qMax(send, 0), held, -1, m_req->bHeldRefusal, m_req->nHeldAtMs);
             return Judged::Answered;
         }
-        wake(m_req->nHeldUntilMs);
+        // Nor when it may as well be the other frame's, of another register
+        // or value: the request goes out again (a drive busy with the other
+        // send throws it away). Its time-out has come. A read answered so
+        // is no read the drive left unanswered: the send counts not
+        // towards giving it up.
+        if (now >= m_req->nHeldUntilMs) {
+            if (m_req->shape.function == FC_READ_HOLDING_REGISTERS)
+                --m_req->nSends;
+            releaseHeld(*f);
+        } else
+            wake(m_req->nHeldUntilMs);
     }
     const ReplyReading reading = readingOf(*f);
     if (const std::optional<ReplyReading::Piece> answer = reading.LastAnswer())
@@ -252,16 +262,24 @@ WireLink::Judged WireLink::judgeSend(qint64 now)
     // No answer in time: the drive may have become slower.
     timerFor(m_req->shape).Backoff();
     m_req->bTimedOut = true;
-    if (m_req->bProbe && m_parked && m_bRxSinceSend && m_rx.isEmpty()) {
+    bool probeAgain = false;
+    if (m_req->bProbe && m_parked && m_bRxSinceSend) {
         // Not even the probe came back: the line echoes no more. It may
         // have stopped after the write's copy: the write goes out again,
-        // its reply then told by its copy. Bytes that came back garbled
-        // (the probe met a late reply on the line) tell nothing.
-        judgeEcho(false);
+        // its reply then told by its copy. Its reply begun right at the
+        // start and cut short, no copy of its frame before it, shows the
+        // same; the read goes out again (it tells nothing of the write yet).
+        // Other bytes that came back garbled (the probe met a late reply
+        // on the line) tell nothing.
+        const int n = sizeOf(m_rx);
+        probeAgain = n >= 3 && !f->frame.startsWith(m_rx) &&
+                     FrameCodec::Read(bytesOf(m_rx), n, f->shape) == FrameCodec::Reading::Partial;
+        if (n == 0 || probeAgain)
+            judgeEcho(false);
     }
     if (startProbe(readingOf(*f), now))
         return Judged::SendAgain;
-    return sendFailed(now);
+    return sendFailed(now, probeAgain);
 }
 
 qint64 WireLink::writeReplyDueMs(const LineFrame& f) const
@@ -399,6 +417,12 @@ WireLink::Judged WireLink::judgeSpoiled(LineFrame& f, const ReplyReading& readin
         // Behind an answer held, the drive's reply to the request: the one
         // held was the late reply to another frame's send.
         releaseHeld(f);
+        // The read after a single write's lone copy answered, spoiled, with
+        // no copy of its frame before it: the line echoes no more. The
+        // write, should it go out again, is told by its reply.
+        if (r.bProbe && m_parked && m_echo == Echo::Echoes && m_bRxSinceSend && reply.start == 0 &&
+            !reading.EchoAtStart())
+            judgeEcho(false);
         // On a line that echoes, bytes before our echo answer an earlier send.
         const bool lastMay = m_echo != Echo::Echoes || !m_bRxSinceSend || reading.EchoBefore(reply.start);
         // It tells nothing: an earlier send still unanswered whose window
@@ -422,7 +446,9 @@ WireLink::Judged WireLink::judgeSpoiled(LineFrame& f, const ReplyReading& readin
             measure(f, f.shape.length);
         }
         dropReceived();
-        return sendFailed(now);
+        // The read after a single write's lone copy goes out again: its
+        // reply, spoiled, tells nothing of the write.
+        return sendFailed(now, true);
     }
     if (earlierMayAnswer(f, at)) {
         waitOn(at);
@@ -534,10 +560,10 @@ qint64 WireLink::cameAt(int nEnd) const
     return nEnd > 0 && size_t(nEnd) <= m_rxAt.size() ? m_rxAt[size_t(nEnd - 1)] : m_nLastByteMs;
 }
 
-WireLink::Judged WireLink::sendFailed(qint64 now)
+WireLink::Judged WireLink::sendFailed(qint64 now, bool bProbeAgain)
 {
     qint64 earliest = now;
-    if (m_req->bProbe && m_parked) {
+    if (m_req->bProbe && m_parked && !(bProbeAgain && m_req->nSends < REPLY_ATTEMPTS)) {
         // The probe told nothing: the write goes out again, once its reply
         // can no longer come.
         m_req = m_parked;
@@ -683,7 +709,7 @@ void WireLink::forgetFrames(qint64 now)
     });
 }
 
-bool WireLink::lateReplyOfAnother(const LineFrame& f, qint64 atMs, qint64* pSlowMs) const
+const WireLink::LineFrame* WireLink::lateReplyOfAnother(const LineFrame& f, qint64 atMs, qint64* pSlowMs) const
 {
     // An answer in the drive's usual time (with its room) is the
     // request's own, unless it came about when a drive late with the
@@ -694,9 +720,9 @@ bool WireLink::lateReplyOfAnother(const LineFrame& f, qint64 atMs, qint64* pSlow
         if (&g == &f || g.shape != f.shape || g.strDevice != f.strDevice)
             continue;
         if (usual ? g.sends.LateDueNear(atMs, timesOf(g), pSlowMs) : g.sends.LateAfterUsual(atMs, timesOf(g), pSlowMs))
-            return true;
+            return &g;
     }
-    return false;
+    return nullptr;
 }
 
 void WireLink::measure(const LineFrame& f, qint64 nAnswerBytes)
@@ -864,7 +890,8 @@ bool WireLink::holdAsLateReply(const LineFrame& f, const ReplyReading::Piece& an
     // the next such send.
     releaseHeld(f);
     qint64 slowMs = 0;
-    if (!lateReplyOfAnother(f, atMs, &slowMs))
+    const LineFrame* other = lateReplyOfAnother(f, atMs, &slowMs);
+    if (!other)
         return false;
     // It may be the late reply to another frame's send, the request's own
     // queued behind it, about as long after as the drive was slow with
@@ -872,6 +899,11 @@ bool WireLink::holdAsLateReply(const LineFrame& f, const ReplyReading::Piece& an
     // request's own, late, with none behind it. Held until then.
     r.held = m_rx.mid(answer.start, answer.end - answer.start);
     r.bHeldRefusal = answer.refusal;
+    // With none behind it, the request's own when the other frame is the
+    // same request, or when it is a single write's reply repeating the
+    // request's frame (the other's would repeat its own).
+    r.bHeldOurs = other->frame == f.frame ||
+                  (!answer.refusal && f.shape.function == FC_WRITE_SINGLE_REGISTER && r.held == f.frame);
     r.nHeldAtMs = atMs;
     r.nHeldUntilMs = atMs + 2 * slowMs;
     r.nTimeoutAtMs = qMax(r.nTimeoutAtMs, r.nHeldUntilMs);

@@ -157,6 +157,7 @@ private:
         // held until the request's own would have come behind it.
         QByteArray held;
         bool bHeldRefusal = false;
+        bool bHeldOurs = false;  // nothing tells it from the request's own
         qint64 nHeldAtMs = -1;
         qint64 nHeldUntilMs = 0;
         // A single write's reply (or refusal) that came while it waited to
@@ -190,7 +191,10 @@ private:
     void trySend(qint64 now);
     void putOnLine(qint64 now);
     // The last send got no sound answer (a spoiled one, or none in time).
-    Judged sendFailed(qint64 now);
+    // It goes out again, or is given up. The read after a single write's
+    // lone copy hands over to the write, unless bProbeAgain: then it goes
+    // out again itself while it has sends left.
+    Judged sendFailed(qint64 now, bool bProbeAgain = false);
     // The write's send ended with its lone copy on a line that echoes: a
     // probe goes out before it is sent again.
     bool startProbe(const ReplyReading& reading, qint64 now);
@@ -219,7 +223,7 @@ private:
     void lookForLateAnswer(qint64 now, bool bLineQuiet);
     // An answer that came at atMs for the request of frame f, later than
     // the drive's usual time, is the late reply to another frame's send.
-    bool lateReplyOfAnother(const LineFrame& f, qint64 atMs, qint64* pSlowMs = nullptr) const;
+    const LineFrame* lateReplyOfAnother(const LineFrame& f, qint64 atMs, qint64* pSlowMs = nullptr) const;
     void takeLateReply(const LineFrame& f, int nLength, qint64 atMs);
     // The answer held was the late reply to another frame's send: that
     // send takes it, and the request waits on for its own.

@@ -254,8 +254,10 @@ namespace {
 // usual time and only one copy came, a read of its register, sent by the
 // link of its own, shows which: read with no echo, the register holding
 // the value written, the write is confirmed, once. Not even the read
-// coming back (the drive never got it) shows the echo stopped: the write
-// goes out again and its copy confirms it. Another value: the write goes
+// coming back (the drive never got it), or its reply cut short with no
+// echo before it, shows the echo stopped: the write goes out again and its
+// copy confirms it, or the read goes out again. A read whose reply came
+// spoiled goes out again itself. Another value: the write goes
 // out again, and is never confirmed by its echo. A write goes out again
 // only after its whole second, and its reply, come late during the read
 // or after it, confirms it; its refusal, come so, refuses it.
@@ -276,6 +278,7 @@ TEST_F(WireRules, AWriteAloneAfterAnEchoStoppedIsToldFromItsEchoByARead)
         qint64 readMs = 3;      // when it answers other reads
         bool garbled = false;   // the first read comes back garbled, unanswered
         bool refuses = false;   // the drive refuses the write
+        bool cutShort = false;  // the first read's reply comes cut short
     } cases[] = {
         {"the echo stops just before the write", true, 3, 3, true, 1, 1},
         {"... and the drive never gets the read", true, 3, -1, true, 2, 1},
@@ -290,6 +293,10 @@ TEST_F(WireRules, AWriteAloneAfterAnEchoStoppedIsToldFromItsEchoByARead)
         {"the echo goes on, the drive refuses the write late, after the read", false, 400, 3, false, 1, 1, 3, false,
          true},
         {"... refuses it late, while the read is out", false, 100, 200, false, 1, 1, 3, false, true},
+        {"the echo stops just before the write, the first read's reply comes cut short", true, 3, 3, true, 1, 2, 3,
+         false, false, true},
+        {"the echo goes on, the drive never gets the write, the first read's reply comes cut short", false, -1, 3,
+         false, WireLink::REPLY_ATTEMPTS, WireLink::REPLY_ATTEMPTS + 1, 3, false, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -298,16 +305,18 @@ TEST_F(WireRules, AWriteAloneAfterAnEchoStoppedIsToldFromItsEchoByARead)
         int probes = 0;
         line = [&](int, const QByteArray& f) {
             std::vector<Back> back;
-            if (f == probe && ++probes == 1 && c.garbled) {
+            const bool firstProbe = f == probe && ++probes == 1;
+            if (firstProbe && c.garbled) {
                 QByteArray garbled = f;
                 garbled[2] = char(garbled[2] ^ 0x5A);
                 return std::vector<Back>{{0, garbled}};
             }
             if (echoes)
                 back.push_back({0, f});
-            if (f == probe && c.probeReplyMs >= 0)
-                back.push_back(
-                    {c.probeReplyMs * MS, ModbusFrame::readReply(1, {c.stops ? 500 : valueOf(0x0123 + 1)})});
+            if (f == probe && c.probeReplyMs >= 0) {
+                const QByteArray reply = ModbusFrame::readReply(1, {c.stops ? 500 : valueOf(0x0123 + 1)});
+                back.push_back({c.probeReplyMs * MS, firstProbe && c.cutShort ? reply.left(4) : reply});
+            }
             else if (f == write && c.writeReplyMs >= 0)
                 back.push_back({c.writeReplyMs * MS, c.refuses ? ModbusFrame::exceptionReply(1, 0x06, 3) : replyTo(f)});
             else if (f == earlier)
@@ -434,6 +443,34 @@ TEST_F(WireRules, ASpoiledReplyBehindAnAnswerHeldShowsItWasAnothersLateReply)
     runMs(6000);
     ASSERT_EQ(sendsOf(a), 2);
     EXPECT_GE(sendsOf(b), 2);
+    EXPECT_EQ(replies, (QList<QByteArray>{replyTo(a), replyTo(b)}));
+    EXPECT_EQ(gaveUp, 0);
+}
+
+// As above, but the drive, busy with the other read's second send, throws
+// the next read away: nothing comes behind the answer held, which is the
+// other read's value. Nothing tells it from the next read's own late
+// reply: the next read goes out again and takes its own value; the send
+// answered so does not count towards giving it up (the drive throws the
+// next two sends away as well).
+TEST_F(WireRules, AnAnswerHeldWithNoneBehindItIsTakenOnlyWhereItCanBeNoOthers)
+{
+    open("115200,N,8,1");
+    line = drive(30 * MS);
+    ASSERT_NO_FATAL_FAILURE(showTheLine(WireLink::Echo::Clean));
+    const QByteArray a = ModbusFrame::readRequest(1, 300, 1);
+    const QByteArray b = ModbusFrame::readRequest(1, 301, 1);
+    line = [&](int, const QByteArray& f) {
+        if (f == a && sendsOf(a) == 2)
+            return std::vector<Back>{{20 * MS, replyTo(a)}, {620 * MS, replyTo(a)}};
+        if (f == a || (f == b && sendsOf(b) < 4))
+            return std::vector<Back>{};
+        return std::vector<Back>{{30 * MS, replyTo(f)}};
+    };
+    chainReads({300, 301});
+    runMs(8000);
+    ASSERT_EQ(sendsOf(a), 2);
+    EXPECT_EQ(sendsOf(b), 4);
     EXPECT_EQ(replies, (QList<QByteArray>{replyTo(a), replyTo(b)}));
     EXPECT_EQ(gaveUp, 0);
 }

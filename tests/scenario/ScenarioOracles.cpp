@@ -54,15 +54,17 @@ bool isWrite(const QByteArray& f)
 }
 
 // A read of one register right after a single write to it is the link's
-// own: on a line that echoed, it tells the write's reply from its echo.
-// (The engine reads only once the request it took has ended: oracle 8
-// holds it to that.)
+// own: on a line that echoed, it tells the write's reply from its echo. It
+// goes out again when its reply came spoiled. (The engine reads only once
+// the request it took has ended: oracle 8 holds it to that.)
 bool linkProbe(const std::vector<LineLog::Send>& sends, size_t i)
 {
+    const QByteArray& f = sends[i].frame;
+    while (i > 0 && sends[i - 1].frame == f)
+        --i;
     if (i == 0)
         return false;
     const QByteArray& before = sends[i - 1].frame;
-    const QByteArray& f = sends[i].frame;
     return before.size() == 8 && before.at(1) == char(FC_WRITE_SINGLE_REGISTER) && f.size() == 8 &&
            f.at(0) == before.at(0) && f.at(1) == char(FC_READ_HOLDING_REGISTERS) && word(f, 2) == word(before, 2) &&
            word(f, 4) == 1;
@@ -78,7 +80,9 @@ bool startsRequest(const std::vector<LineLog::Send>& sends, size_t i)
         return true;
     if (linkProbe(sends, i))
         return false;
-    const size_t p = linkProbe(sends, i - 1) ? i - 2 : i - 1;
+    size_t p = i - 1;
+    while (p > 0 && linkProbe(sends, p))
+        --p;
     const LineLog::Send& prev = sends[p];
     return prev.frame != sends[i].frame || (prev.soundReplyUs >= 0 && prev.soundReplyUs <= sends[i].atUs);
 }
