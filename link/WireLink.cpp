@@ -268,12 +268,15 @@ WireLink::Judged WireLink::judgeSend(qint64 now)
         // have stopped after the write's copy: the write goes out again,
         // its reply then told by its copy. Its reply begun right at the
         // start and cut short, no copy of its frame before it, shows the
-        // same; the read goes out again (it tells nothing of the write yet).
-        // Other bytes that came back garbled (the probe met a late reply
-        // on the line) tell nothing.
+        // same, and so does another node's sound frame alone (its reply
+        // with the node spoiled); the read goes out again (it tells nothing
+        // of the write yet). Other bytes that came back garbled (the probe
+        // met a late reply on the line) tell nothing.
         const int n = sizeOf(m_rx);
+        const BYTE* bytes = bytesOf(m_rx);
         probeAgain = n >= 3 && !f->frame.startsWith(m_rx) &&
-                     FrameCodec::Read(bytesOf(m_rx), n, f->shape) == FrameCodec::Reading::Partial;
+                     (FrameCodec::Read(bytes, n, f->shape) == FrameCodec::Reading::Partial ||
+                      (FrameCodec::WholeFrame(bytes, n) && bytes[0] != f->shape.node));
         if (n == 0 || probeAgain)
             judgeEcho(false);
     }
@@ -964,12 +967,16 @@ void WireLink::credit(LineFrame& f, int nSend, const QByteArray& answer, int nSt
     bool earlierUnanswered = false;
     for (int i = 0; i + 1 < f.sends.Count(); ++i)
         earlierUnanswered = earlierUnanswered || !f.sends.Resolved(i);
+    // A copy of the frame before the answer. A read's frame never comes
+    // back as a reply: before the answer to the read after a write's lone
+    // copy it is the echo, whatever went before.
+    const bool copyBefore = nStart > 0 && m_bRxSinceSend && readingOf(f).CopyRightBefore(nStart);
     if (nStart >= 0 && m_bRxSinceSend && !m_bSendEchoJudged && !earlierUnanswered) {
         // Our whole frame before it (behind another node's frame too), or
         // its start stopped short right where the answer begins, shows the
         // echo; other bytes before it (another node's frame that begins
         // like ours) leave the line unjudged.
-        if (readingOf(f).CopyRightBefore(nStart))
+        if (copyBefore)
             judgeEcho(true);
         else if (nStart == 0 && (bRefusal || answer != f.frame))
             judgeEcho(false);
@@ -998,7 +1005,7 @@ void WireLink::credit(LineFrame& f, int nSend, const QByteArray& answer, int nSt
         // Answered with no echo, the echo has stopped, and the register
         // holds the value written: the write's lone copy was its reply.
         // An echo, or another value: the write goes out again.
-        const bool held = !bRefusal && m_parked && m_echo == Echo::Clean && nLength == 7 &&
+        const bool held = !bRefusal && m_parked && m_echo == Echo::Clean && !copyBefore && nLength == 7 &&
                           answer.mid(3, 2) == m_parked->frame.mid(4, 2);
         endProbe(m_time.NowMs(), held);
         return;

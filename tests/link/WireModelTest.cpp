@@ -255,10 +255,11 @@ namespace {
 // link of its own, shows which: read with no echo, the register holding
 // the value written, the write is confirmed, once. Not even the read
 // coming back (the drive never got it), or its reply cut short with no
-// echo before it, shows the echo stopped: the write goes out again and its
-// copy confirms it, or the read goes out again. A read whose reply came
-// spoiled goes out again itself. Another value: the write goes
-// out again, and is never confirmed by its echo. A write goes out again
+// echo before it, or another node's frame alone, shows the echo stopped:
+// the write goes out again and its copy confirms it, or the read goes out
+// again. A read whose reply came spoiled goes out again itself. Another
+// value: the write goes out again, and is never confirmed by its echo. A
+// write goes out again
 // only after its whole second, and its reply, come late during the read
 // or after it, confirms it; its refusal, come so, refuses it.
 TEST_F(WireRules, AWriteAloneAfterAnEchoStoppedIsToldFromItsEchoByARead)
@@ -279,6 +280,7 @@ TEST_F(WireRules, AWriteAloneAfterAnEchoStoppedIsToldFromItsEchoByARead)
         bool garbled = false;   // the first read comes back garbled, unanswered
         bool refuses = false;   // the drive refuses the write
         bool cutShort = false;  // the first read's reply comes cut short
+        bool otherNode = false; // ... with another node's address
     } cases[] = {
         {"the echo stops just before the write", true, 3, 3, true, 1, 1},
         {"... and the drive never gets the read", true, 3, -1, true, 2, 1},
@@ -297,6 +299,8 @@ TEST_F(WireRules, AWriteAloneAfterAnEchoStoppedIsToldFromItsEchoByARead)
          false, false, true},
         {"the echo goes on, the drive never gets the write, the first read's reply comes cut short", false, -1, 3,
          false, WireLink::REPLY_ATTEMPTS, WireLink::REPLY_ATTEMPTS + 1, 3, false, false, true},
+        {"the echo stops just before the write, the first read's reply comes with another node's address", true, 3,
+         3, true, 1, 2, 3, false, false, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -314,7 +318,8 @@ TEST_F(WireRules, AWriteAloneAfterAnEchoStoppedIsToldFromItsEchoByARead)
             if (echoes)
                 back.push_back({0, f});
             if (f == probe && c.probeReplyMs >= 0) {
-                const QByteArray reply = ModbusFrame::readReply(1, {c.stops ? 500 : valueOf(0x0123 + 1)});
+                const QByteArray reply =
+                    ModbusFrame::readReply(firstProbe && c.otherNode ? 2 : 1, {c.stops ? 500 : valueOf(0x0123 + 1)});
                 back.push_back({c.probeReplyMs * MS, firstProbe && c.cutShort ? reply.left(4) : reply});
             }
             else if (f == write && c.writeReplyMs >= 0)

@@ -7,6 +7,8 @@
 #include "tests/support/VirtualLine.h"
 #include "tests/support/VirtualTime.h"
 
+#include <utility>
+
 namespace {
 
 constexpr qint64 MS = 1000;
@@ -187,6 +189,7 @@ void ScenarioWire::adapterTakes(quint64 session, const QByteArray& bytes)
         return;
     if (m_heldSession != session) {
         m_held.clear();
+        m_onHandOn.clear();
         m_heldSession = session;
     }
     m_held += bytes;
@@ -210,6 +213,8 @@ void ScenarioWire::handOn()
     if (m_line.IsOpen() && m_line.Session() == m_heldSession)
         m_line.FeedAt(m_time.NowUs(), m_held);
     m_held.clear();
+    for (const auto& handedOn : std::exchange(m_onHandOn, {}))
+        handedOn();
 }
 
 // ---------------------------------------------------------------- the drive
@@ -431,6 +436,16 @@ void ScenarioWire::driveAnswers(const Received& r, std::optional<LineFault> faul
     if (reached == wireEnd) {
         m_time.schedule(wireEnd, [this, logSound] {
             logSound();
+            driveTakesNext();
+        });
+    } else if (m_setup.holdMs > 0) {
+        // The adapter hands the reply on at its tick, or sooner once it
+        // holds enough bytes.
+        m_time.schedule(wireEnd, [this, logSound] {
+            if (m_held.isEmpty())
+                logSound();
+            else
+                m_onHandOn.push_back(logSound);
             driveTakesNext();
         });
     } else {

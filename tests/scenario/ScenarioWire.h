@@ -11,7 +11,9 @@
 #include <QHash>
 #include <QList>
 #include <QSet>
+#include <functional>
 #include <optional>
+#include <vector>
 
 #include "tests/scenario/LineLog.h"
 #include "tests/scenario/ScenarioSetup.h"
@@ -102,6 +104,7 @@ private:
     bool m_backlogLate = false;       // the drive has been late since its queue last ran empty
     QByteArray m_held;                // bytes the adapter holds
     quint64 m_heldSession = 0;
+    std::vector<std::function<void()>> m_onHandOn;  // run once it hands them on
     bool m_tickPending = false;
     qint64 m_txFreeUs = 0;            // the drive side's transmitter is free from then on
     qint64 m_txFromUs = 0;            // ... and busy since then
