@@ -79,6 +79,13 @@ void ReplyReading::readEcho()
     const bool echo = c.bWhole ? (!m_bSingleWrite || m_c.bEchoes) : (m_c.bMayEcho && (c.bOpen || c.Sure()));
     if (!echo)
         return;
+    // The start of a block write's frame, stopped short where the bytes
+    // behind it make our node's sound reply from its start: that reply (its
+    // CRC all but rules out an echo cut just there), with other bytes
+    // behind it.
+    if (!c.bWhole && !c.bOpen &&
+        FrameCodec::Read(m_bytes + c.nStart, m_n - c.nStart, m_c.shape) == FrameCodec::Reading::Reply)
+        return;
     if (c.nStart > 0)
         m_pieces.push_back({Kind::Stray, 0, c.nStart});
     m_pieces.push_back({Kind::Echo, c.nStart, c.nEnd, false, c.bOpen && c.nEnd == m_n, c.bWhole, false});

@@ -101,6 +101,8 @@ TEST(ReplyReading, ReadsWhatCameIntoEchoAnswerSpoiledReplyAndOtherBytes)
         {"our echo stopped short, the reply", block, block.left(4) + blockReply, Line::Echoes, "E0-4 A4-12", true},
         {"our echo still coming", block, block.left(5), Line::Unknown, "E0-5o", false},
         {"on a clean line, a block write's reply (its frame's start)", block, blockReply, Line::Clean, "A0-8", true},
+        {"... on a line that echoes, another node's frame right behind it", block, blockReply + otherNode,
+         Line::Echoes, "A0-8 F8-16", false},
         {"another node's frame, our echo behind it, the reply", read, otherNode + read + reply, Line::Echoes,
          "F0-8 E8-16wb A16-23", true},
         {"our node's reply with a wrong CRC", read, badCrc(reply), Line::Clean, "X0-7", false},
