@@ -139,6 +139,8 @@ qint64 SendWindows::KeepUntil(const Times& t) const
     for (int i = 0; i < Count(); ++i)
         if (!Resolved(i))
             until = qMax(until, Until(i, t));
+    if (usualHeld() >= 0)
+        until = qMax(until, m_sends.back().answeredMs + t.mostMs);
     return until;
 }
 

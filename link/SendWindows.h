@@ -90,7 +90,10 @@ public:
     // (-1: every send is resolved).
     qint64 HoldUntil(const Times& t) const;
     // When the frame is forgotten: the end of the last window of a send
-    // still unanswered, the usual time after such an answer not counted.
+    // still unanswered, the usual time after such an answer not counted;
+    // with a send left by an answer in the usual time, the most a reply
+    // may take after that answer (had it been the send's left, the reply
+    // to the last may come until then).
     qint64 KeepUntil(const Times& t) const;
     // The send left unanswered by an answer to the last send in the
     // drive's usual time (an answer holds at most one such send: not after

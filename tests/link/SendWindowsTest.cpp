@@ -141,7 +141,8 @@ TEST(SendWindows, BytesMayBeAnEarlierSendsReplyOnlyWithinItsWindow)
 // a drive that was late with the send before: it answers it in its usual
 // time after that answer (with the room of that guess), and holds the line
 // no longer. Until its window closes, a reply of its may still come, later
-// than the usual time of the request then on the line.
+// than the usual time of the request then on the line; the frame is kept
+// as long.
 TEST(SendWindows, AnAnswerInTheUsualTimeLeavesTheSendBeforeItTheUsualTimeAfterIt)
 {
     SendWindows w = sentAt({0, 150});
@@ -168,6 +169,14 @@ TEST(SendWindows, AnAnswerInTheUsualTimeLeavesTheSendBeforeItTheUsualTimeAfterIt
     EXPECT_EQ(slow, 200);
     EXPECT_FALSE(w.LateDueNear(160 + 160 - 41, TIMES));
     EXPECT_FALSE(w.LateDueNear(160 + 160 + 41, TIMES));
+    // The frame is kept while a reply of its may come: had that answer been
+    // the send's before, the last send's reply may come until the most a
+    // reply may take after it, past the earlier send's window.
+    SendWindows lateAnswer = sentAt({0, 1500});
+    lateAnswer.Answer(1, 1510, TIMES);
+    ASSERT_LT(lateAnswer.Until(0, TIMES), 1510 + 1050);
+    EXPECT_EQ(lateAnswer.KeepUntil(TIMES), 1510 + 1050);
+    EXPECT_EQ(lateAnswer.HoldUntil(TIMES), 1510 + 25);
     // A reply is its.
     EXPECT_EQ(w.Answering(170, TIMES, true), 0);
     w.Answer(0, 170, TIMES);
