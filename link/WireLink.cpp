@@ -596,6 +596,14 @@ void WireLink::trySend(qint64 now)
     const qint64 quietMs = m_nLastByteMs + SEND_DELAY_MS;
     if (!m_rx.isEmpty() && m_nRxSilent >= sizeOf(m_rx) && now >= quietMs)
         lookForLateAnswer(now, true);
+    // Our node's sound frame that came while the master was silent and no
+    // listed frame took: the reply to a send the link forgot, or took as
+    // answered (a single write whose echo, begun just then, was taken for
+    // its reply). The drive works through sends the link does not know of.
+    if (m_nRxSilent > 0 && now >= quietMs && frameFromEnds(r.shape.node, qMin(m_nRxSilent, sizeOf(m_rx)))) {
+        m_nUnownedAnswerMs = m_nLastByteMs;
+        dropReceived();
+    }
     forgetFrames(now);
     r.bHeldBack = false;
     for (LineFrame& f : m_frames) {
@@ -616,6 +624,29 @@ void WireLink::trySend(qint64 now)
         r.nQuietFromMs = holdUntil;
         wake(!m_rx.isEmpty() && now < quietMs ? qMin(quietMs, holdUntil) : holdUntil);
         return;
+    }
+    // The drive, answering sends the link does not know of, may have more
+    // of them to answer: the request waits until it had its usual time for
+    // the next (a reply to one of them could be taken for the request's),
+    // for no longer than a reply may take (the master is not silent while
+    // the drive works through a long queue).
+    if (m_nUnownedAnswerMs >= 0) {
+        const double usual = timerFor(r.shape).ReplyTimeMs();
+        if (r.nUnownedHeldFromMs < 0)
+            r.nUnownedHeldFromMs = now;
+        const qint64 most = mostReplyMs(r.frame, r.shape);
+        const qint64 until =
+            qMin(r.nUnownedHeldFromMs + most,
+                 usual < 0 ? m_nUnownedAnswerMs + most
+                           : m_nUnownedAnswerMs + static_cast<qint64>(std::ceil(usual * 5 / 4)) +
+                                 wireCeilMs(r.frame, r.shape) + CLOCK_ROOM_MS);
+        if (now < until) {
+            r.bHeldBack = true;
+            r.nQuietFromMs = until;
+            wake(until);
+            return;
+        }
+        m_nUnownedAnswerMs = -1;
     }
     // The line quiet for the quiet delay. A line that never goes quiet is
     // waited for no longer than an answer is: the request goes out, and the
@@ -955,6 +986,16 @@ void WireLink::lookForLateAnswer(qint64 now, bool bLineQuiet)
             m_frames.erase(m_frames.begin() + static_cast<std::ptrdiff_t>(i));
         return;
     }
+}
+
+bool WireLink::frameFromEnds(BYTE node, int nTail) const
+{
+    const BYTE* bytes = bytesOf(m_rx);
+    const int n = sizeOf(m_rx);
+    for (int length = FrameCodec::EXCEPTION_LENGTH; length <= qMin(nTail, FrameCodec::MAX_REPLY_LENGTH); ++length)
+        if (bytes[n - length] == node && FrameCodec::WholeFrame(bytes + n - length, length))
+            return true;
+    return false;
 }
 
 void WireLink::credit(LineFrame& f, int nSend, const QByteArray& answer, int nStart, bool bRefusal, qint64 atMs)

@@ -150,6 +150,7 @@ private:
         qint64 nCopyAtMs = -1;     // a single write's lone copy on a line that echoes came then
         qint64 nEarliestMs = 0;    // the soonest its next send may go
         qint64 nQuietFromMs = 0;   // since when it waits for the quiet line
+        qint64 nUnownedHeldFromMs = -1;  // since when it waits for a drive answering sends not listed
         qint64 nSentMs = 0;        // on line: when that send went out
         qint64 nTimeoutAtMs = 0;   // on line: when that send has waited long enough
         bool bTimedOut = false;    // its last send waited its whole time-out
@@ -221,6 +222,8 @@ private:
     void takeByte(BYTE b, qint64 now);
     void lookForAnswer(LineFrame& f, qint64 now);
     void lookForLateAnswer(qint64 now, bool bLineQuiet);
+    // The last nTail bytes that came end with a sound frame from the node.
+    bool frameFromEnds(BYTE node, int nTail) const;
     // An answer that came at atMs for the request of frame f, later than
     // the drive's usual time, is the late reply to another frame's send.
     const LineFrame* lateReplyOfAnother(const LineFrame& f, qint64 atMs, qint64* pSlowMs = nullptr) const;
@@ -309,6 +312,9 @@ private:
     bool m_bSendEchoJudged = false;  // the last send showed whether the line echoes
     qint64 m_nLastByteMs = -1000000;
     qint64 m_nReplyBytes = 0;
+    // When our node's sound frame came that no listed frame took (-1: none
+    // since): the drive answers sends the link no longer knows of.
+    qint64 m_nUnownedAnswerMs = -1;
 
     Echo m_echo = Echo::Unknown;
     qint64 m_nEchoDelayMs = 0;       // the longest our echo came after its frame's wire time

@@ -480,6 +480,60 @@ TEST_F(WireRules, AnAnswerHeldWithNoneBehindItIsTakenOnlyWhereItCanBeNoOthers)
     EXPECT_EQ(gaveUp, 0);
 }
 
+// The drive answers sends the link does not know of (their replies come
+// while the master is silent: a single write whose echo, begun just then,
+// was taken for its reply): a request posted meanwhile waits until the
+// drive had its usual time for the next such reply, and takes its own
+// answer, not the refusal of one of those sends; it waits no longer than a
+// reply may take.
+TEST_F(WireRules, AnAnswerNoListedFrameTakesHoldsTheNextRequestTheDrivesUsualTime)
+{
+    open("115200,N,8,1");
+    line = drive(200 * MS);
+    ASSERT_NO_FATAL_FAILURE(showTheLine(WireLink::Echo::Clean, {100, 101, 102}, 1500));
+    const QByteArray a = ModbusFrame::readRequest(1, 300, 1);
+    const QByteArray b = ModbusFrame::readRequest(1, 301, 2);
+    line = [&](int, const QByteArray& f) {
+        if (f == a)
+            return std::vector<Back>{{200 * MS, replyTo(a)},
+                                     {400 * MS, ModbusFrame::exceptionReply(1, 0x03, 2)},
+                                     {600 * MS, ModbusFrame::exceptionReply(1, 0x03, 3)}};
+        return std::vector<Back>{{200 * MS, replyTo(f)}};
+    };
+    send(a);
+    runMs(450);
+    send(b);
+    runMs(4000);
+    EXPECT_EQ(replies, (QList<QByteArray>{replyTo(a), replyTo(b)}));
+    EXPECT_TRUE(exceptions.isEmpty());
+    EXPECT_EQ(sendsOf(b), 1);
+
+    // A long queue of such sends (single writes, every 250 ms for four
+    // seconds): the request waits no longer than a reply may take.
+    const QByteArray c = ModbusFrame::readRequest(1, 302, 1);
+    const QByteArray d = ModbusFrame::readRequest(1, 303, 1);
+    line = [&](int, const QByteArray& f) {
+        std::vector<Back> back{{200 * MS, replyTo(f)}};
+        if (f == c)
+            for (qint64 ms = 450; ms < 4450; ms += 250)
+                back.push_back({ms * MS, ModbusFrame::writeSingleRequest(1, 0x0146 + 1, 0x40)});
+        return back;
+    };
+    replies.clear();
+    send(c);
+    runMs(500);
+    send(d);
+    const qint64 postedUs = time.NowUs();
+    runMs(6000);
+    qint64 sentUs = -1;
+    for (const auto& s : sent)
+        if (s.second == d && sentUs < 0)
+            sentUs = s.first;
+    ASSERT_GE(sentUs, 0);
+    EXPECT_LE(sentUs - postedUs, (WireLink::REPLY_WAIT_MAX_MS + 100) * MS);
+    EXPECT_EQ(replies.front(), replyTo(c));
+}
+
 // A drive turning slow answers a read's sends spoiled, each late: the
 // second send's spoiled reply comes right after the third went out, within
 // the drive's usual time of it. A spoiled reply tells nothing: the second
