@@ -67,6 +67,11 @@ bool WireLink::Send(const QByteArray& pdu)
     r.shape = FrameCodec::ShapeOf(frame);
     r.nQuietFromMs = now;
     r.nEarliestMs = now + SEND_DELAY_MS;  // every request waits the quiet delay first
+    if (r.shape.function == FC_WRITE_SINGLE_REGISTER) {
+        const QByteArray address = frame.mid(0, 4);
+        r.bWrittenBefore = m_lastSingleWrite.value(address) == frame;
+        m_lastSingleWrite.insert(address, frame);
+    }
     m_req = r;
     m_parked.reset();
     step();
@@ -1045,9 +1050,16 @@ void WireLink::credit(LineFrame& f, int nSend, const QByteArray& answer, int nSt
     if (m_req->bProbe) {
         // Answered with no echo, the echo has stopped, and the register
         // holds the value written: the write's lone copy was its reply.
-        // An echo, or another value: the write goes out again.
-        const bool held = !bRefusal && m_parked && m_echo == Echo::Clean && !copyBefore && nLength == 7 &&
-                          answer.mid(3, 2) == m_parked->frame.mid(4, 2);
+        // An echo, or another value: the write goes out again. So it does
+        // when the same write went out before: the register may hold the
+        // value from that one (a command word written again is carried out
+        // again), and the echo may have stopped after this write's copy.
+        const bool valueHeld = !bRefusal && m_parked && m_echo == Echo::Clean && !copyBefore && nLength == 7 &&
+                               answer.mid(3, 2) == m_parked->frame.mid(4, 2);
+        const bool held = valueHeld && !m_parked->bWrittenBefore;
+        // Its last send gone: on the line found clean one more send tells.
+        if (valueHeld && !held && m_parked->nSends >= REPLY_ATTEMPTS)
+            m_parked->nSends = REPLY_ATTEMPTS - 1;
         endProbe(m_time.NowMs(), held);
         return;
     }

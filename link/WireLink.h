@@ -22,6 +22,7 @@
 //            reads and writes): due again, or given up after
 //            REPLY_ATTEMPTS sends.
 #include <QByteArray>
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <memory>
@@ -148,6 +149,9 @@ private:
         // tells whether the line still echoes: never handed on.
         bool bProbe = false;
         qint64 nCopyAtMs = -1;     // a single write's lone copy on a line that echoes came then
+        // A single write: the last single write to its register that went
+        // out was the same frame (the register may hold its value from it).
+        bool bWrittenBefore = false;
         qint64 nEarliestMs = 0;    // the soonest its next send may go
         qint64 nQuietFromMs = 0;   // since when it waits for the quiet line
         qint64 nUnownedHeldFromMs = -1;  // since when it waits for a drive answering sends not listed
@@ -312,6 +316,9 @@ private:
     bool m_bSendEchoJudged = false;  // the last send showed whether the line echoes
     qint64 m_nLastByteMs = -1000000;
     qint64 m_nReplyBytes = 0;
+    // The last single write that went out to each register, by its frame's
+    // address bytes.
+    QHash<QByteArray, QByteArray> m_lastSingleWrite;
     // When our node's sound frame came that no listed frame took (-1: none
     // since): the drive answers sends the link no longer knows of.
     qint64 m_nUnownedAnswerMs = -1;

@@ -258,10 +258,11 @@ namespace {
 // echo before it, or another node's frame alone, shows the echo stopped:
 // the write goes out again and its copy confirms it, or the read goes out
 // again. A read whose reply came spoiled goes out again itself. Another
-// value: the write goes out again, and is never confirmed by its echo. A
-// write goes out again
-// only after its whole second, and its reply, come late during the read
-// or after it, confirms it; its refusal, come so, refuses it.
+// value, or the same write gone out before (the register may hold its
+// value from that one): the write goes out again, and is never confirmed
+// by its echo. A write goes out again only after its whole second, and its
+// reply, come late during the read or after it, confirms it; its refusal,
+// come so, refuses it.
 TEST_F(WireRules, AWriteAloneAfterAnEchoStoppedIsToldFromItsEchoByARead)
 {
     const QByteArray write = ModbusFrame::writeSingleRequest(1, 0x0123 + 1, 500);
@@ -281,6 +282,7 @@ TEST_F(WireRules, AWriteAloneAfterAnEchoStoppedIsToldFromItsEchoByARead)
         bool refuses = false;   // the drive refuses the write
         bool cutShort = false;  // the first read's reply comes cut short
         bool otherNode = false; // ... with another node's address
+        bool before = false;    // the same write went out (answered) before
     } cases[] = {
         {"the echo stops just before the write", true, 3, 3, true, 1, 1},
         {"... and the drive never gets the read", true, 3, -1, true, 2, 1},
@@ -301,6 +303,8 @@ TEST_F(WireRules, AWriteAloneAfterAnEchoStoppedIsToldFromItsEchoByARead)
          false, WireLink::REPLY_ATTEMPTS, WireLink::REPLY_ATTEMPTS + 1, 3, false, false, true},
         {"the echo stops just before the write, the first read's reply comes with another node's address", true, 3,
          3, true, 1, 2, 3, false, false, false, true},
+        {"the echo stops just before the write, the same write went out before", true, 3, 3, true, 2, 1, 3, false,
+         false, false, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -336,6 +340,13 @@ TEST_F(WireRules, AWriteAloneAfterAnEchoStoppedIsToldFromItsEchoByARead)
         runMs(100);
         ASSERT_EQ(replies, QList<QByteArray>{earlier});
         replies.clear();
+        if (c.before) {
+            send(write);
+            runMs(1500);
+            ASSERT_EQ(replies, QList<QByteArray>{write});
+            replies.clear();
+        }
+        const int writesBefore = sendsOf(write);
         echoes = !c.stops;
         const size_t before = sent.size();
         send(write);
@@ -344,7 +355,7 @@ TEST_F(WireRules, AWriteAloneAfterAnEchoStoppedIsToldFromItsEchoByARead)
         using Refusals = QList<std::pair<int, int>>;
         EXPECT_EQ(exceptions, c.refuses ? Refusals{std::pair(0x06, 3)} : Refusals());
         EXPECT_EQ(gaveUp, c.confirmed || c.refuses ? 0 : 1);
-        EXPECT_EQ(sendsOf(write), c.writeSends);
+        EXPECT_EQ(sendsOf(write) - writesBefore, c.writeSends);
         EXPECT_EQ(sendsOf(probe), c.probeSends);
         EXPECT_EQ(wire->LineEcho(), c.stops ? WireLink::Echo::Clean : WireLink::Echo::Echoes);
         // The read goes out once the write's reply was due, well before the
