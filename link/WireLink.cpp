@@ -231,11 +231,10 @@ WireLink::Judged WireLink::judgeSend(qint64 now)
             credit(*f, qMax(send, 0), held, -1, m_req->bHeldRefusal, m_req->nHeldAtMs);
             return Judged::Answered;
         }
-        // Nor when it may as well be the other frame's, of another register
-        // or value: the request goes out again (a drive busy with the other
-        // send throws it away). Its time-out has come. A read answered so
-        // is no read the drive left unanswered: the send counts not
-        // towards giving it up.
+        // Nor when it may as well be the other read's, of other registers:
+        // the read goes out again (a drive busy with the other send throws
+        // it away). Its time-out has come. A send answered so is none the
+        // drive left unanswered: it counts not towards giving the read up.
         if (now >= m_req->nHeldUntilMs) {
             if (m_req->shape.function == FC_READ_HOLDING_REGISTERS)
                 --m_req->nSends;
@@ -940,9 +939,15 @@ bool WireLink::holdAsLateReply(const LineFrame& f, const ReplyReading::Piece& an
     r.bHeldRefusal = answer.refusal;
     // With none behind it, the request's own when the other frame is the
     // same request, or when it is a single write's reply repeating the
-    // request's frame (the other's would repeat its own).
-    r.bHeldOurs = other->frame == f.frame ||
-                  (!answer.refusal && f.shape.function == FC_WRITE_SINGLE_REGISTER && r.held == f.frame);
+    // request's frame (the other's would repeat its own). A block write's
+    // reply tells its registers, not its values: taken for the request's
+    // (a write is not sent again on a guess).
+    // So is one that came after the request's send in a quarter of the time
+    // the drive took for the other's, had it been that one's: the drive
+    // about as prompt as it was is far likelier than as slow.
+    r.bHeldOurs = other->frame == f.frame || f.shape.function == FC_WRITE_MULTIPLE_REGISTERS ||
+                  (!answer.refusal && f.shape.function == FC_WRITE_SINGLE_REGISTER && r.held == f.frame) ||
+                  4 * (atMs - f.sends.Last().atMs) <= slowMs;
     r.nHeldAtMs = atMs;
     r.nHeldUntilMs = atMs + 2 * slowMs;
     r.nTimeoutAtMs = qMax(r.nTimeoutAtMs, r.nHeldUntilMs);

@@ -468,7 +468,8 @@ TEST_F(WireRules, ASpoiledReplyBehindAnAnswerHeldShowsItWasAnothersLateReply)
 // other read's value. Nothing tells it from the next read's own late
 // reply: the next read goes out again and takes its own value; the send
 // answered so does not count towards giving it up (the drive throws the
-// next two sends away as well).
+// next two sends away as well). One that came in a quarter of the time the
+// drive would have taken for the other's is the next read's own.
 TEST_F(WireRules, AnAnswerHeldWithNoneBehindItIsTakenOnlyWhereItCanBeNoOthers)
 {
     open("115200,N,8,1");
@@ -489,6 +490,29 @@ TEST_F(WireRules, AnAnswerHeldWithNoneBehindItIsTakenOnlyWhereItCanBeNoOthers)
     EXPECT_EQ(sendsOf(b), 4);
     EXPECT_EQ(replies, (QList<QByteArray>{replyTo(a), replyTo(b)}));
     EXPECT_EQ(gaveUp, 0);
+
+    // A prompt drive answers the next read a little slower than usual, in
+    // far less than it would have taken for the other read's send: its own.
+    open("115200,N,8,1");
+    line = drive(3 * MS);
+    ASSERT_NO_FATAL_FAILURE(showTheLine(WireLink::Echo::Clean));
+    const QByteArray c = ModbusFrame::readRequest(1, 302, 1);
+    const QByteArray d = ModbusFrame::readRequest(1, 303, 1);
+    line = [&](int, const QByteArray& f) {
+        if (f == c && sendsOf(c) == 2)
+            return std::vector<Back>{{3 * MS, replyTo(c)}};
+        if (f == c)
+            return std::vector<Back>{};
+        if (f == d)
+            return std::vector<Back>{{30 * MS, replyTo(d)}};
+        return std::vector<Back>{{3 * MS, replyTo(f)}};
+    };
+    replies.clear();
+    chainReads({302, 303});
+    runMs(4000);
+    ASSERT_EQ(sendsOf(c), 2);
+    EXPECT_EQ(sendsOf(d), 1);
+    EXPECT_EQ(replies, (QList<QByteArray>{replyTo(c), replyTo(d)}));
 }
 
 // The drive answers sends the link does not know of (their replies come
