@@ -251,22 +251,6 @@ WireLink::Judged WireLink::judgeSend(qint64 now)
         return judgeSpoiled(*f, reading, now);
     }
     const Judged judged = judgeForeign(*f, reading, now);
-    if (judged == Judged::Waiting && now >= m_nLastByteMs + SEND_DELAY_MS) {
-        // A single write's lone copy on a line that echoes, come at the
-        // start well after its echo was due: no echo came, and the copy is
-        // its reply. The echo has stopped: the line is judged clean at this
-        // send. (Behind another node's frame, the adapter held our echo.)
-        const ReplyReading::Piece* copy = loneCopy(reading);
-        if (copy && !copy->behind && m_echo == Echo::Echoes && cameAt(copy->end) > echoDueMs()) {
-            judgeEcho(false);
-            m_bSendEchoJudged = true;
-            const qint64 at = cameAt(copy->end);
-            const int send = answering(*f, at, true);
-            m_alarm->Stop();
-            credit(*f, qMax(send, 0), f->frame, copy->start, false, at);
-            return Judged::Answered;
-        }
-    }
     if (judged != Judged::Waiting || now < m_req->nTimeoutAtMs) {
         if (judged != Judged::Waiting)
             return judged;
@@ -325,29 +309,22 @@ qint64 WireLink::writeReplyDueMs(const LineFrame& f) const
     return r.nSentMs + usual + room + t.clockRoomMs + SEND_DELAY_MS;
 }
 
-const ReplyReading::Piece* WireLink::loneCopy(const ReplyReading& reading) const
+bool WireLink::startProbe(const ReplyReading& reading, qint64 now)
 {
     const Request& r = *m_req;
     if (r.bProbe || r.shape.function != FC_WRITE_SINGLE_REGISTER || m_echo != Echo::Echoes || !m_bRxSinceSend)
-        return nullptr;
+        return false;
     // One whole copy of the frame, and nothing from our node besides.
     const ReplyReading::Piece* copy = nullptr;
     for (const ReplyReading::Piece& p : reading.Pieces()) {
         if (p.kind == ReplyReading::Kind::Echo && p.whole) {
             if (copy)
-                return nullptr;
+                return false;
             copy = &p;
         } else if (p.kind != ReplyReading::Kind::Stray && p.kind != ReplyReading::Kind::Foreign) {
-            return nullptr;
+            return false;
         }
     }
-    return copy;
-}
-
-bool WireLink::startProbe(const ReplyReading& reading, qint64 now)
-{
-    const Request& r = *m_req;
-    const ReplyReading::Piece* copy = loneCopy(reading);
     if (!copy)
         return false;
     // A read of the register the write is for.

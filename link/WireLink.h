@@ -203,9 +203,6 @@ private:
     // The write's send ended with its lone copy on a line that echoes: a
     // probe goes out before it is sent again.
     bool startProbe(const ReplyReading& reading, qint64 now);
-    // A single write's lone copy on a line that echoes (one whole copy of
-    // its frame, nothing else of our node's), if that is what came.
-    const ReplyReading::Piece* loneCopy(const ReplyReading& reading) const;
     // When the reply to the request, a single write on a line that echoes,
     // was due by the drive's usual time (-1: no read goes out before its
     // time-out).

@@ -252,9 +252,8 @@ namespace {
 // copy alone is the echo; should the echo have stopped just before the
 // write, it is the reply. Once the write's reply was due by the drive's
 // usual time and only one copy came, a read of its register, sent by the
-// link of its own, shows which (a copy that came at the start well after
-// the echo was due is the reply: no read): read with no echo, the register
-// holding the value written, the write is confirmed, once. Not even the read
+// link of its own, shows which: read with no echo, the register holding
+// the value written, the write is confirmed, once. Not even the read
 // coming back (the drive never got it), or its reply cut short with no
 // echo before it, or another node's frame alone, shows the echo stopped:
 // the write goes out again and its copy confirms it, or the read goes out
@@ -306,8 +305,6 @@ TEST_F(WireRules, AWriteAloneAfterAnEchoStoppedIsToldFromItsEchoByARead)
          3, true, 1, 2, 3, false, false, false, true},
         {"the echo stops just before the write, the same write went out before", true, 3, 3, true, 2, 1, 3, false,
          false, false, false, true},
-        {"the echo stops just before the write, which the drive answers well after its echo was due", true, 100, 3,
-         true, 1, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
