@@ -283,6 +283,9 @@ WireLink::Judged WireLink::judgeSend(qint64 now)
                       (FrameCodec::WholeFrame(bytes, n) && bytes[0] != f->shape.node));
         if (n == 0 || probeAgain)
             judgeEcho(false);
+        // Nothing came back, and the write has no send left: the read
+        // goes out again (the drive may have turned slow).
+        probeAgain = probeAgain || (n == 0 && m_parked->nSends >= REPLY_ATTEMPTS);
     }
     if (startProbe(readingOf(*f), now))
         return Judged::SendAgain;

@@ -376,6 +376,47 @@ TEST_F(WireRules, AWriteAloneAfterAnEchoStoppedIsToldFromItsEchoByARead)
     }
 }
 
+// The drive never gets a single write's first two sends on a line that
+// echoes; the echo stops before the last, which the drive answers, and
+// then turns slow: the read behind the write's lone copy comes back after
+// its time-out. Nothing came back in time: the echo stopped, and with no
+// send of the write left the read goes out again, and its late reply, the
+// value written, confirms the write: the link is not given up.
+TEST_F(WireRules, AReadAfterAWritesLastSendGoesOutAgainWhenNothingCameBack)
+{
+    const QByteArray write = ModbusFrame::writeSingleRequest(1, 0x0123 + 1, 500);
+    const QByteArray probe = ModbusFrame::readRequest(1, 0x0123 + 1, 1);
+    open("115200,N,8,1");
+    bool echoes = true;
+    line = [&](int, const QByteArray& f) {
+        std::vector<Back> back;
+        if (f == write && sendsOf(write) == WireLink::REPLY_ATTEMPTS)
+            echoes = false;
+        if (echoes)
+            back.push_back({0, f});
+        if (f == write && sendsOf(write) == WireLink::REPLY_ATTEMPTS)
+            back.push_back({3 * MS, replyTo(f)});
+        else if (f == probe && !echoes)
+            back.push_back({400 * MS, ModbusFrame::readReply(1, {500})});
+        else if (f == probe)
+            back.push_back({3 * MS, ModbusFrame::readReply(1, {7})});
+        else if (f != write)
+            back.push_back({3 * MS, replyTo(f)});
+        return back;
+    };
+    ASSERT_NO_FATAL_FAILURE(showTheLine(WireLink::Echo::Echoes, {100, 101, 102}, 2000));
+    send(write);
+    runMs(8000);
+    EXPECT_EQ(replies, QList<QByteArray>{write});
+    EXPECT_EQ(gaveUp, 0);
+    EXPECT_EQ(sendsOf(write), WireLink::REPLY_ATTEMPTS);
+    int readsAfterLast = 0;
+    for (const auto& sentFrame : sent)
+        readsAfterLast = sentFrame.second == write ? 0 : readsAfterLast + (sentFrame.second == probe ? 1 : 0);
+    EXPECT_EQ(readsAfterLast, 2);
+    EXPECT_EQ(wire->LineEcho(), WireLink::Echo::Clean);
+}
+
 } // namespace
 
 // A read's first send went unanswered; the drive's sound answer to it
