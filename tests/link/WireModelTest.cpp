@@ -369,8 +369,9 @@ TEST_F(WireRules, AWriteAloneAfterAnEchoStoppedIsToldFromItsEchoByARead)
         for (const auto& s : sent) {
             if (s.second != write)
                 continue;
-            if (lastWriteUs >= 0)
+            if (lastWriteUs >= 0) {
                 EXPECT_GE(s.first - lastWriteUs, WireLink::REPLY_WAIT_MAX_MS * MS);
+            }
             lastWriteUs = s.first;
         }
     }
