@@ -1065,9 +1065,11 @@ void WireLink::credit(LineFrame& f, int nSend, const QByteArray& answer, int nSt
         const bool valueHeld = !bRefusal && m_parked && m_echo == Echo::Clean && !copyBefore && nLength == 7 &&
                                answer.mid(3, 2) == m_parked->frame.mid(4, 2);
         const bool held = valueHeld && !m_parked->bWrittenBefore;
-        // Its last send gone: on the line found clean one more send tells.
-        if (valueHeld && !held && m_parked->nSends >= REPLY_ATTEMPTS)
-            m_parked->nSends = REPLY_ATTEMPTS - 1;
+        // Its sends so far told nothing on a line that echoed: on the line
+        // found clean it goes out with two sends left (its reply spoiled on
+        // one of them, the other tells).
+        if (valueHeld && !held)
+            m_parked->nSends = qMin(m_parked->nSends, REPLY_ATTEMPTS - 2);
         endProbe(m_time.NowMs(), held);
         return;
     }

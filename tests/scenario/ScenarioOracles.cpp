@@ -429,11 +429,21 @@ QString ScenarioOracles::BoxShown(const QString& text)
     const std::vector<LineLog::Send>& sends = m_log.Sends();
     if (text == m_texts.m_strMsgDriveMismatch) {
         // 10: only a refusal of the identification read since the link was
-        // started says so: the drive always holds the edition's value.
+        // started says so: the drive always holds the edition's value. The
+        // read sent then joins the same read cut off before it, still
+        // unanswered: a refusal of that one's sends is its refusal too.
         const RegisterMap& map = m_engine.Profile().registers;
         const QByteArray id = ModbusFrame::readRequest(m_drive.Node(), map.nDriveId, 1);
+        qint64 fromUs = m_linkStartedUs;
+        for (size_t i = sends.size(); i-- > 0;) {
+            if (sends[i].atUs >= m_linkStartedUs)
+                continue;
+            if (sends[i].frame != id || sends[i].soundReplyUs >= 0)
+                break;
+            fromUs = sends[i].atUs;
+        }
         for (const LineLog::Send& s : sends)
-            if (s.atUs >= m_linkStartedUs && s.frame == id && s.refused)
+            if (s.atUs >= fromUs && s.frame == id && s.refused)
                 return {};
         m_failureFromUs = m_linkStartedUs - SECOND;
         return QStringLiteral("oracle 10: the box that the drive is not of this edition came up at %1, but the drive "
