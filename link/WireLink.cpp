@@ -940,14 +940,13 @@ bool WireLink::holdAsLateReply(const LineFrame& f, const ReplyReading::Piece& an
     // request's own, late, with none behind it. Held until then.
     r.held = m_rx.mid(answer.start, answer.end - answer.start);
     r.bHeldRefusal = answer.refusal;
-    // With none behind it, the request's own when the other frame is the
-    // same request, or when it is a single write's reply repeating the
-    // request's frame (the other's would repeat its own). A block write's
-    // reply tells its registers, not its values: taken for the request's
-    // (a write is not sent again on a guess).
-    // So is one that came after the request's send in a quarter of the time
-    // the drive took for the other's, had it been that one's: the drive
-    // about as prompt as it was is far likelier than as slow.
+    // With none behind it, it is the request's own when nothing tells the
+    // two apart: the other frame is the same request; a single write's
+    // reply repeats the request's frame (the other's would repeat its
+    // own); a block write's reply tells its registers, not its values (a
+    // write is not sent again on a guess). So it is when it came after the
+    // request's send in a quarter of the time the drive would have taken
+    // for the other's: as prompt as it was is far likelier than as slow.
     r.bHeldOurs = other->frame == f.frame || f.shape.function == FC_WRITE_MULTIPLE_REGISTERS ||
                   (!answer.refusal && f.shape.function == FC_WRITE_SINGLE_REGISTER && r.held == f.frame) ||
                   4 * (atMs - f.sends.Last().atMs) <= slowMs;
@@ -1024,8 +1023,10 @@ void WireLink::credit(LineFrame& f, int nSend, const QByteArray& answer, int nSt
     // A copy of the frame before the answer. A read's frame never comes
     // back as a reply: before the answer to the read after a write's lone
     // copy it is the echo, whatever went before.
-    const bool copyBefore = nStart > 0 && m_bRxSinceSend && readingOf(f).CopyRightBefore(nStart);
-    if (nStart >= 0 && m_bRxSinceSend && !m_bSendEchoJudged && !earlierUnanswered) {
+    const bool judgesEcho = nStart >= 0 && m_bRxSinceSend && !m_bSendEchoJudged && !earlierUnanswered;
+    const bool copyBefore =
+        nStart > 0 && m_bRxSinceSend && (judgesEcho || m_req->bProbe) && readingOf(f).CopyRightBefore(nStart);
+    if (judgesEcho) {
         // Our whole frame before it (behind another node's frame too), or
         // its start stopped short right where the answer begins, shows the
         // echo; other bytes before it (another node's frame that begins

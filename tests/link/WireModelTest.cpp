@@ -481,12 +481,9 @@ TEST_F(WireRules, ASpoiledLateReplyCountsOnlyAloneOnAQuietLine)
 // own value, not the other's, though its own comes after the hold ended.
 TEST_F(WireRules, ASpoiledReplyBehindAnAnswerHeldShowsItWasAnothersLateReply)
 {
-    open("115200,N,8,1");
-    line = drive(30 * MS);
-    ASSERT_NO_FATAL_FAILURE(showTheLine(WireLink::Echo::Clean));
     const QByteArray a = ModbusFrame::readRequest(1, 300, 1);
     const QByteArray b = ModbusFrame::readRequest(1, 301, 1);
-    line = [&](int, const QByteArray& f) {
+    const Line then = [&](int, const QByteArray& f) {
         if (f == a && sendsOf(a) == 2)
             return std::vector<Back>{{60 * MS, replyTo(a)}, {360 * MS, replyTo(a)}};
         if (f == b && sendsOf(b) == 1)
@@ -497,8 +494,7 @@ TEST_F(WireRules, ASpoiledReplyBehindAnAnswerHeldShowsItWasAnothersLateReply)
             return std::vector<Back>{};
         return std::vector<Back>{{30 * MS, replyTo(f)}};
     };
-    chainReads({300, 301});
-    runMs(6000);
+    ASSERT_NO_FATAL_FAILURE(readOnACleanLine(30 * MS, then, {300, 301}, 6000));
     ASSERT_EQ(sendsOf(a), 2);
     EXPECT_GE(sendsOf(b), 2);
     EXPECT_EQ(replies, (QList<QByteArray>{replyTo(a), replyTo(b)}));
@@ -514,20 +510,16 @@ TEST_F(WireRules, ASpoiledReplyBehindAnAnswerHeldShowsItWasAnothersLateReply)
 // drive would have taken for the other's is the next read's own.
 TEST_F(WireRules, AnAnswerHeldWithNoneBehindItIsTakenOnlyWhereItCanBeNoOthers)
 {
-    open("115200,N,8,1");
-    line = drive(30 * MS);
-    ASSERT_NO_FATAL_FAILURE(showTheLine(WireLink::Echo::Clean));
     const QByteArray a = ModbusFrame::readRequest(1, 300, 1);
     const QByteArray b = ModbusFrame::readRequest(1, 301, 1);
-    line = [&](int, const QByteArray& f) {
+    const Line slowing = [&](int, const QByteArray& f) {
         if (f == a && sendsOf(a) == 2)
             return std::vector<Back>{{20 * MS, replyTo(a)}, {620 * MS, replyTo(a)}};
         if (f == a || (f == b && sendsOf(b) < 4))
             return std::vector<Back>{};
         return std::vector<Back>{{30 * MS, replyTo(f)}};
     };
-    chainReads({300, 301});
-    runMs(8000);
+    ASSERT_NO_FATAL_FAILURE(readOnACleanLine(30 * MS, slowing, {300, 301}, 8000));
     ASSERT_EQ(sendsOf(a), 2);
     EXPECT_EQ(sendsOf(b), 4);
     EXPECT_EQ(replies, (QList<QByteArray>{replyTo(a), replyTo(b)}));
@@ -535,12 +527,9 @@ TEST_F(WireRules, AnAnswerHeldWithNoneBehindItIsTakenOnlyWhereItCanBeNoOthers)
 
     // A prompt drive answers the next read a little slower than usual, in
     // far less than it would have taken for the other read's send: its own.
-    open("115200,N,8,1");
-    line = drive(3 * MS);
-    ASSERT_NO_FATAL_FAILURE(showTheLine(WireLink::Echo::Clean));
     const QByteArray c = ModbusFrame::readRequest(1, 302, 1);
     const QByteArray d = ModbusFrame::readRequest(1, 303, 1);
-    line = [&](int, const QByteArray& f) {
+    const Line prompt = [&](int, const QByteArray& f) {
         if (f == c && sendsOf(c) == 2)
             return std::vector<Back>{{3 * MS, replyTo(c)}};
         if (f == c)
@@ -549,9 +538,7 @@ TEST_F(WireRules, AnAnswerHeldWithNoneBehindItIsTakenOnlyWhereItCanBeNoOthers)
             return std::vector<Back>{{30 * MS, replyTo(d)}};
         return std::vector<Back>{{3 * MS, replyTo(f)}};
     };
-    replies.clear();
-    chainReads({302, 303});
-    runMs(4000);
+    ASSERT_NO_FATAL_FAILURE(readOnACleanLine(3 * MS, prompt, {302, 303}, 4000));
     ASSERT_EQ(sendsOf(c), 2);
     EXPECT_EQ(sendsOf(d), 1);
     EXPECT_EQ(replies, (QList<QByteArray>{replyTo(c), replyTo(d)}));

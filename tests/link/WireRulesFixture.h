@@ -173,6 +173,17 @@ protected:
         };
         next();
     }
+    // On a line shown clean to a drive answering in usualUs, the reads of
+    // the registers in turn, the drive then answering as `then` says.
+    void readOnACleanLine(qint64 usualUs, Line then, std::vector<int> registers, qint64 forMs)
+    {
+        open("115200,N,8,1");
+        line = drive(usualUs);
+        ASSERT_NO_FATAL_FAILURE(showTheLine(WireLink::Echo::Clean));
+        line = std::move(then);
+        chainReads(std::move(registers));
+        runMs(forMs);
+    }
     // Three reads, each answered, show the link whether the line echoes
     // our frames (as the line is set up); their replies are then forgotten.
     void showTheLine(WireLink::Echo echo, std::vector<int> registers = {100, 101, 102}, qint64 forMs = 500)
