@@ -503,17 +503,19 @@ void SimulatedDrive::Impl::deliver(Lane& lane, int fd, Clock::time_point now)
                 break;
             chunk.append(b.byte);
         }
+        // The frames this run ends go into the log before their bytes reach
+        // the receiver: a test that has seen a reply arrive finds it logged.
+        for (qsizetype i = 0; i < chunk.size(); ++i) {
+            if (std::shared_ptr<Frame> frame = std::move(lane.queue[static_cast<size_t>(i)].completes))
+                complete(frame, now);
+        }
         qsizetype done = chunk.size();
         if (!lost) {
             const ssize_t n = ::write(fd, chunk.constData(), chunk.size());
             done = n < 0 ? (errno == EAGAIN || errno == EINTR ? 0 : chunk.size()) : n;
         }
-        for (qsizetype i = 0; i < done; ++i) {
-            std::shared_ptr<Frame> frame = std::move(lane.queue.front().completes);
+        for (qsizetype i = 0; i < done; ++i)
             lane.queue.pop_front();
-            if (frame)
-                complete(frame, now);
-        }
         if (done < chunk.size()) {
             std::this_thread::sleep_for(200us); // the receiver's buffer is full
             break;
