@@ -699,6 +699,7 @@ void SimulatedDrive::Impl::passReply(const QByteArray& bytes, Clock::time_point 
     frame->original = bytes;
     frame->fault = fault.kind;
     frame->sent = sent;
+    frame->held = delay;
     bool takenInTurn = false;
     {
         std::lock_guard lock(mutex);

@@ -107,6 +107,9 @@ public:
         // A request lost on the way: the drive never got it, so it neither
         // acted on it nor answered. See dropNextRequest().
         bool dropped = false;
+        // A reply: how long the drive held it back on purpose (its delay),
+        // whatever the machine added to that.
+        Clock::duration held = Clock::duration::zero();
     };
 
     // How an adapter that hears its own frames hands them back (setEcho).

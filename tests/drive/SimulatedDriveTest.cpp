@@ -720,6 +720,9 @@ TEST(SimulatedDrive, RepliesComeAsLateAsAskedAndInOrder)
         const auto frames = drive.frames();
         return toMs(frames[2 * i + 1].delivered - frames[2 * i].delivered);
     };
+    // The delay the drive chose for the i-th reply: a prompt reply is told by
+    // it, since a busy machine may hold any reply up.
+    auto held = [&](size_t i) { return toMs(drive.frames()[2 * i + 1].held); };
 
     // The delays are taken in turn.
     drive.setReplyDelays({150ms, 0ms});
@@ -727,7 +730,7 @@ TEST(SimulatedDrive, RepliesComeAsLateAsAskedAndInOrder)
     EXPECT_EQ(master.transact(first, 7), firstReply);
     ASSERT_EQ(drive.frames().size(), 4u);
     EXPECT_GE(latency(0), 150.0);
-    EXPECT_LT(latency(1), 100.0);
+    EXPECT_EQ(held(1), 0.0);
 
     // A second request sent while the first reply is held back: the drive
     // answers it after the first, never before.
@@ -744,7 +747,7 @@ TEST(SimulatedDrive, RepliesComeAsLateAsAskedAndInOrder)
     drive.clearLog();
     drive.setReplyDelays({});
     EXPECT_EQ(master.transact(first, 7), firstReply);
-    EXPECT_LT(latency(0), 100.0);
+    EXPECT_EQ(held(0), 0.0);
 
     // Writes slow, reads prompt.
     drive.clearLog();
@@ -753,7 +756,7 @@ TEST(SimulatedDrive, RepliesComeAsLateAsAskedAndInOrder)
     EXPECT_EQ(master.transact(write, 8), write);
     EXPECT_EQ(master.transact(first, 7), firstReply);
     EXPECT_GE(latency(0), 150.0);
-    EXPECT_LT(latency(1), 100.0);
+    EXPECT_EQ(held(1), 0.0);
     drive.setReplyDelayFor(0x06, 0ms);
 }
 
@@ -793,7 +796,7 @@ TEST(SimulatedDrive, QueuedDelaysGoToTheNextRepliesInOrder)
     drive.clearQueuedReplyDelays();
     EXPECT_EQ(drive.queuedReplyDelays(), 0);
     EXPECT_EQ(master.transact(request, 7), reply);
-    EXPECT_LT(latency(0), 400.0);
+    EXPECT_EQ(toMs(drive.frames()[1].held), 20.0);
 }
 
 // A drive that takes requests in turn starts on a request only once the
