@@ -740,7 +740,7 @@ TEST(SimulatedDrive, RepliesComeAsLateAsAskedAndInOrder)
     master.comm.SetOutput(first);
     spinFor(30);
     master.comm.SetOutput(second);
-    ASSERT_TRUE(spinUntil([&] { return master.rx.size() >= 16; }, 2000));
+    ASSERT_TRUE(spinUntil([&] { return master.rx.size() >= 16; }));
     EXPECT_EQ(master.rx, firstReply + secondReply);
 
     // No delays: prompt replies again.
@@ -825,7 +825,7 @@ TEST(SimulatedDrive, ADriveTakingRequestsInTurnCountsEachDelayFromTheReplyBefore
         spinFor(30);
         master.comm.SetOutput(second);
         const QByteArray secondReply = ModbusFrame::readReply(1, {kSeven[1], kSeven[2]});
-        ASSERT_TRUE(spinUntil([&] { return master.rx.endsWith(secondReply); }, 5000));
+        ASSERT_TRUE(spinUntil([&] { return master.rx.endsWith(secondReply); }));
         const std::vector<SimulatedDrive::Frame> requests = drive.requests();
         const std::vector<SimulatedDrive::Frame> replies = drive.replies();
         ASSERT_EQ(requests.size(), 2u);

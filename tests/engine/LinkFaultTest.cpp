@@ -22,7 +22,7 @@ protected:
     // returns its index in the request log.
     int refuseWhen(const std::function<bool()>& ready)
     {
-        if (!spinUntil(ready, 8000))
+        if (!spinUntil(ready))
             return -1;
         const int refused = logEnd();
         drive->forceException(4);
@@ -163,7 +163,7 @@ TEST_F(Faults, DownloadRefusedInEachStateEndsCleanly)
     const int from = logEnd();
     engine->PostDownload();
     ASSERT_TRUE(spinUntil([&] { return find(firstWriteBlock(), from) >= 0; }));
-    ASSERT_TRUE(spinUntil([&] { return !ui.boxes().isEmpty(); }, 8000));
+    ASSERT_TRUE(spinUntil([&] { return !ui.boxes().isEmpty(); }));
     EXPECT_EQ(boxTexts(), QStringList{host.texts.m_strMsgDownloadOk});
     EXPECT_FALSE(engine->HasCutShortDownload());
 }

@@ -247,7 +247,7 @@ TEST_F(Wire, AReplyThatIsNoAnswerIsNotCredited)
         clear();
         drive->queueFault(c.fault);
         ASSERT_TRUE(send(c.request));
-        ASSERT_TRUE(spinUntil([&] { return !replies.isEmpty(); }, 3000));
+        ASSERT_TRUE(spinUntil([&] { return !replies.isEmpty(); }));
         spinFor(50);
         EXPECT_EQ(requests(), (std::vector<QByteArray>{c.request, c.request}));
         EXPECT_EQ(replies, QList<QByteArray>{c.reply});
@@ -300,7 +300,7 @@ TEST_F(Wire, NoiseBeforeEveryReplyCostsNoResend)
                 send(read);
         });
         ASSERT_TRUE(send(read));
-        ASSERT_TRUE(spinUntil([&] { return replies.size() == 5; }, 5000)) << replies.size() << " replies";
+        ASSERT_TRUE(spinUntil([&] { return replies.size() == 5; })) << replies.size() << " replies";
         spinFor(50);
         EXPECT_EQ(requests(), std::vector<QByteArray>(5, read));
         EXPECT_EQ(replies, QList<QByteArray>(5, good));
@@ -622,7 +622,7 @@ TEST_F(Wire, ALateReplyToAReplacedRequestIsNotCreditedToItsSuccessor)
         ASSERT_TRUE(send(first));
         ASSERT_TRUE(spinUntil([&] { return drive->requestCount() == 1; }));
         c.moveOn(*wire);
-        ASSERT_TRUE(spinUntil([&] { return !replies.isEmpty(); }, 3000));
+        ASSERT_TRUE(spinUntil([&] { return !replies.isEmpty(); }));
         spinFor(100);
         EXPECT_EQ(replies, QList<QByteArray>{ModbusFrame::readReply(1, {valueOf(20)})});
         EXPECT_EQ(requests(), (std::vector<QByteArray>{first, second}));
@@ -762,13 +762,13 @@ TEST_F(Wire, ARequestGivenUpAndSentAgainIsAnsweredAtOnce)
     const QByteArray next = ModbusFrame::readRequest(1, 20, 1);
     drive->setPersistentFault(Fault::silence());
     ASSERT_TRUE(send(request));
-    ASSERT_TRUE(spinUntil([&] { return gaveUp > 0; }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return gaveUp > 0; }));
     drive->clearFaults();
     clear();
     ASSERT_TRUE(send(request));
-    ASSERT_TRUE(spinUntil([&] { return !replies.isEmpty(); }, 3000));
+    ASSERT_TRUE(spinUntil([&] { return !replies.isEmpty(); }));
     ASSERT_TRUE(send(next));
-    ASSERT_TRUE(spinUntil([&] { return replies.size() == 2; }, 3000));
+    ASSERT_TRUE(spinUntil([&] { return replies.size() == 2; }));
     spinFor(100);
     EXPECT_EQ(replies, (QList<QByteArray>{ModbusFrame::readReply(1, {valueOf(10)}),
                                           ModbusFrame::readReply(1, {valueOf(20)})}));

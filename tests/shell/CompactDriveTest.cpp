@@ -267,7 +267,7 @@ TEST_F(CompactDriveTest, ATripWhileTheCloseQuestionIsUpIsNamedAfterIt)
         return int(IDCANCEL);
     });
     EXPECT_FALSE(frame()->close());
-    ASSERT_TRUE(spinUntil([&] { return shell->ui.boxes().size() >= 2; }, 5000))
+    ASSERT_TRUE(spinUntil([&] { return shell->ui.boxes().size() >= 2; }))
         << qPrintable(shell->ui.boxTexts().join('|'));
     spinFor(1500);
     EXPECT_EQ(shell->ui.boxTexts().join('|').toStdString(),

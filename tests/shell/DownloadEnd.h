@@ -320,7 +320,7 @@ struct DownloadEndRig
             spinFor(500);
         });
         EXPECT_FALSE(frame().close());
-        ASSERT_TRUE(spinUntil([&] { return shell.ui.boxes().size() >= 2; }, 5000));
+        ASSERT_TRUE(spinUntil([&] { return shell.ui.boxes().size() >= 2; }));
         spinFor(500);
         EXPECT_EQ(shell.ui.boxTexts(), (QStringList{user.Question(), app().m_strMsgDownloadOk}));
         EXPECT_EQ(user.m_nBoxesOverQuestion, 0);

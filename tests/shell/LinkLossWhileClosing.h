@@ -74,7 +74,7 @@ inline void ExpectTheLinkLossWaitsForTheCloseQuestion(DownloadEndRig& rig, const
     if (c.answer == IDCANCEL) {
         // The program stays, and the link-loss box comes now, once.
         EXPECT_FALSE(frame.close());
-        ASSERT_TRUE(spinUntil([&] { return rig.shell.ui.boxes().size() >= 2; }, 5000))
+        ASSERT_TRUE(spinUntil([&] { return rig.shell.ui.boxes().size() >= 2; }))
             << qPrintable(rig.shell.ui.boxTexts().join('|'));
         spinFor(2500);  // two ticks more
         expected << (c.download ? app.m_strMsgReconnect + QStringLiteral("\r\n\r\n") + rig.CutAtLastBlockSent()

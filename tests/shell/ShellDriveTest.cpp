@@ -386,7 +386,7 @@ TEST_F(ShellDriveTest, APortNamedByALinkOutsideDevConnectsAndTheSettingsKeepIt)
     // baud rate).
     const int from = drive->requestCount();
     frame()->OnDriveOnline();
-    ASSERT_TRUE(spinUntil([&] { return drive->requestCount() > from && frame()->m_bOnline == 1; }, 8000));
+    ASSERT_TRUE(spinUntil([&] { return drive->requestCount() > from && frame()->m_bOnline == 1; }));
     EXPECT_TRUE(shell->ui.boxes().isEmpty()) << qPrintable(boxTexts());
 }
 
@@ -468,7 +468,7 @@ TEST_F(ShellDriveTest, ALinkLostWhileABoxOfTheFrameIsUpIsToldAfterIt)
     });
     shell->ui.queueFile(shell->dir.filePath(QStringLiteral("upload.txt")));
     frame()->OnFileUpload();
-    ASSERT_TRUE(spinUntil([&] { return shell->ui.boxes().size() >= 2; }, 5000)) << qPrintable(boxTexts());
+    ASSERT_TRUE(spinUntil([&] { return shell->ui.boxes().size() >= 2; })) << qPrintable(boxTexts());
     spinFor(2500);  // two ticks more
     ASSERT_EQ(shell->ui.boxes().size(), 2) << qPrintable(boxTexts());
     EXPECT_TRUE(shell->ui.boxes()[0].text.startsWith(shell->app->m_strMsgUploadOk)) << qPrintable(boxTexts());
