@@ -107,11 +107,14 @@ namespace {
 // Bytes of the reply's length whose CRC is right once its node, function
 // and (for a read) byte count or (for a block write) start address and
 // count are the reply's: the drive's reply with one of those spoiled on
-// its way. Another node's frame of that length passes
-// only by chance (one in 65536).
+// its way. Another node's frame of that length passes only by chance (one
+// in 65536), and so does ours if all the bytes there are make a sound
+// frame as they stand: those are another node's frame. (Taken for our
+// reply, they would send the request again while the drive is still
+// answering it.)
 bool headerSpoiled(const BYTE* bytes, int length, const ReplyShape& shape)
 {
-    if (shape.length < 5 || length < shape.length)
+    if (shape.length < 5 || length < shape.length || FrameCodec::WholeFrame(bytes, length))
         return false;
     std::vector<BYTE> ours(bytes, bytes + shape.length);
     ours[0] = shape.node;

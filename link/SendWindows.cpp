@@ -189,3 +189,10 @@ void SendWindows::PassUsualHeld()
         if (s.answeredMs < 0 && s.usualUntilMs >= 0)
             s.passed = true;
 }
+
+void SendWindows::PassSentBefore(qint64 atMs)
+{
+    for (Send& s : m_sends)
+        if (s.answeredMs < 0 && s.atMs < atMs)
+            s.passed = true;
+}

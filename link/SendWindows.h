@@ -113,6 +113,9 @@ public:
     // A later request was answered in the drive's usual time: a drive late
     // with those sends would have answered them before it.
     void PassUsualHeld();
+    // Another request sent at atMs was answered: the drive, answering in
+    // order, answers none of the sends before it any more.
+    void PassSentBefore(qint64 atMs);
 
 private:
     bool usualForLast(qint64 atMs, const Times& t) const;

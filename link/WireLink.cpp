@@ -1050,6 +1050,17 @@ void WireLink::credit(LineFrame& f, int nSend, const QByteArray& answer, int nSt
     f.bAnswered = true;
     measure(f, nLength);
     heard(nLength);
+    // The read after a write's lone copy answered with no echo: the echo
+    // has stopped, and the copy was the write's reply, or its echo with the
+    // reply lost; the drive, answering in order, answers none of the
+    // write's sends before the read any more (a reply that comes now is
+    // the one sent next).
+    if (m_req->bProbe && m_parked && m_echo == Echo::Clean && !copyBefore) {
+        const qint64 probeSentMs = f.sends.At(nSend).atMs;
+        for (LineFrame& g : m_frames)
+            if (g.nRequest == m_parked->nId)
+                g.sends.PassSentBefore(probeSentMs);
+    }
     // Sent more than once, the frame stays listed while replies to its
     // other sends may still come.
     if (f.sends.KeepUntil(timesOf(f)) < 0) {

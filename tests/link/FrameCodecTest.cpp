@@ -65,6 +65,7 @@ TEST(FrameCodec, ReadsAReplyFromItsStart)
     using R = FrameCodec::Reading;
     const ReplyShape read = FrameCodec::ShapeOf(ModbusFrame::readRequest(1, 40, 2));
     const ReplyShape write = FrameCodec::ShapeOf(ModbusFrame::writeSingleRequest(1, 40, 7));
+    const ReplyShape one99 = FrameCodec::ShapeOf(ModbusFrame::readRequest(99, 0x579, 1));
     const QByteArray blockWrite = ModbusFrame::writeMultipleRequest(1, 60, {7, 8});
     const ReplyShape block = FrameCodec::ShapeOf(blockWrite);
     const QByteArray blockReply = ModbusFrame::withCrc(blockWrite.left(6));
@@ -92,6 +93,10 @@ TEST(FrameCodec, ReadsAReplyFromItsStart)
         {"... begun", read, QByteArray(reply).replace(0, 1, "\x09").left(reply.size() - 1), R::NotAReply},
         {"its node and a data byte spoiled", read, QByteArray(reply).replace(0, 1, "\x09").replace(4, 1, "\x00"),
          R::NotAReply},
+        // Its first seven bytes pass as node 99's reply to a read of one
+        // register with the header spoiled; the eighth makes the frame whole.
+        {"another node's sound frame", one99, QByteArray::fromHex("6d0300e000084c96"), R::NotAReply},
+        {"... all but its last byte", one99, QByteArray::fromHex("6d0300e000084c"), R::Spoiled},
         {"the refusal", read, refusal, R::Refusal},
         {"the refusal begun", read, refusal.left(4), R::Partial},
         {"the refusal with a wrong CRC", read, spoiled(refusal), R::Spoiled},

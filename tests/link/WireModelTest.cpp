@@ -260,9 +260,11 @@ namespace {
 // again. A read whose reply came spoiled goes out again itself. Another
 // value, or the same write gone out before (the register may hold its
 // value from that one): the write goes out again, and is never confirmed
-// by its echo. A write goes out again only after its whole second, and its
-// reply, come late during the read or after it, confirms it; its refusal,
-// come so, refuses it.
+// by its echo; its reply then cut short is its own (the drive answered
+// the write's sends before the read), and it goes out again at once. Else
+// a write goes out again only after its whole second, and its reply, come
+// late during the read or after it, confirms it; its refusal, come so,
+// refuses it.
 TEST_F(WireRules, AWriteAloneAfterAnEchoStoppedIsToldFromItsEchoByARead)
 {
     const QByteArray write = ModbusFrame::writeSingleRequest(1, 0x0123 + 1, 500);
@@ -283,6 +285,7 @@ TEST_F(WireRules, AWriteAloneAfterAnEchoStoppedIsToldFromItsEchoByARead)
         bool cutShort = false;  // the first read's reply comes cut short
         bool otherNode = false; // ... with another node's address
         bool before = false;    // the same write went out (answered) before
+        bool cutWrite = false;  // the write's reply after the read comes cut short
     } cases[] = {
         {"the echo stops just before the write", true, 3, 3, true, 1, 1},
         {"... and the drive never gets the read", true, 3, -1, true, 2, 1},
@@ -305,12 +308,15 @@ TEST_F(WireRules, AWriteAloneAfterAnEchoStoppedIsToldFromItsEchoByARead)
          3, true, 1, 2, 3, false, false, false, true},
         {"the echo stops just before the write, the same write went out before", true, 3, 3, true, 2, 1, 3, false,
          false, false, false, true},
+        {"... and its reply after the read comes cut short", true, 3, 3, true, 3, 1, 3, false, false, false, false,
+         true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         open("115200,N,8,1");
         bool echoes = true;
         int probes = 0;
+        qint64 cutSentUs = -1;
         line = [&](int, const QByteArray& f) {
             std::vector<Back> back;
             const bool firstProbe = f == probe && ++probes == 1;
@@ -326,7 +332,10 @@ TEST_F(WireRules, AWriteAloneAfterAnEchoStoppedIsToldFromItsEchoByARead)
                     ModbusFrame::readReply(firstProbe && c.otherNode ? 2 : 1, {c.stops ? 500 : valueOf(0x0123 + 1)});
                 back.push_back({c.probeReplyMs * MS, firstProbe && c.cutShort ? reply.left(4) : reply});
             }
-            else if (f == write && c.writeReplyMs >= 0)
+            else if (f == write && c.cutWrite && probes > 0 && cutSentUs < 0) {
+                cutSentUs = sent.back().first;
+                back.push_back({c.writeReplyMs * MS, replyTo(f).left(5)});
+            } else if (f == write && c.writeReplyMs >= 0)
                 back.push_back({c.writeReplyMs * MS, c.refuses ? ModbusFrame::exceptionReply(1, 0x06, 3) : replyTo(f)});
             else if (f == earlier)
                 back.push_back({3 * MS, replyTo(f)});
@@ -369,7 +378,9 @@ TEST_F(WireRules, AWriteAloneAfterAnEchoStoppedIsToldFromItsEchoByARead)
         for (const auto& s : sent) {
             if (s.second != write)
                 continue;
-            if (lastWriteUs >= 0) {
+            if (lastWriteUs >= 0 && lastWriteUs == cutSentUs) {
+                EXPECT_LT(s.first - lastWriteUs, WireLink::REPLY_WAIT_MAX_MS / 2 * MS);
+            } else if (lastWriteUs >= 0) {
                 EXPECT_GE(s.first - lastWriteUs, WireLink::REPLY_WAIT_MAX_MS * MS);
             }
             lastWriteUs = s.first;

@@ -547,6 +547,31 @@ TEST_F(WireRules, AResendAfterAnotherNodesFrameIsSafe)
     }
 }
 
+// Another node's sound frame whose first bytes, of our reply's length, pass
+// for our reply with its header spoiled (its CRC right by chance, once our
+// node, function and byte count are put in): a whole frame of its own is
+// another node's, and the read waits for the drive's reply. Sent again at
+// once, its first send's reply would come within the drive's usual time of
+// the second and be taken for it, and the second's reply by the next read.
+TEST_F(WireRules, AnotherNodesSoundFrameIsNoSpoiledReplyThoughItsStartPassesForOne)
+{
+    const QByteArray otherNode = QByteArray::fromHex("4803300000b844e1");
+    ASSERT_EQ(FrameCodec::Read(reinterpret_cast<const BYTE*>(otherNode.constData()), 7,
+                               FrameCodec::ShapeOf(ModbusFrame::readRequest(1, 1, 1))),
+              FrameCodec::Reading::Spoiled);
+    line = [&](int send, const QByteArray& f) {
+        std::vector<Back> back{{150 * MS, replyTo(f)}};
+        if (send % 3 == 1)
+            back.push_back({90 * MS, otherNode});
+        return back;
+    };
+    chainReads(registersFrom(1, 10));
+    runMs(5000);
+    EXPECT_EQ(valuesTaken(), valuesOf(registersFrom(1, 10)));
+    EXPECT_EQ(sent.size(), 10u) << "a read went out again on another node's frame";
+    EXPECT_EQ(gaveUp, 0);
+}
+
 // Our echo behind another node's short frame, from a drive slow to answer:
 // the echo of a block write and of a read whose frame begins like its reply
 // (one register at 0x0200: byte count 2) is no spoiled reply; each request
