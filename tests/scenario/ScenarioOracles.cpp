@@ -431,14 +431,15 @@ QString ScenarioOracles::BoxShown(const QString& text)
         // 10: only a refusal of the identification read since the link was
         // started says so: the drive always holds the edition's value. The
         // read sent then joins the same read cut off before it, still
-        // unanswered: a refusal of that one's sends is its refusal too.
+        // unanswered when the link started: a refusal of that one's sends
+        // (come then or later) is its refusal too.
         const RegisterMap& map = m_engine.Profile().registers;
         const QByteArray id = ModbusFrame::readRequest(m_drive.Node(), map.nDriveId, 1);
         qint64 fromUs = m_linkStartedUs;
         for (size_t i = sends.size(); i-- > 0;) {
             if (sends[i].atUs >= m_linkStartedUs)
                 continue;
-            if (sends[i].frame != id || sends[i].soundReplyUs >= 0)
+            if (sends[i].frame != id || (sends[i].soundReplyUs >= 0 && sends[i].soundReplyUs < m_linkStartedUs))
                 break;
             fromUs = sends[i].atUs;
         }
