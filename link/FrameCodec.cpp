@@ -114,7 +114,7 @@ namespace {
 // answering it.)
 bool headerSpoiled(const BYTE* bytes, int length, const ReplyShape& shape)
 {
-    if (shape.length < 5 || length < shape.length || FrameCodec::WholeFrame(bytes, length))
+    if (shape.length < 5 || length < shape.length)
         return false;
     std::vector<BYTE> ours(bytes, bytes + shape.length);
     ours[0] = shape.node;
@@ -123,7 +123,7 @@ bool headerSpoiled(const BYTE* bytes, int length, const ReplyShape& shape)
         ours[2] = static_cast<BYTE>(shape.length - 5);
     for (int i = 0; i < shape.head.size() && 2 + i < shape.length - 2; ++i)
         ours[size_t(2 + i)] = static_cast<BYTE>(shape.head.at(i));
-    return crcOk(ours.data(), shape.length);
+    return crcOk(ours.data(), shape.length) && !FrameCodec::WholeFrame(bytes, length);
 }
 
 } // namespace

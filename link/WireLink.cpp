@@ -1050,17 +1050,7 @@ void WireLink::credit(LineFrame& f, int nSend, const QByteArray& answer, int nSt
     f.bAnswered = true;
     measure(f, nLength);
     heard(nLength);
-    // The read after a write's lone copy answered with no echo: the echo
-    // has stopped, and the copy was the write's reply, or its echo with the
-    // reply lost; the drive, answering in order, answers none of the
-    // write's sends before the read any more (a reply that comes now is
-    // the one sent next).
-    if (m_req->bProbe && m_parked && m_echo == Echo::Clean && !copyBefore) {
-        const qint64 probeSentMs = f.sends.At(nSend).atMs;
-        for (LineFrame& g : m_frames)
-            if (g.nRequest == m_parked->nId)
-                g.sends.PassSentBefore(probeSentMs);
-    }
+    const qint64 sentMs = f.sends.At(nSend).atMs;
     // Sent more than once, the frame stays listed while replies to its
     // other sends may still come.
     if (f.sends.KeepUntil(timesOf(f)) < 0) {
@@ -1068,14 +1058,23 @@ void WireLink::credit(LineFrame& f, int nSend, const QByteArray& answer, int nSt
         std::erase_if(m_frames, [id](const LineFrame& g) { return g.nRequest == id; });
     }
     if (m_req->bProbe) {
-        // Answered with no echo, the echo has stopped, and the register
-        // holds the value written: the write's lone copy was its reply.
-        // An echo, or another value: the write goes out again. So it does
-        // when the same write went out before: the register may hold the
-        // value from that one (a command word written again is carried out
-        // again), and the echo may have stopped after this write's copy.
-        const bool valueHeld = !bRefusal && m_parked && m_echo == Echo::Clean && !copyBefore && nLength == 7 &&
-                               answer.mid(3, 2) == m_parked->frame.mid(4, 2);
+        // Answered with no echo, the echo has stopped: the write's lone copy
+        // was its reply, or its echo with the reply lost. The drive,
+        // answering in order, answers none of the write's sends before the
+        // read any more (a reply that comes now is the one sent next).
+        const bool echoStopped = m_parked && m_echo == Echo::Clean && !copyBefore;
+        if (echoStopped) {
+            for (LineFrame& g : m_frames)
+                if (g.nRequest == m_parked->nId)
+                    g.sends.PassSentBefore(sentMs);
+        }
+        // The register holding the value written shows the copy was the
+        // reply. An echo, or another value: the write goes out again. So it
+        // does when the same write went out before: the register may hold
+        // the value from that one (a command word written again is carried
+        // out again), and the echo may have stopped after this write's copy.
+        const bool valueHeld =
+            echoStopped && !bRefusal && nLength == 7 && answer.mid(3, 2) == m_parked->frame.mid(4, 2);
         const bool held = valueHeld && !m_parked->bWrittenBefore;
         // Its sends so far told nothing on a line that echoed: on the line
         // found clean it goes out with two sends left (its reply spoiled on
