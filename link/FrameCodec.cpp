@@ -97,7 +97,7 @@ ReplyShape FrameCodec::ShapeOf(const QByteArray& frame)
     shape.node = static_cast<BYTE>(frame.at(0));
     shape.function = static_cast<BYTE>(frame.at(1));
     shape.length = replyLength(frame.mid(1, frame.size() - 3));
-    if (shape.function == FC_WRITE_MULTIPLE_REGISTERS && frame.size() >= 6)
+    if (shape.function != FC_READ_HOLDING_REGISTERS && frame.size() >= 6)
         shape.head = frame.mid(2, 4);
     return shape;
 }
@@ -105,8 +105,8 @@ ReplyShape FrameCodec::ShapeOf(const QByteArray& frame)
 namespace {
 
 // Bytes of the reply's length whose CRC is right once its node, function
-// and (for a read) byte count or (for a block write) start address and
-// count are the reply's: the drive's reply with one of those spoiled on
+// and (for a read) byte count or (for a write) the four bytes naming the
+// write are the reply's: the drive's reply with one of those spoiled on
 // its way. Another node's frame of that length passes only by chance (one
 // in 65536), and so does ours if all the bytes there are make a sound
 // frame as they stand: those are another node's frame. (Taken for our

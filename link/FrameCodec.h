@@ -12,8 +12,9 @@ struct ReplyShape
     BYTE node = 0;     // the node the request went to
     int function = 0;  // the request's function code
     int length = 0;    // bytes of the sound reply
-    // A block write's reply repeats its start address and register count:
-    // those four bytes of the request (empty for other requests).
+    // A write's reply names the write: a single write's repeats its
+    // register and value, a block write's its start address and register
+    // count; those four bytes of the request (empty for a read).
     QByteArray head;
 
     bool operator==(const ReplyShape&) const = default;
@@ -42,8 +43,8 @@ public:
 
     // What bytes make of the reply to a request of that shape, read from
     // their start (bytes beyond the reply's length are not looked at): no
-    // such reply (another node, function, byte count, or a block write's
-    // address or count); its start, more to come; the reply or the drive's
+    // such reply (another node, function, byte count, or a write's register
+    // and value, or start address and count); its start, more to come; the reply or the drive's
     // refusal with a wrong CRC, or the reply with one of those spoiled (its
     // length, and the CRC right for the reply's); the reply; the drive's
     // refusal.

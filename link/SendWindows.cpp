@@ -47,26 +47,38 @@ qint64 SendWindows::Until(int i, const Times& t) const
     }
 }
 
-bool SendWindows::usualForLast(qint64 atMs, const Times& t) const
+qint64 SendWindows::usualForLast(qint64 atMs, const Times& t) const
 {
     // Within the drive's usual time of the last send, when the sends before
     // it still unanswered had waited longer than that time, and its room,
     // before the last went out. Not after two sends that each waited their
     // whole time-out: two replies lost in a row are rare, a drive that
-    // turned slow is not, and it answers the first of them now.
+    // turned slow is not, and it answers the first of them now. Before any
+    // reply has been measured, an answer as soon as a prompt drive gives
+    // one shows the drive's usual time.
     const int last = Count() - 1;
     const qint64 lastAt = m_sends.back().atMs;
-    if (t.usualMs < 0 || Resolved(last) || atMs < lastAt || atMs - lastAt > t.usualMs + t.clockRoomMs)
-        return false;
+    if (Resolved(last) || atMs < lastAt)
+        return -1;
+    qint64 usual = t.usualMs;
+    qint64 room = t.usualRoomMs;
+    if (usual < 0) {
+        if (atMs - lastAt > t.promptMs)
+            return -1;
+        usual = atMs - lastAt;
+        room = usual / 4;
+    } else if (atMs - lastAt > usual + t.clockRoomMs) {
+        return -1;
+    }
     int timedOut = 0;
     for (int i = 0; i < last; ++i) {
         if (Resolved(i))
             continue;
-        if (lastAt - At(i).atMs <= t.usualMs + t.usualRoomMs)
-            return false;
+        if (lastAt - At(i).atMs <= usual + room)
+            return -1;
         timedOut += At(i).timedOut ? 1 : 0;
     }
-    return timedOut < 2;
+    return timedOut < 2 ? usual + room : -1;
 }
 
 int SendWindows::Answering(qint64 atMs, const Times& t, bool bLastMay) const
@@ -74,7 +86,7 @@ int SendWindows::Answering(qint64 atMs, const Times& t, bool bLastMay) const
     const int last = Count() - 1;
     if (last < 0)
         return -1;
-    if (bLastMay && usualForLast(atMs, t))
+    if (bLastMay && usualForLast(atMs, t) >= 0)
         return last;
     const int latest = bLastMay ? last : last - 1;
     // The earliest send still unanswered whose window holds it.
@@ -104,7 +116,7 @@ void SendWindows::Answer(int i, qint64 atMs, const Times& t)
     // them and then answers each in turn in its usual time after this
     // answer. Any other answer leaves the sends before it without a reply
     // to come.
-    const bool usual = i == Count() - 1 && usualForLast(atMs, t);
+    const qint64 usual = i == Count() - 1 ? usualForLast(atMs, t) : -1;
     qint64 until = atMs;
     for (int j = 0; j < i; ++j) {
         if (Resolved(j))
@@ -112,8 +124,8 @@ void SendWindows::Answer(int i, qint64 atMs, const Times& t)
         // Only a send that waited its whole time-out may have been one the
         // drive was late with; bytes that sent one out again at once were
         // most likely its reply, spoiled.
-        if (usual && At(j).timedOut) {
-            until += t.usualMs + t.usualRoomMs;
+        if (usual >= 0 && At(j).timedOut) {
+            until += usual;
             m_sends[size_t(j)].usualUntilMs = until;
             // Had that answer been this send's, the drive took this long.
             m_sends[size_t(j)].unansweredMs = atMs - At(j).atMs;

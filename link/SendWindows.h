@@ -72,6 +72,9 @@ public:
         qint64 mostMs = 0;
         qint64 lateMs = 0;
         qint64 clockRoomMs = 0;  // room on an answer's time for the link's own timing
+        // While the usual time is not known: an answer to the last send that
+        // came this soon (a prompt drive's) shows it.
+        qint64 promptMs = 0;
     };
     // When the reply to send i can come no longer.
     qint64 Until(int i, const Times& t) const;
@@ -118,7 +121,9 @@ public:
     void PassSentBefore(qint64 atMs);
 
 private:
-    bool usualForLast(qint64 atMs, const Times& t) const;
+    // The drive's usual time (with its room) by which an answer that came
+    // at atMs answers the last send (-1: it does not).
+    qint64 usualForLast(qint64 atMs, const Times& t) const;
     // The send left unanswered by the answer in the usual time (-1: none).
     int usualHeld() const;
 

@@ -67,11 +67,8 @@ bool WireLink::Send(const QByteArray& pdu)
     r.shape = FrameCodec::ShapeOf(frame);
     r.nQuietFromMs = now;
     r.nEarliestMs = now + SEND_DELAY_MS;  // every request waits the quiet delay first
-    if (r.shape.function == FC_WRITE_SINGLE_REGISTER) {
-        const QByteArray address = frame.mid(0, 4);
-        r.bWrittenBefore = m_lastSingleWrite.value(address) == frame;
-        m_lastSingleWrite.insert(address, frame);
-    }
+    if (r.shape.function == FC_WRITE_SINGLE_REGISTER)
+        r.bWrittenBefore = m_lastSingleWrite.value(frame.mid(0, 4)) == frame;
     m_req = r;
     m_parked.reset();
     step();
@@ -116,10 +113,20 @@ qint64 WireLink::mostReplyMs(const QByteArray& frame, const ReplyShape& shape) c
     return ReplyWaitMaxMs() + wireCeilMs(frame, shape) + REPLY_ROOM_MS;
 }
 
+double WireLink::usualTimeMs(const ReplyShape& shape) const
+{
+    // Until a reply of its kind has been measured, the other kind's: the
+    // same drive on the same line.
+    const double usual = timerFor(shape).ReplyTimeMs();
+    if (usual >= 0)
+        return usual;
+    return (&timerFor(shape) == &m_readTimer ? m_writeTimer : m_readTimer).ReplyTimeMs();
+}
+
 qint64 WireLink::usualReplyMs(const LineFrame& f) const
 {
     // Unknown (-1) until a reply has been measured.
-    const double usual = timerFor(f.shape).ReplyTimeMs();
+    const double usual = usualTimeMs(f.shape);
     if (usual < 0)
         return -1;
     return static_cast<qint64>(std::ceil(usual + wireMs(f.frame.size(), f.shape.length)));
@@ -130,10 +137,12 @@ SendWindows::Times WireLink::timesOf(const LineFrame& f) const
     SendWindows::Times t;
     t.usualMs = usualReplyMs(f);
     // A quarter of the drive's usual time: it is a guess.
-    t.usualRoomMs = t.usualMs < 0 ? 0 : static_cast<qint64>(std::ceil(timerFor(f.shape).ReplyTimeMs() / 4));
+    t.usualRoomMs = t.usualMs < 0 ? 0 : static_cast<qint64>(std::ceil(usualTimeMs(f.shape) / 4));
     t.clockRoomMs = CLOCK_ROOM_MS;
     t.mostMs = mostReplyMs(f.frame, f.shape);
     t.lateMs = 2 * ReplyWaitMaxMs() + SEND_DELAY_MS + wireCeilMs(f.frame, f.shape);
+    // Nothing measured yet: the least a send waits is what a prompt drive takes.
+    t.promptMs = REPLY_WAIT_MIN_MS + wireCeilMs(f.frame, f.shape);
     return t;
 }
 
@@ -638,7 +647,7 @@ void WireLink::trySend(qint64 now)
     // for no longer than a reply may take (the master is not silent while
     // the drive works through a long queue).
     if (m_nUnownedAnswerMs >= 0) {
-        const double usual = timerFor(r.shape).ReplyTimeMs();
+        const double usual = usualTimeMs(r.shape);
         if (r.nUnownedHeldFromMs < 0)
             r.nUnownedHeldFromMs = now;
         const qint64 most = mostReplyMs(r.frame, r.shape);
@@ -696,6 +705,8 @@ void WireLink::putOnLine(qint64 now)
         f = &m_frames.back();
     }
     f->sends.Sent(now, r.bTimedOut);
+    if (r.shape.function == FC_WRITE_SINGLE_REGISTER)
+        m_lastSingleWrite.insert(r.frame.mid(0, 4), r.frame);
     r.bTimedOut = false;
     ++r.nSends;
     r.bOnLine = true;
@@ -750,20 +761,29 @@ void WireLink::forgetFrames(qint64 now)
     });
 }
 
-const WireLink::LineFrame* WireLink::lateReplyOfAnother(const LineFrame& f, qint64 atMs, qint64* pSlowMs) const
+const WireLink::LineFrame* WireLink::lateReplyOfAnother(const LineFrame& f, const QByteArray& answer, qint64 atMs,
+                                                        qint64* pSlowMs) const
 {
     // An answer in the drive's usual time (with its room) is the
     // request's own, unless it came about when a drive late with the
-    // other frame's send would answer it.
+    // other frame's send would answer it. A read's answer to the same
+    // frame answers the same question either way: it is the request's.
     const SendWindows::Times t = timesOf(f);
     const bool usual = t.usualMs >= 0 && atMs - f.sends.Last().atMs <= t.usualMs + qMax(t.usualRoomMs, t.clockRoomMs);
     for (const LineFrame& g : m_frames) {
-        if (&g == &f || g.shape != f.shape || g.strDevice != f.strDevice)
+        if (&g == &f || g.strDevice != f.strDevice || !answers(g, answer) ||
+            (g.frame == f.frame && f.shape.function == FC_READ_HOLDING_REGISTERS))
             continue;
         if (usual ? g.sends.LateDueNear(atMs, timesOf(g), pSlowMs) : g.sends.LateAfterUsual(atMs, timesOf(g), pSlowMs))
             return &g;
     }
     return nullptr;
+}
+
+bool WireLink::answers(const LineFrame& f, const QByteArray& answer)
+{
+    bool refusal = false;
+    return FrameCodec::AnswerEnding(bytesOf(answer), sizeOf(answer), f.shape, &refusal) == 0;
 }
 
 void WireLink::measure(const LineFrame& f, qint64 nAnswerBytes)
@@ -895,20 +915,19 @@ void WireLink::lookForAnswer(LineFrame& f, qint64 now)
     credit(f, send, m_rx.mid(answer->start, answer->end - answer->start), answer->start, answer->refusal, now);
 }
 
-void WireLink::takeLateReply(const LineFrame& f, int nLength, qint64 atMs)
+void WireLink::takeLateReply(const LineFrame& f, const QByteArray& answer, qint64 atMs)
 {
     // The reply a drive late with an earlier request's send sends now: it
     // answers that send, and the request on the line waits on for its own.
     // (A frame it leaves with nothing to come is forgotten before the next
     // send: f is one of them, still in use.)
     for (LineFrame& g : m_frames) {
-        if (&g == &f || g.shape != f.shape || g.strDevice != f.strDevice ||
-            !g.sends.LateAfterUsual(atMs, timesOf(g)))
+        if (&g == &f || !answers(g, answer) || g.strDevice != f.strDevice || !g.sends.LateAfterUsual(atMs, timesOf(g)))
             continue;
         const int send = answering(g, atMs, true);
         if (send >= 0)
             g.sends.Answer(send, atMs, timesOf(g));
-        heard(nLength);
+        heard(sizeOf(answer));
         return;
     }
 }
@@ -918,7 +937,7 @@ void WireLink::releaseHeld(const LineFrame& f)
     Request& r = *m_req;
     if (r.nHeldAtMs < 0)
         return;
-    takeLateReply(f, sizeOf(r.held), r.nHeldAtMs);
+    takeLateReply(f, r.held, r.nHeldAtMs);
     r.nHeldAtMs = -1;
     r.held.clear();
 }
@@ -931,24 +950,24 @@ bool WireLink::holdAsLateReply(const LineFrame& f, const ReplyReading::Piece& an
     // the next such send.
     releaseHeld(f);
     qint64 slowMs = 0;
-    const LineFrame* other = lateReplyOfAnother(f, atMs, &slowMs);
+    const QByteArray bytes = m_rx.mid(answer.start, answer.end - answer.start);
+    const LineFrame* other = lateReplyOfAnother(f, bytes, atMs, &slowMs);
     if (!other)
         return false;
     // It may be the late reply to another frame's send, the request's own
     // queued behind it, about as long after as the drive was slow with
     // that one (a drive slowing down: up to twice as long); or the
     // request's own, late, with none behind it. Held until then.
-    r.held = m_rx.mid(answer.start, answer.end - answer.start);
+    r.held = bytes;
     r.bHeldRefusal = answer.refusal;
     // With none behind it, it is the request's own when nothing tells the
-    // two apart: the other frame is the same request; a single write's
-    // reply repeats the request's frame (the other's would repeat its
-    // own); a block write's reply tells its registers, not its values (a
-    // write is not sent again on a guess). So it is when it came after the
-    // request's send in a quarter of the time the drive would have taken
-    // for the other's: as prompt as it was is far likelier than as slow.
+    // two apart: the other frame is the same write (a single write's reply
+    // names its register and value); a block write's reply tells its
+    // registers, not its values (a write is not sent again on a guess). So
+    // it is when it came after the request's send in a quarter of the time
+    // the drive would have taken for the other's: as prompt as it was is
+    // far likelier than as slow.
     r.bHeldOurs = other->frame == f.frame || f.shape.function == FC_WRITE_MULTIPLE_REGISTERS ||
-                  (!answer.refusal && f.shape.function == FC_WRITE_SINGLE_REGISTER && r.held == f.frame) ||
                   4 * (atMs - f.sends.Last().atMs) <= slowMs;
     r.nHeldAtMs = atMs;
     r.nHeldUntilMs = atMs + 2 * slowMs;
@@ -1068,18 +1087,19 @@ void WireLink::credit(LineFrame& f, int nSend, const QByteArray& answer, int nSt
                 if (g.nRequest == m_parked->nId)
                     g.sends.PassSentBefore(sentMs);
         }
-        // The register holding the value written shows the copy was the
-        // reply. An echo, or another value: the write goes out again. So it
-        // does when the same write went out before: the register may hold
-        // the value from that one (a command word written again is carried
-        // out again), and the echo may have stopped after this write's copy.
-        const bool valueHeld =
-            echoStopped && !bRefusal && nLength == 7 && answer.mid(3, 2) == m_parked->frame.mid(4, 2);
+        // The register holding the value written shows the drive got the
+        // write, whether or not the read came back behind its echo (that
+        // tells of the line, not of the write: an adapter may echo reads
+        // and not single writes). Another value: the write goes out again.
+        // So it does when the same write went out before: the register may
+        // hold the value from that one (a command word written again is
+        // carried out again).
+        const bool valueHeld = m_parked && !bRefusal && nLength == 7 && answer.mid(3, 2) == m_parked->frame.mid(4, 2);
         const bool held = valueHeld && !m_parked->bWrittenBefore;
         // Its sends so far told nothing on a line that echoed: on the line
         // found clean it goes out with two sends left (its reply spoiled on
         // one of them, the other tells).
-        if (valueHeld && !held)
+        if (valueHeld && !held && echoStopped)
             m_parked->nSends = qMin(m_parked->nSends, REPLY_ATTEMPTS - 2);
         endProbe(m_time.NowMs(), held);
         return;

@@ -230,8 +230,11 @@ private:
     bool frameFromEnds(BYTE node, int nTail) const;
     // An answer that came at atMs for the request of frame f, later than
     // the drive's usual time, is the late reply to another frame's send.
-    const LineFrame* lateReplyOfAnother(const LineFrame& f, qint64 atMs, qint64* pSlowMs = nullptr) const;
-    void takeLateReply(const LineFrame& f, int nLength, qint64 atMs);
+    const LineFrame* lateReplyOfAnother(const LineFrame& f, const QByteArray& answer, qint64 atMs,
+                                        qint64* pSlowMs = nullptr) const;
+    // The answer is a sound reply to frame f, or the drive's refusal of it.
+    static bool answers(const LineFrame& f, const QByteArray& answer);
+    void takeLateReply(const LineFrame& f, const QByteArray& answer, qint64 atMs);
     // The answer held was the late reply to another frame's send: that
     // send takes it, and the request waits on for its own.
     void releaseHeld(const LineFrame& f);
@@ -258,8 +261,10 @@ private:
     // The most a reply to the frame may take after the drive took it, with
     // the frames' wire time and room.
     qint64 mostReplyMs(const QByteArray& frame, const ReplyShape& shape) const;
-    // How soon the drive usually answers it, with the variation of its
-    // reply times and the frames' wire time.
+    // How soon the drive usually answers a request of that kind, with the
+    // variation of its reply times (-1: no reply measured yet).
+    double usualTimeMs(const ReplyShape& shape) const;
+    // ... and with the frames' wire time.
     qint64 usualReplyMs(const LineFrame& f) const;
     // What the windows of the frame's sends are made of.
     SendWindows::Times timesOf(const LineFrame& f) const;

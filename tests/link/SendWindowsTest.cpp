@@ -47,7 +47,13 @@ TEST(SendWindows, AnAnswerIsTheLastSendsOnlyWhenTheEarlierOnesWaitedLongerThanTh
         {"... which the first send's wait leaves out", {0, 26}, 30, {20, 5, 1050, 2020, 10}, true, 1},
         {"the first send waited the usual time and its room, no more", {0, 25}, 30, TIMES, true, 0},
         {"... a millisecond more", {0, 26}, 30, TIMES, true, 1},
-        {"the usual time not known yet", {0, 1002}, 1005, {-1, 0, 1050, 2020}, true, 0},
+        {"the usual time not known yet, an answer later than a prompt drive's", {0, 1002}, 1153,
+         {-1, 0, 1050, 2020, 10, 150}, true, 0},
+        {"... as late as a prompt drive's: it shows the usual time", {0, 1002}, 1152, {-1, 0, 1050, 2020, 10, 150},
+         true, 1},
+        {"... when the first send waited longer than that time and a quarter", {0, 1002}, 1005,
+         {-1, 0, 1050, 2020, 10, 150}, true, 1},
+        {"... not when it did not", {0, 4}, 8, {-1, 0, 1050, 2020, 10, 150}, true, 0},
         {"before the last send's echo", {0, 150}, 155, TIMES, false, 0},
         {"three sends, the second waited too little", {0, 150, 160}, 165, TIMES, true, 0},
         {"three sends, both waited long enough: the first's", {0, 150, 450}, 455, TIMES, true, 0},
@@ -177,6 +183,13 @@ TEST(SendWindows, AnAnswerInTheUsualTimeLeavesTheSendBeforeItTheUsualTimeAfterIt
     ASSERT_LT(lateAnswer.Until(0, TIMES), 1510 + 1050);
     EXPECT_EQ(lateAnswer.KeepUntil(TIMES), 1510 + 1050);
     EXPECT_EQ(lateAnswer.HoldUntil(TIMES), 1510 + 25);
+    // Before any reply has been measured, a prompt drive's answer shows the
+    // usual time: the send before is held that long and a quarter more.
+    constexpr SendWindows::Times FIRST{-1, 0, 1050, 2020, 10, 150};
+    SendWindows first = sentAt({0, 1002});
+    first.Answer(1, 1010, FIRST);
+    EXPECT_EQ(first.At(0).usualUntilMs, 1010 + 8 + 2);
+    EXPECT_EQ(first.HoldUntil(FIRST), 1020);
     // A reply is its.
     EXPECT_EQ(w.Answering(170, TIMES, true), 0);
     w.Answer(0, 170, TIMES);

@@ -641,3 +641,206 @@ TEST_F(WireRules, ASpoiledReplyGoesToAnEarlierSendBeforeTheLast)
     EXPECT_EQ(replies, QList<QByteArray>{replyTo(read)});
     EXPECT_EQ(gaveUp, 0);
 }
+
+namespace {
+
+// The first lost reply of a connection, when no reply of the request's
+// kind has been measured yet: the identification read on going online
+// (nothing measured at all), the first single write and the first block
+// write after reads. The request goes out again after its time-out (a
+// second, with nothing measured of its kind); the resend's answer, as
+// prompt as the reads' (or, with nothing measured, as a prompt drive's),
+// is its own: the next request goes once the line is quiet. A resend
+// answered later than a prompt drive, with nothing measured, may answer
+// the first send late: the next request waits for the resend's reply.
+TEST_F(WireRules, TheFirstLostReplyOfAConnectionCostsWhatALaterOneDoes)
+{
+    const QByteArray identify = ModbusFrame::readRequest(1, 7710, 1);
+    const QByteArray write = ModbusFrame::writeSingleRequest(1, 300, 7);
+    const QByteArray block = ModbusFrame::writeMultipleRequest(1, 327, {8, 1});
+    // The least a read waits, and the wire time of the read.
+    constexpr qint64 PROMPT_MS = WireLink::REPLY_WAIT_MIN_MS + READ_WIRE_MS;
+    const struct
+    {
+        const char* name;
+        QByteArray request;
+        bool readsFirst;     // reads measured the drive before it
+        qint64 resendReplyMs;
+        bool prompt;         // the next request goes once the line is quiet
+    } cases[] = {
+        {"the identification read", identify, false, 3, true},
+        {"... its resend answered as late as a prompt drive's", identify, false, PROMPT_MS, true},
+        {"... a millisecond later", identify, false, PROMPT_MS + 1, false},
+        {"the first single write after reads", write, true, 3, true},
+        {"the first block write after reads", block, true, 3, true},
+        {"... its resend answered slower than the reads", block, true, 100, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        open("115200,N,8,1");
+        line = [&](int, const QByteArray& f) {
+            if (f != c.request)
+                return std::vector<Back>{{3 * MS, replyTo(f)}};
+            if (sendsOf(f) == 1)
+                return std::vector<Back>{};  // the reply lost
+            return std::vector<Back>{{c.resendReplyMs * MS, replyTo(f)}};
+        };
+        if (c.readsFirst)
+            ASSERT_NO_FATAL_FAILURE(showTheLine(WireLink::Echo::Clean));
+        const QByteArray read = ModbusFrame::readRequest(1, 10, 1);
+        next = [&] {
+            next = nullptr;
+            send(read);
+        };
+        send(c.request);
+        runMs(6000);
+        ASSERT_EQ(replies, (QList<QByteArray>{replyTo(c.request), replyTo(read)}));
+        ASSERT_EQ(sendsOf(c.request), 2);
+        EXPECT_EQ(gaveUp, 0);
+        ASSERT_EQ(sent.back().second, read);
+        const size_t resend = sent.size() - 2;
+        EXPECT_GE(sent[resend].first - sent[resend - 1].first, WireLink::REPLY_WAIT_MAX_MS * MS);
+        // Its answer: the quiet line, or (as prompt as a prompt drive) the
+        // usual time the answer shows and a quarter of it, for the first
+        // send's reply, had the drive been late with it.
+        const qint64 answered = answeredAtUs[answeredAtUs.size() - 2];
+        if (c.prompt) {
+            EXPECT_EQ(sent.back().first - answered,
+                      qMax(WireLink::SEND_DELAY_MS, c.resendReplyMs + c.resendReplyMs / 4) * MS);
+        } else {
+            EXPECT_GT(sent.back().first - answered, WireLink::REPLY_WAIT_MAX_MS * MS);
+        }
+    }
+}
+
+// The normal reply to a write names it: a single write's repeats its
+// register and value, a block write's its first register and count. A
+// drive that answers one write twice has its second reply come while the
+// next write is on the line: it names the other write, and is no reply of
+// this one (as another node's frame, the send waits on): the drive's
+// refusal of the next write then refuses it, and it is never reported
+// done.
+TEST_F(WireRules, AWritesReplyNamesTheWrite)
+{
+    const QByteArray single = ModbusFrame::writeSingleRequest(1, 300, 7);
+    const QByteArray block = ModbusFrame::writeMultipleRequest(1, 327, {8, 1});
+    const struct
+    {
+        const char* name;
+        QByteArray first;
+        QByteArray next;
+    } cases[] = {
+        {"a single write to another register", single, ModbusFrame::writeSingleRequest(1, 301, 7)},
+        {"a single write of another value to the register", single, ModbusFrame::writeSingleRequest(1, 300, 9)},
+        {"a block write to other registers", block, ModbusFrame::writeMultipleRequest(1, 329, {8, 1})},
+        {"a block write of more registers", block, ModbusFrame::writeMultipleRequest(1, 327, {8, 1, 2})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        open("115200,N,8,1");
+        line = drive(3 * MS);
+        ASSERT_NO_FATAL_FAILURE(showTheLine(WireLink::Echo::Clean));
+        line = [&](int, const QByteArray& f) {
+            if (f == c.first)  // answered twice, the second reply as the next write goes out
+                return std::vector<Back>{{3 * MS, replyTo(f)}, {(3 + WireLink::SEND_DELAY_MS + 2) * MS, replyTo(f)}};
+            return std::vector<Back>{{10 * MS, ModbusFrame::exceptionReply(1, quint8(f[1]), 4)}};
+        };
+        next = [&] {
+            next = nullptr;
+            send(c.next);
+        };
+        send(c.first);
+        runMs(3000);
+        EXPECT_EQ(replies, QList<QByteArray>{replyTo(c.first)});
+        EXPECT_EQ(exceptions, (QList<std::pair<int, int>>{{quint8(c.next[1]), 4}}));
+        EXPECT_EQ(sendsOf(c.next), 1);
+        EXPECT_EQ(gaveUp, 0);
+    }
+}
+
+// A reply that can only be the request's own is taken when it comes,
+// though another frame's send left by an answer in the drive's usual time
+// may still be answered: a read's reply to the same frame answers the same
+// question either way; a single write's reply names the write, not the
+// other one (a stop after a jog word to the same register).
+TEST_F(WireRules, AReplyThatCanOnlyBeTheRequestsOwnIsTakenWhenItComes)
+{
+    const QByteArray read = ModbusFrame::readRequest(1, 300, 1);
+    const QByteArray jog = ModbusFrame::writeSingleRequest(1, 0x0146 + 1, 0x40);
+    const QByteArray stop = ModbusFrame::writeSingleRequest(1, 0x0146 + 1, 0x01);
+    const struct
+    {
+        const char* name;
+        QByteArray first;  // its first reply lost, its resend answered at once
+        QByteArray then;   // answered slower than usual
+    } cases[] = {
+        {"the same read again", read, read},
+        {"a stop after a jog word", jog, stop},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        open("115200,N,8,1");
+        line = drive(3 * MS);
+        ASSERT_NO_FATAL_FAILURE(showTheLine(WireLink::Echo::Clean));
+        // Writes answered at once measure the drive's time for writes.
+        for (int i = 0; i < 3; ++i) {
+            send(ModbusFrame::writeSingleRequest(1, 200 + i, i));
+            runMs(100);
+        }
+        replies.clear();
+        int sends = 0;
+        line = [&](int, const QByteArray& f) {
+            ++sends;
+            if (sends == 1)
+                return std::vector<Back>{};
+            return std::vector<Back>{{(sends == 2 ? 3 : 100) * MS, replyTo(f)}};
+        };
+        next = [&] {
+            next = nullptr;
+            send(c.then);
+        };
+        send(c.first);
+        runMs(5000);
+        ASSERT_EQ(replies, (QList<QByteArray>{replyTo(c.first), replyTo(c.then)}));
+        ASSERT_EQ(sent.back().second, c.then);
+        EXPECT_EQ(answeredAtUs.back() - sent.back().first, 100 * MS);
+    }
+}
+
+// An adapter that echoes reads but not single writes: a write's lone copy
+// is its reply. The read of its register behind it comes back echoed,
+// holding the value written (the last write to the register that went out
+// was another value): the write is done, once, and goes out once. A
+// parameter written every two seconds, and a run word after a stop word.
+TEST_F(WireRules, AnAdapterThatEchoesReadsAndNotSingleWritesHasEachWriteDoneOnce)
+{
+    QHash<int, int> held;  // the drive's registers written
+    line = [&](int, const QByteArray& f) {
+        const int reg = ((quint8(f[2]) << 8) | quint8(f[3])) + 1;
+        if (f[1] == 0x06) {
+            held[reg] = (quint8(f[4]) << 8) | quint8(f[5]);
+            return std::vector<Back>{{3 * MS, f}};
+        }
+        return std::vector<Back>{{0, f}, {3 * MS, ModbusFrame::readReply(1, {held.value(reg, valueOf(reg))})}};
+    };
+    ASSERT_NO_FATAL_FAILURE(showTheLine(WireLink::Echo::Echoes));
+    QList<QByteArray> writes;
+    for (int i = 0; i < 5; ++i)
+        writes << ModbusFrame::writeSingleRequest(1, 400 + i, 1000 + i);
+    writes << ModbusFrame::writeSingleRequest(1, 0x0146 + 1, 0x01) << ModbusFrame::writeSingleRequest(1, 0x0146 + 1, 0x12);
+    for (const QByteArray& w : writes) {
+        send(w);
+        runMs(2000);
+        send(ModbusFrame::readRequest(1, 100, 1));
+        runMs(100);
+    }
+    int done = 0;
+    for (const QByteArray& r : replies)
+        done += r[1] == 0x06;
+    EXPECT_EQ(done, writes.size());
+    for (const QByteArray& w : writes)
+        EXPECT_EQ(sendsOf(w), 1);
+    EXPECT_EQ(gaveUp, 0);
+}
+
+} // namespace
