@@ -222,6 +222,15 @@ protected:
             n += s.second == frame;
         return n;
     }
+    // When each send of the frame went out, in turn.
+    std::vector<qint64> sentAtUs(const QByteArray& frame) const
+    {
+        std::vector<qint64> at;
+        for (const auto& s : sent)
+            if (s.second == frame)
+                at.push_back(s.first);
+        return at;
+    }
 
     VirtualTime time;
     std::unique_ptr<CMSComm> comm;
