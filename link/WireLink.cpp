@@ -725,6 +725,7 @@ void WireLink::putOnLine(qint64 now)
         m_nEchoOpenCount = m_comm.OpenCount();
         m_echo = Echo::Unknown;
         m_nEchoDelayMs = 0;
+        m_bWritesNotEchoed = false;
     }
     wake(r.nTimeoutAtMs);
 }
@@ -1052,6 +1053,10 @@ void WireLink::credit(LineFrame& f, int nSend, const QByteArray& answer, int nSt
         // like ours) leave the line unjudged.
         if (copyBefore)
             judgeEcho(true);
+        // A single write's copy before its reply: the adapter hands single
+        // writes back too.
+        if (copyBefore && f.shape.function == FC_WRITE_SINGLE_REGISTER && !m_req->bProbe)
+            m_bWritesNotEchoed = false;
         else if (nStart == 0 && (bRefusal || answer != f.frame))
             judgeEcho(false);
     }
@@ -1095,7 +1100,13 @@ void WireLink::credit(LineFrame& f, int nSend, const QByteArray& answer, int nSt
         // hold the value from that one (a command word written again is
         // carried out again).
         const bool valueHeld = m_parked && !bRefusal && nLength == 7 && answer.mid(3, 2) == m_parked->frame.mid(4, 2);
-        const bool held = valueHeld && !m_parked->bWrittenBefore;
+        // Read back behind its echo, the value written from another value
+        // shows the adapter hands reads back and not single writes: a
+        // write's lone copy is then its reply, and so it is for the same
+        // write written again.
+        if (valueHeld && copyBefore && !m_parked->bWrittenBefore)
+            m_bWritesNotEchoed = true;
+        const bool held = valueHeld && (!m_parked->bWrittenBefore || (copyBefore && m_bWritesNotEchoed));
         // Its sends so far told nothing on a line that echoed: on the line
         // found clean it goes out with two sends left (its reply spoiled on
         // one of them, the other tells).

@@ -811,7 +811,9 @@ TEST_F(WireRules, AReplyThatCanOnlyBeTheRequestsOwnIsTakenWhenItComes)
 // is its reply. The read of its register behind it comes back echoed,
 // holding the value written (the last write to the register that went out
 // was another value): the write is done, once, and goes out once. A
-// parameter written every two seconds, and a run word after a stop word.
+// parameter written every two seconds, a run word after a stop word, and
+// the run word again: the same write written again is its lone copy's
+// reply too, as the line showed for the writes before it.
 TEST_F(WireRules, AnAdapterThatEchoesReadsAndNotSingleWritesHasEachWriteDoneOnce)
 {
     QHash<int, int> held;  // the drive's registers written
@@ -827,7 +829,8 @@ TEST_F(WireRules, AnAdapterThatEchoesReadsAndNotSingleWritesHasEachWriteDoneOnce
     QList<QByteArray> writes;
     for (int i = 0; i < 5; ++i)
         writes << ModbusFrame::writeSingleRequest(1, 400 + i, 1000 + i);
-    writes << ModbusFrame::writeSingleRequest(1, 0x0146 + 1, 0x01) << ModbusFrame::writeSingleRequest(1, 0x0146 + 1, 0x12);
+    writes << ModbusFrame::writeSingleRequest(1, 0x0146 + 1, 0x01) << ModbusFrame::writeSingleRequest(1, 0x0146 + 1, 0x12)
+           << ModbusFrame::writeSingleRequest(1, 0x0146 + 1, 0x12);
     for (const QByteArray& w : writes) {
         send(w);
         runMs(2000);
@@ -838,8 +841,10 @@ TEST_F(WireRules, AnAdapterThatEchoesReadsAndNotSingleWritesHasEachWriteDoneOnce
     for (const QByteArray& r : replies)
         done += r[1] == 0x06;
     EXPECT_EQ(done, writes.size());
-    for (const QByteArray& w : writes)
-        EXPECT_EQ(sendsOf(w), 1);
+    int writesSent = 0;
+    for (const auto& s : sent)
+        writesSent += s.second[1] == 0x06;
+    EXPECT_EQ(writesSent, writes.size()) << "a write went out again";
     EXPECT_EQ(gaveUp, 0);
 }
 
