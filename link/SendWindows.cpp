@@ -67,7 +67,7 @@ qint64 SendWindows::usualForLast(qint64 atMs, const Times& t) const
             return -1;
         usual = atMs - lastAt;
         room = usual / 4;
-    } else if (atMs - lastAt > usual + t.clockRoomMs) {
+    } else if (atMs > t.UsualEndMs(lastAt)) {
         return -1;
     }
     int timedOut = 0;

@@ -62,9 +62,9 @@ public:
     qint64 FirstAnswerMs() const;
 
     // What the windows are made of: the drive's usual reply time with its
-    // variation (-1: not known yet), the most a reply may take after the drive took the
-    // request, and the latest a late drive's reply comes after it took it
-    // (each with the frames' wire time and room).
+    // variation (-1: not known yet), the most a reply may take after the
+    // drive took the request, and the latest a late drive's reply comes
+    // after it took it (each with the frames' wire time and room).
     struct Times
     {
         qint64 usualMs = 0;
@@ -75,6 +75,15 @@ public:
         // While the usual time is not known: an answer to the last send that
         // came this soon (a prompt drive's) shows it.
         qint64 promptMs = 0;
+
+        // The end of the drive's usual time after fromMs: its usual time
+        // with the room on it, and the room for the link's own timing (-1:
+        // not known). An answer by then came within the usual time; a
+        // reply is due by then.
+        qint64 UsualEndMs(qint64 fromMs) const
+        {
+            return usualMs < 0 ? -1 : fromMs + usualMs + usualRoomMs + clockRoomMs;
+        }
     };
     // When the reply to send i can come no longer.
     qint64 Until(int i, const Times& t) const;

@@ -123,27 +123,28 @@ double WireLink::usualTimeMs(const ReplyShape& shape) const
     return (&timerFor(shape) == &m_readTimer ? m_writeTimer : m_readTimer).ReplyTimeMs();
 }
 
-qint64 WireLink::usualReplyMs(const LineFrame& f) const
+SendWindows::Times WireLink::timesOf(const QByteArray& frame, const ReplyShape& shape) const
 {
-    // Unknown (-1) until a reply has been measured.
-    const double usual = usualTimeMs(f.shape);
-    if (usual < 0)
-        return -1;
-    return static_cast<qint64>(std::ceil(usual + wireMs(f.frame.size(), f.shape.length)));
+    return timesOf(frame, shape, usualTimeMs(shape));
+}
+
+SendWindows::Times WireLink::timesOf(const QByteArray& frame, const ReplyShape& shape, double usual) const
+{
+    SendWindows::Times t;
+    // The drive's usual time, and a quarter of it as room: it is a guess.
+    t.usualMs = usual < 0 ? -1 : static_cast<qint64>(std::ceil(usual + wireMs(frame.size(), shape.length)));
+    t.usualRoomMs = usual < 0 ? 0 : static_cast<qint64>(std::ceil(usual / 4));
+    t.clockRoomMs = CLOCK_ROOM_MS;
+    t.mostMs = mostReplyMs(frame, shape);
+    t.lateMs = 2 * ReplyWaitMaxMs() + SEND_DELAY_MS + wireCeilMs(frame, shape);
+    // Nothing measured yet: the least a send waits is what a prompt drive takes.
+    t.promptMs = REPLY_WAIT_MIN_MS + wireCeilMs(frame, shape);
+    return t;
 }
 
 SendWindows::Times WireLink::timesOf(const LineFrame& f) const
 {
-    SendWindows::Times t;
-    t.usualMs = usualReplyMs(f);
-    // A quarter of the drive's usual time: it is a guess.
-    t.usualRoomMs = t.usualMs < 0 ? 0 : static_cast<qint64>(std::ceil(usualTimeMs(f.shape) / 4));
-    t.clockRoomMs = CLOCK_ROOM_MS;
-    t.mostMs = mostReplyMs(f.frame, f.shape);
-    t.lateMs = 2 * ReplyWaitMaxMs() + SEND_DELAY_MS + wireCeilMs(f.frame, f.shape);
-    // Nothing measured yet: the least a send waits is what a prompt drive takes.
-    t.promptMs = REPLY_WAIT_MIN_MS + wireCeilMs(f.frame, f.shape);
-    return t;
+    return timesOf(f.frame, f.shape);
 }
 
 int WireLink::answering(const LineFrame& f, qint64 atMs, bool bLastMay) const
@@ -312,13 +313,11 @@ qint64 WireLink::writeReplyDueMs(const LineFrame& f) const
     // The drive's usual time for writes, or for reads when that is longer:
     // writes are few, and a drive turned slow since the last shows it in
     // the reads' time.
-    const SendWindows::Times t = timesOf(f);
-    const double reads = m_readTimer.ReplyTimeMs();
-    if (t.usualMs < 0 || reads < 0)
+    if (!m_readTimer.Measured())
         return -1;
-    const qint64 usual = qMax(t.usualMs, static_cast<qint64>(std::ceil(reads + wireMs(f.frame.size(), f.shape.length))));
-    const qint64 room = qMax(t.usualRoomMs, static_cast<qint64>(std::ceil(reads / 4)));
-    return r.nSentMs + usual + room + t.clockRoomMs + SEND_DELAY_MS;
+    const SendWindows::Times t =
+        timesOf(f.frame, f.shape, qMax(usualTimeMs(f.shape), m_readTimer.ReplyTimeMs()));
+    return t.UsualEndMs(r.nSentMs) + SEND_DELAY_MS;
 }
 
 bool WireLink::startProbe(const ReplyReading& reading, qint64 now)
@@ -363,35 +362,32 @@ bool WireLink::startProbe(const ReplyReading& reading, qint64 now)
 WireLink::Judged WireLink::judgeAnswer(LineFrame& f, const ReplyReading& reading, const ReplyReading::Piece& answer,
                                        qint64 now)
 {
-    // Bytes that may be our own frame coming back are an answer only once
-    // the line is quiet.
-    if (now < m_nLastByteMs + SEND_DELAY_MS) {
-        wake(m_nLastByteMs + SEND_DELAY_MS);
-        return Judged::Waiting;
-    }
     const qint64 at = cameAt(answer.end);
+    const qint64 quietAt = m_nLastByteMs + SEND_DELAY_MS;
     bool lastMay = true;
-    if (m_echo == Echo::Echoes && m_bRxSinceSend && !reading.EchoBefore(answer.start)) {
-        // Before our echo on a line that echoes: the reply to the last send
-        // comes after its echo, so this one answers an earlier send (held
-        // up on its way), or is none of ours. Unless no copy of our frame
-        // comes at all by the time it was due: the echo has stopped, and
-        // the line is judged clean at this send.
-        if (reading.EchoWithin(answer.end, sizeOf(m_rx))) {
-            const int earlier = answering(f, at, false);
-            if (earlier < 0) {
-                dropReceivedAt(answer.start, answer.end - answer.start);
-                wake(now);
-                return Judged::Waiting;
-            }
+    if (beforeOurEcho(reading, answer.start)) {
+        // The reply to the last send comes after its echo: this one answers
+        // an earlier send (held up on its way), or is none of ours. Unless
+        // no copy of our frame comes at all by the time it was due: the
+        // echo has stopped, and the line is judged clean at this send.
+        if (answering(f, at, false) >= 0) {
             lastMay = false;
-        } else if (now < echoDueMs()) {
-            wake(echoDueMs());
+        } else if (now < quietAt || (now < echoDueMs() && !reading.EchoWithin(answer.end, sizeOf(m_rx)))) {
+            wake(now < quietAt ? quietAt : echoDueMs());
+            return Judged::Waiting;
+        } else if (reading.EchoWithin(answer.end, sizeOf(m_rx))) {
+            dropReceivedAt(answer.start, answer.end - answer.start);
+            wake(now);
             return Judged::Waiting;
         } else {
             judgeEcho(false);
             m_bSendEchoJudged = true;
         }
+    } else if (answer.end < sizeOf(m_rx) && now < quietAt) {
+        // Bytes behind it may be our own frame coming back: the line
+        // decides once it is quiet. An answer is known by its last byte.
+        wake(quietAt);
+        return Judged::Waiting;
     }
     if (lastMay && holdAsLateReply(f, answer, at)) {
         wake(now);
@@ -406,6 +402,11 @@ WireLink::Judged WireLink::judgeAnswer(LineFrame& f, const ReplyReading& reading
     m_alarm->Stop();
     credit(f, send, m_rx.mid(answer.start, answer.end - answer.start), answer.start, answer.refusal, at);
     return Judged::Answered;
+}
+
+bool WireLink::beforeOurEcho(const ReplyReading& reading, int nStart) const
+{
+    return m_echo == Echo::Echoes && m_bRxSinceSend && !reading.EchoBefore(nStart);
 }
 
 WireLink::Judged WireLink::judgeSpoiled(LineFrame& f, const ReplyReading& reading, qint64 now)
@@ -443,7 +444,7 @@ WireLink::Judged WireLink::judgeSpoiled(LineFrame& f, const ReplyReading& readin
             !reading.EchoAtStart())
             judgeEcho(false);
         // On a line that echoes, bytes before our echo answer an earlier send.
-        const bool lastMay = m_echo != Echo::Echoes || !m_bRxSinceSend || reading.EchoBefore(reply.start);
+        const bool lastMay = !beforeOurEcho(reading, reply.start);
         // It tells nothing: an earlier send still unanswered whose window
         // holds it takes it before the last (no reply in the drive's usual
         // time of the last send ends that send, nor the request with it).
@@ -647,15 +648,11 @@ void WireLink::trySend(qint64 now)
     // for no longer than a reply may take (the master is not silent while
     // the drive works through a long queue).
     if (m_nUnownedAnswerMs >= 0) {
-        const double usual = usualTimeMs(r.shape);
+        const SendWindows::Times t = timesOf(r.frame, r.shape);
         if (r.nUnownedHeldFromMs < 0)
             r.nUnownedHeldFromMs = now;
-        const qint64 most = mostReplyMs(r.frame, r.shape);
-        const qint64 until =
-            qMin(r.nUnownedHeldFromMs + most,
-                 usual < 0 ? m_nUnownedAnswerMs + most
-                           : m_nUnownedAnswerMs + static_cast<qint64>(std::ceil(usual * 5 / 4)) +
-                                 wireCeilMs(r.frame, r.shape) + CLOCK_ROOM_MS);
+        const qint64 until = qMin(r.nUnownedHeldFromMs + t.mostMs,
+                                  t.usualMs < 0 ? m_nUnownedAnswerMs + t.mostMs : t.UsualEndMs(m_nUnownedAnswerMs));
         if (now < until) {
             r.bHeldBack = true;
             r.nQuietFromMs = until;
@@ -770,7 +767,7 @@ const WireLink::LineFrame* WireLink::lateReplyOfAnother(const LineFrame& f, cons
     // other frame's send would answer it. A read's answer to the same
     // frame answers the same question either way: it is the request's.
     const SendWindows::Times t = timesOf(f);
-    const bool usual = t.usualMs >= 0 && atMs - f.sends.Last().atMs <= t.usualMs + qMax(t.usualRoomMs, t.clockRoomMs);
+    const bool usual = t.usualMs >= 0 && atMs <= t.UsualEndMs(f.sends.Last().atMs);
     for (const LineFrame& g : m_frames) {
         if (&g == &f || g.strDevice != f.strDevice || !answers(g, answer) ||
             (g.frame == f.frame && f.shape.function == FC_READ_HOLDING_REGISTERS))
@@ -818,12 +815,15 @@ void WireLink::OnComm()
         return;
     const QByteArray input = m_comm.GetInput();
     const qint64 now = m_time.NowMs();
-    for (char c : input)
-        takeByte(static_cast<BYTE>(c), now);
+    for (char c : input) {
+        // A whole answer is known by its last byte: judged at once.
+        if (takeByte(static_cast<BYTE>(c), now))
+            step();
+    }
     step();
 }
 
-void WireLink::takeByte(BYTE b, qint64 now)
+bool WireLink::takeByte(BYTE b, qint64 now)
 {
     m_nLastByteMs = now;
     m_rx.append(static_cast<char>(b));
@@ -838,7 +838,7 @@ void WireLink::takeByte(BYTE b, qint64 now)
     if (!f) {
         ++m_nRxSilent;
         lookForLateAnswer(now, false);
-        return;
+        return false;
     }
     m_nRxSilent = 0;
     // While the probe is out, a copy of the write it is for is the write's
@@ -848,7 +848,7 @@ void WireLink::takeByte(BYTE b, qint64 now)
         dropReceived();
         m_alarm->Stop();
         endProbe(now, true);
-        return;
+        return false;
     }
     // ... and its refusal, late, refuses it: the probe's own reply may
     // still come, and its frame stays listed.
@@ -866,7 +866,7 @@ void WireLink::takeByte(BYTE b, qint64 now)
             m_req = m_parked;
             m_parked.reset();
             m_req->bOnLine = false;
-            return;
+            return false;
         }
     }
     // Our frame come back whole before anything else shows the line
@@ -881,39 +881,8 @@ void WireLink::takeByte(BYTE b, qint64 now)
             m_nEchoDelayMs = qMax(m_nEchoDelayMs, now - m_req->nSentMs - static_cast<qint64>(wireMs(f->frame.size(), 0)));
         }
     }
-    lookForAnswer(*f, now);
-}
-
-void WireLink::lookForAnswer(LineFrame& f, qint64 now)
-{
-    // A whole answer is known by its last byte.
     bool refusal = false;
-    if (FrameCodec::AnswerEnding(bytesOf(m_rx), sizeOf(m_rx), f.shape, &refusal) < 0)
-        return;
-    const ReplyReading reading = readingOf(f);
-    const std::optional<ReplyReading::Piece> answer = reading.LastAnswer();
-    // Bytes that may be our own frame coming back: the line decides once
-    // quiet.
-    if (!answer)
-        return;
-    bool lastMay = true;
-    if (m_echo == Echo::Echoes && m_bRxSinceSend && !reading.EchoBefore(answer->start)) {
-        // On a line that echoes, the reply to the last send comes after its
-        // echo: an answer before it is an earlier send's, held up on its
-        // way (an adapter that hands bytes on in lumps); it answers the
-        // same question. With no earlier send unanswered, its echo was due
-        // before the answer is taken (judgeAnswer).
-        if (answering(f, now, false) < 0)
-            return;
-        lastMay = false;
-    }
-    if (lastMay && holdAsLateReply(f, *answer, now))
-        return;
-    const int send = answering(f, now, lastMay);
-    if (send < 0)
-        return;
-    m_alarm->Stop();
-    credit(f, send, m_rx.mid(answer->start, answer->end - answer->start), answer->start, answer->refusal, now);
+    return FrameCodec::AnswerEnding(bytesOf(m_rx), sizeOf(m_rx), f->shape, &refusal) >= 0;
 }
 
 void WireLink::takeLateReply(const LineFrame& f, const QByteArray& answer, qint64 atMs)
@@ -1064,8 +1033,8 @@ void WireLink::credit(LineFrame& f, int nSend, const QByteArray& answer, int nSt
     dropReceived();
     // An answer in the drive's usual time to the last send: the drive, late
     // with another frame's send, would have answered that one first.
-    const qint64 usual = usualReplyMs(f);
-    if (nSend == f.sends.Count() - 1 && usual >= 0 && atMs - f.sends.Last().atMs <= usual + CLOCK_ROOM_MS) {
+    const SendWindows::Times t = timesOf(f);
+    if (nSend == f.sends.Count() - 1 && t.usualMs >= 0 && atMs <= t.UsualEndMs(f.sends.Last().atMs)) {
         for (LineFrame& g : m_frames)
             if (&g != &f)
                 g.sends.PassUsualHeld();

@@ -190,6 +190,9 @@ private:
     // A sound answer the bytes show, not yet taken (held for the quiet
     // line, or come before our echo).
     Judged judgeAnswer(LineFrame& f, const ReplyReading& reading, const ReplyReading::Piece& answer, qint64 now);
+    // On a line that echoes, the bytes from nStart on came before our echo:
+    // the last send's reply comes after it.
+    bool beforeOurEcho(const ReplyReading& reading, int nStart) const;
     // Our node's reply, spoiled or cut short, or bytes of a reply's length.
     Judged judgeSpoiled(LineFrame& f, const ReplyReading& reading, qint64 now);
     Judged judgeForeign(LineFrame& f, const ReplyReading& reading, qint64 now);
@@ -222,9 +225,9 @@ private:
     bool earlierMayAnswer(const LineFrame& f, qint64 atMs) const;
     void waitOn(qint64 atMs);
 
-    // Bytes came.
-    void takeByte(BYTE b, qint64 now);
-    void lookForAnswer(LineFrame& f, qint64 now);
+    // A byte came; true when an answer to the request on the line ends
+    // with it (it is judged at once).
+    bool takeByte(BYTE b, qint64 now);
     void lookForLateAnswer(qint64 now, bool bLineQuiet);
     // The last nTail bytes that came end with a sound frame from the node.
     bool frameFromEnds(BYTE node, int nTail) const;
@@ -264,9 +267,10 @@ private:
     // How soon the drive usually answers a request of that kind, with the
     // variation of its reply times (-1: no reply measured yet).
     double usualTimeMs(const ReplyShape& shape) const;
-    // ... and with the frames' wire time.
-    qint64 usualReplyMs(const LineFrame& f) const;
     // What the windows of the frame's sends are made of.
+    SendWindows::Times timesOf(const QByteArray& frame, const ReplyShape& shape) const;
+    // ... with the drive's usual time for it (-1: not known).
+    SendWindows::Times timesOf(const QByteArray& frame, const ReplyShape& shape, double usual) const;
     SendWindows::Times timesOf(const LineFrame& f) const;
     // Which send of f an answer that came at atMs answers.
     int answering(const LineFrame& f, qint64 atMs, bool bLastMay) const;

@@ -23,10 +23,10 @@ SendWindows sentAt(std::initializer_list<qint64> times)
 
 } // namespace
 
-// An answer within the drive's usual time of the last send answers it
-// when every earlier send still unanswered had waited longer than that
-// time and its room; otherwise the earliest send still unanswered whose
-// window holds it.
+// An answer within the drive's usual time of the last send (with its room,
+// and the room for the link's timing) answers it when every earlier send
+// still unanswered had waited longer than that time and its room;
+// otherwise the earliest send still unanswered whose window holds it.
 TEST(SendWindows, AnAnswerIsTheLastSendsOnlyWhenTheEarlierOnesWaitedLongerThanTheDriveUsuallyTakes)
 {
     const struct
@@ -40,10 +40,10 @@ TEST(SendWindows, AnAnswerIsTheLastSendsOnlyWhenTheEarlierOnesWaitedLongerThanTh
     } cases[] = {
         {"a frame sent once", {0}, 7, TIMES, true, 0},
         {"the resend after a time-out, answered at once", {0, 150}, 155, TIMES, true, 1},
-        {"... at the end of the usual time", {0, 150}, 170, TIMES, true, 1},
-        {"... just after it", {0, 150}, 171, TIMES, true, 0},
-        {"... within the room for the link's timing", {0, 150}, 180, {20, 5, 1050, 2020, 10}, true, 1},
-        {"... just after that", {0, 150}, 181, {20, 5, 1050, 2020, 10}, true, 0},
+        {"... at the end of the usual time and its room", {0, 150}, 175, TIMES, true, 1},
+        {"... just after it", {0, 150}, 176, TIMES, true, 0},
+        {"... within the room for the link's timing", {0, 150}, 185, {20, 5, 1050, 2020, 10}, true, 1},
+        {"... just after that", {0, 150}, 186, {20, 5, 1050, 2020, 10}, true, 0},
         {"... which the first send's wait leaves out", {0, 26}, 30, {20, 5, 1050, 2020, 10}, true, 1},
         {"the first send waited the usual time and its room, no more", {0, 25}, 30, TIMES, true, 0},
         {"... a millisecond more", {0, 26}, 30, TIMES, true, 1},
