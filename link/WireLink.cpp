@@ -70,7 +70,7 @@ bool WireLink::Send(const QByteArray& pdu)
     if (r.shape.function == FC_WRITE_SINGLE_REGISTER)
         r.bWrittenBefore = m_lastSingleWrite.value(frame.mid(0, 4)) == frame;
     m_req = r;
-    m_parked.reset();
+    m_readBack.reset();
     step();
     return true;
 }
@@ -79,7 +79,7 @@ void WireLink::Cancel()
 {
     // The frame stays listed: a reply to it may still come, and is dropped.
     m_req.reset();
-    m_parked.reset();
+    m_readBack.reset();
     m_alarm->Stop();
 }
 
@@ -203,10 +203,10 @@ void WireLink::step()
 
 QByteArray WireLink::writeAnsweredLate()
 {
-    const QByteArray reply = m_parked ? m_parked->lateReply : m_req->lateReply;
+    const QByteArray reply = m_readBack ? m_readBack->Write().lateReply : m_req->lateReply;
     if (!reply.isEmpty()) {
         m_req.reset();
-        m_parked.reset();
+        m_readBack.reset();
     }
     return reply;
 }
@@ -268,7 +268,7 @@ WireLink::Judged WireLink::judgeSend(qint64 now)
         // due by the drive's usual time: the read goes out now, and the
         // write, should it go out again, waits its whole time-out still.
         const qint64 due = writeReplyDueMs(*f);
-        if (due >= 0 && now >= due && now >= m_nLastByteMs + SEND_DELAY_MS && startProbe(readingOf(*f), now))
+        if (due >= 0 && now >= due && now >= m_nLastByteMs + SEND_DELAY_MS && startReadBack(readingOf(*f), now))
             return Judged::SendAgain;
         wake(due > now ? qMin(due, m_req->nTimeoutAtMs) : m_req->nTimeoutAtMs);
         return judged;
@@ -276,30 +276,17 @@ WireLink::Judged WireLink::judgeSend(qint64 now)
     // No answer in time: the drive may have become slower.
     timerFor(m_req->shape).Backoff();
     m_req->bTimedOut = true;
-    bool probeAgain = false;
-    if (m_req->bProbe && m_parked && m_bRxSinceSend) {
-        // Not even the probe came back: the line echoes no more. It may
-        // have stopped after the write's copy: the write goes out again,
-        // its reply then told by its copy. Its reply begun right at the
-        // start and cut short, no copy of its frame before it, shows the
-        // same, and so does another node's sound frame alone (its reply
-        // with the node spoiled); the read goes out again (it tells nothing
-        // of the write yet). Other bytes that came back garbled (the probe
-        // met a late reply on the line) tell nothing.
-        const int n = sizeOf(m_rx);
-        const BYTE* bytes = bytesOf(m_rx);
-        probeAgain = n >= 3 && !f->frame.startsWith(m_rx) &&
-                     (FrameCodec::Read(bytes, n, f->shape) == FrameCodec::Reading::Partial ||
-                      (FrameCodec::WholeFrame(bytes, n) && bytes[0] != f->shape.node));
-        if (n == 0 || probeAgain)
+    bool readAgain = false;
+    if (m_readBack && m_bRxSinceSend) {
+        bool echoStopped = false;
+        readAgain = m_readBack->Unanswered(m_rx, m_readBack->Write().nSends >= REPLY_ATTEMPTS, &echoStopped) ==
+                    ReadBack::Verdict::ReadAgain;
+        if (echoStopped)
             judgeEcho(false);
-        // Nothing came back, and the write has no send left: the read
-        // goes out again (the drive may have turned slow).
-        probeAgain = probeAgain || (n == 0 && m_parked->nSends >= REPLY_ATTEMPTS);
     }
-    if (startProbe(readingOf(*f), now))
+    if (startReadBack(readingOf(*f), now))
         return Judged::SendAgain;
-    return sendFailed(now, probeAgain);
+    return sendFailed(now, readAgain);
 }
 
 qint64 WireLink::writeReplyDueMs(const LineFrame& f) const
@@ -307,7 +294,7 @@ qint64 WireLink::writeReplyDueMs(const LineFrame& f) const
     // Not on the last send: given up, the write would be given up before
     // its reply can no longer come.
     const Request& r = *m_req;
-    if (r.bProbe || r.shape.function != FC_WRITE_SINGLE_REGISTER || m_echo != Echo::Echoes ||
+    if (m_readBack || r.shape.function != FC_WRITE_SINGLE_REGISTER || m_echo != Echo::Echoes ||
         r.nSends >= REPLY_ATTEMPTS)
         return -1;
     // The drive's usual time for writes, or for reads when that is longer:
@@ -320,42 +307,25 @@ qint64 WireLink::writeReplyDueMs(const LineFrame& f) const
     return t.UsualEndMs(r.nSentMs) + SEND_DELAY_MS;
 }
 
-bool WireLink::startProbe(const ReplyReading& reading, qint64 now)
+bool WireLink::startReadBack(const ReplyReading& reading, qint64 now)
 {
     const Request& r = *m_req;
-    if (r.bProbe || r.shape.function != FC_WRITE_SINGLE_REGISTER || m_echo != Echo::Echoes || !m_bRxSinceSend)
+    if (m_readBack || r.shape.function != FC_WRITE_SINGLE_REGISTER || m_echo != Echo::Echoes || !m_bRxSinceSend)
         return false;
-    // One whole copy of the frame, and nothing from our node besides.
-    const ReplyReading::Piece* copy = nullptr;
-    for (const ReplyReading::Piece& p : reading.Pieces()) {
-        if (p.kind == ReplyReading::Kind::Echo && p.whole) {
-            if (copy)
-                return false;
-            copy = &p;
-        } else if (p.kind != ReplyReading::Kind::Stray && p.kind != ReplyReading::Kind::Foreign) {
-            return false;
-        }
-    }
-    if (!copy)
+    const int copyEnd = ReadBack::LoneCopyEnd(reading);
+    if (copyEnd < 0)
         return false;
-    // A read of the register the write is for.
-    QByteArray pdu;
-    pdu.append(static_cast<char>(FC_READ_HOLDING_REGISTERS));
-    pdu.append(r.frame.mid(2, 2));
-    pdu.append('\0');
-    pdu.append('\1');
-    Request probe;
-    probe.nId = ++m_nLastRequestId;
-    probe.frame = FrameCodec::Frame(static_cast<BYTE>(r.frame.at(0)), pdu);
-    probe.shape = FrameCodec::ShapeOf(probe.frame);
-    probe.bProbe = true;
-    probe.nQuietFromMs = now;
-    probe.nEarliestMs = now;
-    m_parked = r;
-    m_parked->bOnLine = false;
-    m_parked->bTimedOut = true;  // it goes out again only once its time-out is over
-    m_parked->nCopyAtMs = cameAt(copy->end);
-    m_req = probe;
+    Request read;
+    read.nId = ++m_nLastRequestId;
+    read.frame = ReadBack::ReadOf(r.frame);
+    read.shape = FrameCodec::ShapeOf(read.frame);
+    read.nQuietFromMs = now;
+    read.nEarliestMs = now;
+    Request write = r;
+    write.bOnLine = false;
+    write.bTimedOut = true;  // it goes out again only once its time-out is over
+    m_readBack.emplace(write, cameAt(copyEnd), read.nId);
+    m_req = read;
     return true;
 }
 
@@ -440,8 +410,8 @@ WireLink::Judged WireLink::judgeSpoiled(LineFrame& f, const ReplyReading& readin
         // The read after a single write's lone copy answered, spoiled, with
         // no copy of its frame before it: the line echoes no more. The
         // write, should it go out again, is told by its reply.
-        if (r.bProbe && m_parked && m_echo == Echo::Echoes && m_bRxSinceSend && reply.start == 0 &&
-            !reading.EchoAtStart())
+        if (m_readBack && m_echo == Echo::Echoes && m_bRxSinceSend &&
+            ReadBack::SpoiledShowsEchoStopped(reading, reply.start))
             judgeEcho(false);
         // On a line that echoes, bytes before our echo answer an earlier send.
         const bool lastMay = !beforeOurEcho(reading, reply.start);
@@ -580,14 +550,14 @@ qint64 WireLink::cameAt(int nEnd) const
     return nEnd > 0 && size_t(nEnd) <= m_rxAt.size() ? m_rxAt[size_t(nEnd - 1)] : m_nLastByteMs;
 }
 
-WireLink::Judged WireLink::sendFailed(qint64 now, bool bProbeAgain)
+WireLink::Judged WireLink::sendFailed(qint64 now, bool bReadAgain)
 {
     qint64 earliest = now;
-    if (m_req->bProbe && m_parked && !(bProbeAgain && m_req->nSends < REPLY_ATTEMPTS)) {
-        // The probe told nothing: the write goes out again, once its reply
+    if (m_readBack && !(bReadAgain && m_req->nSends < REPLY_ATTEMPTS)) {
+        // The read told nothing: the write goes out again, once its reply
         // can no longer come.
-        m_req = m_parked;
-        m_parked.reset();
+        m_req = m_readBack->Write();
+        m_readBack.reset();
         earliest = qMax(now, m_req->nTimeoutAtMs);
     }
     Request& r = *m_req;
@@ -624,8 +594,8 @@ void WireLink::trySend(qint64 now)
     forgetFrames(now);
     r.bHeldBack = false;
     for (LineFrame& f : m_frames) {
-        // The probe goes out while the write it is for waits.
-        if (f.nRequest == r.nId || (m_parked && f.nRequest == m_parked->nId))
+        // The read back goes out while the write it is for waits.
+        if (f.nRequest == r.nId || (m_readBack && f.nRequest == m_readBack->Write().nId))
             continue;
         const qint64 holdUntil = listedUntil(f);
         if (!f.bAnswered && f.frame == r.frame && f.shape.function == FC_READ_HOLDING_REGISTERS) {
@@ -752,7 +722,7 @@ qint64 WireLink::listedUntil(const LineFrame& f)
 void WireLink::forgetFrames(qint64 now)
 {
     const quint64 awaited = m_req ? m_req->nId : 0;
-    const quint64 parked = m_parked ? m_parked->nId : 0;
+    const quint64 parked = m_readBack ? m_readBack->Write().nId : 0;
     std::erase_if(m_frames, [&](const LineFrame& f) {
         return f.nRequest != awaited && f.nRequest != parked &&
                (f.strDevice != device() || f.sends.KeepUntil(timesOf(f)) <= now);
@@ -806,7 +776,7 @@ void WireLink::OnComm()
     if (event == CMSComm::comEventLineLost) {
         // The device went away: nothing more can be sent.
         m_req.reset();
-        m_parked.reset();
+        m_readBack.reset();
         m_alarm->Stop();
         Q_EMIT LineLost();
         return;
@@ -841,32 +811,32 @@ bool WireLink::takeByte(BYTE b, qint64 now)
         return false;
     }
     m_nRxSilent = 0;
-    // While the probe is out, a copy of the write it is for is the write's
-    // reply, late: its echo came before.
-    if (m_req->bProbe && m_parked && m_rx.endsWith(m_parked->frame)) {
-        m_parked->nCopyAtMs = now;
-        dropReceived();
-        m_alarm->Stop();
-        endProbe(now, true);
-        return false;
-    }
-    // ... and its refusal, late, refuses it: the probe's own reply may
-    // still come, and its frame stays listed.
-    if (m_req->bProbe && m_parked) {
-        bool refusal = false;
-        const int start = FrameCodec::AnswerEnding(bytesOf(m_rx), sizeOf(m_rx), m_parked->shape, &refusal);
-        if (start >= 0 && refusal) {
-            m_parked->lateReply = m_rx.mid(start);
-            if (LineFrame* w = frameOf(m_parked->nId)) {
+    // While the read back is out, a copy of the write it is for is the
+    // write's reply, late: its echo came before. Its refusal, late, refuses
+    // it: the read's own reply may still come, and its frame stays listed.
+    if (m_readBack) {
+        int start = 0;
+        switch (m_readBack->LateWriteAnswer(m_rx, &start)) {
+        case ReadBack::WriteAnswer::Reply:
+            m_readBack->SetCopyAtMs(now);
+            dropReceived();
+            m_alarm->Stop();
+            endReadBack(now, true);
+            return false;
+        case ReadBack::WriteAnswer::Refusal:
+            m_readBack->Write().lateReply = m_rx.mid(start);
+            if (LineFrame* w = frameOf(m_readBack->Write().nId)) {
                 w->sends.Answer(w->sends.Count() - 1, now, timesOf(*w));
                 w->bAnswered = true;
             }
             heard(sizeOf(m_rx) - start);
             dropReceived();
-            m_req = m_parked;
-            m_parked.reset();
+            m_req = m_readBack->Write();
+            m_readBack.reset();
             m_req->bOnLine = false;
             return false;
+        case ReadBack::WriteAnswer::None:
+            break;
         }
     }
     // Our frame come back whole before anything else shows the line
@@ -975,7 +945,7 @@ void WireLink::lookForLateAnswer(qint64 now, bool bLineQuiet)
                 measure(f, length);
             // The reply to a single write waiting to go out again (or its
             // refusal): it goes out no more.
-            Request* w = m_parked ? &*m_parked : m_req ? &*m_req : nullptr;
+            Request* w = m_readBack ? &m_readBack->Write() : m_req ? &*m_req : nullptr;
             if (w && !w->bOnLine && f.nRequest == w->nId && f.shape.function == FC_WRITE_SINGLE_REGISTER) {
                 w->lateReply = m_rx.mid(start, length);
                 f.bAnswered = true;
@@ -1014,7 +984,7 @@ void WireLink::credit(LineFrame& f, int nSend, const QByteArray& answer, int nSt
     // copy it is the echo, whatever went before.
     const bool judgesEcho = nStart >= 0 && m_bRxSinceSend && !m_bSendEchoJudged && !earlierUnanswered;
     const bool copyBefore =
-        nStart > 0 && m_bRxSinceSend && (judgesEcho || m_req->bProbe) && readingOf(f).CopyRightBefore(nStart);
+        nStart > 0 && m_bRxSinceSend && (judgesEcho || m_readBack) && readingOf(f).CopyRightBefore(nStart);
     if (judgesEcho) {
         // Our whole frame before it (behind another node's frame too), or
         // its start stopped short right where the answer begins, shows the
@@ -1024,7 +994,7 @@ void WireLink::credit(LineFrame& f, int nSend, const QByteArray& answer, int nSt
             judgeEcho(true);
         // A single write's copy before its reply: the adapter hands single
         // writes back too.
-        if (copyBefore && f.shape.function == FC_WRITE_SINGLE_REGISTER && !m_req->bProbe)
+        if (copyBefore && f.shape.function == FC_WRITE_SINGLE_REGISTER && !m_readBack)
             m_bWritesNotEchoed = false;
         else if (nStart == 0 && (bRefusal || answer != f.frame))
             judgeEcho(false);
@@ -1050,38 +1020,24 @@ void WireLink::credit(LineFrame& f, int nSend, const QByteArray& answer, int nSt
         const quint64 id = f.nRequest;
         std::erase_if(m_frames, [id](const LineFrame& g) { return g.nRequest == id; });
     }
-    if (m_req->bProbe) {
+    if (m_readBack) {
         // Answered with no echo, the echo has stopped: the write's lone copy
         // was its reply, or its echo with the reply lost. The drive,
         // answering in order, answers none of the write's sends before the
         // read any more (a reply that comes now is the one sent next).
-        const bool echoStopped = m_parked && m_echo == Echo::Clean && !copyBefore;
+        const bool echoStopped = m_echo == Echo::Clean && !copyBefore;
         if (echoStopped) {
             for (LineFrame& g : m_frames)
-                if (g.nRequest == m_parked->nId)
+                if (g.nRequest == m_readBack->Write().nId)
                     g.sends.PassSentBefore(sentMs);
         }
-        // The register holding the value written shows the drive got the
-        // write, whether or not the read came back behind its echo (that
-        // tells of the line, not of the write: an adapter may echo reads
-        // and not single writes). Another value: the write goes out again.
-        // So it does when the same write went out before: the register may
-        // hold the value from that one (a command word written again is
-        // carried out again).
-        const bool valueHeld = m_parked && !bRefusal && nLength == 7 && answer.mid(3, 2) == m_parked->frame.mid(4, 2);
-        // Read back behind its echo, the value written from another value
-        // shows the adapter hands reads back and not single writes: a
-        // write's lone copy is then its reply, and so it is for the same
-        // write written again.
-        if (valueHeld && copyBefore && !m_parked->bWrittenBefore)
-            m_bWritesNotEchoed = true;
-        const bool held = valueHeld && (!m_parked->bWrittenBefore || (copyBefore && m_bWritesNotEchoed));
+        const ReadBack::Verdict verdict = m_readBack->Answered(answer, copyBefore, echoStopped, &m_bWritesNotEchoed);
         // Its sends so far told nothing on a line that echoed: on the line
         // found clean it goes out with two sends left (its reply spoiled on
         // one of them, the other tells).
-        if (valueHeld && !held && echoStopped)
-            m_parked->nSends = qMin(m_parked->nSends, REPLY_ATTEMPTS - 2);
-        endProbe(m_time.NowMs(), held);
+        if (verdict == ReadBack::Verdict::WriteAgainTwoLeft)
+            m_readBack->Write().nSends = qMin(m_readBack->Write().nSends, REPLY_ATTEMPTS - 2);
+        endReadBack(m_time.NowMs(), verdict == ReadBack::Verdict::Done);
         return;
     }
     m_req.reset();
@@ -1097,7 +1053,7 @@ void WireLink::handOn(const QByteArray& answer)
         Q_EMIT ReplyReceived(answer);
 }
 
-void WireLink::endProbe(qint64 now, bool bWriteHeld)
+void WireLink::endReadBack(qint64 now, bool bWriteHeld)
 {
     if (!bWriteHeld) {
         // The line echoes on: the copy was the write's echo, and it goes
@@ -1109,13 +1065,14 @@ void WireLink::endProbe(qint64 now, bool bWriteHeld)
         m_alarm->SetAt(now);
         return;
     }
-    m_req = m_parked;
-    m_parked.reset();
+    const qint64 copyAtMs = m_readBack->CopyAtMs();
+    m_req = m_readBack->Write();
+    m_readBack.reset();
     LineFrame* f = current();
     if (f) {
         // The register read back holds the value written, or the write's
         // own reply came late, behind its echo.
-        f->sends.Answer(f->sends.Count() - 1, m_req->nCopyAtMs, timesOf(*f));
+        f->sends.Answer(f->sends.Count() - 1, copyAtMs, timesOf(*f));
         f->bAnswered = true;
         const QByteArray reply = f->frame;
         if (f->sends.KeepUntil(timesOf(*f)) < 0) {

@@ -33,8 +33,10 @@
 #include "link/LinkTime.h"
 #include "link/ModbusRtu.h"
 #include "link/ReplyReading.h"
+#include "link/ReadBack.h"
 #include "link/RetransmissionTimer.h"
 #include "link/SendWindows.h"
+#include "link/WireRequest.h"
 
 class CMSComm;
 
@@ -136,39 +138,7 @@ Q_SIGNALS:
     void LineLost();
 
 private:
-    // The request in progress.
-    struct Request
-    {
-        quint64 nId = 0;
-        QByteArray frame;
-        ReplyShape shape;
-        int nSends = 0;            // sends so far
-        bool bOnLine = false;      // its last send awaits its answer
-        bool bHeldBack = false;    // it waits for an earlier frame's replies
-        // A read the link sends of its own (see m_parked), whose answer
-        // tells whether the line still echoes: never handed on.
-        bool bProbe = false;
-        qint64 nCopyAtMs = -1;     // a single write's lone copy on a line that echoes came then
-        // A single write: the last single write to its register that went
-        // out was the same frame (the register may hold its value from it).
-        bool bWrittenBefore = false;
-        qint64 nEarliestMs = 0;    // the soonest its next send may go
-        qint64 nQuietFromMs = 0;   // since when it waits for the quiet line
-        qint64 nUnownedHeldFromMs = -1;  // since when it waits for a drive answering sends not listed
-        qint64 nSentMs = 0;        // on line: when that send went out
-        qint64 nTimeoutAtMs = 0;   // on line: when that send has waited long enough
-        bool bTimedOut = false;    // its last send waited its whole time-out
-        // An answer that may be the late reply to another frame's send,
-        // held until the request's own would have come behind it.
-        QByteArray held;
-        bool bHeldRefusal = false;
-        bool bHeldOurs = false;  // nothing tells it from the request's own
-        qint64 nHeldAtMs = -1;
-        qint64 nHeldUntilMs = 0;
-        // A single write's reply (or refusal) that came while it waited to
-        // go out again.
-        QByteArray lateReply;
-    };
+    using Request = WireRequest;
     // A frame put on the line, while a reply to one of its sends may still come.
     struct LineFrame
     {
@@ -199,27 +169,27 @@ private:
     void trySend(qint64 now);
     void putOnLine(qint64 now);
     // The last send got no sound answer (a spoiled one, or none in time).
-    // It goes out again, or is given up. The read after a single write's
-    // lone copy hands over to the write, unless bProbeAgain: then it goes
-    // out again itself while it has sends left.
-    Judged sendFailed(qint64 now, bool bProbeAgain = false);
-    // The write's send ended with its lone copy on a line that echoes: a
-    // probe goes out before it is sent again.
-    bool startProbe(const ReplyReading& reading, qint64 now);
+    // It goes out again, or is given up. The read back after a single
+    // write's lone copy hands over to the write, unless bReadAgain: then it
+    // goes out again itself while it has sends left.
+    Judged sendFailed(qint64 now, bool bReadAgain = false);
+    // The write's send ended with its lone copy on a line that echoes: the
+    // read back goes out before it is sent again (true).
+    bool startReadBack(const ReplyReading& reading, qint64 now);
     // When the reply to the request, a single write on a line that echoes,
     // was due by the drive's usual time (-1: no read goes out before its
     // time-out).
     qint64 writeReplyDueMs(const LineFrame& f) const;
-    // The single write waiting to go out again (or for the probe) got its
+    // The single write waiting to go out again (or for the read back) got its
     // reply or refusal meanwhile: done, and that is returned (empty: not so).
     QByteArray writeAnsweredLate();
     // Hands the answer on: the reply, or the drive's refusal. The
     // receivers may send the next request.
     void handOn(const QByteArray& answer);
-    // The probe's answer came, or the write's reply came late: the parked
-    // write is confirmed (bWriteHeld: the register holds the value
-    // written, or its reply came), or sent again.
-    void endProbe(qint64 now, bool bWriteHeld);
+    // The read back's answer came, or the write's reply came late: the
+    // write is confirmed (bWriteHeld: the register holds the value written,
+    // or its reply came), or sent again.
+    void endReadBack(qint64 now, bool bWriteHeld);
     // Bytes that came at atMs may be the reply to a send before the last
     // one, still unanswered: the last send waits on.
     bool earlierMayAnswer(const LineFrame& f, qint64 atMs) const;
@@ -305,12 +275,10 @@ private:
     int m_nNodeAddress = 1;
     quint64 m_nLastRequestId = 0;
     std::optional<Request> m_req;
-    // A single write whose send, on a line that echoes, got one copy of its
-    // frame and nothing more: its echo, with the reply lost or not sent, or
-    // its reply, the echo having stopped. It waits while a read of its
-    // register (the probe) shows which: the probe's answer after its echo
-    // sends the write again; with no echo, the copy was the write's reply.
-    std::optional<Request> m_parked;
+    // The read back after a single write's lone copy on a line that
+    // echoes, while it is out (the request on the line is the read): the
+    // write waits in it.
+    std::optional<ReadBack> m_readBack;
     // Frames replies may still come for: while one is on the port's device,
     // it is the only one (it holds every other request back).
     std::vector<LineFrame> m_frames;

@@ -14,19 +14,20 @@
 #include "tests/support/VirtualLine.h"
 #include "tests/support/VirtualTime.h"
 
-namespace {
+// Shared by the test files on it: one fixture class, whichever files are
+// compiled together.
 
-constexpr qint64 MS = 1000;
+inline constexpr qint64 MS = 1000;
 
 // Every register holds a value of its own, so a reply shows which register
 // it was read from.
-int valueOf(int reg)
+inline int valueOf(int reg)
 {
     return (0x4000 + 7 * reg) & 0xFFFF;
 }
 
 // n registers from first on, and the values they hold.
-std::vector<int> registersFrom(int first, int n)
+inline std::vector<int> registersFrom(int first, int n)
 {
     std::vector<int> regs;
     for (int i = 0; i < n; ++i)
@@ -34,7 +35,7 @@ std::vector<int> registersFrom(int first, int n)
     return regs;
 }
 
-std::vector<int> valuesOf(const std::vector<int>& regs)
+inline std::vector<int> valuesOf(const std::vector<int>& regs)
 {
     std::vector<int> values;
     for (int reg : regs)
@@ -43,7 +44,7 @@ std::vector<int> valuesOf(const std::vector<int>& regs)
 }
 
 // The drive's sound reply to a request frame.
-QByteArray replyTo(const QByteArray& request)
+inline QByteArray replyTo(const QByteArray& request)
 {
     const int reg = ((quint8(request[2]) << 8) | quint8(request[3])) + 1;
     if (request[1] == 0x03) {
@@ -57,7 +58,7 @@ QByteArray replyTo(const QByteArray& request)
     return ModbusFrame::withCrc(request.left(6));
 }
 
-QByteArray withBadCrc(QByteArray frame)
+inline QByteArray withBadCrc(QByteArray frame)
 {
     frame[frame.size() - 1] = static_cast<char>(frame[frame.size() - 1] ^ 0x5A);
     return frame;
@@ -247,5 +248,3 @@ protected:
 private:
     VirtualLine* m_line = nullptr;
 };
-
-} // namespace
