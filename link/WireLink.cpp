@@ -426,10 +426,7 @@ WireLink::Judged WireLink::judgeSpoiled(LineFrame& f, const ReplyReading& readin
             // an adapter that holds the rest: they are kept.
             f.sends.Answer(send, at, timesOf(f));
             measure(f, f.shape.length);
-            waitOn(at);
-            dropJudged(reading, judged);
-            wake(r.nTimeoutAtMs);
-            return Judged::Waiting;
+            return waitOnFor(reading, judged, at);
         }
         if (send >= 0) {
             f.sends.Answer(send, at, timesOf(f));
@@ -440,19 +437,12 @@ WireLink::Judged WireLink::judgeSpoiled(LineFrame& f, const ReplyReading& readin
         // reply, spoiled, tells nothing of the write.
         return sendFailed(now, true);
     }
-    if (earlierMayAnswer(f, at)) {
-        waitOn(at);
-        dropJudged(reading, judged);
-        wake(r.nTimeoutAtMs);
-        return Judged::Waiting;
-    }
+    if (earlierMayAnswer(f, at))
+        return waitOnFor(reading, judged, at);
     // On its last send they leave it waiting for its answer, as another
     // node's frame does.
-    if (r.nSends >= REPLY_ATTEMPTS && now < r.nTimeoutAtMs) {
-        dropJudged(reading, judged);
-        wake(r.nTimeoutAtMs);
-        return Judged::Waiting;
-    }
+    if (r.nSends >= REPLY_ATTEMPTS && now < r.nTimeoutAtMs)
+        return waitOnFor(reading, judged);
     dropReceived();
     return sendFailed(now);
 }
@@ -497,6 +487,15 @@ WireLink::Judged WireLink::judgeForeign(LineFrame& f, const ReplyReading& readin
         return sendFailed(now);
     }
     dropJudged(reading, sizeOf(m_rx));
+    return Judged::Waiting;
+}
+
+WireLink::Judged WireLink::waitOnFor(const ReplyReading& reading, int nJudged, qint64 atMs)
+{
+    if (atMs >= 0)
+        waitOn(atMs);
+    dropJudged(reading, nJudged);
+    wake(m_req->nTimeoutAtMs);
     return Judged::Waiting;
 }
 
@@ -953,8 +952,7 @@ void WireLink::lookForLateAnswer(qint64 now, bool bLineQuiet)
         }
         heard(length);
         dropReceivedAt(start, length);
-        if (f.sends.KeepUntil(timesOf(f)) < 0)
-            m_frames.erase(m_frames.begin() + static_cast<std::ptrdiff_t>(i));
+        forgetIfDone(f);
         return;
     }
 }
@@ -990,14 +988,15 @@ void WireLink::credit(LineFrame& f, int nSend, const QByteArray& answer, int nSt
         // its start stopped short right where the answer begins, shows the
         // echo; other bytes before it (another node's frame that begins
         // like ours) leave the line unjudged.
-        if (copyBefore)
+        if (copyBefore) {
             judgeEcho(true);
-        // A single write's copy before its reply: the adapter hands single
-        // writes back too.
-        if (copyBefore && f.shape.function == FC_WRITE_SINGLE_REGISTER && !m_readBack)
-            m_bWritesNotEchoed = false;
-        else if (nStart == 0 && (bRefusal || answer != f.frame))
+            // A single write's copy before its reply: the line hands single
+            // writes back too.
+            if (f.shape.function == FC_WRITE_SINGLE_REGISTER && !m_readBack)
+                m_bWritesNotEchoed = false;
+        } else if (nStart == 0 && (bRefusal || answer != f.frame)) {
             judgeEcho(false);
+        }
     }
     m_bSendEchoJudged = true;
     dropReceived();
@@ -1016,10 +1015,7 @@ void WireLink::credit(LineFrame& f, int nSend, const QByteArray& answer, int nSt
     const qint64 sentMs = f.sends.At(nSend).atMs;
     // Sent more than once, the frame stays listed while replies to its
     // other sends may still come.
-    if (f.sends.KeepUntil(timesOf(f)) < 0) {
-        const quint64 id = f.nRequest;
-        std::erase_if(m_frames, [id](const LineFrame& g) { return g.nRequest == id; });
-    }
+    forgetIfDone(f);
     if (m_readBack) {
         // Answered with no echo, the echo has stopped: the write's lone copy
         // was its reply, or its echo with the reply lost. The drive,
@@ -1055,9 +1051,12 @@ void WireLink::handOn(const QByteArray& answer)
 
 void WireLink::endReadBack(qint64 now, bool bWriteHeld)
 {
-    if (!bWriteHeld) {
+    const qint64 copyAtMs = m_readBack->CopyAtMs();
+    LineFrame* f = bWriteHeld ? frameOf(m_readBack->Write().nId) : nullptr;
+    if (!f) {
         // The line echoes on: the copy was the write's echo, and it goes
-        // out again, or is given up.
+        // out again, or is given up. So it does when the write's frame is
+        // gone (the port changed meanwhile).
         if (sendFailed(now) == Judged::GivenUp) {
             Q_EMIT GaveUp();
             return;
@@ -1065,32 +1064,24 @@ void WireLink::endReadBack(qint64 now, bool bWriteHeld)
         m_alarm->SetAt(now);
         return;
     }
-    const qint64 copyAtMs = m_readBack->CopyAtMs();
-    m_req = m_readBack->Write();
+    // The register read back holds the value written, or the write's own
+    // reply came late, behind its echo.
     m_readBack.reset();
-    LineFrame* f = current();
-    if (f) {
-        // The register read back holds the value written, or the write's
-        // own reply came late, behind its echo.
-        f->sends.Answer(f->sends.Count() - 1, copyAtMs, timesOf(*f));
-        f->bAnswered = true;
-        const QByteArray reply = f->frame;
-        if (f->sends.KeepUntil(timesOf(*f)) < 0) {
-            const quint64 id = f->nRequest;
-            std::erase_if(m_frames, [id](const LineFrame& g) { return g.nRequest == id; });
-        }
-        heard(sizeOf(reply));
-        m_req.reset();
-        Q_EMIT ReplyReceived(reply);
+    m_req.reset();
+    f->sends.Answer(f->sends.Count() - 1, copyAtMs, timesOf(*f));
+    f->bAnswered = true;
+    const QByteArray reply = f->frame;
+    forgetIfDone(*f);
+    heard(sizeOf(reply));
+    Q_EMIT ReplyReceived(reply);
+}
+
+void WireLink::forgetIfDone(const LineFrame& f)
+{
+    if (f.sends.KeepUntil(timesOf(f)) >= 0)
         return;
-    }
-    // The write's frame is gone (the port changed meanwhile): it goes out
-    // again.
-    if (sendFailed(now) == Judged::GivenUp) {
-        Q_EMIT GaveUp();
-        return;
-    }
-    m_alarm->SetAt(now);
+    const quint64 id = f.nRequest;
+    std::erase_if(m_frames, [id](const LineFrame& g) { return g.nRequest == id; });
 }
 
 qint64 WireLink::echoDueMs() const

@@ -194,6 +194,10 @@ private:
     // one, still unanswered: the last send waits on.
     bool earlierMayAnswer(const LineFrame& f, qint64 atMs) const;
     void waitOn(qint64 atMs);
+    // The bytes judged, up to nJudged, answer no send of the request on
+    // the line: it waits on for its answer (its reply may come as long
+    // after atMs as a send waits; -1: no later than before).
+    Judged waitOnFor(const ReplyReading& reading, int nJudged, qint64 atMs = -1);
 
     // A byte came; true when an answer to the request on the line ends
     // with it (it is judged at once).
@@ -246,6 +250,8 @@ private:
     int answering(const LineFrame& f, qint64 atMs, bool bLastMay) const;
     // Until when the frame holds every other request back (0: now).
     qint64 listedUntil(const LineFrame& f);
+    // Frame f is forgotten once no reply can come for any of its sends.
+    void forgetIfDone(const LineFrame& f);
     // Frames no reply can come for any more are forgotten.
     void forgetFrames(qint64 now);
     // The drive's reply times: a reply to a frame sent once, or the first
