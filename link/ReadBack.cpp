@@ -57,7 +57,11 @@ ReadBack::Verdict ReadBack::Answered(const QByteArray& answer, bool bEchoed, boo
 {
     const bool refusal = answer.size() > 1 && (static_cast<BYTE>(answer.at(1)) & FC_EXCEPTION) != 0;
     const bool valueHeld = !refusal && answer.size() == ONE_REGISTER_REPLY && answer.mid(3, 2) == m_write.frame.mid(4, 2);
-    if (valueHeld && bEchoed && !m_write.bWrittenBefore)
+    // Read back behind its echo holding the value written: from another
+    // value, or after a send before of the write that got its lone copy
+    // too (two replies lost in a row are rare), the line hands back reads
+    // and not single writes.
+    if (valueHeld && bEchoed && (!m_write.bWrittenBefore || m_write.nSends >= 2))
         *pWritesNotEchoed = true;
     if (valueHeld && (!m_write.bWrittenBefore || (bEchoed && *pWritesNotEchoed)))
         return Verdict::Done;

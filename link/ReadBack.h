@@ -5,12 +5,13 @@
 // reply lost, or the write never reached the drive) or its reply (the echo
 // stopped just before it, or the line hands back reads and not single
 // writes). The write waits, parked here, while the read tells which:
-//   - answered holding the value written, the last single write to the
-//     register that went out having been another value: the drive got the
+//   - answered holding the value written, the last write to the register
+//     that went out having written another value: the drive got the
 //     write. Read back behind its echo, that shows the line hands back
-//     reads and not single writes: the same write written again is then
-//     confirmed so too;
-//   - another value, a refusal, or the same write gone out before: the
+//     reads and not single writes: the same value written again is then
+//     confirmed so too, and so it is on the write's second lone copy so
+//     read back (two replies lost in a row are rare);
+//   - another value, a refusal, or the same value written before: the
 //     write goes out again once its whole second is over; answered with no
 //     echo (the echo stopped) and holding the value written, its sends on
 //     the line that echoed told nothing, and it goes out with two sends left;

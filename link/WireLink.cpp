@@ -27,6 +27,19 @@ int sizeOf(const QByteArray& a)
     return static_cast<int>(a.size());
 }
 
+// The 16-bit word at byte i of the frame.
+quint16 wordAt(const QByteArray& frame, int i)
+{
+    return static_cast<quint16>((static_cast<BYTE>(frame.at(i)) << 8) | static_cast<BYTE>(frame.at(i + 1)));
+}
+
+// The node and register, k registers on from the first a write frame
+// names.
+quint32 registerKey(const QByteArray& frame, int k)
+{
+    return (static_cast<quint32>(static_cast<BYTE>(frame.at(0))) << 16) + ((wordAt(frame, 2) + k) & 0xFFFF);
+}
+
 } // namespace
 
 WireLink::WireLink(CMSComm& comm, LinkTime* time, QObject* parent)
@@ -67,8 +80,10 @@ bool WireLink::Send(const QByteArray& pdu)
     r.shape = FrameCodec::ShapeOf(frame);
     r.nQuietFromMs = now;
     r.nEarliestMs = now + SEND_DELAY_MS;  // every request waits the quiet delay first
-    if (r.shape.function == FC_WRITE_SINGLE_REGISTER)
-        r.bWrittenBefore = m_lastSingleWrite.value(frame.mid(0, 4)) == frame;
+    if (r.shape.function == FC_WRITE_SINGLE_REGISTER) {
+        const auto last = m_lastWritten.constFind(registerKey(frame, 0));
+        r.bWrittenBefore = last != m_lastWritten.constEnd() && *last == wordAt(frame, 4);
+    }
     m_req = r;
     m_readBack.reset();
     step();
@@ -671,8 +686,7 @@ void WireLink::putOnLine(qint64 now)
         f = &m_frames.back();
     }
     f->sends.Sent(now, r.bTimedOut);
-    if (r.shape.function == FC_WRITE_SINGLE_REGISTER)
-        m_lastSingleWrite.insert(r.frame.mid(0, 4), r.frame);
+    noteWritten(r.frame);
     r.bTimedOut = false;
     ++r.nSends;
     r.bOnLine = true;
@@ -694,6 +708,17 @@ void WireLink::putOnLine(qint64 now)
         m_bWritesNotEchoed = false;
     }
     wake(r.nTimeoutAtMs);
+}
+
+void WireLink::noteWritten(const QByteArray& frame)
+{
+    const int function = static_cast<BYTE>(frame.at(1));
+    if (function == FC_WRITE_SINGLE_REGISTER) {
+        m_lastWritten.insert(registerKey(frame, 0), wordAt(frame, 4));
+    } else if (function == FC_WRITE_MULTIPLE_REGISTERS) {
+        for (int k = 0; k < wordAt(frame, 4); ++k)
+            m_lastWritten.insert(registerKey(frame, k), wordAt(frame, 7 + 2 * k));
+    }
 }
 
 WireLink::LineFrame* WireLink::current()

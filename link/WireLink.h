@@ -250,6 +250,8 @@ private:
     int answering(const LineFrame& f, qint64 atMs, bool bLastMay) const;
     // Until when the frame holds every other request back (0: now).
     qint64 listedUntil(const LineFrame& f);
+    // A write frame went out: the values it writes.
+    void noteWritten(const QByteArray& frame);
     // Frame f is forgotten once no reply can come for any of its sends.
     void forgetIfDone(const LineFrame& f);
     // Frames no reply can come for any more are forgotten.
@@ -299,9 +301,9 @@ private:
     bool m_bSendEchoJudged = false;  // the last send showed whether the line echoes
     qint64 m_nLastByteMs = -1000000;
     qint64 m_nReplyBytes = 0;
-    // The last single write that went out to each register, by its frame's
-    // address bytes.
-    QHash<QByteArray, QByteArray> m_lastSingleWrite;
+    // The value the last write that went out to each register wrote, by
+    // node and register.
+    QHash<quint32, quint16> m_lastWritten;
     // When our node's sound frame came that no listed frame took (-1: none
     // since): the drive answers sends the link no longer knows of.
     qint64 m_nUnownedAnswerMs = -1;

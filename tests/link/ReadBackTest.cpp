@@ -59,9 +59,10 @@ TEST(ReadBack, ASendEndsWithTheWritesLoneCopyOnlyWhenItIsAloneAndWhole)
 // The read's answer: the value written, from another value, confirms the
 // write, and read back behind its echo shows the line hands back reads and
 // not single writes; that confirms the same write written again too.
-// Another value or a refusal sends it again; the value written by the same
-// write before tells nothing (with the echo stopped, its sends so far told
-// nothing either: two sends left).
+// So it does on the write's second lone copy so read back (two replies lost
+// in a row are rare). Another value or a refusal sends it again; the value
+// written by the same write before tells nothing (with the echo stopped,
+// its sends so far told nothing either: two sends left).
 TEST(ReadBack, TheReadsAnswerConfirmsTheWriteOnlyByTheValueWrittenFromAnother)
 {
     const QByteArray written = ModbusFrame::readReply(1, {VALUE});
@@ -77,6 +78,7 @@ TEST(ReadBack, TheReadsAnswerConfirmsTheWriteOnlyByTheValueWrittenFromAnother)
         bool notEchoedBefore;  // the line showed it hands back reads and not single writes
         Verdict verdict;
         bool notEchoedAfter;
+        int sends = 1;         // sends of the write so far, each with its lone copy
     } cases[] = {
         {"the value written, the echo stopped", written, false, true, false, false, Verdict::Done, false},
         {"the value written, behind the read's echo", written, true, false, false, false, Verdict::Done, true},
@@ -89,11 +91,14 @@ TEST(ReadBack, TheReadsAnswerConfirmsTheWriteOnlyByTheValueWrittenFromAnother)
         {"... on a line that hands back reads and not single writes", written, true, false, true, true,
          Verdict::Done, true},
         {"... but read back with no echo", written, false, false, true, true, Verdict::WriteAgain, true},
+        {"the same write before, behind the echo, its second lone copy", written, true, false, true, false,
+         Verdict::Done, true, 2},
+        {"... another value", other, true, false, true, false, Verdict::WriteAgain, false, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         bool notEchoed = c.notEchoedBefore;
-        EXPECT_EQ(readBack(c.before).Answered(c.answer, c.echoed, c.echoStopped, &notEchoed), c.verdict);
+        EXPECT_EQ(readBack(c.before, c.sends).Answered(c.answer, c.echoed, c.echoStopped, &notEchoed), c.verdict);
         EXPECT_EQ(notEchoed, c.notEchoedAfter);
     }
 }

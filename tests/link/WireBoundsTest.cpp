@@ -341,15 +341,16 @@ TEST_F(WireRules, AnAnswerNoListedFrameTookHoldsTheNextReadItsUsualTimeAndAQuart
 }
 
 // The same single write went out before, and was confirmed. Written
-// again on a line that echoes, the drive never gets it: each send comes
-// back as its echo alone. The echo stops right after the last: the read
-// behind it, with no echo, finds the value written, but the register may
-// hold it from the write before; the write goes out again with two sends
-// left (its sends on the line that echoed told nothing), and on the line
-// now clean its copy is the drive's reply. Were it given up on its last
-// send, the link would be lost while the drive answers; were it left one
-// send, or three, a lost reply would give it up, or a silent drive be
-// written once too often.
+// again on a line that echoes, the drive never gets it: its first send
+// comes back as its echo alone (the read behind it, echoed, finds the value
+// from the write before), its second not at all, its last as its echo
+// alone. The echo stops right after the last: the read behind it, with no
+// echo, finds the value written, but the register may hold it from the
+// write before; the write goes out again with two sends left (its sends on
+// the line that echoed told nothing), and on the line now clean its copy is
+// the drive's reply. Were it given up on its last send, the link would be
+// lost while the drive answers; were it left one send, or three, a lost
+// reply would give it up, or a silent drive be written once too often.
 TEST_F(WireRules, AWriteWrittenBeforeGoesOutWithTwoSendsLeftAfterTheReadOnItsLastSend)
 {
     constexpr int REG = 0x0123 + 1;
@@ -376,10 +377,13 @@ TEST_F(WireRules, AWriteWrittenBeforeGoesOutWithTwoSendsLeftAfterTheReadOnItsLas
                 back.push_back({0, f});
             if (f == write) {
                 // Its first send the first time is answered; the three the
-                // second time are not, and the echo stops after the last.
+                // second time are not, the second not even echoed, and the
+                // echo stops after the last.
                 const int n = sendsOf(write) - 1;
                 if (n == 0)
                     back.push_back({3 * MS, f});
+                else if (n == 2)
+                    back.clear();
                 else if (n == WireLink::REPLY_ATTEMPTS)
                     echoes = false;
                 else if (n > WireLink::REPLY_ATTEMPTS + c.lost)
