@@ -53,18 +53,24 @@ QByteArray ReadBack::ReadOf(const QByteArray& write)
 }
 
 ReadBack::Verdict ReadBack::Answered(const QByteArray& answer, bool bEchoed, bool bEchoStopped,
-                                     bool* pWritesNotEchoed) const
+                                     WriteEcho* pWriteEcho) const
 {
     const bool refusal = answer.size() > 1 && (static_cast<BYTE>(answer.at(1)) & FC_EXCEPTION) != 0;
     const bool valueHeld = !refusal && answer.size() == ONE_REGISTER_REPLY && answer.mid(3, 2) == m_write.frame.mid(4, 2);
-    // Read back behind its echo holding the value written: from another
-    // value, or after a send before of the write that got its lone copy
-    // too (two replies lost in a row are rare), the line hands back reads
-    // and not single writes.
-    if (valueHeld && bEchoed && (!m_write.bWrittenBefore || m_write.nSends >= 2))
-        *pWritesNotEchoed = true;
-    if (valueHeld && (!m_write.bWrittenBefore || (bEchoed && *pWritesNotEchoed)))
+    if (valueHeld && !m_write.bWrittenBefore) {
+        // Read back behind its echo, the lone copy was the write's reply:
+        // the line hands back reads and not single writes.
+        if (bEchoed)
+            *pWriteEcho = WriteEcho::NotEchoed;
         return Verdict::Done;
+    }
+    // The register may hold the value from the write before: the write's
+    // second lone copy read back so tells, where the line is not known to
+    // hand back single writes (two replies lost in a row are rare).
+    if (valueHeld && bEchoed && m_write.nSends >= 2 && *pWriteEcho != WriteEcho::Echoed) {
+        *pWriteEcho = WriteEcho::NotEchoed;
+        return Verdict::Done;
+    }
     return valueHeld && bEchoStopped ? Verdict::WriteAgainTwoLeft : Verdict::WriteAgain;
 }
 

@@ -8,9 +8,11 @@
 //   - answered holding the value written, the last write to the register
 //     that went out having written another value: the drive got the
 //     write. Read back behind its echo, that shows the line hands back
-//     reads and not single writes: the same value written again is then
-//     confirmed so too, and so it is on the write's second lone copy so
-//     read back (two replies lost in a row are rare);
+//     reads and not single writes (unless a later single write came back
+//     behind its echo): the same value written again is then confirmed by
+//     its second lone copy read back so (two replies lost in a row are
+//     rare), and so it is where the line has shown nothing of single
+//     writes yet;
 //   - another value, a refusal, or the same value written before: the
 //     write goes out again once its whole second is over; answered with no
 //     echo (the echo stopped) and holding the value written, its sends on
@@ -57,11 +59,16 @@ public:
         ReadAgain,          // the read goes out again itself
     };
 
+    // Whether the line hands back single writes, as the last single write
+    // that showed it: its copy before its reply, or its lone copy read back
+    // behind the read's echo.
+    enum class WriteEcho { Unknown, Echoed, NotEchoed };
+
     // The read's sound answer (its reply or refusal). bEchoed: a copy of
     // the read's frame came before it; bEchoStopped: the line was judged
-    // clean at it; *pWritesNotEchoed: the line hands back reads and not
-    // single writes, as shown so far (updated).
-    Verdict Answered(const QByteArray& answer, bool bEchoed, bool bEchoStopped, bool* pWritesNotEchoed) const;
+    // clean at it; *pWriteEcho: what the line showed of single writes
+    // (updated).
+    Verdict Answered(const QByteArray& answer, bool bEchoed, bool bEchoStopped, WriteEcho* pWriteEcho) const;
     // Nothing sound came back in the read's time: rx, all that came since
     // its send; bLastWriteSend: the write has no send left. *pEchoStopped:
     // what came shows the echo stopped.

@@ -705,7 +705,7 @@ void WireLink::putOnLine(qint64 now)
         m_nEchoOpenCount = m_comm.OpenCount();
         m_echo = Echo::Unknown;
         m_nEchoDelayMs = 0;
-        m_bWritesNotEchoed = false;
+        m_writeEcho = ReadBack::WriteEcho::Unknown;
     }
     wake(r.nTimeoutAtMs);
 }
@@ -1018,7 +1018,7 @@ void WireLink::credit(LineFrame& f, int nSend, const QByteArray& answer, int nSt
             // A single write's copy before its reply: the line hands single
             // writes back too.
             if (f.shape.function == FC_WRITE_SINGLE_REGISTER && !m_readBack)
-                m_bWritesNotEchoed = false;
+                m_writeEcho = ReadBack::WriteEcho::Echoed;
         } else if (nStart == 0 && (bRefusal || answer != f.frame)) {
             judgeEcho(false);
         }
@@ -1052,7 +1052,7 @@ void WireLink::credit(LineFrame& f, int nSend, const QByteArray& answer, int nSt
                 if (g.nRequest == m_readBack->Write().nId)
                     g.sends.PassSentBefore(sentMs);
         }
-        const ReadBack::Verdict verdict = m_readBack->Answered(answer, copyBefore, echoStopped, &m_bWritesNotEchoed);
+        const ReadBack::Verdict verdict = m_readBack->Answered(answer, copyBefore, echoStopped, &m_writeEcho);
         // Its sends so far told nothing on a line that echoed: on the line
         // found clean it goes out with two sends left (its reply spoiled on
         // one of them, the other tells).

@@ -310,9 +310,8 @@ private:
 
     Echo m_echo = Echo::Unknown;
     qint64 m_nEchoDelayMs = 0;       // the longest our echo came after its frame's wire time
-    // The line hands back reads and not single writes: a single write's
-    // lone copy was its reply, read back behind the read's echo.
-    bool m_bWritesNotEchoed = false;
+    // What the line showed of single writes: whether it hands them back.
+    ReadBack::WriteEcho m_writeEcho = ReadBack::WriteEcho::Unknown;
     quint64 m_nEchoOpenCount = 0;
     QString m_strDevice;
     quint64 m_nDeviceOpenCount = 0;

@@ -58,13 +58,15 @@ TEST(ReadBack, ASendEndsWithTheWritesLoneCopyOnlyWhenItIsAloneAndWhole)
 
 // The read's answer: the value written, from another value, confirms the
 // write, and read back behind its echo shows the line hands back reads and
-// not single writes; that confirms the same write written again too.
-// So it does on the write's second lone copy so read back (two replies lost
-// in a row are rare). Another value or a refusal sends it again; the value
-// written by the same write before tells nothing (with the echo stopped,
-// its sends so far told nothing either: two sends left).
+// not single writes. The value written before tells nothing on the write's
+// first lone copy; its second, read back so, confirms it where the line is
+// not known to hand back single writes (two replies lost in a row are
+// rare). Another value or a refusal sends it again; with the echo stopped,
+// the value written before leaves the write two sends (its sends so far
+// told nothing).
 TEST(ReadBack, TheReadsAnswerConfirmsTheWriteOnlyByTheValueWrittenFromAnother)
 {
+    using E = ReadBack::WriteEcho;
     const QByteArray written = ModbusFrame::readReply(1, {VALUE});
     const QByteArray other = ModbusFrame::readReply(1, {VALUE + 1});
     const QByteArray refusal = ModbusFrame::exceptionReply(1, 3, 2);
@@ -74,32 +76,36 @@ TEST(ReadBack, TheReadsAnswerConfirmsTheWriteOnlyByTheValueWrittenFromAnother)
         QByteArray answer;
         bool echoed;
         bool echoStopped;
-        bool before;           // the same write went out before
-        bool notEchoedBefore;  // the line showed it hands back reads and not single writes
+        bool before;     // the last write to the register wrote the same value
+        int sends;       // sends of the write so far, each with its lone copy
+        E echoBefore;    // what the line showed of single writes
         Verdict verdict;
-        bool notEchoedAfter;
-        int sends = 1;         // sends of the write so far, each with its lone copy
+        E echoAfter;
     } cases[] = {
-        {"the value written, the echo stopped", written, false, true, false, false, Verdict::Done, false},
-        {"the value written, behind the read's echo", written, true, false, false, false, Verdict::Done, true},
-        {"another value, behind the echo", other, true, false, false, false, Verdict::WriteAgain, false},
-        {"another value, the echo stopped", other, false, true, false, false, Verdict::WriteAgain, false},
-        {"the drive's refusal", refusal, true, false, false, true, Verdict::WriteAgain, true},
-        {"the same write before, the echo stopped", written, false, true, true, false, Verdict::WriteAgainTwoLeft,
-         false},
-        {"the same write before, behind the echo", written, true, false, true, false, Verdict::WriteAgain, false},
-        {"... on a line that hands back reads and not single writes", written, true, false, true, true,
-         Verdict::Done, true},
-        {"... but read back with no echo", written, false, false, true, true, Verdict::WriteAgain, true},
-        {"the same write before, behind the echo, its second lone copy", written, true, false, true, false,
-         Verdict::Done, true, 2},
-        {"... another value", other, true, false, true, false, Verdict::WriteAgain, false, 2},
+        {"the value written, the echo stopped", written, false, true, false, 1, E::Unknown, Verdict::Done, E::Unknown},
+        {"the value written, behind the read's echo", written, true, false, false, 1, E::Echoed, Verdict::Done,
+         E::NotEchoed},
+        {"another value, behind the echo", other, true, false, false, 1, E::Unknown, Verdict::WriteAgain, E::Unknown},
+        {"another value, the echo stopped", other, false, true, false, 1, E::Unknown, Verdict::WriteAgain, E::Unknown},
+        {"the drive's refusal", refusal, true, false, false, 1, E::NotEchoed, Verdict::WriteAgain, E::NotEchoed},
+        {"the value written before, the echo stopped", written, false, true, true, 1, E::Unknown,
+         Verdict::WriteAgainTwoLeft, E::Unknown},
+        {"the value written before, behind the echo", written, true, false, true, 1, E::NotEchoed,
+         Verdict::WriteAgain, E::NotEchoed},
+        {"... its second lone copy", written, true, false, true, 2, E::Unknown, Verdict::Done, E::NotEchoed},
+        {"... on a line that hands back reads and not single writes", written, true, false, true, 2, E::NotEchoed,
+         Verdict::Done, E::NotEchoed},
+        {"... on a line that handed back a single write", written, true, false, true, 2, E::Echoed,
+         Verdict::WriteAgain, E::Echoed},
+        {"... read back with no echo", written, false, false, true, 2, E::NotEchoed, Verdict::WriteAgain,
+         E::NotEchoed},
+        {"... another value", other, true, false, true, 2, E::Unknown, Verdict::WriteAgain, E::Unknown},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        bool notEchoed = c.notEchoedBefore;
-        EXPECT_EQ(readBack(c.before, c.sends).Answered(c.answer, c.echoed, c.echoStopped, &notEchoed), c.verdict);
-        EXPECT_EQ(notEchoed, c.notEchoedAfter);
+        E echo = c.echoBefore;
+        EXPECT_EQ(readBack(c.before, c.sends).Answered(c.answer, c.echoed, c.echoStopped, &echo), c.verdict);
+        EXPECT_EQ(echo, c.echoAfter);
     }
 }
 

@@ -812,8 +812,9 @@ TEST_F(WireRules, AReplyThatCanOnlyBeTheRequestsOwnIsTakenWhenItComes)
 // holding the value written (the last write to the register that went out
 // was another value): the write is done, once, and goes out once. A
 // parameter written every two seconds, a run word after a stop word, and
-// the run word again: the same write written again is its lone copy's
-// reply too, as the line showed for the writes before it.
+// the run word again: the register may hold the value from the write
+// before, and the write goes out again; its second lone copy read back so
+// shows it (two replies lost in a row are rare): done, after two sends.
 TEST_F(WireRules, AnAdapterThatEchoesReadsAndNotSingleWritesHasEachWriteDoneOnce)
 {
     QHash<int, int> held;  // the drive's registers written
@@ -844,7 +845,7 @@ TEST_F(WireRules, AnAdapterThatEchoesReadsAndNotSingleWritesHasEachWriteDoneOnce
     int writesSent = 0;
     for (const auto& s : sent)
         writesSent += s.second[1] == 0x06;
-    EXPECT_EQ(writesSent, writes.size()) << "a write went out again";
+    EXPECT_EQ(writesSent, writes.size() + 1) << "but for the run word written again, each write goes out once";
     EXPECT_EQ(gaveUp, 0);
 
     // On a port just opened, a block write (echoed, as every frame but
