@@ -269,10 +269,10 @@ WireLink::Judged WireLink::judgeSend(qint64 now)
     }
     const ReplyReading reading = readingOf(*f);
     if (const std::optional<ReplyReading::Piece> answer = reading.LastAnswer())
-        return judgeAnswer(*f, reading, *answer, now);
+        return judgeAnswer(*f, reading, *answer, now, true);
     if (const ReplyReading::Piece* reply = reading.Reply()) {
         if (reply->kind == ReplyReading::Kind::Answer)
-            return judgeAnswer(*f, reading, *reply, now);
+            return judgeAnswer(*f, reading, *reply, now, false);
         return judgeSpoiled(*f, reading, now);
     }
     const Judged judged = judgeForeign(*f, reading, now);
@@ -345,7 +345,7 @@ bool WireLink::startReadBack(const ReplyReading& reading, qint64 now)
 }
 
 WireLink::Judged WireLink::judgeAnswer(LineFrame& f, const ReplyReading& reading, const ReplyReading::Piece& answer,
-                                       qint64 now)
+                                       qint64 now, bool bLast)
 {
     const qint64 at = cameAt(answer.end);
     const qint64 quietAt = m_nLastByteMs + SEND_DELAY_MS;
@@ -368,9 +368,10 @@ WireLink::Judged WireLink::judgeAnswer(LineFrame& f, const ReplyReading& reading
             judgeEcho(false);
             m_bSendEchoJudged = true;
         }
-    } else if (answer.end < sizeOf(m_rx) && now < quietAt) {
-        // Bytes behind it may be our own frame coming back: the line
-        // decides once it is quiet. An answer is known by its last byte.
+    } else if (!bLast && now < quietAt) {
+        // An answer is known by its last byte. Any other (bytes behind it,
+        // or bytes that may be our own frame coming back) waits: the line
+        // decides once it is quiet.
         wake(quietAt);
         return Judged::Waiting;
     }

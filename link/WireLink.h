@@ -159,7 +159,10 @@ private:
     Judged judgeSend(qint64 now);
     // A sound answer the bytes show, not yet taken (held for the quiet
     // line, or come before our echo).
-    Judged judgeAnswer(LineFrame& f, const ReplyReading& reading, const ReplyReading::Piece& answer, qint64 now);
+    // bLast: the answer that ends with the last byte (else the line decides
+    // once it is quiet).
+    Judged judgeAnswer(LineFrame& f, const ReplyReading& reading, const ReplyReading::Piece& answer, qint64 now,
+                       bool bLast);
     // On a line that echoes, the bytes from nStart on came before our echo:
     // the last send's reply comes after it.
     bool beforeOurEcho(const ReplyReading& reading, int nStart) const;

@@ -368,7 +368,9 @@ TEST_F(WireRules, AWritesReplyIsNoEcho)
 
 // A read of one register at address 0x02DF from node 0xC9: the first seven
 // bytes of its frame make a sound reply (value 0xDF00). Coming back as our
-// echo they are never taken for the reply: at the start of what came, behind
+// echo they are never taken for the reply: at the start of what came (also
+// whole at once on a line the frames before showed clean: the line decides
+// once it is quiet), behind
 // another node's frame with the echo's last byte held up by the adapter, or
 // whole behind another node's frame when the drive never got the read (it
 // goes out again). Where the drive's reply is those very bytes, on a line
@@ -383,9 +385,11 @@ TEST_F(WireRules, TheStartOfOurFrameThatLooksLikeAReplyIsOnlyTakenWhereTheLineDo
         bool heldUp;            // ... its last byte a while later
         bool firstReadLost;     // the drive never gets the read's first send
         bool replyIsTheseBytes; // the drive's reply is the frame's first seven bytes
+        bool onlyThisEchoed = false;  // ... on a line the frames before showed clean
     };
     const Kind kinds[] = {
         {"echoes", true, false, false, false, false},
+        {"echoes this frame alone, on a line judged clean, whole at once", true, false, false, false, false, true},
         {"echo behind another node's frame, held up", false, true, true, false, false},
         {"whole echo behind another node's frame, read lost", false, true, false, true, false},
         {"no echo, the reply those bytes", false, false, false, false, true},
@@ -402,7 +406,7 @@ TEST_F(WireRules, TheStartOfOurFrameThatLooksLikeAReplyIsOnlyTakenWhereTheLineDo
         wire->SetNodeAddress(0xC9);
         line = [&](int send, const QByteArray& f) {
             std::vector<Back> back;
-            if (kind.echoes)
+            if (kind.echoes && (f == read || !kind.onlyThisEchoed))
                 back.push_back({0, f});
             if (kind.behindOtherNode && kind.heldUp) {
                 back.push_back({0, otherNode + QByteArray(1, '\0') + f.left(f.size() - 1)});
