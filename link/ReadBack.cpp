@@ -1,5 +1,6 @@
 #include "link/ReadBack.h"
 
+#include "link/EchoFilter.h"
 #include "link/ModbusRtu.h"
 
 namespace {
@@ -52,25 +53,15 @@ QByteArray ReadBack::ReadOf(const QByteArray& write)
     return FrameCodec::Frame(static_cast<BYTE>(write.at(0)), pdu);
 }
 
-ReadBack::Verdict ReadBack::Answered(const QByteArray& answer, bool bEchoed, bool bEchoStopped,
-                                     WriteEcho* pWriteEcho) const
+ReadBack::Verdict ReadBack::Answered(const QByteArray& answer, bool bEchoed, bool bEchoStopped) const
 {
     const bool refusal = answer.size() > 1 && (static_cast<BYTE>(answer.at(1)) & FC_EXCEPTION) != 0;
     const bool valueHeld = !refusal && answer.size() == ONE_REGISTER_REPLY && answer.mid(3, 2) == m_write.frame.mid(4, 2);
-    if (valueHeld && !m_write.bWrittenBefore) {
-        // Read back behind its echo, the lone copy was the write's reply:
-        // the line hands back reads and not single writes.
-        if (bEchoed)
-            *pWriteEcho = WriteEcho::NotEchoed;
+    // The register may hold the value from the write before: its second
+    // lone copy, read back behind the read's echo, shows the line hands
+    // back reads and not single writes (two replies lost in a row are rare).
+    if (valueHeld && (!m_write.bWrittenBefore || (bEchoed && m_write.nSends >= 2)))
         return Verdict::Done;
-    }
-    // The register may hold the value from the write before: the write's
-    // second lone copy read back so tells, where the line is not known to
-    // hand back single writes (two replies lost in a row are rare).
-    if (valueHeld && bEchoed && m_write.nSends >= 2 && *pWriteEcho != WriteEcho::Echoed) {
-        *pWriteEcho = WriteEcho::NotEchoed;
-        return Verdict::Done;
-    }
     return valueHeld && bEchoStopped ? Verdict::WriteAgainTwoLeft : Verdict::WriteAgain;
 }
 
@@ -84,7 +75,10 @@ ReadBack::Verdict ReadBack::Unanswered(const QByteArray& rx, bool bLastWriteSend
                               (FrameCodec::Read(bytes, n, shape) == FrameCodec::Reading::Partial ||
                                (FrameCodec::WholeFrame(bytes, n) && bytes[0] != shape.node));
     *pEchoStopped = n == 0 || garbledReply;
-    if (garbledReply || (n == 0 && bLastWriteSend))
+    // Its echo and nothing else: the drive, turned slow, may answer it
+    // late; it goes out again itself, waiting longer.
+    const bool echoOnly = n >= EchoFilter::MIN_CUT && read.startsWith(rx);
+    if (garbledReply || echoOnly || (n == 0 && bLastWriteSend))
         return Verdict::ReadAgain;
     return Verdict::WriteAgain;
 }

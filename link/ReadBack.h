@@ -7,12 +7,9 @@
 // writes). The write waits, parked here, while the read tells which:
 //   - answered holding the value written, the last write to the register
 //     that went out having written another value: the drive got the
-//     write. Read back behind its echo, that shows the line hands back
-//     reads and not single writes (unless a later single write came back
-//     behind its echo): the same value written again is then confirmed by
-//     its second lone copy read back so (two replies lost in a row are
-//     rare), and so it is where the line has shown nothing of single
-//     writes yet;
+//     write. The value written before is confirmed so by the write's second
+//     lone copy read back behind the read's echo: the line hands back reads
+//     and not single writes (two replies lost in a row are rare);
 //   - another value, a refusal, or the same value written before: the
 //     write goes out again once its whole second is over; answered with no
 //     echo (the echo stopped) and holding the value written, its sends on
@@ -23,7 +20,10 @@
 //     write yet); other bytes that came back garbled tell nothing;
 //   - nothing at all back in its time: the echo stopped; the write goes out
 //     again, told by its copy on the line now clean; after the write's last
-//     send, the read goes out again (the drive may have turned slow).
+//     send, the read goes out again (the drive may have turned slow); its
+//     echo alone back in its time: the read goes out again itself (the
+//     drive may have turned slow, and its answer tells what the write's
+//     sends would not).
 // The write's own reply (a copy of its frame behind its echo) or refusal
 // coming meanwhile decides it.
 #include <QByteArray>
@@ -59,16 +59,10 @@ public:
         ReadAgain,          // the read goes out again itself
     };
 
-    // Whether the line hands back single writes, as the last single write
-    // that showed it: its copy before its reply, or its lone copy read back
-    // behind the read's echo.
-    enum class WriteEcho { Unknown, Echoed, NotEchoed };
-
     // The read's sound answer (its reply or refusal). bEchoed: a copy of
     // the read's frame came before it; bEchoStopped: the line was judged
-    // clean at it; *pWriteEcho: what the line showed of single writes
-    // (updated).
-    Verdict Answered(const QByteArray& answer, bool bEchoed, bool bEchoStopped, WriteEcho* pWriteEcho) const;
+    // clean at it.
+    Verdict Answered(const QByteArray& answer, bool bEchoed, bool bEchoStopped) const;
     // Nothing sound came back in the read's time: rx, all that came since
     // its send; bLastWriteSend: the write has no send left. *pEchoStopped:
     // what came shows the echo stopped.

@@ -706,7 +706,6 @@ void WireLink::putOnLine(qint64 now)
         m_nEchoOpenCount = m_comm.OpenCount();
         m_echo = Echo::Unknown;
         m_nEchoDelayMs = 0;
-        m_writeEcho = ReadBack::WriteEcho::Unknown;
     }
     wake(r.nTimeoutAtMs);
 }
@@ -1016,10 +1015,6 @@ void WireLink::credit(LineFrame& f, int nSend, const QByteArray& answer, int nSt
         // like ours) leave the line unjudged.
         if (copyBefore) {
             judgeEcho(true);
-            // A single write's copy before its reply: the line hands single
-            // writes back too.
-            if (f.shape.function == FC_WRITE_SINGLE_REGISTER && !m_readBack)
-                m_writeEcho = ReadBack::WriteEcho::Echoed;
         } else if (nStart == 0 && (bRefusal || answer != f.frame)) {
             judgeEcho(false);
         }
@@ -1053,7 +1048,7 @@ void WireLink::credit(LineFrame& f, int nSend, const QByteArray& answer, int nSt
                 if (g.nRequest == m_readBack->Write().nId)
                     g.sends.PassSentBefore(sentMs);
         }
-        const ReadBack::Verdict verdict = m_readBack->Answered(answer, copyBefore, echoStopped, &m_writeEcho);
+        const ReadBack::Verdict verdict = m_readBack->Answered(answer, copyBefore, echoStopped);
         // Its sends so far told nothing on a line that echoed: on the line
         // found clean it goes out with two sends left (its reply spoiled on
         // one of them, the other tells).

@@ -313,8 +313,6 @@ private:
 
     Echo m_echo = Echo::Unknown;
     qint64 m_nEchoDelayMs = 0;       // the longest our echo came after its frame's wire time
-    // What the line showed of single writes: whether it hands them back.
-    ReadBack::WriteEcho m_writeEcho = ReadBack::WriteEcho::Unknown;
     quint64 m_nEchoOpenCount = 0;
     QString m_strDevice;
     quint64 m_nDeviceOpenCount = 0;

@@ -57,16 +57,14 @@ TEST(ReadBack, ASendEndsWithTheWritesLoneCopyOnlyWhenItIsAloneAndWhole)
 }
 
 // The read's answer: the value written, from another value, confirms the
-// write, and read back behind its echo shows the line hands back reads and
-// not single writes. The value written before tells nothing on the write's
-// first lone copy; its second, read back so, confirms it where the line is
-// not known to hand back single writes (two replies lost in a row are
-// rare). Another value or a refusal sends it again; with the echo stopped,
-// the value written before leaves the write two sends (its sends so far
-// told nothing).
+// write. The value written before tells nothing on the write's first lone
+// copy; its second, read back behind the read's echo, shows the line hands
+// back reads and not single writes (two replies lost in a row are rare).
+// Another value or a refusal sends it again; with the echo stopped, the
+// value written before leaves the write two sends (its sends so far told
+// nothing).
 TEST(ReadBack, TheReadsAnswerConfirmsTheWriteOnlyByTheValueWrittenFromAnother)
 {
-    using E = ReadBack::WriteEcho;
     const QByteArray written = ModbusFrame::readReply(1, {VALUE});
     const QByteArray other = ModbusFrame::readReply(1, {VALUE + 1});
     const QByteArray refusal = ModbusFrame::exceptionReply(1, 3, 2);
@@ -76,36 +74,25 @@ TEST(ReadBack, TheReadsAnswerConfirmsTheWriteOnlyByTheValueWrittenFromAnother)
         QByteArray answer;
         bool echoed;
         bool echoStopped;
-        bool before;     // the last write to the register wrote the same value
-        int sends;       // sends of the write so far, each with its lone copy
-        E echoBefore;    // what the line showed of single writes
+        bool before;  // the last write to the register wrote the same value
+        int sends;    // sends of the write so far, each with its lone copy
         Verdict verdict;
-        E echoAfter;
     } cases[] = {
-        {"the value written, the echo stopped", written, false, true, false, 1, E::Unknown, Verdict::Done, E::Unknown},
-        {"the value written, behind the read's echo", written, true, false, false, 1, E::Echoed, Verdict::Done,
-         E::NotEchoed},
-        {"another value, behind the echo", other, true, false, false, 1, E::Unknown, Verdict::WriteAgain, E::Unknown},
-        {"another value, the echo stopped", other, false, true, false, 1, E::Unknown, Verdict::WriteAgain, E::Unknown},
-        {"the drive's refusal", refusal, true, false, false, 1, E::NotEchoed, Verdict::WriteAgain, E::NotEchoed},
-        {"the value written before, the echo stopped", written, false, true, true, 1, E::Unknown,
-         Verdict::WriteAgainTwoLeft, E::Unknown},
-        {"the value written before, behind the echo", written, true, false, true, 1, E::NotEchoed,
-         Verdict::WriteAgain, E::NotEchoed},
-        {"... its second lone copy", written, true, false, true, 2, E::Unknown, Verdict::Done, E::NotEchoed},
-        {"... on a line that hands back reads and not single writes", written, true, false, true, 2, E::NotEchoed,
-         Verdict::Done, E::NotEchoed},
-        {"... on a line that handed back a single write", written, true, false, true, 2, E::Echoed,
-         Verdict::WriteAgain, E::Echoed},
-        {"... read back with no echo", written, false, false, true, 2, E::NotEchoed, Verdict::WriteAgain,
-         E::NotEchoed},
-        {"... another value", other, true, false, true, 2, E::Unknown, Verdict::WriteAgain, E::Unknown},
+        {"the value written, the echo stopped", written, false, true, false, 1, Verdict::Done},
+        {"the value written, behind the read's echo", written, true, false, false, 1, Verdict::Done},
+        {"another value, behind the echo", other, true, false, false, 1, Verdict::WriteAgain},
+        {"another value, the echo stopped", other, false, true, false, 1, Verdict::WriteAgain},
+        {"the drive's refusal", refusal, true, false, false, 1, Verdict::WriteAgain},
+        {"the value written before, the echo stopped", written, false, true, true, 1, Verdict::WriteAgainTwoLeft},
+        {"the value written before, behind the echo", written, true, false, true, 1, Verdict::WriteAgain},
+        {"... its second lone copy", written, true, false, true, 2, Verdict::Done},
+        {"... read back with no echo", written, false, false, true, 2, Verdict::WriteAgain},
+        {"... another value", other, true, false, true, 2, Verdict::WriteAgain},
+        {"... a refusal", refusal, true, false, true, 2, Verdict::WriteAgain},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        E echo = c.echoBefore;
-        EXPECT_EQ(readBack(c.before, c.sends).Answered(c.answer, c.echoed, c.echoStopped, &echo), c.verdict);
-        EXPECT_EQ(echo, c.echoAfter);
+        EXPECT_EQ(readBack(c.before, c.sends).Answered(c.answer, c.echoed, c.echoStopped), c.verdict);
     }
 }
 
@@ -113,7 +100,8 @@ TEST(ReadBack, TheReadsAnswerConfirmsTheWriteOnlyByTheValueWrittenFromAnother)
 // short right at the start, or another node's sound frame alone shows the
 // echo stopped; the write goes out again (told by its copy on the line now
 // clean), but after its last send, or for a reply that came garbled, the
-// read goes out again. Other bytes tell nothing.
+// read goes out again. Its echo alone: the drive may have turned slow, and
+// the read goes out again. Other bytes tell nothing.
 TEST(ReadBack, WhatCameInsteadOfAnAnswerTellsWhetherTheEchoStopped)
 {
     const QByteArray reply = ModbusFrame::readReply(1, {VALUE});
@@ -129,8 +117,9 @@ TEST(ReadBack, WhatCameInsteadOfAnAnswerTellsWhetherTheEchoStopped)
         {"nothing, after the write's last send", QByteArray(), true, Verdict::ReadAgain, true},
         {"its reply cut short", reply.left(4), false, Verdict::ReadAgain, true},
         {"another node's sound frame", ModbusFrame::readReply(9, {VALUE}), false, Verdict::ReadAgain, true},
-        {"its own echo alone", READ, true, Verdict::WriteAgain, false},
-        {"its echo cut short", READ.left(5), false, Verdict::WriteAgain, false},
+        {"its own echo alone", READ, true, Verdict::ReadAgain, false},
+        {"its echo cut short", READ.left(5), false, Verdict::ReadAgain, false},
+        {"its echo and noise", READ + QByteArray::fromHex("5a5a"), false, Verdict::WriteAgain, false},
         {"two bytes", QByteArray::fromHex("0103"), false, Verdict::WriteAgain, false},
         {"noise", QByteArray::fromHex("5a5a5a5a5a"), false, Verdict::WriteAgain, false},
     };
