@@ -42,10 +42,11 @@ class EngineOnLine
     const QString m_settings;
 
 public:
-    EngineOnLine(const BenchEdition& edition, const char* settings)
+    // Without `pacing` the drive's line hands bytes on at once.
+    EngineOnLine(const BenchEdition& edition, const char* settings, bool pacing = true)
         : m_edition(edition)
         , m_settings(QString::fromLatin1(settings))
-        , drive(driveOptions(m_settings))
+        , drive(driveOptions(m_settings, pacing))
         , engine(&host, edition.profile)
     {
         host.app.m_strUserVersion = QString::fromLatin1(edition.version);
@@ -107,6 +108,12 @@ public:
     // its own; stopWriting() ends them.
     void startWriting(int ms) { m_writer.start(ms); }
     void stopWriting() { m_writer.stop(); }
+    // One more such write now: its value.
+    int writeOne()
+    {
+        writeNext();
+        return written.back();
+    }
     // Waits (at most ms) until every write posted has been reported carried out.
     bool writesEnd(int ms)
     {
@@ -125,9 +132,14 @@ public:
             return r.nCode == REQ_WRITE_PARAM && r.nValue == value;
         }));
     }
+    // The frame of the write of `value`.
+    QByteArray writeFrame(int value) const
+    {
+        return ModbusFrame::writeSingleRequest(1, m_edition.writtenRegister, value);
+    }
     int timesSent(int value, const std::vector<SimulatedDrive::Frame>& frames) const
     {
-        const QByteArray write = ModbusFrame::writeSingleRequest(1, m_edition.writtenRegister, value);
+        const QByteArray write = writeFrame(value);
         return static_cast<int>(std::count_if(frames.begin(), frames.end(), [&](const SimulatedDrive::Frame& f) {
             return f.isRequest && f.bytes == write;
         }));
@@ -141,10 +153,11 @@ public:
     int linkLosses = 0;                     // links the supervision found lost
 
 private:
-    static SimulatedDrive::Options driveOptions(const QString& settings)
+    static SimulatedDrive::Options driveOptions(const QString& settings, bool pacing)
     {
         SimulatedDrive::Options options;
         options.settings = settings;
+        options.pacing = pacing;
         return options;
     }
 

@@ -17,6 +17,19 @@
 // - an adapter that echoes every frame and stops echoing halfway while the
 //   port stays open, a parameter written every 2 s: what became of each
 //   write, whether the link was lost, and the reads before and after.
+// Then the first lost reply of a connection beside a later one, and
+// replies that name another write, each paced and with bytes handed on at
+// once:
+// - the first single write after going online with its reply lost, and
+//   the identification read with its reply lost: from the first send to
+//   the next request, beside a later write's or read's;
+// - a download whose first block's reply is lost, beside the sound one;
+// - an adapter that hands back reads and never single writes: the full
+//   edition with the monitor and a parameter written every 2 s (what
+//   became of each write), and the compact edition's Run forward (how often
+//   the run word went out);
+// - a single write answered twice, the next single write (to another
+//   register) refused: what the user is told of that one.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <algorithm>
@@ -80,6 +93,20 @@ constexpr int ECHO_WRITE_EVERY_MS = 2000;
 constexpr int ECHO_WRITES_END_MS = 5000;
 constexpr int ECHO_MOST_SENDS = 2;
 constexpr double ECHO_STOPPED_SHARE = 0.9;
+// The first lost reply of a connection costs what a later one does. The
+// first single write after going online whose reply is lost goes out again
+// after the whole second, and its resend's answer is taken at once: the
+// next request goes out within this long of the write's first send. The
+// identification read whose reply is lost costs its time-out, the
+// resend's answer and the quiet delay. A download whose first block's
+// reply is lost costs DOWNLOAD_S_PER_LOST per reply lost.
+constexpr double FIRST_WRITE_LOST_S = 1.15;
+// An adapter that hands back reads and never single writes, a parameter
+// written every ECHO_WRITE_EVERY_MS for this long: each write reported
+// done once, none sent more than ECHO_MOST_SENDS times, the link kept; a
+// run word sent once.
+constexpr int READS_ECHOED_MS = 14000;
+constexpr int RUN_WORD_MOST_SENDS = 1;
 
 // Times every event the GUI thread handles: the longest one is the longest
 // time anything (here: the engine and its serial control) held the thread.
@@ -302,10 +329,11 @@ struct DownloadRun
     int linkLosses = 0;
 };
 
-DownloadRun downloadOn(const BenchEdition& edition, const std::vector<Fault>& faults)
+DownloadRun downloadOn(const BenchEdition& edition, const std::vector<Fault>& faults, bool pacing = true,
+                       bool firstBlockLost = false)
 {
     DownloadRun run;
-    EngineOnLine line(edition, LINE_SETTINGS);
+    EngineOnLine line(edition, LINE_SETTINGS, pacing);
     if (!line.online())
         return run;
     const ParameterTables& tables = line.engine.Tables();
@@ -313,6 +341,8 @@ DownloadRun downloadOn(const BenchEdition& edition, const std::vector<Fault>& fa
         line.host.frame.m_strDownloadRaw[k] = tables.allRaw()[k];
     line.drive.clearLog();
     line.drive.setFaultPattern(faults);
+    if (firstBlockLost)
+        line.drive.queueFaultFor(FC_WRITE_MULTIPLE_REGISTERS, Fault::silence());
     QElapsedTimer clock;
     clock.start();
     line.engine.PostDownload();
@@ -394,6 +424,337 @@ EchoRun echoStopsOn(const BenchEdition& edition, bool echo)
     }
     run.linkLosses = line.linkLosses;
     run.ok = true;
+    return run;
+}
+
+// ---- What one lost (or doubled) reply cost, request by request, from the
+// drive's log. Each runs paced and with bytes handed on at once.
+
+using Clock = SimulatedDrive::Clock;
+
+double msBetween(Clock::time_point from, Clock::time_point to)
+{
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+const char* pacingName(bool pacing)
+{
+    return pacing ? "paced" : "at once";
+}
+
+// A request's sends in a row, from the drive's log: when its frame first
+// went out and last went out, when the answer to its last send reached
+// the master, and when the next request (another frame) went out.
+struct Sends
+{
+    bool found = false;
+    bool answered = false;
+    bool nextFound = false;
+    int count = 0;
+    Clock::time_point first;
+    Clock::time_point last;
+    Clock::time_point answer;
+    Clock::time_point next;
+
+    double toNextMs() const { return msBetween(first, next); }
+    // Where that time went: the sends, the answer, the wait for the next request.
+    QByteArray parts() const
+    {
+        return QString::asprintf("%d sends, the last %.1f ms after the first, its answer %.1f ms after it, the next "
+                                 "request %.1f ms after that",
+                                 count, msBetween(first, last), answered ? msBetween(last, answer) : -1.0,
+                                 answered ? msBetween(answer, next) : -1.0)
+            .toLatin1();
+    }
+};
+
+// The sends of the request logged at `at` (its first send), and of the same
+// frame right after it.
+Sends sendsFrom(const Frames& frames, size_t at)
+{
+    Sends s;
+    if (at >= frames.size() || !frames[at].isRequest)
+        return s;
+    const QByteArray& request = frames[at].bytes;
+    s.found = true;
+    s.first = frames[at].sent;
+    for (size_t i = at; i < frames.size(); ++i) {
+        const SimulatedDrive::Frame& f = frames[i];
+        if (f.isRequest && f.bytes != request) {
+            s.next = f.sent;
+            s.nextFound = true;
+            break;
+        }
+        if (f.isRequest) {
+            ++s.count;
+            s.last = f.sent;
+            s.answered = false;
+        } else if (!f.bytes.isEmpty() && !f.repeated) {
+            s.answer = f.delivered;
+            s.answered = true;
+        }
+    }
+    return s;
+}
+
+constexpr size_t NOT_LOGGED = size_t(-1);
+
+// Where the frame first went out.
+size_t firstSendOf(const Frames& frames, const QByteArray& request)
+{
+    for (size_t i = 0; i < frames.size(); ++i)
+        if (frames[i].isRequest && frames[i].bytes == request)
+            return i;
+    return NOT_LOGGED;
+}
+
+// The send whose reply was the first one lost.
+size_t firstLostReplysSend(const Frames& frames)
+{
+    size_t request = NOT_LOGGED;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        if (frames[i].isRequest)
+            request = i;
+        else if (frames[i].fault == SimulatedDrive::FaultKind::Silence)
+            return request;
+    }
+    return NOT_LOGGED;
+}
+
+// The link's wire time of a request and its reply, as it reckons it for a
+// time-out (the line settings' character time, whether or not the line
+// paces bytes), in whole milliseconds up.
+int linkWireMs(int chars)
+{
+    const double bits = SimulatedDrive::bitsPerChar(QString::fromLatin1(LINE_SETTINGS));
+    return static_cast<int>(std::ceil(chars * bits * 1000.0 / 115200));
+}
+
+// The first single write after going online with its reply lost, then a
+// sound write, then a later write with its reply lost: each lost write
+// from its first send to the next request.
+struct LostWriteRun
+{
+    bool ok = false;
+    Sends first;
+    Sends later;
+    int firstDone = 0;  // times reported done
+    int laterDone = 0;
+    int linkLosses = 0;
+};
+
+LostWriteRun lostWritesOn(const BenchEdition& edition, bool pacing)
+{
+    LostWriteRun run;
+    EngineOnLine line(edition, LINE_SETTINGS, pacing);
+    if (!line.online())
+        return run;
+    line.drive.clearLog();
+    // A write, its reply lost when asked, until it is reported done and the
+    // next request has gone out.
+    bool ended = true;
+    const auto write = [&](bool lost, int* done) {
+        if (lost)
+            line.drive.queueFaultFor(FC_WRITE_SINGLE_REGISTER, Fault::silence());
+        const int value = line.writeOne();
+        const QByteArray frame = line.writeFrame(value);
+        Sends s;
+        ended = spinUntil([&] {
+                    const Frames frames = line.drive.frames();
+                    s = sendsFrom(frames, firstSendOf(frames, frame));
+                    return s.nextFound && line.timesDone(value) > 0;
+                }) && ended;
+        *done = line.timesDone(value);
+        return s;
+    };
+    run.first = write(true, &run.firstDone);
+    int soundDone = 0;
+    write(false, &soundDone);
+    run.later = write(true, &run.laterDone);
+    run.linkLosses = line.linkLosses;
+    run.ok = ended;
+    return run;
+}
+
+// The identification read on going online with its reply lost, from its
+// first send to the next request, beside a sound connection's; then a
+// later read with its reply lost beside the reads answered meanwhile (the
+// median from a read's send to the next request).
+struct LostReadRun
+{
+    bool ok = false;
+    Sends identification;
+    Sends soundIdentification;
+    Sends later;
+    double soundReadMs = 0;
+    int linkLosses = 0;
+};
+
+LostReadRun lostReadsOn(const BenchEdition& edition, bool pacing)
+{
+    LostReadRun run;
+    {
+        EngineOnLine sound(edition, LINE_SETTINGS, pacing);
+        if (!sound.online())
+            return run;
+        run.soundIdentification = sendsFrom(sound.drive.frames(), 0);
+    }
+    EngineOnLine line(edition, LINE_SETTINGS, pacing);
+    line.drive.queueFaultFor(FC_READ_HOLDING_REGISTERS, Fault::silence());
+    if (!line.online())
+        return run;
+    run.identification = sendsFrom(line.drive.frames(), 0);
+    line.drive.clearLog();
+    spinFor(1000);
+    line.drive.queueFaultFor(FC_READ_HOLDING_REGISTERS, Fault::silence());
+    Frames frames;
+    size_t lost = NOT_LOGGED;
+    const bool ended = spinUntil([&] {
+        frames = line.drive.frames();
+        lost = firstLostReplysSend(frames);
+        return lost != NOT_LOGGED && sendsFrom(frames, lost).nextFound;
+    });
+    run.later = sendsFrom(frames, lost);
+    std::vector<double> sound;
+    for (size_t i = 0; i < frames.size() && i < lost; ++i) {
+        if (!isRead(frames[i]))
+            continue;
+        const Sends s = sendsFrom(frames, i);
+        if (s.count == 1 && s.nextFound)
+            sound.push_back(s.toNextMs());
+    }
+    if (!sound.empty()) {
+        std::nth_element(sound.begin(), sound.begin() + sound.size() / 2, sound.end());
+        run.soundReadMs = sound[sound.size() / 2];
+    }
+    run.linkLosses = line.linkLosses;
+    run.ok = ended && run.identification.nextFound && !sound.empty();
+    return run;
+}
+
+// An adapter that hands back reads (and block writes) and never single
+// writes, the whole run, a parameter written every 2 s: what became of
+// each write.
+struct ReadsEchoedRun
+{
+    bool ok = false;
+    int writes = 0;
+    int writesDoneOnce = 0;
+    int mostSendsOfAWrite = 0;
+    int linkLosses = 0;
+};
+
+const SimulatedDrive::EchoOptions READS_ECHOED{.singleWritesEchoed = false};
+
+ReadsEchoedRun readsEchoedOn(const BenchEdition& edition, bool pacing)
+{
+    ReadsEchoedRun run;
+    EngineOnLine line(edition, LINE_SETTINGS, pacing);
+    line.drive.setEcho(READS_ECHOED);
+    if (!line.online())
+        return run;
+    line.drive.clearLog();
+    line.startWriting(ECHO_WRITE_EVERY_MS);
+    spinFor(READS_ECHOED_MS);
+    line.stopWriting();
+    line.writesEnd(ECHO_WRITES_END_MS);
+    const Frames frames = line.drive.frames();
+    run.writes = static_cast<int>(line.written.size());
+    for (const int value : line.written) {
+        run.writesDoneOnce += line.timesDone(value) == 1;
+        run.mostSendsOfAWrite = std::max(run.mostSendsOfAWrite, line.timesSent(value, frames));
+    }
+    run.linkLosses = line.linkLosses;
+    run.ok = true;
+    return run;
+}
+
+// Run forward right after going online through the same adapter: how often
+// the run word went on the line.
+struct RunWordRun
+{
+    bool ok = false;
+    bool done = false;
+    int sends = 0;
+    int linkLosses = 0;
+};
+
+RunWordRun runForwardOn(const BenchEdition& edition, bool pacing)
+{
+    RunWordRun run;
+    EngineOnLine line(edition, LINE_SETTINGS, pacing);
+    line.drive.setEcho(READS_ECHOED);
+    if (!line.online())
+        return run;
+    line.drive.clearLog();
+    line.engine.PostControlWord(CMD_FORWARD);
+    const QByteArray runWord = ModbusFrame::writeSingleRequest(1, edition.profile.registers.nControlWord, CW_RUN_FWD);
+    const auto done = [&] {
+        return std::any_of(line.carriedOut.begin(), line.carriedOut.end(), [](const EngineRequest& r) {
+            return r.nCode == REQ_CONTROL_WORD && r.nCommand == CMD_FORWARD;
+        });
+    };
+    // Until it is reported done and the next request has gone out, or the
+    // link ends it.
+    const bool ended = spinUntil([&] {
+        const Frames frames = line.drive.frames();
+        return (done() && sendsFrom(frames, firstSendOf(frames, runWord)).nextFound) || line.linkLosses > 0;
+    });
+    const Frames frames = line.drive.frames();
+    run.sends = static_cast<int>(std::count_if(frames.begin(), frames.end(), [&](const SimulatedDrive::Frame& f) {
+        return f.isRequest && f.bytes == runWord;
+    }));
+    run.done = done();
+    run.linkLosses = line.linkLosses;
+    run.ok = ended;
+    return run;
+}
+
+// Enable: the control mode, then the reference source, each a single
+// write. The drive answers the first twice, its second reply coming
+// behind the next request, and refuses the second: what the user is told.
+struct AnsweredTwiceRun
+{
+    bool ok = false;
+    bool refused = false;       // the box that the drive refused the change
+    bool done = false;          // reported carried out
+    bool landedOnLine = false;  // the second reply came while the refused write was on the line
+    int linkLosses = 0;
+};
+
+AnsweredTwiceRun answeredTwiceOn(const BenchEdition& edition, bool pacing, const QuietUser& user)
+{
+    AnsweredTwiceRun run;
+    EngineOnLine line(edition, LINE_SETTINGS, pacing);
+    if (!line.online())
+        return run;
+    const RegisterMap& r = edition.profile.registers;
+    line.drive.refuseWrite(r.nRefSource, r.nRefSourceSerial, 4);
+    line.drive.clearLog();
+    const qsizetype boxesBefore = user.shown.size();
+    line.drive.queueFaultFor(FC_WRITE_SINGLE_REGISTER, Fault::twice());
+    line.engine.PostEnable(0, 0);
+    const QString failed = line.host.texts.m_strMsgModifyFailed;
+    const auto refused = [&] { return user.shown.mid(boxesBefore).contains(failed); };
+    const auto done = [&] {
+        return std::any_of(line.carriedOut.begin(), line.carriedOut.end(),
+                           [](const EngineRequest& e) { return e.nCode == REQ_ENABLE; });
+    };
+    // Until it is told, and the drive has been polled through twice since.
+    const bool ended = spinUntil(
+        [&] { return ((refused() || done()) && line.engine.PollCyclesSinceChange() >= 2) || line.linkLosses > 0; });
+    run.refused = refused();
+    run.done = done();
+    const Frames frames = line.drive.frames();
+    const QByteArray refusedWrite = ModbusFrame::writeSingleRequest(1, r.nRefSource, r.nRefSourceSerial);
+    for (size_t i = 1; i < frames.size(); ++i) {
+        if (frames[i].repeated) {
+            run.landedOnLine = frames[i - 1].isRequest && frames[i - 1].bytes == refusedWrite;
+            break;
+        }
+    }
+    run.linkLosses = line.linkLosses;
+    run.ok = ended;
     return run;
 }
 } // namespace
@@ -552,6 +913,134 @@ int main(int argc, char** argv)
                     e->name, sound.writes, sound.writesDoneOnce, sound.mostSendsOfAWrite, sound.linkLosses,
                     sound.resendsBefore + sound.resendsAfter);
         std::fflush(stdout);
+    }
+
+    // The first lost reply of a connection, beside a later one: the first
+    // single write after going online, and the identification read.
+    for (const BenchEdition* e : {&compactEdition, &fullEdition}) {
+        for (const bool pacing : {true, false}) {
+            const LostWriteRun w = lostWritesOn(*e, pacing);
+            if (!w.ok || !w.first.found || !w.later.found) {
+                std::printf("first lost write %s, %s: not measured (the simulated drive did not run, or a write did "
+                            "not end: reported done %d and %d times; links lost %d)\n",
+                            e->name, pacingName(pacing), w.firstDone, w.laterDone, w.linkLosses);
+            } else {
+                const double s = w.first.toNextMs() / 1000;
+                std::printf("first lost write %s, %s: the first single write after going online, its reply lost: "
+                            "from its first send to the next request measured %.3f s (%s; reported done %d times), "
+                            "bound at most %.2f s%s; a later write, its reply lost: %.3f s (%s; reported done %d "
+                            "times)%s\n",
+                            e->name, pacingName(pacing), s, w.first.parts().constData(), w.firstDone,
+                            FIRST_WRITE_LOST_S, over(s <= FIRST_WRITE_LOST_S), w.later.toNextMs() / 1000,
+                            w.later.parts().constData(), w.laterDone, linksLost(w.linkLosses).constData());
+            }
+            std::fflush(stdout);
+        }
+    }
+    for (const BenchEdition* e : {&compactEdition, &fullEdition}) {
+        for (const bool pacing : {true, false}) {
+            const LostReadRun r = lostReadsOn(*e, pacing);
+            const Sends& id = r.identification;
+            if (!r.ok || !id.answered) {
+                std::printf("lost identification %s, %s: not measured (the simulated drive did not run, or the link "
+                            "did not get on; links lost %d)\n",
+                            e->name, pacingName(pacing), r.linkLosses);
+            } else {
+                // The read of the identification register and its reply.
+                const int timeoutMs = WireLink::REPLY_WAIT_MAX_MS + linkWireMs(8 + 7);
+                const double answerMs = msBetween(id.last, id.answer);
+                const double bound = timeoutMs + answerMs + CKorvexView::SEND_DELAY_MS;
+                const double ms = id.toNextMs();
+                const Sends& sound = r.soundIdentification;
+                std::printf("lost identification %s, %s: the identification read's reply lost on going online: from "
+                            "its first send to the next request measured %.0f ms (%s; on a sound connection %.1f ms "
+                            "from the answer to the next request), bound at most its time-out %d ms + the resend's "
+                            "answer %.1f ms + the quiet %d ms = %.0f ms%s; a later read, its reply lost: %.0f ms from "
+                            "its first send to the next request (%s), a sound read's %.1f ms, so the lost reply cost "
+                            "%.0f ms%s\n",
+                            e->name, pacingName(pacing), ms, id.parts().constData(),
+                            sound.answered ? msBetween(sound.answer, sound.next) : -1.0, timeoutMs, answerMs,
+                            CKorvexView::SEND_DELAY_MS, bound, over(ms <= bound), r.later.toNextMs(),
+                            r.later.parts().constData(), r.soundReadMs, r.later.toNextMs() - r.soundReadMs,
+                            linksLost(r.linkLosses).constData());
+            }
+            std::fflush(stdout);
+        }
+    }
+
+    // A download whose first block's reply is lost, beside the sound one.
+    for (const BenchEdition* e : {&fullEdition, &compactEdition}) {
+        for (const bool pacing : {true, false}) {
+            const DownloadRun sound = downloadOn(*e, {}, pacing);
+            const DownloadRun lossy = downloadOn(*e, {}, pacing, true);
+            if (!sound.ok || !lossy.ok) {
+                std::printf("download %s, %s, its first block's reply lost: not measured (the simulated drive did "
+                            "not run, or a download did not end: sound %s, lossy %s; links lost %d, %d)\n",
+                            e->name, pacingName(pacing), sound.ok ? "ended" : "did not end",
+                            lossy.ok ? "ended" : "did not end", sound.linkLosses, lossy.linkLosses);
+            } else {
+                const double bound = sound.seconds + DOWNLOAD_S_PER_LOST * lossy.repliesLost;
+                std::printf("download %s, %s, the whole parameter set: sound %.2f s (%d requests%s); its first "
+                            "block's reply lost: measured %.2f s (%d requests, %d replies lost%s), bound at most the "
+                            "sound line's %.2f s + %.1f s x %d replies lost = %.2f s%s\n",
+                            e->name, pacingName(pacing), sound.seconds, sound.requests,
+                            linksLost(sound.linkLosses).constData(), lossy.seconds, lossy.requests, lossy.repliesLost,
+                            linksLost(lossy.linkLosses).constData(), sound.seconds, DOWNLOAD_S_PER_LOST,
+                            lossy.repliesLost, bound, over(lossy.seconds <= bound));
+            }
+            std::fflush(stdout);
+        }
+    }
+
+    // An adapter that hands back reads and never single writes.
+    for (const bool pacing : {true, false}) {
+        const ReadsEchoedRun w = readsEchoedOn(fullMonitor, pacing);
+        if (!w.ok) {
+            std::printf("reads echoed, single writes not, %s, %s: not measured (the simulated drive did not run)\n",
+                        fullMonitor.name, pacingName(pacing));
+        } else {
+            std::printf("reads echoed, single writes not, %s, %s, a parameter written every 2 s for %.0f s: %d "
+                        "writes, %d reported done exactly once (bound all)%s; most sends of one write %d (bound at "
+                        "most %d, none on the wire three times)%s; links lost %d (bound 0)%s\n",
+                        fullMonitor.name, pacingName(pacing), READS_ECHOED_MS / 1000.0, w.writes, w.writesDoneOnce,
+                        under(w.writesDoneOnce == w.writes), w.mostSendsOfAWrite, ECHO_MOST_SENDS,
+                        over(w.mostSendsOfAWrite <= ECHO_MOST_SENDS), w.linkLosses, over(w.linkLosses == 0));
+        }
+        const RunWordRun run = runForwardOn(compactEdition, pacing);
+        if (!run.ok) {
+            std::printf("reads echoed, single writes not, %s, %s, Run forward: not measured (the simulated drive "
+                        "did not run, or the run word did not end: sent %d times, reported done %s)\n",
+                        compactEdition.name, pacingName(pacing), run.sends, run.done ? "yes" : "no");
+        } else {
+            std::printf("reads echoed, single writes not, %s, %s, Run forward right after going online: the run "
+                        "word sent %d times (bound %d)%s, reported done%s%s\n",
+                        compactEdition.name, pacingName(pacing), run.sends, RUN_WORD_MOST_SENDS,
+                        over(run.sends <= RUN_WORD_MOST_SENDS), run.done ? "" : ": no",
+                        linksLost(run.linkLosses).constData());
+        }
+        std::fflush(stdout);
+    }
+
+    // A single write answered twice, the next one (to another register)
+    // refused.
+    for (const BenchEdition* e : {&compactEdition, &fullEdition}) {
+        for (const bool pacing : {true, false}) {
+            const AnsweredTwiceRun t = answeredTwiceOn(*e, pacing, user);
+            const char* told = t.refused ? (t.done ? "refused and done" : "refused")
+                                         : (t.done ? "done" : "neither refused nor done");
+            if (!t.ok && !t.refused && !t.done) {
+                std::printf("answered twice %s, %s: not measured (the simulated drive did not run, or nothing was "
+                            "reported; links lost %d)\n",
+                            e->name, pacingName(pacing), t.linkLosses);
+            } else {
+                std::printf("answered twice %s, %s: Enable's control mode write answered twice (the second reply %s "
+                            "the reference source write was on the line), that write refused: reported %s (bound: "
+                            "refused, never done)%s%s\n",
+                            e->name, pacingName(pacing), t.landedOnLine ? "came while" : "did not come while", told,
+                            over(t.refused && !t.done), linksLost(t.linkLosses).constData());
+            }
+            std::fflush(stdout);
+        }
     }
 
     std::printf("load-catalogue V2.09, first load in a fresh process (first-touch page faults included): "

@@ -198,6 +198,7 @@ struct SimulatedDrive::Impl
     };
     QList<RefusedWrite> refusedWrites;
     std::deque<Fault> queuedFaults;
+    std::deque<std::pair<int, Fault>> functionFaults; // (function, fault), see queueFaultFor()
     std::vector<Fault> faultPattern;
     size_t nextPatternFault = 0;
     std::vector<Clock::duration> replyDelays;
@@ -243,6 +244,7 @@ struct SimulatedDrive::Impl
     Clock::time_point driveFreeAt; // a drive taking requests in turn: its last reply has gone
     Assembler fromMaster;
     Assembler fromServer;
+    std::optional<Frame> repeat; // a reply given twice, to go out again behind the next request
     std::thread relay;
 
     // --- server thread
@@ -262,7 +264,7 @@ struct SimulatedDrive::Impl
     void complete(const std::shared_ptr<Frame>& frame, Clock::time_point when);
     void passRequest(const QByteArray& bytes, Clock::time_point sent);
     void passReply(const QByteArray& bytes, Clock::time_point sent, Clock::time_point now);
-    Fault takeFault();
+    Fault takeFault(int function);
     // What comes back of a frame the master sent: stray bytes, then the
     // frame's bytes [from, to); nothing when the adapter does not echo it.
     struct EchoCut
@@ -271,7 +273,7 @@ struct SimulatedDrive::Impl
         qsizetype from = 0;
         qsizetype to = 0;
     };
-    std::optional<EchoCut> takeEcho(qsizetype frameSize);
+    std::optional<EchoCut> takeEcho(qsizetype frameSize, int function);
     void scheduleEcho(const QByteArray& bytes, const EchoCut& cut, Clock::time_point sent);
     bool takeDrop(int function);
     Clock::duration takeDelay(int function);
@@ -547,7 +549,8 @@ void SimulatedDrive::Impl::passRequest(const QByteArray& bytes, Clock::time_poin
     frame->dropped = forUs && takeDrop(bytes.size() >= 2 ? static_cast<quint8>(bytes[1]) : -1);
     // A two-wire adapter hears its own frame as it goes out, whatever
     // becomes of it at the drive.
-    const std::optional<EchoCut> echoCut = takeEcho(bytes.size());
+    const std::optional<EchoCut> echoCut =
+        takeEcho(bytes.size(), bytes.size() >= 2 ? static_cast<quint8>(bytes[1]) : -1);
     if (echoCut)
         frame->echoed = echoCut->stray + bytes.mid(echoCut->from, echoCut->to - echoCut->from);
     // The server gets the frame in one piece when its last byte is through:
@@ -556,6 +559,15 @@ void SimulatedDrive::Impl::passRequest(const QByteArray& bytes, Clock::time_poin
     schedule(toServer, bytes, sent, frame, true, !forUs || frame->dropped);
     if (echoCut)
         scheduleEcho(bytes, *echoCut, sent);
+    // A reply given twice goes out again once the drive has this request,
+    // behind its echo and ahead of its reply (made only once the server has
+    // the request).
+    if (repeat && forUs && !frame->dropped) {
+        auto again = std::make_shared<Frame>(*repeat);
+        repeat.reset();
+        again->sent = std::max(toServer.freeAt, toMaster.freeAt);
+        schedule(toMaster, again->bytes, again->sent, again, false);
+    }
 }
 
 void SimulatedDrive::Impl::scheduleEcho(const QByteArray& bytes, const EchoCut& cut, Clock::time_point sent)
@@ -571,10 +583,12 @@ void SimulatedDrive::Impl::scheduleEcho(const QByteArray& bytes, const EchoCut& 
     }
 }
 
-std::optional<SimulatedDrive::Impl::EchoCut> SimulatedDrive::Impl::takeEcho(qsizetype frameSize)
+std::optional<SimulatedDrive::Impl::EchoCut> SimulatedDrive::Impl::takeEcho(qsizetype frameSize, int function)
 {
     std::lock_guard lock(mutex);
     if (!echo)
+        return std::nullopt;
+    if (function == 0x06 && !echoOptions.singleWritesEchoed)
         return std::nullopt;
     if (unechoedSoFar < echoOptions.unechoedFrames) {
         ++unechoedSoFar;
@@ -612,9 +626,16 @@ bool SimulatedDrive::Impl::takeDrop(int function)
     return drop;
 }
 
-SimulatedDrive::Fault SimulatedDrive::Impl::takeFault()
+SimulatedDrive::Fault SimulatedDrive::Impl::takeFault(int function)
 {
     std::lock_guard lock(mutex);
+    const auto forFunction = std::find_if(functionFaults.begin(), functionFaults.end(),
+                                          [function](const auto& f) { return f.first == function; });
+    if (forFunction != functionFaults.end()) {
+        const Fault f = forFunction->second;
+        functionFaults.erase(forFunction);
+        return f;
+    }
     if (!queuedFaults.empty()) {
         Fault f = queuedFaults.front();
         queuedFaults.pop_front();
@@ -646,8 +667,9 @@ Clock::duration SimulatedDrive::Impl::takeDelay(int function)
 
 void SimulatedDrive::Impl::passReply(const QByteArray& bytes, Clock::time_point sent, Clock::time_point now)
 {
-    const Fault fault = takeFault();
-    const Clock::duration delay = takeDelay(bytes.size() >= 2 ? static_cast<quint8>(bytes[1]) & 0x7F : 0);
+    const int function = bytes.size() >= 2 ? static_cast<quint8>(bytes[1]) & 0x7F : 0;
+    const Fault fault = takeFault(function);
+    const Clock::duration delay = takeDelay(function);
     QByteArray out = bytes;
     switch (fault.kind) {
     case FaultKind::None:
@@ -692,6 +714,8 @@ void SimulatedDrive::Impl::passReply(const QByteArray& bytes, Clock::time_point 
         if (fault.count >= 0 && fault.count < out.size())
             out[fault.count] = static_cast<char>(out[fault.count] ^ 0xFF);
         break;
+    case FaultKind::Twice:
+        break;  // the second copy goes out behind the next request (passRequest)
     }
     auto frame = std::make_shared<Frame>();
     frame->isRequest = false;
@@ -700,6 +724,11 @@ void SimulatedDrive::Impl::passReply(const QByteArray& bytes, Clock::time_point 
     frame->fault = fault.kind;
     frame->sent = sent;
     frame->held = delay;
+    if (fault.kind == FaultKind::Twice) {
+        repeat = *frame;
+        repeat->repeated = true;
+        repeat->held = Clock::duration::zero();
+    }
     bool takenInTurn = false;
     {
         std::lock_guard lock(mutex);
@@ -976,9 +1005,16 @@ void SimulatedDrive::setFaultPattern(const std::vector<Fault>& faults)
     d->nextPatternFault = 0;
 }
 
+void SimulatedDrive::queueFaultFor(int function, const Fault& fault)
+{
+    std::lock_guard lock(d->mutex);
+    d->functionFaults.emplace_back(function, fault);
+}
+
 void SimulatedDrive::clearFaults()
 {
     std::lock_guard lock(d->mutex);
+    d->functionFaults.clear();
     d->queuedFaults.clear();
     d->faultPattern.clear();
     d->nextPatternFault = 0;

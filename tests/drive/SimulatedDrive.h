@@ -61,6 +61,8 @@ public:
         Split,        // the first `count` bytes, the line silent for `gap`, then the rest
         SpoiledByte,  // the byte at offset `count` inverted (0: node, 1: function,
                       // 2: byte count), the CRC left as it was; none beyond the reply
+        Twice,        // the reply, and the same reply once more as soon as the next
+                      // request to this node has come, ahead of that one's reply
     };
 
     struct Fault
@@ -90,6 +92,7 @@ public:
             return {FaultKind::Split, firstBytes, {}, silence};
         }
         static Fault spoiledByte(int offset) { return {FaultKind::SpoiledByte, offset, {}}; }
+        static Fault twice() { return {FaultKind::Twice, 0, {}}; }
     };
 
     // One frame on the line.
@@ -110,6 +113,9 @@ public:
         // A reply: how long the drive held it back on purpose (its delay),
         // whatever the machine added to that.
         Clock::duration held = Clock::duration::zero();
+        // A reply: the second copy of a reply the drive gave twice
+        // (Fault::twice()); `sent` is when it went on the line.
+        bool repeated = false;
     };
 
     // How an adapter that hears its own frames hands them back (setEcho).
@@ -133,6 +139,10 @@ public:
         QByteArray stray{};
         int strayPercent = 100;
         quint32 straySeed = 1;
+        // False: single writes (function 06) never come back, every other
+        // frame does (an adapter that hands back reads and not single
+        // writes). Such a write leaves the counts above as they were.
+        bool singleWritesEchoed = true;
     };
 
     SimulatedDrive(); // node 1, 9600,N,8,1, paced
@@ -187,6 +197,11 @@ public:
     void setPersistentFault(const Fault& fault);
     void setFaultPattern(const std::vector<Fault>& faults);
     void clearFaults();
+    // The next reply to a request of this function (03, 06 or 16, a
+    // refusal of one included) takes this fault, ahead of those above,
+    // which the other replies take meanwhile. Each call queues one, for
+    // the next such reply that has none yet; clearFaults() drops them.
+    void queueFaultFor(int function, const Fault& fault);
 
     // --- a two-wire adapter without echo suppression: every byte the
     // master sends comes straight back to it, as it goes on the line (paced

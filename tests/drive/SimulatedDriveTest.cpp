@@ -900,3 +900,149 @@ TEST(SimulatedDrive, StopsCleanlyInEveryState)
     EXPECT_TRUE(spinUntil([&] { return master.lineLost(); }))
         << "the master sees the line go away when the drive stops";
 }
+
+namespace {
+
+// Sends a frame and waits until the drive has handled `replies` requests
+// since its log was cleared and `expect` bytes are in: what came back. A
+// reply reaches the master only after what the line hands back before it,
+// so a frame handed back that should not have been is in by then.
+QByteArray exchange(Master& master, const SimulatedDrive& drive, const QByteArray& request, int replies,
+                    qsizetype expect)
+{
+    master.rx.clear();
+    master.comm.SetOutput(request);
+    spinUntil([&] { return drive.replyCount() >= replies && master.rx.size() >= expect; });
+    return master.rx;
+}
+
+} // namespace
+
+// An adapter that hands back every frame but single writes: a single
+// write's reply comes alone, and it counts for none of the echo's counts
+// (here: the first frame left without an echo is the read after it).
+TEST(SimulatedDrive, AnAdapterMayHandBackEveryFrameButSingleWrites)
+{
+    const QByteArray read = ModbusFrame::readRequest(1, 101, 1);
+    const QByteArray readReply = ModbusFrame::readReply(1, {kSeven[0]});
+    const QByteArray write = ModbusFrame::writeSingleRequest(1, 120, 77);
+    const QByteArray block = ModbusFrame::writeMultipleRequest(1, 130, {1, 2});
+    const QByteArray blockReply = ModbusFrame::withCrc(QByteArray::fromHex("011000810002"));
+    const struct
+    {
+        QByteArray request;
+        QByteArray echoed;
+        QByteArray reply;
+    } steps[] = {{write, {}, write}, {read, {}, readReply}, {write, {}, write}, {block, block, blockReply},
+                 {read, read, readReply}};
+    for (const bool pacing : {true, false}) {
+        SCOPED_TRACE(pacing ? "paced" : "not paced");
+        SimulatedDrive drive(at("9600,N,8,1", pacing));
+        ASSERT_TRUE(drive.isRunning()) << qPrintable(drive.errorString());
+        drive.setRegisters(101, kSeven);
+        Master master;
+        ASSERT_TRUE(master.open(drive.portPath()));
+        drive.setEcho(SimulatedDrive::EchoOptions{.unechoedFrames = 1, .singleWritesEchoed = false});
+        int replies = 0;
+        for (const auto& s : steps) {
+            const QByteArray expected = s.echoed + s.reply;
+            EXPECT_EQ(exchange(master, drive, s.request, ++replies, expected.size()), expected);
+        }
+        const auto requests = drive.requests();
+        ASSERT_EQ(requests.size(), std::size(steps));
+        for (size_t i = 0; i < requests.size(); ++i)
+            EXPECT_EQ(requests[i].echoed, steps[i].echoed) << "request " << i;
+        EXPECT_EQ(drive.registerValue(120), 77);
+    }
+}
+
+// A fault for a function's reply waits for the next reply of that function
+// (a refusal included); the replies of other functions take the queued
+// faults meanwhile.
+TEST(SimulatedDrive, AFaultForAFunctionWaitsForItsReply)
+{
+    SimulatedDrive drive(at("9600,N,8,1", false));
+    ASSERT_TRUE(drive.isRunning()) << qPrintable(drive.errorString());
+    Master master;
+    ASSERT_TRUE(master.open(drive.portPath()));
+    using F = SimulatedDrive::Fault;
+    using K = SimulatedDrive::FaultKind;
+    const QByteArray read = ModbusFrame::readRequest(1, 401, 1);
+    const QByteArray write = ModbusFrame::writeSingleRequest(1, 401, 5);
+    const QByteArray refused = ModbusFrame::writeSingleRequest(1, 401, 6);
+    const QByteArray refusal = ModbusFrame::exceptionReply(1, 0x06, 4);
+    drive.refuseWrite(401, 6, 4);
+    drive.queueFaultFor(0x06, F::silence());
+    drive.queueFaultFor(0x06, F::truncated(1));
+    drive.queueFaultFor(0x03, F::badCrc());
+    drive.queueFault(F::truncated(2));
+    QByteArray badCrc = ModbusFrame::readReply(1, {5});
+    badCrc[5] = static_cast<char>(badCrc[5] ^ 0xFF);
+    badCrc[6] = static_cast<char>(badCrc[6] ^ 0xFF);
+    const struct
+    {
+        QByteArray request;
+        QByteArray reply;
+        K fault;
+    } steps[] = {
+        {write, {}, K::Silence},
+        {refused, refusal.left(4), K::Truncated},
+        {write, write.left(6), K::Truncated},  // the queued fault, taken by the next reply
+        {read, badCrc, K::BadCrc},
+        {write, write, K::None},
+        {read, ModbusFrame::readReply(1, {5}), K::None},
+    };
+    int replies = 0;
+    for (const auto& s : steps)
+        EXPECT_EQ(exchange(master, drive, s.request, ++replies, s.reply.size()), s.reply);
+    const auto replied = drive.replies();
+    ASSERT_EQ(replied.size(), std::size(steps));
+    for (size_t i = 0; i < replied.size(); ++i)
+        EXPECT_EQ(replied[i].fault, steps[i].fault) << "reply " << i;
+    EXPECT_EQ(drive.registerValue(401), 5);
+}
+
+// A reply given twice: the drive answers the request once on the line, and
+// the same reply comes again only once the drive has the next request,
+// behind that request's echo and ahead of its own reply.
+TEST(SimulatedDrive, AReplyGivenTwiceComesAgainBehindTheNextRequest)
+{
+    const QByteArray write = ModbusFrame::writeSingleRequest(1, 120, 77);
+    const QByteArray read = ModbusFrame::readRequest(1, 121, 1);
+    const QByteArray readReply = ModbusFrame::readReply(1, {0});
+    for (const bool echo : {false, true}) {
+        for (const bool pacing : {true, false}) {
+            SCOPED_TRACE(std::string(pacing ? "paced" : "not paced") + (echo ? ", echoing" : ""));
+            SimulatedDrive drive(at("9600,N,8,1", pacing));
+            ASSERT_TRUE(drive.isRunning()) << qPrintable(drive.errorString());
+            Master master;
+            ASSERT_TRUE(master.open(drive.portPath()));
+            drive.setEcho(echo);
+            const QByteArray echoOf[] = {echo ? write : QByteArray(), echo ? read : QByteArray()};
+            drive.queueFaultFor(0x06, SimulatedDrive::Fault::twice());
+
+            EXPECT_EQ(exchange(master, drive, write, 1, echoOf[0].size() + write.size()), echoOf[0] + write);
+            // Nothing more goes out before the next request.
+            EXPECT_EQ(drive.replyCount(), 1);
+            EXPECT_EQ(exchange(master, drive, read, 3, echoOf[1].size() + write.size() + readReply.size()),
+                      echoOf[1] + write + readReply);
+            EXPECT_EQ(exchange(master, drive, read, 4, echoOf[1].size() + readReply.size()), echoOf[1] + readReply);
+            EXPECT_EQ(drive.registerValue(120), 77);
+
+            const auto frames = drive.frames();
+            ASSERT_EQ(frames.size(), 7u);
+            const bool isRequest[] = {true, false, true, false, false, true, false};
+            const bool repeated[] = {false, false, false, true, false, false, false};
+            for (size_t i = 0; i < frames.size(); ++i) {
+                EXPECT_EQ(frames[i].isRequest, isRequest[i]) << "frame " << i;
+                EXPECT_EQ(frames[i].repeated, repeated[i]) << "frame " << i;
+            }
+            EXPECT_EQ(frames[1].fault, SimulatedDrive::FaultKind::Twice);
+            EXPECT_EQ(frames[3].bytes, write);
+            EXPECT_EQ(frames[3].fault, SimulatedDrive::FaultKind::Twice);
+            // It went on the line once the read's last byte had reached the drive.
+            EXPECT_GE(frames[3].sent, frames[2].sent + drive.wireTime(read.size()));
+            EXPECT_EQ(frames[4].bytes, readReply);
+        }
+    }
+}
