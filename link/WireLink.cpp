@@ -247,6 +247,14 @@ WireLink::Judged WireLink::judgeSend(qint64 now)
     LineFrame* f = current();
     if (!f)
         return sendFailed(now);
+    // Bytes wait to be read (the program was held up): no time runs out,
+    // nor does the line go quiet, before they are judged. An answer known
+    // by its last byte is taken all the same.
+    bool refusal = false;
+    if (m_comm.BytesWaiting() > 0 && FrameCodec::AnswerEnding(bytesOf(m_rx), sizeOf(m_rx), f->shape, &refusal) < 0) {
+        wake(now + 1);
+        return Judged::Waiting;
+    }
     if (m_req->nHeldAtMs >= 0) {
         // No answer behind the one held: it was the request's own.
         if (now >= m_req->nHeldUntilMs && m_req->bHeldOurs) {

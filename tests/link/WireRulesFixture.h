@@ -159,6 +159,9 @@ protected:
 
     bool send(const QByteArray& frame) { return wire->Send(ModbusFrame::pduOf(frame)); }
     void feedAt(qint64 atUs, const QByteArray& bytes) { m_line->FeedAt(atUs, bytes); }
+    // ... bytes that reach the port at atUs, the program hearing of them
+    // only at heardAtUs (it was held up).
+    void feedAt(qint64 atUs, const QByteArray& bytes, qint64 heardAtUs) { m_line->FeedAt(atUs, bytes, heardAtUs); }
     void runMs(qint64 ms) { ASSERT_TRUE(time.runUntil(time.NowUs() + ms * MS)); }
     // Reads of the registers in turn, each as soon as the one before was
     // answered or given up, n in all.

@@ -1235,4 +1235,28 @@ TEST_F(WireRules, APauseInsideAReplyIsNoCut)
     EXPECT_GE(sent[2].first - sent[1].first, WireLink::CUT_SHORT_QUIET_MS * MS);
 }
 
+// The program is held up: the rest of a reply reaches the port 100 ms after
+// its start, but the program hears of it only 400 ms later, past the quiet
+// that would make the reply cut short. Bytes that wait to be read are
+// judged before any time runs out: the read goes out once, and the next as
+// soon as it is answered.
+TEST_F(WireRules, BytesWaitingToBeReadAreJudgedBeforeTheLineCountsAsQuiet)
+{
+    const QByteArray first = ModbusFrame::readRequest(1, 20, 1);
+    const QByteArray r = replyTo(first);
+    line = [&](int send, const QByteArray& f) {
+        if (send == 0) {
+            feedAt(time.NowUs() + 2 * MS, r.left(3));
+            feedAt(time.NowUs() + 102 * MS, r.mid(3), time.NowUs() + 502 * MS);
+            return std::vector<Back>{};
+        }
+        return std::vector<Back>{{2 * MS, replyTo(f)}};
+    };
+    chainReads({20, 21});
+    runMs(3000);
+    EXPECT_EQ(valuesTaken(), (std::vector<int>{valueOf(20), valueOf(21)}));
+    EXPECT_EQ(sent.size(), 2u) << "the read went out again on a reply that waited to be read";
+    EXPECT_EQ(gaveUp, 0);
+}
+
 } // namespace

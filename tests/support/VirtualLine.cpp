@@ -9,16 +9,28 @@ VirtualLine::VirtualLine(VirtualTime& time, const QString& path, QObject* parent
 
 void VirtualLine::FeedAt(qint64 atUs, const QByteArray& bytes)
 {
+    FeedAt(atUs, bytes, atUs);
+}
+
+void VirtualLine::FeedAt(qint64 atUs, const QByteArray& bytes, qint64 heardAtUs)
+{
     if (bytes.isEmpty())
         return;
     const quint64 session = m_session;
-    m_time.schedule(atUs, [this, session, bytes] {
+    m_time.schedule(atUs, [this, session, bytes, atUs, heardAtUs] {
         if (!m_open || m_session != session)
             return;
         m_input += bytes;
         if (m_onDelivery)
             m_onDelivery(bytes);
-        Q_EMIT ReadyRead();
+        if (heardAtUs <= atUs) {
+            Q_EMIT ReadyRead();
+            return;
+        }
+        m_time.schedule(heardAtUs, [this, session] {
+            if (m_open && m_session == session)
+                Q_EMIT ReadyRead();
+        });
     });
 }
 

@@ -30,6 +30,9 @@ public:
     void SetDeliveryHandler(std::function<void(const QByteArray&)> handler) { m_onDelivery = std::move(handler); }
     // The bytes reach the master at atUs, if the session open now still is.
     void FeedAt(qint64 atUs, const QByteArray& bytes);
+    // ... they reach the port at atUs, but the master, held up, hears of
+    // them only at heardAtUs (they wait to be read meanwhile).
+    void FeedAt(qint64 atUs, const QByteArray& bytes, qint64 heardAtUs);
     // The device goes away: an open line closes and says it was lost.
     void Lose();
     // Openings so far; the session bytes fed now belong to.
