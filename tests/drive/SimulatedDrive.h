@@ -110,6 +110,16 @@ public:
         // A reply: how long the drive held it back on purpose (its delay),
         // whatever the machine added to that.
         Clock::duration held = Clock::duration::zero();
+        // A reply that reached the master: the master had already sent
+        // more (another request, or this one again) when its last byte
+        // came, so it had not waited for it: a reply later than the
+        // master's time-out (held back on purpose, or by a busy machine),
+        // or one to a request the master cut off.
+        bool overtaken = false;
+        // A reply: when the last of its bytes was due on the line, by the
+        // pacing and the drive's delay (delivered is when the relay got to
+        // it). Without pacing or delay that is when the drive had made it.
+        Clock::time_point due;
     };
 
     // How an adapter that hears its own frames hands them back (setEcho).
@@ -246,7 +256,12 @@ public:
     QString restoreLine();
     bool lineOpen() const;
 
-    // --- log, in the order the frames were delivered
+    // --- log, in the order the frames were delivered. A request is logged
+    // once it is whole at the drive (or, lost, would have been): the drive
+    // has then decided whether it drops it. The drive reads one request at
+    // a time: a request goes to it only once it is done with the one
+    // before (answered, or dropped as broken), as a drive tells frames
+    // apart by the silence between them.
     std::vector<Frame> frames() const;
     std::vector<Frame> requests() const;
     std::vector<Frame> replies() const;
