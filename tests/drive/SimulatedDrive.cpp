@@ -593,6 +593,7 @@ void SimulatedDrive::Impl::passRequest(const QByteArray& bytes, Clock::time_poin
     frame->original = bytes;
     frame->sent = sent;
     const int number = ++requestsTaken;
+    frame->request = number;
     // A frame for another node never reaches the server: the drive ignores
     // it, as on a real bus. (libmodbus, having seen one, would also drop the
     // next frame as that node's reply, which no other node sends here.)
@@ -764,6 +765,7 @@ void SimulatedDrive::Impl::passReply(const QByteArray& bytes, Clock::time_point 
     frame->fault = fault.kind;
     frame->sent = sent;
     frame->held = delay;
+    frame->request = request;
     bool takenInTurn = false;
     {
         std::lock_guard lock(mutex);

@@ -110,6 +110,10 @@ public:
         // A reply: how long the drive held it back on purpose (its delay),
         // whatever the machine added to that.
         Clock::duration held = Clock::duration::zero();
+        // A request: its number, as the drive took the master's requests
+        // from its start (1, 2, ...; clearLog() does not count anew). A
+        // reply: the number of the request it answers (0: not known).
+        int request = 0;
         // A reply that reached the master: the master had already sent
         // more (another request, or this one again) when its last byte
         // came, so it had not waited for it: a reply later than the

@@ -1,0 +1,102 @@
+#pragma once
+// Why a request went out again, as the simulated drive's log shows it. A
+// link sends a request again when its answer did not come in time: the
+// reply was lost or spoiled on the way, the drive never got the request,
+// or the reply came after the master's time-out. The last is no fault of
+// the link's: on a busy machine any reply may come that late. A test on a
+// real line therefore never counts sends against a fixed number: it asks
+// whether every send of a frame right after the same frame had its reason
+// in the log, and counts what the requests came to.
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <ostream>
+#include <vector>
+
+#include "tests/drive/SimulatedDrive.h"
+
+// The descriptions below print as text when an assertion on them fails.
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace ResendLog {
+
+using Frame = SimulatedDrive::Frame;
+
+// Whether a reply's fault kept it from answering its request (every fault
+// does, but where the test says otherwise).
+using Spoils = std::function<bool(const Frame& reply)>;
+
+inline bool anyFault(const Frame& reply)
+{
+    return reply.fault != SimulatedDrive::FaultKind::None;
+}
+
+// What became of the request with this number: the reply that answered it,
+// or null when none was logged (the drive never got it, or dropped it).
+inline const Frame* replyTo(const std::vector<Frame>& frames, int request)
+{
+    for (const Frame& f : frames) {
+        if (!f.isRequest && f.request == request && request > 0)
+            return &f;
+    }
+    return nullptr;
+}
+
+// Why the request logged as `sent` may have to go out again; empty when
+// nothing in the log says it had to (its reply came in time, sound).
+inline QString reasonToSendAgain(const std::vector<Frame>& frames, const Frame& sent, const Spoils& spoils = anyFault)
+{
+    if (sent.dropped)
+        return QStringLiteral("the drive never got it");
+    const Frame* reply = replyTo(frames, sent.request);
+    if (!reply)
+        return QStringLiteral("no reply");
+    if (spoils(*reply))
+        return QStringLiteral("its reply spoiled or lost");
+    if (reply->overtaken)
+        return QStringLiteral("its reply came after the master had sent on");
+    return {};
+}
+
+// The first send of a frame right after the same frame whose earlier send
+// had nothing in the log that made it go out again, described; empty when
+// every such send had its reason.
+inline QString firstNeedlessResend(const SimulatedDrive& drive, const Spoils& spoils = anyFault)
+{
+    const std::vector<Frame> frames = drive.frames();
+    const Frame* before = nullptr;
+    for (const Frame& f : frames) {
+        if (!f.isRequest)
+            continue;
+        if (before && before->bytes == f.bytes && reasonToSendAgain(frames, *before, spoils).isEmpty())
+            return QStringLiteral("%1 went out again, its reply having come in time")
+                .arg(QString::fromLatin1(f.bytes.toHex(' ')));
+        before = &f;
+    }
+    return {};
+}
+
+// Sends of a frame right after the same frame, each with its reason.
+inline int resends(const SimulatedDrive& drive)
+{
+    const std::vector<Frame> requests = drive.requests();
+    int n = 0;
+    for (size_t i = 1; i < requests.size(); ++i)
+        n += requests[i].bytes == requests[i - 1].bytes;
+    return n;
+}
+
+// Replies that came after the master had sent on from their request.
+inline int overtakenReplies(const SimulatedDrive& drive)
+{
+    int n = 0;
+    for (const Frame& f : drive.replies())
+        n += f.overtaken;
+    return n;
+}
+
+} // namespace ResendLog
