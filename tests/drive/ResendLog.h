@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <ostream>
 #include <vector>
@@ -72,9 +73,15 @@ inline QString firstNeedlessResend(const SimulatedDrive& drive, const Spoils& sp
     for (const Frame& f : frames) {
         if (!f.isRequest)
             continue;
-        if (before && before->bytes == f.bytes && reasonToSendAgain(frames, *before, spoils).isEmpty())
-            return QStringLiteral("%1 went out again, its reply having come in time")
-                .arg(QString::fromLatin1(f.bytes.toHex(' ')));
+        if (before && before->bytes == f.bytes && reasonToSendAgain(frames, *before, spoils).isEmpty()) {
+            const Frame* reply = replyTo(frames, before->request);
+            const double gapMs =
+                reply ? std::chrono::duration<double, std::milli>(f.sent - reply->delivered).count() : 0.0;
+            return QStringLiteral("%1 went out again %2 ms after its reply had come%3")
+                .arg(QString::fromLatin1(f.bytes.toHex(' ')))
+                .arg(gapMs, 0, 'f', 1)
+                .arg(f.unreadAtMaster ? QStringLiteral(", bytes unread in the master's port") : QString());
+        }
         before = &f;
     }
     return {};

@@ -279,7 +279,8 @@ struct SimulatedDrive::Impl
     bool serverBusy() const { return serverDone.load() < serverGiven; }
     bool heldForServer(const Lane& lane) const;
     void deliver(Lane& lane, int fd, Clock::time_point now);
-    void complete(const std::shared_ptr<Frame>& frame, Clock::time_point when, int request = 0);
+    // Logs the frame; its index in the log.
+    size_t complete(const std::shared_ptr<Frame>& frame, Clock::time_point when, int request = 0);
     // Bytes of the master not yet framed, or still unread on its line.
     bool masterSpeaking() const;
     void passRequest(const QByteArray& bytes, Clock::time_point sent);
@@ -548,10 +549,11 @@ void SimulatedDrive::Impl::deliver(Lane& lane, int fd, Clock::time_point now)
         }
         // The frames this run ends go into the log before their bytes reach
         // the receiver: a test that has seen a reply arrive finds it logged.
+        std::vector<size_t> logged;
         for (qsizetype i = 0; i < chunk.size(); ++i) {
             OutByte& b = lane.queue[static_cast<size_t>(i)];
             if (std::shared_ptr<Frame> frame = std::move(b.completes))
-                complete(frame, now, b.request);
+                logged.push_back(complete(frame, now, b.request));
         }
         if (toTheServer && !lost && !serverMidFrame) {
             std::lock_guard lock(mutex);
@@ -565,6 +567,15 @@ void SimulatedDrive::Impl::deliver(Lane& lane, int fd, Clock::time_point now)
         }
         if (toTheServer && !lost)
             serverMidFrame = done < chunk.size();
+        // A master that speaks right after a reply reached it had sent
+        // before it came: it waits the quiet delay after a reply it has.
+        if (!toTheServer && !lost && done > 0 && !logged.empty() && masterSpeaking()) {
+            std::lock_guard lock(mutex);
+            for (const size_t at : logged) {
+                if (at < log.size() && !log[at].isRequest && !log[at].bytes.isEmpty())
+                    log[at].overtaken = true;
+            }
+        }
         for (qsizetype i = 0; i < done; ++i)
             lane.queue.pop_front();
         if (done < chunk.size()) {
@@ -574,7 +585,7 @@ void SimulatedDrive::Impl::deliver(Lane& lane, int fd, Clock::time_point now)
     }
 }
 
-void SimulatedDrive::Impl::complete(const std::shared_ptr<Frame>& frame, Clock::time_point when, int request)
+size_t SimulatedDrive::Impl::complete(const std::shared_ptr<Frame>& frame, Clock::time_point when, int request)
 {
     frame->delivered = when;
     // A reply whose request the master has sent on from: later requests
@@ -583,6 +594,7 @@ void SimulatedDrive::Impl::complete(const std::shared_ptr<Frame>& frame, Clock::
         frame->overtaken = (request > 0 && requestsTaken > request) || masterSpeaking();
     std::lock_guard lock(mutex);
     log.push_back(*frame);
+    return log.size() - 1;
 }
 
 void SimulatedDrive::Impl::passRequest(const QByteArray& bytes, Clock::time_point sent)
@@ -594,6 +606,8 @@ void SimulatedDrive::Impl::passRequest(const QByteArray& bytes, Clock::time_poin
     frame->sent = sent;
     const int number = ++requestsTaken;
     frame->request = number;
+    int unread = 0;
+    frame->unreadAtMaster = line.isOpen() && ::ioctl(line.heldSlave, FIONREAD, &unread) == 0 && unread > 0;
     // A frame for another node never reaches the server: the drive ignores
     // it, as on a real bus. (libmodbus, having seen one, would also drop the
     // next frame as that node's reply, which no other node sends here.)

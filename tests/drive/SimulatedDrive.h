@@ -114,6 +114,10 @@ public:
         // from its start (1, 2, ...; clearLog() does not count anew). A
         // reply: the number of the request it answers (0: not known).
         int request = 0;
+        // A request: bytes the drive had sent were still waiting, unread,
+        // in the master's port when it came (the master was held up, or
+        // sent without reading them).
+        bool unreadAtMaster = false;
         // A reply that reached the master: the master had already sent
         // more (another request, or this one again) when its last byte
         // came, so it had not waited for it: a reply later than the

@@ -137,7 +137,7 @@ class CutOffReplies : public LinkTest
 TEST_F(CutOffReplies, AReplyCutOffByOfflineNeverLandsInAnotherRow)
 {
     goOnline();
-    ASSERT_TRUE(waitRequests(36));
+    ASSERT_TRUE(waitPollCycles());
     // A read of as many registers as the first block (P09.01 to P09.24).
     int same = 1;
     while (same < engine->ReadBlockCount() && engine->ReadBlock(same).nCount != engine->ReadBlock(0).nCount)
