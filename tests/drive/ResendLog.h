@@ -63,17 +63,44 @@ inline QString reasonToSendAgain(const std::vector<Frame>& frames, const Frame& 
     return {};
 }
 
+// Why the request at index `at` of the requests logged went out again
+// right after the same frame; empty when it is no such send, or nothing in
+// the log says why. Besides its earlier send's fate: the frame before its
+// run went out more than once, or its reply came after the master had sent
+// on. The link then keeps that frame listed a while, and an answer to the
+// request later than the drive's usual time may as well be that frame's
+// late reply: a read goes out again.
+inline QString reasonAt(const std::vector<Frame>& frames, const std::vector<Frame>& sent, size_t at,
+                        const Spoils& spoils = anyFault)
+{
+    if (at == 0 || at >= sent.size() || sent[at].bytes != sent[at - 1].bytes)
+        return {};
+    const QString own = reasonToSendAgain(frames, sent[at - 1], spoils);
+    if (!own.isEmpty())
+        return own;
+    size_t first = at - 1;
+    while (first > 0 && sent[first - 1].bytes == sent[at].bytes)
+        --first;
+    if (first == 0)
+        return {};
+    const Frame& before = sent[first - 1];
+    const Frame* beforeReply = replyTo(frames, before.request);
+    if ((first >= 2 && sent[first - 2].bytes == before.bytes) || (beforeReply && beforeReply->overtaken))
+        return QStringLiteral("the request before it still listed");
+    return {};
+}
+
 // The first send of a frame right after the same frame whose earlier send
 // had nothing in the log that made it go out again, described; empty when
 // every such send had its reason.
 inline QString firstNeedlessResend(const SimulatedDrive& drive, const Spoils& spoils = anyFault)
 {
     const std::vector<Frame> frames = drive.frames();
-    const Frame* before = nullptr;
-    for (const Frame& f : frames) {
-        if (!f.isRequest)
-            continue;
-        if (before && before->bytes == f.bytes && reasonToSendAgain(frames, *before, spoils).isEmpty()) {
+    const std::vector<Frame> sent = drive.requests();
+    for (size_t at = 1; at < sent.size(); ++at) {
+        const Frame& f = sent[at];
+        const Frame* before = &sent[at - 1];
+        if (before->bytes == f.bytes && reasonAt(frames, sent, at, spoils).isEmpty()) {
             const Frame* reply = replyTo(frames, before->request);
             const double gapMs =
                 reply ? std::chrono::duration<double, std::milli>(f.sent - reply->delivered).count() : 0.0;
@@ -82,9 +109,24 @@ inline QString firstNeedlessResend(const SimulatedDrive& drive, const Spoils& sp
                 .arg(gapMs, 0, 'f', 1)
                 .arg(f.unreadAtMaster ? QStringLiteral(", bytes unread in the master's port") : QString());
         }
-        before = &f;
     }
     return {};
+}
+
+// The request frames from index `from` of the log on, each frame sent
+// again right after itself for a reason the log shows counted once. (A
+// frame repeated with no such reason is the sender's own repeat, kept.)
+inline std::vector<QByteArray> requestsOnce(const SimulatedDrive& drive, int from = 0)
+{
+    const std::vector<Frame> frames = drive.frames();
+    const std::vector<Frame> sent = drive.requests();
+    std::vector<QByteArray> once;
+    for (size_t at = size_t(qMax(from, 0)); at < sent.size(); ++at) {
+        if (at > size_t(from) && !reasonAt(frames, sent, at).isEmpty())
+            continue;
+        once.push_back(sent[at].bytes);
+    }
+    return once;
 }
 
 // Sends of a frame right after the same frame, each with its reason.

@@ -116,11 +116,14 @@ TEST_F(Link, OnlyRepliesFromOurNodeShowTheLinkAlive)
     const QByteArray foreign = ModbusFrame::readReply(2, {DRIVE_ID_VALUE});
     drive->setPersistentFault(SimulatedDrive::Fault::noiseInstead(foreign));
     ASSERT_TRUE(engine->StartCommunication());
+    // Until the identification went out again, its first answer judged.
     bool online = false;
-    spinUntil([&] { return (online |= host.frame.m_bOnline == 1); }, 800);
+    ASSERT_TRUE(spinUntil([&] {
+        online |= host.frame.m_bOnline == 1;
+        return drive->replyCount() >= 1 && drive->requestCount() >= 2;
+    }));
     EXPECT_FALSE(online);
     EXPECT_EQ(EngineProbe::RxByteCount(*engine), 0);
-    ASSERT_GE(drive->replyCount(), 1);
 
     // Our drive: online, and its replies move the count.
     drive->clearFaults();

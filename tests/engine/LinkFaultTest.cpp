@@ -350,7 +350,9 @@ TEST_F(Faults, AClosedLineStopsTheChain)
     ASSERT_TRUE(waitState(reg));
     const int at = logEnd();
     drive->queueFault(SimulatedDrive::Fault::closeLine());
-    ASSERT_TRUE(spinUntil([&] { return !EngineProbe::Port(*engine).GetPortOpen(); }));
+    // The port closed, and the chain given up on it.
+    ASSERT_TRUE(spinUntil(
+        [&] { return !EngineProbe::Port(*engine).GetPortOpen() && !EngineProbe::Wire(*engine).Busy(); }));
     EXPECT_EQ(logEnd(), at + 1);
     EXPECT_TRUE(ui.boxes().isEmpty());
     // A new line: going online again identifies the drive and polls from

@@ -173,11 +173,7 @@ protected:
     // (a jog word) have no such reason.
     bool resentAt(int at) const
     {
-        const std::vector<SimulatedDrive::Frame> frames = drive->frames();
-        const std::vector<SimulatedDrive::Frame> sent = drive->requests();
-        if (at <= 0 || size_t(at) >= sent.size() || sent[size_t(at)].bytes != sent[size_t(at) - 1].bytes)
-            return false;
-        return !ResendLog::reasonToSendAgain(frames, sent[size_t(at) - 1]).isEmpty();
+        return at > 0 && !ResendLog::reasonAt(drive->frames(), drive->requests(), size_t(at)).isEmpty();
     }
     // The request log from index `from` on, each frame the link sent again
     // (resentAt) counted once.

@@ -84,7 +84,7 @@ protected:
         DownloadEndRig rig{*shell, *drive, *engine, 312, {CW_APPLY, CW_APPLY}, {CW_SAVE_PARAMS}, {}, {}};
         drive->setRegister(733, 1);  // P07.33 "Drive healthy"
         frame()->OnDriveOnline();
-        EXPECT_TRUE(spinUntil([&] { return engine->PollCycles() >= 1; }, 10000));
+        EXPECT_TRUE(spinUntil([&] { return engine->PollCycles() >= 1; }));
         rig.WriteFile();
         return rig;
     }
