@@ -165,10 +165,11 @@ TEST_F(MonitorDriveTest, ClosingThePageInTheMiddleOfTheChannelReadsLeavesPolling
     const int cycles = polledCycles();
     ASSERT_TRUE(spinUntil([&] { return polledCycles() >= cycles + 2; })) << "polling stopped";
     // No series of channel reads starts after the one in progress.
-    const std::vector<QByteArray> r = requests();
+    // A read the link sent again (its reply late) counts once.
+    const std::vector<QByteArray> r = ResendLog::requestsOnce(*drive, closed);
     int channelReads = 0;
-    for (size_t i = static_cast<size_t>(closed); i < r.size(); ++i)
+    for (const QByteArray& f : r)
         for (const QByteArray& c : channelSeries())
-            channelReads += r[i] == c;
+            channelReads += f == c;
     EXPECT_LE(channelReads, 3);
 }
