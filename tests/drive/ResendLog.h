@@ -129,6 +129,32 @@ inline std::vector<QByteArray> requestsOnce(const SimulatedDrive& drive, int fro
     return once;
 }
 
+// Whether a reply reached the master later than `limit` after its request
+// reached the drive's side of the line. Beyond the late limit (twice the
+// most a reply may take, after the send) the link no longer keeps the
+// request's frame, and a request of the same shape then on the line takes
+// the reply: on a busy machine that may put a value in another row, and
+// only then is it no fault of the link's.
+inline bool aReplyLaterThan(const SimulatedDrive& drive, SimulatedDrive::Clock::duration limit)
+{
+    const std::vector<Frame> frames = drive.frames();
+    for (const Frame& reply : frames) {
+        if (reply.isRequest || reply.bytes.isEmpty() || reply.request <= 0)
+            continue;
+        for (const Frame& request : frames) {
+            if (request.isRequest && request.request == reply.request && reply.delivered - request.sent > limit)
+                return true;
+        }
+    }
+    return false;
+}
+
+// The late limit of a link whose most a reply may take is waitMaxMs.
+inline SimulatedDrive::Clock::duration lateLimit(int waitMaxMs)
+{
+    return std::chrono::milliseconds(2 * waitMaxMs + 20);
+}
+
 // Sends of a frame right after the same frame, each with its reason.
 inline int resends(const SimulatedDrive& drive)
 {

@@ -64,7 +64,9 @@ TEST_F(MonitorDriveTest, RecordingReadsTheChannelsBetweenPollBlocksAndPlotsTheir
     const int first = findSeries(from);
     ASSERT_TRUE(spinUntil([&] { return findSeries(first + 4) >= 0; }));
     const int second = findSeries(first + 4);
-    EXPECT_EQ(second - first, 4 + 2);
+    // A read the link sent again (its reply late) counts once.
+    EXPECT_EQ(ResendLog::requestsOnce(*drive, first).size() - ResendLog::requestsOnce(*drive, second).size(),
+              size_t(4 + 2));
 
     // Ten samples of every channel.
     ASSERT_TRUE(spinUntil([&] {
