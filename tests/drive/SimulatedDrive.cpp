@@ -16,6 +16,7 @@
 
 #include <fcntl.h>
 #include <modbus.h>
+#include <sys/ioctl.h>
 #include <poll.h>
 #include <pty.h>
 #include <termios.h>
@@ -233,6 +234,9 @@ struct SimulatedDrive::Impl
         Clock::time_point due;
         std::shared_ptr<Frame> completes; // set on a frame's last byte
         bool lost;                        // takes its time on the line but reaches nobody
+        // The request the byte's frame is (to the drive), or answers (to
+        // the master), numbered from 1 as the relay took them; 0: none.
+        int request;
     };
     struct Lane
     {
@@ -242,6 +246,19 @@ struct SimulatedDrive::Impl
     Lane toServer;
     Lane toMaster;
     Clock::time_point driveFreeAt; // a drive taking requests in turn: its last reply has gone
+    // Requests taken from the master so far, whatever became of them.
+    int requestsTaken = 0;
+    // The drive reads one request at a time: frames handed to the server,
+    // and those it was done with (answered or dropped); the next goes to it
+    // only when these are equal, so that a broken frame it drops never
+    // takes the next one with it. A frame written in part is finished first.
+    int serverGiven = 0;
+    std::atomic<int> serverDone{0};
+    bool serverMidFrame = false;
+    // Under the mutex: the requests handed to the server and not yet read
+    // by it, and those it answered whose replies the relay has not framed.
+    std::deque<int> atServer;
+    std::deque<int> answering;
     Assembler fromMaster;
     Assembler fromServer;
     std::optional<Frame> repeat; // a reply given twice, to go out again behind the next request
@@ -259,9 +276,15 @@ struct SimulatedDrive::Impl
     void takeLineCommands();
     void closeLineNow();
     void schedule(Lane& lane, const QByteArray& bytes, Clock::time_point start,
-                  std::shared_ptr<Frame> frame, bool wholeFrame, bool lost = false);
+                  std::shared_ptr<Frame> frame, bool wholeFrame, bool lost = false, int request = 0);
+    // The server still reads the frame it was handed last: the next waits.
+    bool serverBusy() const { return serverDone.load() < serverGiven; }
+    bool heldForServer(const Lane& lane) const;
     void deliver(Lane& lane, int fd, Clock::time_point now);
-    void complete(const std::shared_ptr<Frame>& frame, Clock::time_point when);
+    // Logs the frame; its index in the log.
+    size_t complete(const std::shared_ptr<Frame>& frame, Clock::time_point when, int request = 0);
+    // Bytes of the master not yet framed, or still unread on its line.
+    bool masterSpeaking() const;
     void passRequest(const QByteArray& bytes, Clock::time_point sent);
     void passReply(const QByteArray& bytes, Clock::time_point sent, Clock::time_point now);
     Fault takeFault(int function);
@@ -279,7 +302,7 @@ struct SimulatedDrive::Impl
     Clock::duration takeDelay(int function);
 
     void serverLoop();
-    void answer(const uint8_t* query, int length);
+    void answer(const uint8_t* query, int length, int request);
     bool touchesInvalid(int firstRegister, int count) const;
     // The exception code of a refused write the query is, or 0.
     int refusedWrite(const uint8_t* query, int length) const;
@@ -394,7 +417,7 @@ void SimulatedDrive::Impl::relayLoop()
             if (t && (!next || *t < *next))
                 next = t;
         };
-        if (!toServer.queue.empty())
+        if (!toServer.queue.empty() && !heldForServer(toServer))
             earliest(toServer.queue.front().due);
         if (!toMaster.queue.empty())
             earliest(toMaster.queue.front().due);
@@ -481,40 +504,79 @@ void SimulatedDrive::Impl::closeLineNow()
 }
 
 void SimulatedDrive::Impl::schedule(Lane& lane, const QByteArray& bytes, Clock::time_point start,
-                                    std::shared_ptr<Frame> frame, bool wholeFrame, bool lost)
+                                    std::shared_ptr<Frame> frame, bool wholeFrame, bool lost, int request)
 {
     const Clock::time_point begin = std::max(start, lane.freeAt);
     const Clock::time_point end = begin + bytes.size() * charTime;
+    if (frame)
+        frame->due = end;
     Clock::time_point t = begin;
     for (qsizetype i = 0; i < bytes.size(); ++i) {
         t += charTime;
-        lane.queue.push_back({bytes[i], wholeFrame ? end : t, i + 1 == bytes.size() ? frame : nullptr, lost});
+        lane.queue.push_back(
+            {bytes[i], wholeFrame ? end : t, i + 1 == bytes.size() ? frame : nullptr, lost, request});
     }
     lane.freeAt = end;
 }
 
+bool SimulatedDrive::Impl::heldForServer(const Lane& lane) const
+{
+    return &lane == &toServer && !lane.queue.empty() && !lane.queue.front().lost && !serverMidFrame
+           && serverBusy();
+}
+
+bool SimulatedDrive::Impl::masterSpeaking() const
+{
+    if (!fromMaster.buf.isEmpty())
+        return true;
+    int waiting = 0;
+    return line.isOpen() && ::ioctl(line.master, FIONREAD, &waiting) == 0 && waiting > 0;
+}
+
 void SimulatedDrive::Impl::deliver(Lane& lane, int fd, Clock::time_point now)
 {
-    while (!lane.queue.empty() && lane.queue.front().due <= now) {
+    const bool toTheServer = &lane == &toServer;
+    while (!lane.queue.empty() && lane.queue.front().due <= now && !heldForServer(lane)) {
         // A run of due bytes that all reach the receiver, or all go nowhere
-        // (a closed line swallows what is sent to it).
+        // (a closed line swallows what is sent to it). The server gets one
+        // frame at a time.
         const bool lost = fd < 0 || lane.queue.front().lost;
         QByteArray chunk;
         for (const OutByte& b : lane.queue) {
             if (b.due > now || (fd < 0 || b.lost) != lost)
                 break;
             chunk.append(b.byte);
+            if (toTheServer && b.completes)
+                break;
         }
         // The frames this run ends go into the log before their bytes reach
         // the receiver: a test that has seen a reply arrive finds it logged.
+        std::vector<size_t> logged;
         for (qsizetype i = 0; i < chunk.size(); ++i) {
-            if (std::shared_ptr<Frame> frame = std::move(lane.queue[static_cast<size_t>(i)].completes))
-                complete(frame, now);
+            OutByte& b = lane.queue[static_cast<size_t>(i)];
+            if (std::shared_ptr<Frame> frame = std::move(b.completes))
+                logged.push_back(complete(frame, now, b.request));
+        }
+        if (toTheServer && !lost && !serverMidFrame) {
+            std::lock_guard lock(mutex);
+            atServer.push_back(lane.queue.front().request);
+            ++serverGiven;
         }
         qsizetype done = chunk.size();
         if (!lost) {
             const ssize_t n = ::write(fd, chunk.constData(), chunk.size());
             done = n < 0 ? (errno == EAGAIN || errno == EINTR ? 0 : chunk.size()) : n;
+        }
+        if (toTheServer && !lost)
+            serverMidFrame = done < chunk.size();
+        // A master that speaks right after a reply reached it had sent
+        // before it came: it waits the quiet delay after a reply it has.
+        if (!toTheServer && !lost && done > 0 && !logged.empty() && masterSpeaking()) {
+            std::lock_guard lock(mutex);
+            for (const size_t at : logged) {
+                if (at < log.size() && !log[at].isRequest && !log[at].bytes.isEmpty())
+                    log[at].overtaken = true;
+            }
         }
         for (qsizetype i = 0; i < done; ++i)
             lane.queue.pop_front();
@@ -525,11 +587,16 @@ void SimulatedDrive::Impl::deliver(Lane& lane, int fd, Clock::time_point now)
     }
 }
 
-void SimulatedDrive::Impl::complete(const std::shared_ptr<Frame>& frame, Clock::time_point when)
+size_t SimulatedDrive::Impl::complete(const std::shared_ptr<Frame>& frame, Clock::time_point when, int request)
 {
     frame->delivered = when;
+    // A reply whose request the master has sent on from: later requests
+    // taken, or bytes of one on their way.
+    if (!frame->isRequest && !frame->bytes.isEmpty())
+        frame->overtaken = (request > 0 && requestsTaken > request) || masterSpeaking();
     std::lock_guard lock(mutex);
     log.push_back(*frame);
+    return log.size() - 1;
 }
 
 void SimulatedDrive::Impl::passRequest(const QByteArray& bytes, Clock::time_point sent)
@@ -539,6 +606,10 @@ void SimulatedDrive::Impl::passRequest(const QByteArray& bytes, Clock::time_poin
     frame->bytes = bytes;
     frame->original = bytes;
     frame->sent = sent;
+    const int number = ++requestsTaken;
+    frame->request = number;
+    int unread = 0;
+    frame->unreadAtMaster = line.isOpen() && ::ioctl(line.heldSlave, FIONREAD, &unread) == 0 && unread > 0;
     // A frame for another node never reaches the server: the drive ignores
     // it, as on a real bus. (libmodbus, having seen one, would also drop the
     // next frame as that node's reply, which no other node sends here.)
@@ -556,7 +627,7 @@ void SimulatedDrive::Impl::passRequest(const QByteArray& bytes, Clock::time_poin
     // The server gets the frame in one piece when its last byte is through:
     // it could not act on it earlier, and a server starved of CPU for a
     // moment must not see a gap inside a frame that the line never had.
-    schedule(toServer, bytes, sent, frame, true, !forUs || frame->dropped);
+    schedule(toServer, bytes, sent, frame, true, !forUs || frame->dropped, number);
     if (echoCut)
         scheduleEcho(bytes, *echoCut, sent);
     // A reply given twice goes out again once the drive has this request,
@@ -670,6 +741,14 @@ void SimulatedDrive::Impl::passReply(const QByteArray& bytes, Clock::time_point 
     const int function = bytes.size() >= 2 ? static_cast<quint8>(bytes[1]) & 0x7F : 0;
     const Fault fault = takeFault(function);
     const Clock::duration delay = takeDelay(function);
+    int request = 0;
+    {
+        std::lock_guard lock(mutex);
+        if (!answering.empty()) {
+            request = answering.front();
+            answering.pop_front();
+        }
+    }
     QByteArray out = bytes;
     switch (fault.kind) {
     case FaultKind::None:
@@ -729,6 +808,7 @@ void SimulatedDrive::Impl::passReply(const QByteArray& bytes, Clock::time_point 
         repeat->repeated = true;
         repeat->held = Clock::duration::zero();
     }
+    frame->request = request;
     bool takenInTurn = false;
     {
         std::lock_guard lock(mutex);
@@ -746,10 +826,11 @@ void SimulatedDrive::Impl::passReply(const QByteArray& bytes, Clock::time_point 
         frame->bytes = bytes;
     }
     if (out.isEmpty()) {
-        complete(frame, now);
+        frame->due = start;
+        complete(frame, now, request);
         driveFreeAt = start;
     } else {
-        schedule(toMaster, out, start, frame, false);
+        schedule(toMaster, out, start, frame, false, false, request);
         driveFreeAt = toMaster.freeAt;
     }
 }
@@ -778,13 +859,24 @@ void SimulatedDrive::Impl::serverLoop()
         }
         modbus_set_slave(ctx, node.load());
         const int length = modbus_receive(ctx, query);
+        int request = 0;
+        {
+            std::lock_guard lock(mutex);
+            if (!atServer.empty()) {
+                request = atServer.front();
+                atServer.pop_front();
+            }
+        }
         // 0: a request for another node (the relay keeps those away);
         // -1: a broken request (bad CRC, incomplete, unknown layout). A drive
         // says nothing to either, and drops what is left of a broken one.
         if (length > 0)
-            answer(query, length);
+            answer(query, length, request);
         else if (length < 0)
             modbus_flush(ctx);
+        // Done with it: the relay may hand on the next.
+        ++serverDone;
+        relayWake.wake();
     }
 }
 
@@ -820,12 +912,16 @@ int SimulatedDrive::Impl::refusedWrite(const uint8_t* query, int length) const
     return 0;
 }
 
-void SimulatedDrive::Impl::answer(const uint8_t* query, int length)
+void SimulatedDrive::Impl::answer(const uint8_t* query, int length, int request)
 {
     const int h = modbus_get_header_length(ctx);
     const bool broadcast = query[0] == MODBUS_BROADCAST_ADDRESS;
     const int fc = query[h];
     std::lock_guard lock(mutex);
+    // Every request but a broadcast is answered, one way or another: the
+    // relay learns which request the reply answers before its bytes come.
+    if (!broadcast)
+        answering.push_back(request);
     if (!broadcast && forcedException != 0) {
         modbus_reply_exception(ctx, query, static_cast<unsigned>(forcedException));
         if (!forcedPersistent)

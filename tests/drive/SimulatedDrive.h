@@ -116,6 +116,24 @@ public:
         // A reply: the second copy of a reply the drive gave twice
         // (Fault::twice()); `sent` is when it went on the line.
         bool repeated = false;
+        // A request: its number, as the drive took the master's requests
+        // from its start (1, 2, ...; clearLog() does not count anew). A
+        // reply: the number of the request it answers (0: not known).
+        int request = 0;
+        // A request: bytes the drive had sent were still waiting, unread,
+        // in the master's port when it came (the master was held up, or
+        // sent without reading them).
+        bool unreadAtMaster = false;
+        // A reply that reached the master: the master had already sent
+        // more (another request, or this one again) when its last byte
+        // came, so it had not waited for it: a reply later than the
+        // master's time-out (held back on purpose, or by a busy machine),
+        // or one to a request the master cut off.
+        bool overtaken = false;
+        // A reply: when the last of its bytes was due on the line, by the
+        // pacing and the drive's delay (delivered is when the relay got to
+        // it). Without pacing or delay that is when the drive had made it.
+        Clock::time_point due;
     };
 
     // How an adapter that hears its own frames hands them back (setEcho).
@@ -261,7 +279,12 @@ public:
     QString restoreLine();
     bool lineOpen() const;
 
-    // --- log, in the order the frames were delivered
+    // --- log, in the order the frames were delivered. A request is logged
+    // once it is whole at the drive (or, lost, would have been): the drive
+    // has then decided whether it drops it. The drive reads one request at
+    // a time: a request goes to it only once it is done with the one
+    // before (answered, or dropped as broken), as a drive tells frames
+    // apart by the silence between them.
     std::vector<Frame> frames() const;
     std::vector<Frame> requests() const;
     std::vector<Frame> replies() const;

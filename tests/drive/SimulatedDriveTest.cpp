@@ -21,11 +21,13 @@ double toMs(SimulatedDrive::Clock::duration d)
 // The serial control as the engine uses it, collecting what arrives.
 struct Master
 {
+    const SimulatedDrive* drive;
     CMSComm comm;
     QByteArray rx;
     QList<short> events;
 
-    Master()
+    explicit Master(const SimulatedDrive* watched = nullptr)
+        : drive(watched)
     {
         QObject::connect(&comm, &CMSComm::OnComm, [this] {
             events.append(comm.GetCommEvent());
@@ -44,17 +46,38 @@ struct Master
         return comm.SetPortOpen(true);
     }
 
-    // Sends a frame and waits until `expect` bytes are in (none: just the
-    // quiet time), then a little longer to catch anything beyond them.
-    QByteArray transact(const QByteArray& request, qsizetype expect, int quietMs = 20)
+    // Sends bytes holding `requests` request frames, and waits until the
+    // drive has had them all and has `replies` replies to them in its log
+    // (a reply it dropped or silenced counts: it is logged all the same),
+    // and then until every byte the log says came back of them (their echo
+    // and those replies) is in. Returns what came back, all of it: a byte
+    // more or less than expected is the drive's, whenever it came. Nothing
+    // waits for a time: a request the drive does not answer is shown to be
+    // so by the next exchange, whose reply comes after any it could have.
+    QByteArray exchange(const QByteArray& bytes, int requests, int replies)
     {
         rx.clear();
-        comm.SetOutput(request);
-        if (expect > 0)
-            spinUntil([&] { return rx.size() >= expect; });
-        spinFor(quietMs);
+        const size_t requestsBefore = drive->requests().size();
+        const size_t repliesBefore = drive->replies().size();
+        comm.SetOutput(bytes);
+        spinUntil([&] {
+            return drive->requests().size() >= requestsBefore + requests
+                   && drive->replies().size() >= repliesBefore + replies;
+        });
+        qsizetype logged = 0;
+        const auto sent = drive->requests();
+        for (size_t i = requestsBefore; i < sent.size(); ++i)
+            logged += sent[i].echoed.size();
+        const auto came = drive->replies();
+        for (size_t i = repliesBefore; i < came.size(); ++i)
+            logged += came[i].bytes.size();
+        spinUntil([&] { return rx.size() >= logged; });
         return rx;
     }
+    // A request the drive answers (a reply dropped by a fault counts).
+    QByteArray transact(const QByteArray& request) { return exchange(request, 1, 1); }
+    // A request the drive never answers: lost, for another node, broken.
+    QByteArray unanswered(const QByteArray& request) { return exchange(request, 1, 0); }
 
     bool lineLost() const { return !comm.GetPortOpen() && events.contains(CMSComm::comEventLineLost); }
 };
@@ -108,7 +131,7 @@ TEST(SimulatedDrive, ReadTakesAtLeastTheWireTime)
         SimulatedDrive drive(at(c.settings));
         ASSERT_TRUE(drive.isRunning()) << qPrintable(drive.errorString());
         drive.setRegisters(101, kSeven);
-        Master master;
+        Master master(&drive);
         ASSERT_TRUE(master.open(drive.portPath(), QString::fromLatin1(c.settings)))
             << qPrintable(master.comm.LastError());
 
@@ -149,17 +172,17 @@ TEST(SimulatedDrive, WritesChangeTheRegisterMap)
 {
     SimulatedDrive drive;
     ASSERT_TRUE(drive.isRunning()) << qPrintable(drive.errorString());
-    Master master;
+    Master master(&drive);
     ASSERT_TRUE(master.open(drive.portPath()));
 
     // function 06 answers with the echo
     QByteArray request = ModbusFrame::writeSingleRequest(1, 401, -300);
-    EXPECT_EQ(master.transact(request, 8), request);
+    EXPECT_EQ(master.transact(request), request);
     EXPECT_EQ(drive.registerValue(401), 0xFED4);
 
     // function 16 answers node, 0x10, address, count, CRC
     request = ModbusFrame::writeMultipleRequest(1, 327, {8, 1});
-    EXPECT_EQ(master.transact(request, 8), ModbusFrame::withCrc(QByteArray::fromHex("011001460002")));
+    EXPECT_EQ(master.transact(request), ModbusFrame::withCrc(QByteArray::fromHex("011001460002")));
     EXPECT_EQ(drive.registerValue(327), 8);
     EXPECT_EQ(drive.registerValue(328), 1);
 
@@ -167,14 +190,14 @@ TEST(SimulatedDrive, WritesChangeTheRegisterMap)
     QList<int> block;
     for (int i = 0; i < 52; ++i)
         block.append(1000 + i);
-    master.transact(ModbusFrame::writeMultipleRequest(1, 801, block), 8);
+    master.transact(ModbusFrame::writeMultipleRequest(1, 801, block));
     EXPECT_EQ(drive.registerValue(801), 1000);
     EXPECT_EQ(drive.registerValue(852), 1051);
-    EXPECT_EQ(master.transact(ModbusFrame::readRequest(1, 801, 52), 109), ModbusFrame::readReply(1, block));
+    EXPECT_EQ(master.transact(ModbusFrame::readRequest(1, 801, 52)), ModbusFrame::readReply(1, block));
 
     // the test's own writes are what the master reads
     drive.setRegister(7710, 37);
-    EXPECT_EQ(master.transact(ModbusFrame::readRequest(1, 7710, 1), 7), ModbusFrame::readReply(1, {37}));
+    EXPECT_EQ(master.transact(ModbusFrame::readRequest(1, 7710, 1)), ModbusFrame::readReply(1, {37}));
 
     const auto requests = drive.requests();
     ASSERT_EQ(requests.size(), 5u);
@@ -186,7 +209,7 @@ TEST(SimulatedDrive, RefusalsComeAsExceptionReplies)
     SimulatedDrive drive;
     ASSERT_TRUE(drive.isRunning()) << qPrintable(drive.errorString());
     drive.setInvalidRange(7000, 7099);
-    Master master;
+    Master master(&drive);
     ASSERT_TRUE(master.open(drive.portPath()));
 
     struct Case
@@ -206,41 +229,41 @@ TEST(SimulatedDrive, RefusalsComeAsExceptionReplies)
         {"unsupported function", ModbusFrame::withCrc(QByteArray::fromHex("010400000001")), 0x04, 1},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(master.transact(c.request, 5), ModbusFrame::exceptionReply(1, c.function, c.code)) << c.what;
+        EXPECT_EQ(master.transact(c.request), ModbusFrame::exceptionReply(1, c.function, c.code)) << c.what;
     }
     EXPECT_EQ(drive.registerValue(6998), 0) << "a refused block write changes nothing";
 
     // a forced exception answers the next request only, or every one until cleared
     drive.forceException(4);
     const QByteArray read = ModbusFrame::readRequest(1, 1, 1);
-    EXPECT_EQ(master.transact(read, 5), ModbusFrame::exceptionReply(1, 3, 4));
-    EXPECT_EQ(master.transact(read, 7), ModbusFrame::readReply(1, {0}));
+    EXPECT_EQ(master.transact(read), ModbusFrame::exceptionReply(1, 3, 4));
+    EXPECT_EQ(master.transact(read), ModbusFrame::readReply(1, {0}));
     drive.forceException(6, true);
     const QByteArray write = ModbusFrame::writeSingleRequest(1, 1, 9);
-    EXPECT_EQ(master.transact(write, 5), ModbusFrame::exceptionReply(1, 6, 6));
-    EXPECT_EQ(master.transact(write, 5), ModbusFrame::exceptionReply(1, 6, 6));
+    EXPECT_EQ(master.transact(write), ModbusFrame::exceptionReply(1, 6, 6));
+    EXPECT_EQ(master.transact(write), ModbusFrame::exceptionReply(1, 6, 6));
     EXPECT_EQ(drive.registerValue(1), 0);
     drive.clearForcedException();
-    EXPECT_EQ(master.transact(write, 8), write);
+    EXPECT_EQ(master.transact(write), write);
     EXPECT_EQ(drive.registerValue(1), 9);
 
     drive.clearInvalidRanges();
-    EXPECT_EQ(master.transact(ModbusFrame::readRequest(1, 7050, 1), 7), ModbusFrame::readReply(1, {0}));
+    EXPECT_EQ(master.transact(ModbusFrame::readRequest(1, 7050, 1)), ModbusFrame::readReply(1, {0}));
 
     // A refused write: that value into that register, by either function;
     // other values and other registers go through, and reads are answered.
     drive.refuseWrite(327, 512, 4);
-    EXPECT_EQ(master.transact(ModbusFrame::writeSingleRequest(1, 327, 512), 5), ModbusFrame::exceptionReply(1, 6, 4));
-    EXPECT_EQ(master.transact(ModbusFrame::writeMultipleRequest(1, 327, {512, 1}), 5),
+    EXPECT_EQ(master.transact(ModbusFrame::writeSingleRequest(1, 327, 512)), ModbusFrame::exceptionReply(1, 6, 4));
+    EXPECT_EQ(master.transact(ModbusFrame::writeMultipleRequest(1, 327, {512, 1})),
               ModbusFrame::exceptionReply(1, 0x10, 4));
-    EXPECT_EQ(master.transact(ModbusFrame::writeMultipleRequest(1, 326, {7, 512}), 5),
+    EXPECT_EQ(master.transact(ModbusFrame::writeMultipleRequest(1, 326, {7, 512})),
               ModbusFrame::exceptionReply(1, 0x10, 4));
     EXPECT_EQ(drive.registerValue(326), 0) << "a refused block write changes nothing";
-    EXPECT_EQ(master.transact(ModbusFrame::writeSingleRequest(1, 327, 0), 8), ModbusFrame::writeSingleRequest(1, 327, 0));
-    EXPECT_EQ(master.transact(ModbusFrame::writeSingleRequest(1, 328, 512), 8), ModbusFrame::writeSingleRequest(1, 328, 512));
-    EXPECT_EQ(master.transact(ModbusFrame::readRequest(1, 327, 1), 7), ModbusFrame::readReply(1, {0}));
+    EXPECT_EQ(master.transact(ModbusFrame::writeSingleRequest(1, 327, 0)), ModbusFrame::writeSingleRequest(1, 327, 0));
+    EXPECT_EQ(master.transact(ModbusFrame::writeSingleRequest(1, 328, 512)), ModbusFrame::writeSingleRequest(1, 328, 512));
+    EXPECT_EQ(master.transact(ModbusFrame::readRequest(1, 327, 1)), ModbusFrame::readReply(1, {0}));
     drive.clearRefusedWrites();
-    EXPECT_EQ(master.transact(ModbusFrame::writeSingleRequest(1, 327, 512), 8), ModbusFrame::writeSingleRequest(1, 327, 512));
+    EXPECT_EQ(master.transact(ModbusFrame::writeSingleRequest(1, 327, 512)), ModbusFrame::writeSingleRequest(1, 327, 512));
 }
 
 TEST(SimulatedDrive, OnlyItsOwnNodeAddressAndSoundFramesAreAnswered)
@@ -248,7 +271,7 @@ TEST(SimulatedDrive, OnlyItsOwnNodeAddressAndSoundFramesAreAnswered)
     SimulatedDrive drive;
     ASSERT_TRUE(drive.isRunning()) << qPrintable(drive.errorString());
     drive.setRegister(1, 77);
-    Master master;
+    Master master(&drive);
     ASSERT_TRUE(master.open(drive.portPath()));
     const QByteArray toOne = ModbusFrame::readRequest(1, 1, 1);
     const QByteArray toTwo = ModbusFrame::readRequest(2, 1, 1);
@@ -268,8 +291,8 @@ TEST(SimulatedDrive, OnlyItsOwnNodeAddressAndSoundFramesAreAnswered)
     for (const Case& c : ignored) {
         SCOPED_TRACE(c.what);
         drive.clearLog();
-        EXPECT_TRUE(master.transact(c.request, 0, 250).isEmpty());
-        EXPECT_EQ(master.transact(toOne, 7), ModbusFrame::readReply(1, {77}));
+        EXPECT_TRUE(master.unanswered(c.request).isEmpty());
+        EXPECT_EQ(master.transact(toOne), ModbusFrame::readReply(1, {77}));
         const auto requests = drive.requests();
         ASSERT_EQ(requests.size(), 2u);
         EXPECT_EQ(requests[0].bytes, c.request);
@@ -277,20 +300,20 @@ TEST(SimulatedDrive, OnlyItsOwnNodeAddressAndSoundFramesAreAnswered)
     }
 
     drive.setNodeAddress(2);
-    EXPECT_EQ(master.transact(toTwo, 7), ModbusFrame::readReply(2, {77}));
-    EXPECT_TRUE(master.transact(toOne, 0, 60).isEmpty());
+    EXPECT_EQ(master.transact(toTwo), ModbusFrame::readReply(2, {77}));
+    EXPECT_TRUE(master.unanswered(toOne).isEmpty());
 }
 
 TEST(SimulatedDrive, FramesSentTogetherAreLoggedApart)
 {
     SimulatedDrive drive;
     ASSERT_TRUE(drive.isRunning()) << qPrintable(drive.errorString());
-    Master master;
+    Master master(&drive);
     ASSERT_TRUE(master.open(drive.portPath()));
     const QByteArray a = ModbusFrame::writeSingleRequest(1, 5, 1);
     const QByteArray b = ModbusFrame::writeMultipleRequest(1, 6, {2, 3});
     const QByteArray c = ModbusFrame::readRequest(1, 5, 3);
-    const QByteArray replies = master.transact(a + b + c, 8 + 8 + 11);
+    const QByteArray replies = master.exchange(a + b + c, 3, 3);
     EXPECT_EQ(replies, a + ModbusFrame::withCrc(QByteArray::fromHex("011000050002"))
                            + ModbusFrame::readReply(1, {1, 2, 3}));
     const auto requests = drive.requests();
@@ -299,6 +322,13 @@ TEST(SimulatedDrive, FramesSentTogetherAreLoggedApart)
     EXPECT_EQ(requests[1].bytes, b);
     EXPECT_EQ(requests[2].bytes, c);
     EXPECT_GE(requests[2].delivered - requests[0].sent, drive.wireTime(a.size() + b.size() + c.size()));
+    // The master had sent on without waiting for the first two replies;
+    // the last one it had waited for.
+    const auto answered = drive.replies();
+    ASSERT_EQ(answered.size(), 3u);
+    EXPECT_TRUE(answered[0].overtaken);
+    EXPECT_TRUE(answered[1].overtaken);
+    EXPECT_FALSE(answered[2].overtaken);
 }
 
 // Every fault on one read of 7 registers, then the next reply is clean again.
@@ -307,7 +337,7 @@ TEST(SimulatedDrive, InjectedFaultsReachTheMaster)
     SimulatedDrive drive;
     ASSERT_TRUE(drive.isRunning()) << qPrintable(drive.errorString());
     drive.setRegisters(101, kSeven);
-    Master master;
+    Master master(&drive);
     ASSERT_TRUE(master.open(drive.portPath()));
     const QByteArray request = ModbusFrame::readRequest(1, 101, 7);
     const QByteArray good = ModbusFrame::readReply(1, kSeven);
@@ -347,7 +377,7 @@ TEST(SimulatedDrive, InjectedFaultsReachTheMaster)
         SCOPED_TRACE(c.what);
         drive.clearLog();
         drive.queueFault(c.fault);
-        const QByteArray got = master.transact(request, c.expected.size(), c.expected.isEmpty() ? 80 : 30);
+        const QByteArray got = master.transact(request);
         EXPECT_EQ(got, c.expected);
         if (c.fault.kind == SimulatedDrive::FaultKind::BadCrc) {
             EXPECT_EQ(got.left(17), good.left(17));
@@ -362,8 +392,9 @@ TEST(SimulatedDrive, InjectedFaultsReachTheMaster)
         EXPECT_EQ(replies[0].fault, c.fault.kind);
         EXPECT_EQ(replies[0].original, good);
         EXPECT_EQ(replies[0].bytes, c.expected);
+        EXPECT_FALSE(replies[0].overtaken) << "the master waited for it";
         // the fault was for this reply only
-        EXPECT_EQ(master.transact(request, 19), good);
+        EXPECT_EQ(master.transact(request), good);
     }
 }
 
@@ -371,7 +402,7 @@ TEST(SimulatedDrive, FaultsLastAsLongAsAsked)
 {
     SimulatedDrive drive(at("9600,N,8,1", false));
     ASSERT_TRUE(drive.isRunning()) << qPrintable(drive.errorString());
-    Master master;
+    Master master(&drive);
     ASSERT_TRUE(master.open(drive.portPath()));
     const QByteArray request = ModbusFrame::readRequest(1, 1, 1);
     const QByteArray good = ModbusFrame::readReply(1, {0});
@@ -386,14 +417,14 @@ TEST(SimulatedDrive, FaultsLastAsLongAsAsked)
     drive.setPersistentFault(SimulatedDrive::Fault::silence());
     drive.queueFault(SimulatedDrive::Fault::truncated(1));
     drive.queueFault(SimulatedDrive::Fault::extraBytes());
-    EXPECT_EQ(master.transact(request, 6), good.left(6));
-    EXPECT_EQ(master.transact(request, 8), good + QByteArray(1, '\0'));
-    EXPECT_TRUE(master.transact(request, 0, 60).isEmpty());
+    EXPECT_EQ(master.transact(request), good.left(6));
+    EXPECT_EQ(master.transact(request), good + QByteArray(1, '\0'));
+    EXPECT_TRUE(master.transact(request).isEmpty());
     ASSERT_TRUE(handled(3));
-    EXPECT_TRUE(master.transact(request, 0, 60).isEmpty());
+    EXPECT_TRUE(master.transact(request).isEmpty());
     ASSERT_TRUE(handled(4));
     drive.clearFaults();
-    EXPECT_EQ(master.transact(request, 7), good);
+    EXPECT_EQ(master.transact(request), good);
     ASSERT_TRUE(handled(5));
     EXPECT_EQ(drive.requestCount(), 5);
     EXPECT_EQ(drive.replyCount(), 5);
@@ -401,14 +432,14 @@ TEST(SimulatedDrive, FaultsLastAsLongAsAsked)
     // a pattern applies in turn, over and over, after what is queued
     drive.setFaultPattern({SimulatedDrive::Fault{}, SimulatedDrive::Fault::truncated(2)});
     drive.queueFault(SimulatedDrive::Fault::silence());
-    EXPECT_TRUE(master.transact(request, 0, 60).isEmpty());
+    EXPECT_TRUE(master.transact(request).isEmpty());
     ASSERT_TRUE(handled(6));
     for (int round = 0; round < 2; ++round) {
-        EXPECT_EQ(master.transact(request, 7), good);
-        EXPECT_EQ(master.transact(request, 5), good.left(5));
+        EXPECT_EQ(master.transact(request), good);
+        EXPECT_EQ(master.transact(request), good.left(5));
     }
     drive.clearFaults();
-    EXPECT_EQ(master.transact(request, 7), good);
+    EXPECT_EQ(master.transact(request), good);
 }
 
 TEST(SimulatedDrive, AnEchoingLineHandsBackEveryFrameBeforeItsReply)
@@ -416,20 +447,20 @@ TEST(SimulatedDrive, AnEchoingLineHandsBackEveryFrameBeforeItsReply)
     SimulatedDrive drive;
     ASSERT_TRUE(drive.isRunning()) << qPrintable(drive.errorString());
     drive.setRegisters(101, kSeven);
-    Master master;
+    Master master(&drive);
     ASSERT_TRUE(master.open(drive.portPath()));
     const QByteArray read = ModbusFrame::readRequest(1, 101, 7);
     const QByteArray write = ModbusFrame::writeSingleRequest(1, 120, 77);
     const QByteArray otherNode = ModbusFrame::readRequest(9, 101, 7);
     drive.setEcho(true);
-    EXPECT_EQ(master.transact(read, 8 + 19), read + ModbusFrame::readReply(1, kSeven));
-    EXPECT_EQ(master.transact(write, 16), write + write);
-    EXPECT_EQ(master.transact(otherNode, 8, 60), otherNode);
+    EXPECT_EQ(master.transact(read), read + ModbusFrame::readReply(1, kSeven));
+    EXPECT_EQ(master.transact(write), write + write);
+    EXPECT_EQ(master.unanswered(otherNode), otherNode);
     EXPECT_EQ(drive.registerValue(120), 77);
     // The echo is the line's, not a reply of the drive.
     EXPECT_EQ(drive.replyCount(), 2);
     drive.setEcho(false);
-    EXPECT_EQ(master.transact(read, 19), ModbusFrame::readReply(1, kSeven));
+    EXPECT_EQ(master.transact(read), ModbusFrame::readReply(1, kSeven));
 }
 
 // Each way an echoing adapter can spoil the echo, on three reads in a row,
@@ -465,14 +496,14 @@ TEST(SimulatedDrive, EchoVariantsShapeWhatComesBackBeforeEachReply)
         SimulatedDrive drive(at("9600,N,8,1", pacing));
         ASSERT_TRUE(drive.isRunning()) << qPrintable(drive.errorString());
         drive.setRegisters(101, kSeven);
-        Master master;
+        Master master(&drive);
         ASSERT_TRUE(master.open(drive.portPath()));
         for (const Case& c : cases) {
             SCOPED_TRACE(c.what);
             drive.clearLog();
             drive.setEcho(c.options);
             for (const QByteArray& echo : c.echoes)
-                EXPECT_EQ(master.transact(read, echo.size() + reply.size()), echo + reply);
+                EXPECT_EQ(master.transact(read), echo + reply);
             const auto requests = drive.requests();
             ASSERT_EQ(requests.size(), c.echoes.size());
             for (size_t i = 0; i < requests.size(); ++i)
@@ -480,7 +511,7 @@ TEST(SimulatedDrive, EchoVariantsShapeWhatComesBackBeforeEachReply)
             EXPECT_EQ(drive.replyCount(), static_cast<int>(c.echoes.size()));
         }
         drive.setEcho(false);
-        EXPECT_EQ(master.transact(read, reply.size()), reply);
+        EXPECT_EQ(master.transact(read), reply);
     }
 }
 
@@ -490,7 +521,7 @@ TEST(SimulatedDrive, APacedEchoComesBackAsTheFrameGoesOut)
 {
     SimulatedDrive drive;
     ASSERT_TRUE(drive.isRunning()) << qPrintable(drive.errorString());
-    Master master;
+    Master master(&drive);
     ASSERT_TRUE(master.open(drive.portPath()));
     QList<int> block;
     for (int i = 0; i < 52; ++i)
@@ -524,7 +555,7 @@ TEST(SimulatedDrive, StrayBytesBeforeAShareOfTheEchoesFollowTheSeed)
     auto strayed = [&](quint32 seed) {
         SimulatedDrive drive(at("9600,N,8,1", false));
         EXPECT_TRUE(drive.isRunning()) << qPrintable(drive.errorString());
-        Master master;
+        Master master(&drive);
         EXPECT_TRUE(master.open(drive.portPath()));
         drive.setEcho(SimulatedDrive::EchoOptions{.stray = ff, .strayPercent = 30, .straySeed = seed});
         std::vector<bool> chosen;
@@ -558,7 +589,7 @@ TEST(SimulatedDrive, RequestsTheDriveNeverGetsAreNeitherAppliedNorAnswered)
 {
     SimulatedDrive drive(at("9600,N,8,1", false));
     ASSERT_TRUE(drive.isRunning()) << qPrintable(drive.errorString());
-    Master master;
+    Master master(&drive);
     ASSERT_TRUE(master.open(drive.portPath()));
     const QByteArray read = ModbusFrame::readRequest(1, 401, 1);
     auto readReply = [](int value) { return ModbusFrame::readReply(1, {value}); };
@@ -573,8 +604,8 @@ TEST(SimulatedDrive, RequestsTheDriveNeverGetsAreNeitherAppliedNorAnswered)
     // The next request: a write lost, the register unchanged; the read
     // after it answered. Its reply is the only one, so none came late.
     drive.dropNextRequest();
-    EXPECT_TRUE(master.transact(write(7), 0, 60).isEmpty());
-    EXPECT_EQ(master.transact(read, 7), readReply(0));
+    EXPECT_TRUE(master.unanswered(write(7)).isEmpty());
+    EXPECT_EQ(master.transact(read), readReply(0));
     EXPECT_EQ(drive.registerValue(401), 0);
     EXPECT_EQ(dropped(), (std::vector<bool>{true, false}));
     EXPECT_EQ(drive.requests()[0].bytes, write(7));
@@ -583,16 +614,16 @@ TEST(SimulatedDrive, RequestsTheDriveNeverGetsAreNeitherAppliedNorAnswered)
     // Every single write, while reads and block writes are answered.
     drive.clearLog();
     drive.dropRequestsOf(0x06);
-    EXPECT_TRUE(master.transact(write(7), 0, 60).isEmpty());
-    EXPECT_EQ(master.transact(read, 7), readReply(0));
+    EXPECT_TRUE(master.unanswered(write(7)).isEmpty());
+    EXPECT_EQ(master.transact(read), readReply(0));
     const QByteArray block = ModbusFrame::writeMultipleRequest(1, 401, {9});
-    EXPECT_EQ(master.transact(block, 8), ModbusFrame::withCrc(QByteArray::fromHex("011001900001")));
-    EXPECT_TRUE(master.transact(write(7), 0, 60).isEmpty());
-    EXPECT_EQ(master.transact(read, 7), readReply(9));
+    EXPECT_EQ(master.transact(block), ModbusFrame::withCrc(QByteArray::fromHex("011001900001")));
+    EXPECT_TRUE(master.unanswered(write(7)).isEmpty());
+    EXPECT_EQ(master.transact(read), readReply(9));
     EXPECT_EQ(dropped(), (std::vector<bool>{true, false, false, true, false}));
     EXPECT_EQ(drive.replyCount(), 3);
     drive.clearRequestDrops();
-    EXPECT_EQ(master.transact(write(7), 8), write(7));
+    EXPECT_EQ(master.transact(write(7)), write(7));
     EXPECT_EQ(drive.registerValue(401), 7);
 
     // Every tenth request, counted from the pattern's start; a request for
@@ -601,13 +632,13 @@ TEST(SimulatedDrive, RequestsTheDriveNeverGetsAreNeitherAppliedNorAnswered)
     std::vector<bool> everyTenth(10, false);
     everyTenth.back() = true;
     drive.setRequestDropPattern(everyTenth);
-    EXPECT_TRUE(master.transact(ModbusFrame::readRequest(2, 401, 1), 0, 30).isEmpty());
+    EXPECT_TRUE(master.unanswered(ModbusFrame::readRequest(2, 401, 1)).isEmpty());
     std::vector<bool> expected{false};
     for (int i = 1; i <= 20; ++i) {
         if (i % 10 == 0)
-            EXPECT_TRUE(master.transact(read, 0, 60).isEmpty()) << "request " << i;
+            EXPECT_TRUE(master.unanswered(read).isEmpty()) << "request " << i;
         else
-            EXPECT_EQ(master.transact(read, 7), readReply(7)) << "request " << i;
+            EXPECT_EQ(master.transact(read), readReply(7)) << "request " << i;
         expected.push_back(i % 10 == 0);
     }
     EXPECT_EQ(dropped(), expected);
@@ -619,14 +650,14 @@ TEST(SimulatedDrive, RequestsTheDriveNeverGetsAreNeitherAppliedNorAnswered)
     drive.setRequestDropPattern({false, true});
     drive.dropNextRequest(2);
     for (const bool lost : {true, true, false, true, false}) {
-        const QByteArray got = master.transact(read, lost ? 0 : 7, lost ? 60 : 20);
+        const QByteArray got = lost ? master.unanswered(read) : master.transact(read);
         EXPECT_EQ(got, lost ? QByteArray() : readReply(7));
     }
     EXPECT_EQ(dropped(), (std::vector<bool>{true, true, false, true, false}));
     drive.clearLog();
     drive.setRequestDropPattern({true});
     for (int i = 0; i < 3; ++i)
-        EXPECT_TRUE(master.transact(write(i), 0, 60).isEmpty());
+        EXPECT_TRUE(master.unanswered(write(i)).isEmpty());
     EXPECT_EQ(dropped(), (std::vector<bool>{true, true, true}));
     EXPECT_EQ(drive.registerValue(401), 7);
 
@@ -635,71 +666,79 @@ TEST(SimulatedDrive, RequestsTheDriveNeverGetsAreNeitherAppliedNorAnswered)
     drive.clearRequestDrops();
     drive.setEcho(true);
     drive.dropNextRequest();
-    EXPECT_EQ(master.transact(write(3), 8, 60), write(3));
-    EXPECT_EQ(master.transact(read, 8 + 7), read + readReply(7));
+    EXPECT_EQ(master.unanswered(write(3)), write(3));
+    EXPECT_EQ(master.transact(read), read + readReply(7));
     EXPECT_EQ(drive.replyCount(), 1);
 
     // Silence still drops only the reply: the write is taken.
     drive.setEcho(false);
     drive.queueFault(SimulatedDrive::Fault::silence());
-    EXPECT_TRUE(master.transact(write(4), 0, 60).isEmpty());
-    EXPECT_EQ(master.transact(read, 7), readReply(4));
+    EXPECT_TRUE(master.transact(write(4)).isEmpty());
+    EXPECT_EQ(master.transact(read), readReply(4));
 }
 
-// Without pacing nothing waits on the baud rate: the reply to a read of 125
-// registers (8 bytes out, 255 back) arrives well before that read could have
-// crossed a paced line at 9600 (263 characters, about 274 ms), echo or not.
-// The paced drive beside it shows the bound holds there.
+// Without pacing nothing waits on the baud rate: the relay puts the
+// request before the drive, and the drive's reply on the line, the moment
+// it has them, echo or not; a paced line puts each frame's wire time on it
+// (a read of 125 registers, 8 bytes out and 255 back, about 274 ms at
+// 9600), and the master waits at least that long for the reply. The
+// round trips are printed; the machine may stretch any of them.
 TEST(SimulatedDrive, WithoutPacingTheReplyComesAsSoonAsTheDriveHasTheRequest)
 {
     const QByteArray request = ModbusFrame::readRequest(1, 1, 125);
     const int replySize = ModbusFrame::readReplyLength(request);
     ASSERT_EQ(replySize, 255);
-    // The quickest of a few round trips, from the master's side, and the
-    // quickest from the request's first byte at the relay to the reply's
-    // last byte at the master, from the drive's log.
-    struct Times { SimulatedDrive::Clock::duration master, relay; };
-    auto quickest = [&](SimulatedDrive& drive, int rounds, bool echo) {
-        Master master;
+    // One read: the round trip from the master's side, and the request and
+    // its reply as the drive logged them.
+    struct Read
+    {
+        SimulatedDrive::Clock::duration roundTrip{};
+        SimulatedDrive::Frame request, reply;
+    };
+    auto readOnce = [&](SimulatedDrive& drive, bool echo) {
+        Read r;
+        Master master(&drive);
         EXPECT_TRUE(master.open(drive.portPath()));
         drive.setEcho(echo);
+        drive.clearLog();
         const qsizetype expect = replySize + (echo ? request.size() : 0);
-        Times best{SimulatedDrive::Clock::duration::max(), SimulatedDrive::Clock::duration::max()};
-        for (int i = 0; i < rounds; ++i) {
-            drive.clearLog();
-            master.rx.clear();
-            QElapsedTimer timer;
-            timer.start();
-            master.comm.SetOutput(request);
-            EXPECT_TRUE(spinUntil([&] { return master.rx.size() >= expect; }));
-            best.master = std::min<SimulatedDrive::Clock::duration>(best.master,
-                                                                    std::chrono::nanoseconds(timer.nsecsElapsed()));
-            EXPECT_TRUE(spinUntil([&] { return drive.replyCount() == 1; }));
-            const auto frames = drive.frames();
-            if (frames.size() == 2)
-                best.relay = std::min(best.relay, frames[1].delivered - frames[0].sent);
-            EXPECT_EQ(master.rx.right(replySize), ModbusFrame::readReply(1, QList<int>(125, 0)));
+        QElapsedTimer timer;
+        timer.start();
+        master.comm.SetOutput(request);
+        EXPECT_TRUE(spinUntil([&] { return master.rx.size() >= expect; }));
+        r.roundTrip = std::chrono::nanoseconds(timer.nsecsElapsed());
+        EXPECT_TRUE(spinUntil([&] { return drive.replyCount() == 1; }));
+        EXPECT_EQ(master.rx.right(replySize), ModbusFrame::readReply(1, QList<int>(125, 0)));
+        const auto frames = drive.frames();
+        EXPECT_EQ(frames.size(), 2u);
+        if (frames.size() == 2) {
+            r.request = frames[0];
+            r.reply = frames[1];
         }
-        return best;
+        return r;
     };
 
     SimulatedDrive paced;
     ASSERT_TRUE(paced.isRunning()) << qPrintable(paced.errorString());
     const auto pacedWire = paced.wireTime(request.size() + replySize);
-    const Times slow = quickest(paced, 1, false);
-    EXPECT_GE(slow.master, pacedWire);
-    EXPECT_GE(slow.relay, pacedWire);
+    const Read slow = readOnce(paced, false);
+    EXPECT_GE(slow.roundTrip, pacedWire);
+    EXPECT_EQ(slow.request.due - slow.request.sent, paced.wireTime(request.size()));
+    EXPECT_EQ(slow.reply.due - slow.reply.sent, paced.wireTime(replySize));
+    EXPECT_GE(slow.reply.delivered - slow.request.sent, pacedWire);
 
     SimulatedDrive instant(at("9600,N,8,1", false));
     ASSERT_TRUE(instant.isRunning()) << qPrintable(instant.errorString());
     for (const bool echo : {false, true}) {
         SCOPED_TRACE(echo ? "echo" : "no echo");
-        const Times fast = quickest(instant, 5, echo);
+        const Read fast = readOnce(instant, echo);
         std::printf("[ drive    ] read of 125 registers%s: paced wire time %.1f ms, without pacing %.2f ms "
                     "(%.2f ms in the relay)\n",
-                    echo ? " with its echo" : "", toMs(pacedWire), toMs(fast.master), toMs(fast.relay));
-        EXPECT_LT(fast.master, pacedWire);
-        EXPECT_LT(fast.relay, pacedWire);
+                    echo ? " with its echo" : "", toMs(pacedWire), toMs(fast.roundTrip),
+                    toMs(fast.reply.delivered - fast.request.sent));
+        EXPECT_EQ(fast.request.due, fast.request.sent);
+        EXPECT_EQ(fast.reply.due, fast.reply.sent);
+        EXPECT_EQ(fast.request.echoed, echo ? request : QByteArray());
     }
 }
 
@@ -708,7 +747,7 @@ TEST(SimulatedDrive, RepliesComeAsLateAsAskedAndInOrder)
     SimulatedDrive drive;
     ASSERT_TRUE(drive.isRunning()) << qPrintable(drive.errorString());
     drive.setRegisters(101, kSeven);
-    Master master;
+    Master master(&drive);
     ASSERT_TRUE(master.open(drive.portPath()));
     const QByteArray first = ModbusFrame::readRequest(1, 101, 1);
     const QByteArray second = ModbusFrame::readRequest(1, 102, 2);
@@ -726,8 +765,8 @@ TEST(SimulatedDrive, RepliesComeAsLateAsAskedAndInOrder)
 
     // The delays are taken in turn.
     drive.setReplyDelays({150ms, 0ms});
-    EXPECT_EQ(master.transact(first, 7), firstReply);
-    EXPECT_EQ(master.transact(first, 7), firstReply);
+    EXPECT_EQ(master.transact(first), firstReply);
+    EXPECT_EQ(master.transact(first), firstReply);
     ASSERT_EQ(drive.frames().size(), 4u);
     EXPECT_GE(latency(0), 150.0);
     EXPECT_EQ(held(1), 0.0);
@@ -738,7 +777,7 @@ TEST(SimulatedDrive, RepliesComeAsLateAsAskedAndInOrder)
     drive.setReplyDelays({200ms, 0ms});
     master.rx.clear();
     master.comm.SetOutput(first);
-    spinFor(30);
+    ASSERT_TRUE(spinUntil([&] { return drive.requestCount() == 1; }));
     master.comm.SetOutput(second);
     ASSERT_TRUE(spinUntil([&] { return master.rx.size() >= 16; }));
     EXPECT_EQ(master.rx, firstReply + secondReply);
@@ -746,15 +785,15 @@ TEST(SimulatedDrive, RepliesComeAsLateAsAskedAndInOrder)
     // No delays: prompt replies again.
     drive.clearLog();
     drive.setReplyDelays({});
-    EXPECT_EQ(master.transact(first, 7), firstReply);
+    EXPECT_EQ(master.transact(first), firstReply);
     EXPECT_EQ(held(0), 0.0);
 
     // Writes slow, reads prompt.
     drive.clearLog();
     drive.setReplyDelayFor(0x06, 150ms);
     const QByteArray write = ModbusFrame::writeSingleRequest(1, 120, 5);
-    EXPECT_EQ(master.transact(write, 8), write);
-    EXPECT_EQ(master.transact(first, 7), firstReply);
+    EXPECT_EQ(master.transact(write), write);
+    EXPECT_EQ(master.transact(first), firstReply);
     EXPECT_GE(latency(0), 150.0);
     EXPECT_EQ(held(1), 0.0);
     drive.setReplyDelayFor(0x06, 0ms);
@@ -768,7 +807,7 @@ TEST(SimulatedDrive, QueuedDelaysGoToTheNextRepliesInOrder)
     SimulatedDrive drive;
     ASSERT_TRUE(drive.isRunning()) << qPrintable(drive.errorString());
     drive.setRegisters(101, kSeven);
-    Master master;
+    Master master(&drive);
     ASSERT_TRUE(master.open(drive.portPath()));
     const QByteArray request = ModbusFrame::readRequest(1, 101, 1);
     const QByteArray reply = ModbusFrame::readReply(1, {kSeven[0]});
@@ -782,7 +821,7 @@ TEST(SimulatedDrive, QueuedDelaysGoToTheNextRepliesInOrder)
         drive.delayNextReply(delay);
     EXPECT_EQ(drive.queuedReplyDelays(), 3);
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(master.transact(request, 7), reply) << i;
+        EXPECT_EQ(master.transact(request), reply) << i;
     ASSERT_EQ(drive.frames().size(), 8u);
     EXPECT_EQ(drive.queuedReplyDelays(), 0);
     const double expected[] = {250, 100, 400, 20};
@@ -795,7 +834,7 @@ TEST(SimulatedDrive, QueuedDelaysGoToTheNextRepliesInOrder)
     drive.delayNextReply(400ms);
     drive.clearQueuedReplyDelays();
     EXPECT_EQ(drive.queuedReplyDelays(), 0);
-    EXPECT_EQ(master.transact(request, 7), reply);
+    EXPECT_EQ(master.transact(request), reply);
     EXPECT_EQ(toMs(drive.frames()[1].held), 20.0);
 }
 
@@ -808,7 +847,7 @@ TEST(SimulatedDrive, ADriveTakingRequestsInTurnCountsEachDelayFromTheReplyBefore
     SimulatedDrive drive;
     ASSERT_TRUE(drive.isRunning()) << qPrintable(drive.errorString());
     drive.setRegisters(101, kSeven);
-    Master master;
+    Master master(&drive);
     ASSERT_TRUE(master.open(drive.portPath()));
     const QByteArray first = ModbusFrame::readRequest(1, 101, 1);
     const QByteArray second = ModbusFrame::readRequest(1, 102, 2);
@@ -822,7 +861,7 @@ TEST(SimulatedDrive, ADriveTakingRequestsInTurnCountsEachDelayFromTheReplyBefore
             drive.queueFault(SimulatedDrive::Fault::silence());
         master.rx.clear();
         master.comm.SetOutput(first);
-        spinFor(30);
+        ASSERT_TRUE(spinUntil([&] { return drive.requestCount() == 1; }));
         master.comm.SetOutput(second);
         const QByteArray secondReply = ModbusFrame::readReply(1, {kSeven[1], kSeven[2]});
         ASSERT_TRUE(spinUntil([&] { return master.rx.endsWith(secondReply); }));
@@ -845,7 +884,7 @@ TEST(SimulatedDrive, AClosedLineIsSeenByTheMasterAndCanBeRestored)
 
     // in place of a reply
     {
-        Master master;
+        Master master(&drive);
         ASSERT_TRUE(master.open(drive.portPath()));
         drive.queueFault(SimulatedDrive::Fault::closeLine());
         master.rx.clear();
@@ -860,9 +899,9 @@ TEST(SimulatedDrive, AClosedLineIsSeenByTheMasterAndCanBeRestored)
         ASSERT_FALSE(path.isEmpty());
         EXPECT_EQ(path, drive.portPath());
         EXPECT_TRUE(drive.lineOpen());
-        Master master;
+        Master master(&drive);
         ASSERT_TRUE(master.open(path)) << qPrintable(master.comm.LastError());
-        EXPECT_EQ(master.transact(request, 7), good);
+        EXPECT_EQ(master.transact(request), good);
         drive.closeLine();
         EXPECT_FALSE(drive.lineOpen());
         EXPECT_TRUE(spinUntil([&] { return master.lineLost(); }));
@@ -874,10 +913,10 @@ TEST(SimulatedDrive, ThePortCanBeClosedAndOpenedAgain)
     SimulatedDrive drive;
     ASSERT_TRUE(drive.isRunning()) << qPrintable(drive.errorString());
     const QByteArray request = ModbusFrame::readRequest(1, 1, 1);
-    Master master;
+    Master master(&drive);
     for (int session = 0; session < 2; ++session) {
         ASSERT_TRUE(master.open(drive.portPath())) << qPrintable(master.comm.LastError());
-        EXPECT_EQ(master.transact(request, 7), ModbusFrame::readReply(1, {0}));
+        EXPECT_EQ(master.transact(request), ModbusFrame::readReply(1, {0}));
         master.comm.SetPortOpen(false);
         spinFor(10);
         EXPECT_TRUE(drive.lineOpen());

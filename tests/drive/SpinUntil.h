@@ -10,9 +10,11 @@
 
 // How long a wait for something bound to happen may last. It only keeps a
 // test that hangs from running on: it measures nothing. Tests run beside a
-// build or on two cores take many times as long as on an idle machine, and
-// a wait that ends when its condition holds costs no more for a long limit.
-constexpr int WAIT_LIMIT_MS = 30000;
+// build or on two cores take many times as long as on an idle machine (a
+// poll cycle with the monitor's reads, under the sanitizers on a core
+// shared with other work, takes well over half a minute), and a wait that
+// ends when its condition holds costs no more for a long limit.
+constexpr int WAIT_LIMIT_MS = 120000;
 
 inline bool spinUntil(const std::function<bool()>& done, int timeoutMs = WAIT_LIMIT_MS)
 {

@@ -43,7 +43,7 @@ TEST_F(Link, HighSpeedSetDecodesWithItsOwnRows)
 {
     host.frame.m_bHighSpeed = 1;
     goOnline();
-    ASSERT_TRUE(waitRequests(36));
+    ASSERT_TRUE(waitPollCycles());
     for (int k = 0; k < 505; ++k) {
         const int scale = UnitToScale(ParamCell(tables().allParamsH(), k, PCOL_UNIT));
         ASSERT_EQ(tables().allDisplay()[k], FormatByScale(scale, expectedRaw(k, tables().allParamsH()))) << k;
@@ -58,7 +58,7 @@ TEST_F(Link, DriveOfAnotherSeriesIsNeverPolledUntilIdentifiedAgain)
     ASSERT_TRUE(spinUntil([&] { return ui.boxes().size() == 1; }));
     spinFor(300);
     EXPECT_TRUE(sequenceAt(0, {ModbusFrame::readRequest(1, REG_DRIVE_ID, 1)}));
-    EXPECT_EQ(drive->requestCount(), 1);
+    EXPECT_EQ(requestsOnce().size(), 1u);
     EXPECT_EQ(ui.boxes()[0].text, host.texts.m_strMsgDriveMismatch);
     EXPECT_EQ(host.frame.m_bOnline, 0);
     EXPECT_EQ(tables().allRaw()[IDENTIFICATION_SLOT], QStringLiteral("36"));
@@ -67,7 +67,7 @@ TEST_F(Link, DriveOfAnotherSeriesIsNeverPolledUntilIdentifiedAgain)
     // A posted request is not carried out either.
     engine->PostWriteParam(102, 100, 6000);
     spinFor(200);
-    EXPECT_EQ(drive->requestCount(), 1);
+    EXPECT_EQ(requestsOnce().size(), 1u);
 
     // Online again identifies again; the right drive is then polled.
     drive->setRegister(REG_DRIVE_ID, DRIVE_ID_VALUE);
@@ -83,7 +83,7 @@ TEST_F(Link, IdentificationRefusedByExceptionIsAMismatch)
     ASSERT_TRUE(engine->StartCommunication());
     ASSERT_TRUE(spinUntil([&] { return ui.boxes().size() == 1; }));
     spinFor(300);
-    EXPECT_EQ(drive->requestCount(), 1);
+    EXPECT_EQ(requestsOnce().size(), 1u);
     EXPECT_EQ(ui.boxes()[0].text, host.texts.m_strMsgDriveMismatch);
     EXPECT_EQ(host.frame.m_bOnline, 0);
     EXPECT_FALSE(engine->IsDriveIdentified());
@@ -116,11 +116,14 @@ TEST_F(Link, OnlyRepliesFromOurNodeShowTheLinkAlive)
     const QByteArray foreign = ModbusFrame::readReply(2, {DRIVE_ID_VALUE});
     drive->setPersistentFault(SimulatedDrive::Fault::noiseInstead(foreign));
     ASSERT_TRUE(engine->StartCommunication());
+    // Until the identification went out again, its first answer judged.
     bool online = false;
-    spinUntil([&] { return (online |= host.frame.m_bOnline == 1); }, 800);
+    ASSERT_TRUE(spinUntil([&] {
+        online |= host.frame.m_bOnline == 1;
+        return drive->replyCount() >= 1 && drive->requestCount() >= 2;
+    }));
     EXPECT_FALSE(online);
     EXPECT_EQ(EngineProbe::RxByteCount(*engine), 0);
-    ASSERT_GE(drive->replyCount(), 1);
 
     // Our drive: online, and its replies move the count.
     drive->clearFaults();
@@ -213,7 +216,7 @@ TEST_F(Link, EveryConnectIdentifiesTheDriveFirst)
         if (c.refused) {
             ASSERT_TRUE(spinUntil([&] { return !ui.boxes().isEmpty(); }));
             spinFor(300);
-            EXPECT_EQ(drive->requestCount(), from + 1);
+            EXPECT_EQ(requestsOnce(from).size(), 1u);
             EXPECT_EQ(boxTexts(), QStringList{host.texts.m_strMsgDriveMismatch});
             EXPECT_EQ(host.frame.m_bOnline, 0);
             EXPECT_FALSE(engine->IsDriveIdentified());
@@ -253,7 +256,7 @@ TEST_F(Link, FramesCarryTheNodeAddress)
 TEST_F(Link, OnlinePollWriteCommandAndDownloadInOneRun)
 {
     goOnline();
-    ASSERT_TRUE(waitRequests(36));
+    ASSERT_TRUE(waitPollCycles());
     for (int k = 0; k < 505; ++k)
         ASSERT_EQ(tables().allRaw()[k], expectedRaw(k)) << k;
 

@@ -39,7 +39,7 @@ protected:
 TEST_F(LinkEnds, ForwardAndAWritePostedDuringADownloadAreDroppedWhenGoingOffline)
 {
     goOnline();
-    ASSERT_TRUE(waitRequests(36));
+    ASSERT_TRUE(waitPollCycles());
     engine->PostDownload();
     ASSERT_TRUE(spinUntil([&] { return writeBlockIndex() == 4; }));
     engine->PostControlWord(CMD_FORWARD);
@@ -64,7 +64,7 @@ TEST_F(LinkEnds, StopsPostedBeforeTheLinkEndedStillGoFirst)
     // command; the link ends: the stops go out first at the next connect,
     // the others never.
     goOnline();
-    ASSERT_TRUE(waitRequests(36));
+    ASSERT_TRUE(waitPollCycles());
     engine->PostDownload();
     ASSERT_TRUE(spinUntil([&] { return writeBlockIndex() == 4; }));
     engine->PostWriteParam(102, 100, 5000);
@@ -83,7 +83,7 @@ TEST_F(LinkEnds, AStopCutOffByTheLinkEndGoesOutAgain)
 {
     // The drive falls silent just as the stop's first frame is due.
     goOnline();
-    ASSERT_TRUE(waitRequests(36));
+    ASSERT_TRUE(waitPollCycles());
     engine->PostWriteParam(102, 100, 5000);
     engine->PostControlWord(CMD_STOP);
     ASSERT_TRUE(waitState(SEQ_CW_CLEAR));
@@ -106,7 +106,7 @@ TEST_F(LinkEnds, AStopCutOffByTheLinkEndGoesOutAgain)
 TEST_F(LinkEnds, AWritePostedWhileTheDriveWasSilentIsDroppedWhenTheEngineGivesUp)
 {
     goOnline();
-    ASSERT_TRUE(waitRequests(36));
+    ASSERT_TRUE(waitPollCycles());
     const int reg = engine->ReadBlock(5).nRegister;
     ASSERT_TRUE(waitState(reg));
     const int at = logEnd();
@@ -131,7 +131,7 @@ TEST_F(LinkEnds, ANewConnectDropsWhatWaits)
 {
     // Requests posted while no link runs are not carried out by the next one.
     goOnline();
-    ASSERT_TRUE(waitRequests(36));
+    ASSERT_TRUE(waitPollCycles());
     engine->OnLinkDown();
     engine->PostWriteParam(102, 100, 5000);
     engine->PostLoadDefault();

@@ -14,7 +14,7 @@ protected:
     {
         LinkTest::SetUp();
         goOnline();
-        ASSERT_TRUE(waitRequests(36));
+        ASSERT_TRUE(waitPollCycles());
     }
     int logEnd() const { return drive->requestCount(); }
 
@@ -36,8 +36,7 @@ protected:
         ASSERT_TRUE(waitRequests(refused + 3));
         EXPECT_EQ(boxTexts(), QStringList{box});
         EXPECT_EQ(ui.boxes()[0].caption, host.texts.m_strCapWarning);
-        EXPECT_EQ(requests()[refused + 1], readBlock(0));
-        EXPECT_EQ(requests()[refused + 2], readBlock(1));
+        EXPECT_EQ(nextOnce(refused + 1, 2), (std::vector<QByteArray>{readBlock(0), readBlock(1)}));
         EXPECT_EQ(EngineProbe::Request(*engine), REQ_NONE);
         EXPECT_EQ(host.frame.m_bPromptClosed, 1);
     }
@@ -184,12 +183,15 @@ TEST_F(Faults, GoingOfflineDuringADownloadClearsIt)
     ASSERT_TRUE(engine->HasCutShortDownload());
     EXPECT_EQ(engine->TakeCutShortDownload().Describe(host.texts), downloadStoppedAt(3, false).Describe(host.texts));
     EXPECT_FALSE(engine->HasCutShortDownload());
-    spinFor(100);
-    const int end = logEnd();
+    // The block on its way may reach the drive's log after this.
+    const int end = logEnd() - 1;
+    const QByteArray identification = ModbusFrame::readRequest(1, REG_DRIVE_ID, 1);
     openPort(QStringLiteral("115200,N,8,1"));
     ASSERT_TRUE(engine->StartCommunication());
-    ASSERT_TRUE(waitRequests(end + 2));
-    EXPECT_TRUE(sequenceAt(end, {ModbusFrame::readRequest(1, REG_DRIVE_ID, 1), readBlock(0)}));
+    int id = -1;
+    ASSERT_TRUE(spinUntil([&] { return (id = find(identification, end)) >= 0; }));
+    EXPECT_LE(id, end + 2);
+    EXPECT_TRUE(sequenceAt(id, {identification, readBlock(0)}));
     engine->PostDownload();
     ASSERT_TRUE(spinUntil([&] { return find(firstWriteBlock(), end) >= 0; }));
     EXPECT_TRUE(ui.boxes().isEmpty());
@@ -308,7 +310,7 @@ TEST_F(Faults, ASilentDriveIsLeftToTheLinkSupervision)
     const int at = logEnd();
     drive->setPersistentFault(SimulatedDrive::Fault::silence());
     // Each send gets its time-out before the next.
-    ASSERT_TRUE(waitRequests(at + CKorvexView::REPLY_ATTEMPTS, 15000));
+    ASSERT_TRUE(waitRequests(at + CKorvexView::REPLY_ATTEMPTS));
     spinFor(1500);
     EXPECT_EQ(logEnd(), at + CKorvexView::REPLY_ATTEMPTS);
     EXPECT_TRUE(sequenceAt(at, {readBlock(5), readBlock(5), readBlock(5)}));
@@ -327,10 +329,9 @@ TEST_F(Faults, ADownloadToASilentDriveStopsItsKeepAlive)
     engine->PostDownload();
     ASSERT_TRUE(spinUntil([&] { return writeBlockIndex() == 3; }));
     drive->setPersistentFault(SimulatedDrive::Fault::silence());
-    ASSERT_TRUE(spinUntil([&] { return host.frame.m_bDownloading == 0; }, 15000));
+    ASSERT_TRUE(spinUntil([&] { return host.frame.m_bDownloading == 0; }));
     EXPECT_EQ(writeBlockIndex(), 1);
-    spinFor(600);  // the keep-alive timer has stopped by now
-    EXPECT_FALSE(host.timers.IsTimerRunning(TIMER_DOWNLOAD_KEEPALIVE));
+    EXPECT_TRUE(spinUntil([&] { return !host.timers.IsTimerRunning(TIMER_DOWNLOAD_KEEPALIVE); }));
     // Kept for the link-loss box: the block the drive did not answer on its way.
     ASSERT_TRUE(engine->HasCutShortDownload());
     const CutShortDownload cut = engine->TakeCutShortDownload();
@@ -349,9 +350,10 @@ TEST_F(Faults, AClosedLineStopsTheChain)
     ASSERT_TRUE(waitState(reg));
     const int at = logEnd();
     drive->queueFault(SimulatedDrive::Fault::closeLine());
-    spinFor(800);
+    // The port closed, and the chain given up on it.
+    ASSERT_TRUE(spinUntil(
+        [&] { return !EngineProbe::Port(*engine).GetPortOpen() && !EngineProbe::Wire(*engine).Busy(); }));
     EXPECT_EQ(logEnd(), at + 1);
-    EXPECT_FALSE(EngineProbe::Port(*engine).GetPortOpen());
     EXPECT_TRUE(ui.boxes().isEmpty());
     // A new line: going online again identifies the drive and polls from
     // block 0.

@@ -13,6 +13,7 @@
 #include "tests/engine/FakeHost.h"
 #include "engine/ValueHelpers.h"
 #include "tests/drive/ModbusFrame.h"
+#include "tests/drive/ResendLog.h"
 #include "tests/support/ScriptedUserInteraction.h"
 #include "tests/drive/SimulatedDrive.h"
 #include "tests/drive/SpinUntil.h"
@@ -132,6 +133,12 @@ protected:
     {
         return spinUntil([&] { return drive->requestCount() >= n; }, ms);
     }
+    // Waits until the engine has polled every block n times since it went
+    // online (a read the link sent again counts once).
+    bool waitPollCycles(int n = 1)
+    {
+        return spinUntil([&] { return engine->PollCycles() >= n; });
+    }
     // Online and polling: identification and the first poll read sent.
     void goOnline()
     {
@@ -159,20 +166,48 @@ protected:
     }
     // Index in the request log of the first frame equal to f at or after from, or -1.
     int find(const QByteArray& f, int from = 0) const { return RequestLog::find(*drive, f, from); }
+    // Whether the request at index `at` of the log is the one before it
+    // sent again by the link for a reason the log shows: its reply came
+    // after the link had sent on (a busy machine may hold any reply past
+    // the time-out), came spoiled, or never came. The engine's own repeats
+    // (a jog word) have no such reason.
+    bool resentAt(int at) const
+    {
+        return at > 0 && !ResendLog::reasonAt(drive->frames(), drive->requests(), size_t(at)).isEmpty();
+    }
+    // The request log from index `from` on, each frame the link sent again
+    // (resentAt) counted once.
+    std::vector<QByteArray> requestsOnce(int from = 0) const
+    {
+        const std::vector<QByteArray> r = requests();
+        std::vector<QByteArray> once;
+        for (int at = from; at < int(r.size()); ++at) {
+            if (at > from && resentAt(at))
+                continue;
+            once.push_back(r[size_t(at)]);
+        }
+        return once;
+    }
+    // The first n frames of the request log from index `from` on, each the
+    // link sent again counted once: waits for them, and for the reply
+    // before a frame that repeats the one before it. Fewer when the log
+    // ends before them within the wait limit.
+    std::vector<QByteArray> nextOnce(int from, size_t n)
+    {
+        std::vector<QByteArray> once;
+        for (int at = from; once.size() < n && waitRequests(at + 1); ++at) {
+            const QByteArray f = requests()[size_t(at)];
+            if (at > from && f == requests()[size_t(at) - 1] && waitAnswered(at - 1) && resentAt(at))
+                continue;
+            once.push_back(f);
+        }
+        return once;
+    }
     // The request log from index `from` on holds the expected frames, one
-    // after another (waiting for each as it comes).
+    // after another (waiting for each as it comes). A frame the link sent
+    // again right after itself (resentAt) is passed over: the same
+    // question went out again, which tells nothing of the engine.
     ::testing::AssertionResult sequenceAt(int from, const std::vector<QByteArray>& expected)
-    {
-        return matchAt(from, expected, false);
-    }
-    // The same, but a read sent again right after itself is passed over: on
-    // a busy machine its reply may come after the time-out, and the same
-    // question goes out again. A write sent again is not.
-    ::testing::AssertionResult orderAt(int from, const std::vector<QByteArray>& expected)
-    {
-        return matchAt(from, expected, true);
-    }
-    ::testing::AssertionResult matchAt(int from, const std::vector<QByteArray>& expected, bool passOverResentReads)
     {
         int at = from;
         for (size_t i = 0; i < expected.size(); ++at) {
@@ -184,13 +219,27 @@ protected:
                 ++i;
                 continue;
             }
-            const bool resentRead = passOverResentReads && at > from && f == r[static_cast<size_t>(at) - 1] &&
-                                    f.size() > 1 && f[1] == char(FC_READ_HOLDING_REGISTERS);
-            if (!resentRead)
-                return ::testing::AssertionFailure() << "frame " << i << ": " << f.toHex(' ').constData()
-                                                     << " instead of " << expected[i].toHex(' ').constData();
+            // Its reply is in the log before the next frame goes out.
+            if (at > from && f == r[static_cast<size_t>(at) - 1] && waitAnswered(at - 1) && resentAt(at))
+                continue;
+            return ::testing::AssertionFailure() << "frame " << i << ": " << f.toHex(' ').constData()
+                                                 << " instead of " << expected[i].toHex(' ').constData();
         }
         return ::testing::AssertionSuccess();
+    }
+    ::testing::AssertionResult orderAt(int from, const std::vector<QByteArray>& expected)
+    {
+        return sequenceAt(from, expected);
+    }
+    // Waits until the drive has answered the request at index `at` of the
+    // log, or dropped it; false when it never did within the wait limit.
+    bool waitAnswered(int at)
+    {
+        return spinUntil([&] {
+            const std::vector<SimulatedDrive::Frame> sent = drive->requests();
+            return size_t(at) < sent.size()
+                   && (sent[size_t(at)].dropped || ResendLog::replyTo(drive->frames(), sent[size_t(at)].request));
+        });
     }
     QStringList boxTexts() const { return ui.boxTexts(); }
 

@@ -15,7 +15,7 @@ protected:
     {
         LinkTest::SetUp();
         goOnline();
-        ASSERT_TRUE(waitRequests(36));
+        ASSERT_TRUE(waitPollCycles());
     }
     // Index of the first frame f at or after the present end of the log.
     int waitFor(const QByteArray& f, int from)
@@ -44,8 +44,7 @@ TEST_F(Sequences, ParameterWriteShowsTheResultAndPollsAgain)
     EXPECT_EQ(host.frame.m_bPromptClosed, 1);
     EXPECT_EQ(drive->registerValue(102), 6000);
     // The new value comes back with the next cycle.
-    ASSERT_TRUE(waitRequests(at + 37));
-    EXPECT_EQ(tables().allRaw()[25], QStringLiteral("6000"));
+    EXPECT_TRUE(spinUntil([&] { return tables().allRaw()[25] == QLatin1String("6000"); }));
     EXPECT_EQ(EngineProbe::Request(*engine), REQ_NONE);
 }
 
@@ -295,14 +294,14 @@ TEST_F(Sequences, MonitorChannelsAreReadAfterEveryTwoPollBlocks)
     ASSERT_TRUE(waitState(SEQ_MONITOR_CH2));
     const int mid = logEnd();
     engine->EndMonitor();
-    ASSERT_TRUE(waitRequests(mid + 5));
-    const std::vector<QByteArray> after = requests();
-    EXPECT_EQ(after[mid], ModbusFrame::readRequest(1, channels[1], 1));
-    EXPECT_EQ(after[mid + 1], ModbusFrame::readRequest(1, channels[2], 1));
-    EXPECT_EQ(after[mid + 2], ModbusFrame::readRequest(1, channels[3], 1));
-    EXPECT_EQ(after[mid + 3][1], 0x03);
-    EXPECT_EQ(after[mid + 4][1], 0x03);
-    EXPECT_NE(after[mid + 4], ModbusFrame::readRequest(1, channels[0], 1));
+    const std::vector<QByteArray> after = nextOnce(mid, 5);
+    ASSERT_EQ(after.size(), 5u);
+    EXPECT_EQ(after[0], ModbusFrame::readRequest(1, channels[1], 1));
+    EXPECT_EQ(after[1], ModbusFrame::readRequest(1, channels[2], 1));
+    EXPECT_EQ(after[2], ModbusFrame::readRequest(1, channels[3], 1));
+    EXPECT_EQ(after[3][1], 0x03);
+    EXPECT_EQ(after[4][1], 0x03);
+    EXPECT_NE(after[4], ModbusFrame::readRequest(1, channels[0], 1));
 
     // A stop is honoured at the end of the cycle.
     engine->StartMonitor();

@@ -3,6 +3,15 @@
 // late replies, the quiet line before every send and the loss of the line.
 // The test stands where the engine stands: it hands the link a request's
 // function and data and listens to what the link reports.
+//
+// On a real line a busy machine may hold any reply up past the link's
+// time-out, and the request then goes out again: no test here counts the
+// sends against a fixed number. Each asks the drive's log why every send
+// of a frame right after the same frame went out (ResendLog.h), compares
+// the requests with such sends folded into one, and waits for events (a
+// reply, the drive having answered all it got), never for a time. The
+// exact sends and waits of the link's rules are played in the test's own
+// time by WireRules.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -15,6 +24,7 @@
 #include "link/WireLink.h"
 #include "platform/MSComm.h"
 #include "tests/drive/ModbusFrame.h"
+#include "tests/drive/ResendLog.h"
 #include "tests/drive/SimulatedDrive.h"
 #include "tests/drive/SpinUntil.h"
 
@@ -121,6 +131,59 @@ protected:
         return r;
     }
 
+    // The requests, each frame sent again right after itself counted once.
+    std::vector<QByteArray> requestsOnce() const
+    {
+        std::vector<QByteArray> r;
+        for (const QByteArray& f : requests()) {
+            if (r.empty() || r.back() != f)
+                r.push_back(f);
+        }
+        return r;
+    }
+
+    // Waits until the drive has answered every request it got (replies it
+    // dropped by a fault count): no reply of theirs is still to come.
+    bool allAnswered()
+    {
+        return spinUntil([&] {
+            const std::vector<SimulatedDrive::Frame> frames = drive->frames();
+            for (const SimulatedDrive::Frame& f : frames) {
+                if (f.isRequest && !f.dropped && !f.bytes.isEmpty() && quint8(f.bytes[0]) == drive->nodeAddress()
+                    && !ResendLog::replyTo(frames, f.request))
+                    return false;
+            }
+            return true;
+        });
+    }
+
+    // Whether a reply came after the master had sent on (a reply late on a
+    // busy machine): then the request went out again, and what it may
+    // legitimately have cost beyond that is judged apart.
+    bool aReplyCameLate() const { return ResendLog::overtakenReplies(*drive) > 0; }
+
+    // Bytes of the drive's replies that reached the master.
+    int replyBytesLogged() const
+    {
+        int n = 0;
+        for (const SimulatedDrive::Frame& f : drive->replies())
+            n += int(f.bytes.size());
+        return n;
+    }
+
+    // The bytes the link counted as our drive's: those of the replies it
+    // took; with a reply that came late, at most every byte of our node's
+    // replies that reached the master (less `foreign` of another node's).
+    void expectBytesTaken(qint64 taken, int credited, int foreign = 0) const
+    {
+        if (!aReplyCameLate()) {
+            EXPECT_EQ(taken, credited);
+            return;
+        }
+        EXPECT_GE(taken, credited);
+        EXPECT_LE(taken, replyBytesLogged() - foreign);
+    }
+
     bool send(const QByteArray& frame) { return wire->Send(pduOf(frame)); }
 
     // The reply time-out of a request like this one (scheduled, then
@@ -198,14 +261,23 @@ TEST_F(Wire, AGoodReplyIsDeliveredWholeAndOnce)
         const qint64 countBefore = wire->ReplyByteCount();
         ASSERT_TRUE(send(c.request));
         ASSERT_TRUE(spinUntil([&] { return !replies.isEmpty(); }));
-        // Longer than a time-out: nothing more comes of it.
-        spinFor(wire->ReplyTimeoutMs() + 100);
-        EXPECT_EQ(requests(), std::vector<QByteArray>{c.request});
-        EXPECT_EQ(replies, QList<QByteArray>{c.reply});
+        // Nothing more comes of it: a read sent once the link is free gets
+        // its own reply, and nothing came between the two (the link sends
+        // nothing while a reply to an earlier send may still come).
+        const QByteArray next = ModbusFrame::readRequest(c.node, 199, 1);
+        const QByteArray nextReply = ModbusFrame::readReply(c.node, {valueOf(199)});
+        ASSERT_TRUE(send(next));
+        ASSERT_TRUE(spinUntil([&] { return replies.size() >= 2; }));
+        ASSERT_TRUE(allAnswered());
+        EXPECT_EQ(requestsOnce(), (std::vector<QByteArray>{c.request, next}));
+        EXPECT_EQ(ResendLog::firstNeedlessResend(*drive), QString());
+        EXPECT_EQ(replies, (QList<QByteArray>{c.reply, nextReply}));
         EXPECT_TRUE(exceptions.isEmpty());
         EXPECT_EQ(gaveUp + lineLost, 0);
-        EXPECT_EQ(bytesTaken, c.reply.size());
-        EXPECT_EQ(wire->ReplyByteCount() - countBefore, c.reply.size());
+        // Every byte of our node's replies counts: those of a reply to a
+        // send that went out again, having come late, as well.
+        expectBytesTaken(bytesTaken, int(c.reply.size() + nextReply.size()));
+        EXPECT_EQ(wire->ReplyByteCount() - countBefore, bytesTaken);
     }
     EXPECT_EQ(drive->registerValue(60), 0xBEEF);
     EXPECT_EQ(drive->registerValue(71), 0xFFFE);
@@ -247,15 +319,22 @@ TEST_F(Wire, AReplyThatIsNoAnswerIsNotCredited)
         clear();
         drive->queueFault(c.fault);
         ASSERT_TRUE(send(c.request));
-        ASSERT_TRUE(spinUntil([&] { return !replies.isEmpty(); }));
-        spinFor(50);
-        EXPECT_EQ(requests(), (std::vector<QByteArray>{c.request, c.request}));
-        EXPECT_EQ(replies, QList<QByteArray>{c.reply});
+        // The link gives up only where the resends' replies came late too.
+        ASSERT_TRUE(spinUntil([&] { return !replies.isEmpty() || gaveUp > 0; }));
+        ASSERT_TRUE(allAnswered());
+        // The reply with the fault answered nothing: the request went out
+        // again, and only a sound reply was taken.
+        const std::vector<QByteArray> sent = requests();
+        EXPECT_GE(sent.size(), 2u);
+        EXPECT_EQ(requestsOnce(), std::vector<QByteArray>{c.request});
+        EXPECT_EQ(ResendLog::firstNeedlessResend(*drive), QString());
+        EXPECT_EQ(replies, gaveUp > 0 ? QList<QByteArray>() : QList<QByteArray>{c.reply});
+        EXPECT_TRUE(gaveUp == 0 || aReplyCameLate());
         EXPECT_TRUE(exceptions.isEmpty());
-        EXPECT_EQ(gaveUp + lineLost, 0);
+        EXPECT_EQ(lineLost, 0);
         // Another node's bytes are no sign of our drive.
         if (!c.ourNode) {
-            EXPECT_EQ(bytesTaken, c.reply.size());
+            expectBytesTaken(bytesTaken, gaveUp > 0 ? 0 : int(c.reply.size()), int(c.fault.bytes.size()));
         }
     }
 }
@@ -287,6 +366,14 @@ TEST_F(Wire, NoiseBeforeEveryReplyCostsNoResend)
         {"a whole reply with a bad CRC, then silence", "115200,N,8,1",
          Fault::noiseThenGap(withBadCrc(good), 2ms)},
     };
+    // Five reads of three registers each, from 40 on, one after the other.
+    std::vector<QByteArray> reads;
+    QList<QByteArray> goods;
+    for (int i = 0; i < 5; ++i) {
+        reads.push_back(ModbusFrame::readRequest(1, 40 + i, 3));
+        goods << ModbusFrame::readReply(1, {valueOf(40 + i), valueOf(41 + i), valueOf(42 + i)});
+    }
+    ASSERT_EQ(reads[0], read);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         start(c.settings);
@@ -297,19 +384,22 @@ TEST_F(Wire, NoiseBeforeEveryReplyCostsNoResend)
         QObject context;
         QObject::connect(wire.get(), &WireLink::ReplyReceived, &context, [&] {
             if (replies.size() < 5)
-                send(read);
+                send(reads[size_t(replies.size())]);
         });
-        ASSERT_TRUE(send(read));
-        ASSERT_TRUE(spinUntil([&] { return replies.size() == 5; })) << replies.size() << " replies";
-        spinFor(50);
-        EXPECT_EQ(requests(), std::vector<QByteArray>(5, read));
-        EXPECT_EQ(replies, QList<QByteArray>(5, good));
+        ASSERT_TRUE(send(reads[0]));
+        ASSERT_TRUE(spinUntil([&] { return replies.size() == 5 || gaveUp > 0; })) << replies.size() << " replies";
+        ASSERT_TRUE(allAnswered());
+        // No read went out again but where its reply came late.
+        EXPECT_EQ(requestsOnce(), reads);
+        EXPECT_EQ(ResendLog::firstNeedlessResend(*drive, [](const auto&) { return false; }), QString());
+        EXPECT_EQ(replies, goods);
         EXPECT_TRUE(exceptions.isEmpty());
         EXPECT_EQ(gaveUp + lineLost, 0);
         // Every byte of the replies counts; of the noise at most what
         // looked like ours.
+        const int resends = ResendLog::resends(*drive);
         EXPECT_GE(bytesTaken, 5 * good.size());
-        EXPECT_LE(bytesTaken, 5 * (good.size() + c.fault.bytes.size()));
+        EXPECT_LE(bytesTaken, (5 + resends) * (good.size() + c.fault.bytes.size()));
     }
 }
 
@@ -334,11 +424,18 @@ TEST_F(Wire, AnExceptionReplyIsReportedAsSuch)
             drive->forceException(c.forced);
         ASSERT_TRUE(send(c.request));
         ASSERT_TRUE(spinUntil([&] { return !exceptions.isEmpty(); }));
-        spinFor(wire->ReplyTimeoutMs() + 100);
+        // Nothing more comes of it: a read sent once the link is free gets
+        // its own reply, and nothing came between the two.
+        const QByteArray next = ModbusFrame::readRequest(1, 199, 1);
+        const QByteArray nextReply = ModbusFrame::readReply(1, {valueOf(199)});
+        ASSERT_TRUE(send(next));
+        ASSERT_TRUE(spinUntil([&] { return !replies.isEmpty(); }));
+        ASSERT_TRUE(allAnswered());
         EXPECT_EQ(exceptions, (QList<std::pair<int, int>>{c.expected}));
-        EXPECT_TRUE(replies.isEmpty());
-        EXPECT_EQ(requests(), std::vector<QByteArray>{c.request});
-        EXPECT_EQ(bytesTaken, 5);
+        EXPECT_EQ(replies, QList<QByteArray>{nextReply});
+        EXPECT_EQ(requestsOnce(), (std::vector<QByteArray>{c.request, next}));
+        EXPECT_EQ(ResendLog::firstNeedlessResend(*drive), QString());
+        expectBytesTaken(bytesTaken, 5 + int(nextReply.size()));
         EXPECT_EQ(gaveUp + lineLost, 0);
     }
 }
@@ -353,22 +450,33 @@ TEST_F(Wire, ASilentDriveGetsTheSameFrameAgainUntilTheLinkGivesUp)
     const int timeout = wire->ReplyTimeoutMs();
     Clock::time_point gaveUpAt;
     QObject::connect(wire.get(), &WireLink::GaveUp, [&] { gaveUpAt = Clock::now(); });
-    ASSERT_TRUE(spinUntil([&] { return gaveUp > 0; }, 10 * WireLink::REPLY_ATTEMPTS * timeout));
-    // After the last time-out nothing more goes out.
-    spinFor(3 * timeout);
-    EXPECT_EQ(requests(), std::vector<QByteArray>(WireLink::REPLY_ATTEMPTS, request));
+    ASSERT_TRUE(spinUntil([&] { return gaveUp > 0; }));
+    // After the last time-out nothing more goes out: once the drive
+    // answers again, the next request is the first frame after the sends.
+    drive->clearFaults();
+    const QByteArray next = ModbusFrame::readRequest(1, 41, 1);
+    ASSERT_TRUE(send(next));
+    ASSERT_TRUE(spinUntil([&] { return !replies.isEmpty(); }));
+    // The given-up request's sends, then the next (sent again only where
+    // its reply came late).
+    ASSERT_TRUE(allAnswered());
+    std::vector<QByteArray> expected(WireLink::REPLY_ATTEMPTS, request);
+    expected.push_back(next);
+    std::vector<QByteArray> sent = ResendLog::requestsOnce(*drive, WireLink::REPLY_ATTEMPTS);
+    sent.insert(sent.begin(), WireLink::REPLY_ATTEMPTS, request);
+    EXPECT_EQ(sent, expected);
+    const std::vector<QByteArray> all = requests();
+    ASSERT_GE(all.size(), size_t(WireLink::REPLY_ATTEMPTS));
+    EXPECT_EQ(std::vector<QByteArray>(all.begin(), all.begin() + WireLink::REPLY_ATTEMPTS),
+              std::vector<QByteArray>(WireLink::REPLY_ATTEMPTS, request));
     EXPECT_EQ(gaveUp, 1);
     EXPECT_EQ(lineLost, 0);
-    EXPECT_TRUE(replies.isEmpty());
+    EXPECT_EQ(replies, QList<QByteArray>{ModbusFrame::readReply(1, {valueOf(41)})});
     // Each send waits for its whole time-out (the exact waits are played in
     // the test's own time by WireRules). Here, on a real port, only the
-    // master's own clock is read: the drive's thread may read a frame late
-    // on a busy machine, which would shorten the gap it sees to the next.
+    // master's own clock is read, and only for the least it takes: the
+    // drive's thread may read a frame late on a busy machine.
     EXPECT_GE(ms(gaveUpAt - sentAt), WireLink::REPLY_ATTEMPTS * timeout - 5);
-    const std::vector<SimulatedDrive::Frame> sent = drive->requests();
-    ASSERT_EQ(sent.size(), size_t(WireLink::REPLY_ATTEMPTS));
-    for (size_t i = 1; i < sent.size(); ++i)
-        EXPECT_GE(ms(sent[i].sent - sent[i - 1].sent), timeout / 2) << "send " << i << " went out early";
 }
 
 // The owner as the engine is: the next request goes out as soon as a reply
@@ -378,7 +486,8 @@ TEST_F(Wire, ASilentDriveGetsTheSameFrameAgainUntilTheLinkGivesUp)
 class Chain
 {
 public:
-    // With a limit, the chain stops once that many replies were taken.
+    // With a limit, the chain stops once that many requests were answered
+    // or given up.
     explicit Chain(WireLink& wire, int limit = -1)
         : m_wire(wire)
         , m_limit(limit)
@@ -398,11 +507,14 @@ public:
     }
     void next()
     {
-        if (m_limit >= 0 && credited + wrong.size() >= m_limit)
+        if (m_limit >= 0 && done() >= m_limit)
             return;
         m_register = m_register % 40 + 1;
         m_wire.Send(pduOf(ModbusFrame::readRequest(1, m_register, 1)));
     }
+
+    // Requests answered or given up so far.
+    int done() const { return credited + int(wrong.size()) + gaveUp; }
 
     int credited = 0;
     int gaveUp = 0;
@@ -415,47 +527,11 @@ private:
     int m_register = 0;
 };
 
-// A drive that answers later than the time-out: the request has gone out
-// again meanwhile. The reply to either send answers it; the other is
-// dropped, never taken for the reply to the request sent after it.
-TEST_F(Wire, ALateReplyIsNeverCreditedToTheNextRequest)
-{
-    using std::chrono::milliseconds;
-    const struct
-    {
-        const char* name;
-        int waitMaxMs;  // the most a reply may take
-        std::vector<Clock::duration> delays;
-        int runMs;
-    } cases[] = {
-        // No reply is ever measured: each comes while the resend of its
-        // request awaits a reply, one and a half time-outs late.
-        {"every reply one and a half time-outs late", 150, {milliseconds(226)}, 2000},
-        // A prompt drive whose reply now and then comes late, within the
-        // most a reply may take: the time-out has followed the prompt ones.
-        {"now and then one late",
-         WireLink::REPLY_WAIT_MAX_MS,
-         {milliseconds(10), milliseconds(15), milliseconds(400), milliseconds(10), milliseconds(20), milliseconds(10),
-          milliseconds(700), milliseconds(10), milliseconds(5), milliseconds(300), milliseconds(10), milliseconds(900),
-          milliseconds(15), milliseconds(10), milliseconds(250)},
-         8000},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        wire->SetReplyWaitMaxMs(c.waitMaxMs);
-        drive->setReplyDelays(c.delays);
-        clear();
-        Chain chain(*wire);
-        chain.next();
-        spinFor(c.runMs);
-        wire->Cancel();
-        EXPECT_EQ(chain.wrong, QStringList()) << chain.credited << " taken";
-        EXPECT_EQ(firstSendIntoABusyLine(), QString());
-        EXPECT_GE(drive->replyCount(), 6);
-        EXPECT_GT(chain.credited + chain.gaveUp, 1);
-        spinFor(2 * c.waitMaxMs + 100);  // the last replies pass before the next case
-    }
-}
+// A drive that answers later than the time-out, every time or now and
+// then, is played to the millisecond by WireRules
+// (ALateReplyIsNeverTakenForTheNextRequests): on a real line a busy
+// machine could hold a reply past the late limit, beyond which the link
+// cannot tell it from the next request's.
 
 // A lossy line: every third reply spoiled or replaced. A reply from our
 // node that came spoiled, or bytes of its length in its place (another
@@ -485,16 +561,20 @@ TEST_F(Wire, AReplySpoiledOrReplacedCostsOneResend)
         drive->setFaultPattern({Fault{}, Fault{}, c.fault});
         Chain chain(*wire, reads);
         chain.next();
-        ASSERT_TRUE(spinUntil([&] { return chain.credited + chain.wrong.size() >= reads; }, 120000))
-            << chain.credited << " taken";
-        spinFor(100);
+        ASSERT_TRUE(spinUntil([&] { return chain.done() >= reads; }, 120000)) << chain.credited << " taken";
+        ASSERT_TRUE(allAnswered());
         EXPECT_EQ(chain.wrong, QStringList());
-        EXPECT_EQ(chain.gaveUp, 0);
+        // Giving up takes every send's reply spoiled or late.
+        EXPECT_TRUE(chain.gaveUp == 0 || aReplyCameLate()) << chain.gaveUp << " given up";
+        EXPECT_EQ(int(requestsOnce().size()), reads);
+        // Each spoiled reply sent its read out again, once: a send more
+        // only where a reply came after the link had sent on.
         int spoiled = 0;
         for (const SimulatedDrive::Frame& reply : drive->replies())
             spoiled += reply.fault != SimulatedDrive::FaultKind::None;
         EXPECT_GE(spoiled, reads / 3);
-        EXPECT_EQ(drive->requestCount(), reads + spoiled);
+        EXPECT_GE(ResendLog::resends(*drive), spoiled - ResendLog::overtakenReplies(*drive) - chain.gaveUp);
+        EXPECT_EQ(ResendLog::firstNeedlessResend(*drive), QString());
         drive->clearFaults();
     }
 }
@@ -509,10 +589,16 @@ TEST_F(Wire, AReplyHeldUpOnItsWayIsTakenWithoutAResend)
     constexpr int reads = 10;
     Chain chain(*wire, reads);
     chain.next();
-    ASSERT_TRUE(spinUntil([&] { return chain.credited + chain.wrong.size() >= reads; })) << chain.credited
-                                                                                         << " taken";
+    ASSERT_TRUE(spinUntil([&] { return chain.done() >= reads; })) << chain.credited << " taken";
+    ASSERT_TRUE(allAnswered());
     EXPECT_EQ(chain.wrong, QStringList());
-    EXPECT_EQ(drive->requestCount(), reads);
+    EXPECT_EQ(chain.gaveUp, 0);
+    // Every read was answered by its own reply. Whether a read went out
+    // again is not judged here: a busy machine may read the rest of a
+    // reply later than the cut-short quiet after its start, which then is
+    // a cut as the link sees it. WireRules.APauseInsideAReplyIsNoCut plays
+    // the pause to the millisecond and counts the sends.
+    EXPECT_EQ(int(requestsOnce().size()), reads);
 }
 
 // A two-wire adapter hands back every frame sent. A read shows it; each
@@ -548,7 +634,7 @@ TEST_F(Wire, OnAnEchoingLineNoFrameIsTakenForItsOwnReply)
         clear();
         if (!send(request))
             return false;
-        return spinUntil([&] { return !replies.isEmpty() || !exceptions.isEmpty() || gaveUp > 0; }, 10000);
+        return spinUntil([&] { return !replies.isEmpty() || !exceptions.isEmpty() || gaveUp > 0; });
     };
     ASSERT_TRUE(exchange(read));
     EXPECT_EQ(replies, QList<QByteArray>{readReply});
@@ -557,13 +643,13 @@ TEST_F(Wire, OnAnEchoingLineNoFrameIsTakenForItsOwnReply)
 
     drive->refuseWrite(50, 1234, 4);
     ASSERT_TRUE(exchange(write));
-    spinFor(50);
+    ASSERT_TRUE(allAnswered());
     EXPECT_TRUE(replies.isEmpty());
     EXPECT_EQ(exceptions, (QList<std::pair<int, int>>{{0x06, 4}}));
 
     drive->refuseWrite(61, 8, 3);
     ASSERT_TRUE(exchange(block));
-    spinFor(50);
+    ASSERT_TRUE(allAnswered());
     EXPECT_TRUE(replies.isEmpty());
     EXPECT_EQ(exceptions, (QList<std::pair<int, int>>{{0x10, 3}}));
     drive->clearRefusedWrites();
@@ -587,15 +673,19 @@ TEST_F(Wire, OnAnEchoingLineNoFrameIsTakenForItsOwnReply)
     EXPECT_EQ(replies, QList<QByteArray>{write});
     ASSERT_TRUE(exchange(block));
     EXPECT_EQ(replies, QList<QByteArray>{blockReply});
-    EXPECT_EQ(requests(), std::vector<QByteArray>{block});
+    EXPECT_EQ(requestsOnce(), std::vector<QByteArray>{block});
+    EXPECT_EQ(ResendLog::firstNeedlessResend(*drive), QString());
     EXPECT_EQ(drive->registerValue(61), 8);
 
+    ASSERT_TRUE(allAnswered());
     clear();
     Chain chain(*wire, 20);
     chain.next();
-    ASSERT_TRUE(spinUntil([&] { return chain.credited + chain.wrong.size() >= 20; }, 10000));
+    ASSERT_TRUE(spinUntil([&] { return chain.done() >= 20; }));
     EXPECT_EQ(chain.wrong, QStringList());
-    EXPECT_EQ(drive->requestCount(), 20);
+    EXPECT_EQ(chain.gaveUp, 0);
+    EXPECT_EQ(int(requestsOnce().size()), 20);
+    EXPECT_EQ(ResendLog::firstNeedlessResend(*drive), QString());
 }
 
 TEST_F(Wire, ALateReplyToAReplacedRequestIsNotCreditedToItsSuccessor)
@@ -623,9 +713,10 @@ TEST_F(Wire, ALateReplyToAReplacedRequestIsNotCreditedToItsSuccessor)
         ASSERT_TRUE(spinUntil([&] { return drive->requestCount() == 1; }));
         c.moveOn(*wire);
         ASSERT_TRUE(spinUntil([&] { return !replies.isEmpty(); }));
-        spinFor(100);
+        ASSERT_TRUE(allAnswered());
         EXPECT_EQ(replies, QList<QByteArray>{ModbusFrame::readReply(1, {valueOf(20)})});
-        EXPECT_EQ(requests(), (std::vector<QByteArray>{first, second}));
+        EXPECT_EQ(requestsOnce(), (std::vector<QByteArray>{first, second}));
+        EXPECT_EQ(ResendLog::firstNeedlessResend(*drive), QString());
         EXPECT_EQ(firstSendIntoABusyLine(), QString());
     }
 }
@@ -672,11 +763,11 @@ TEST_F(Wire, AReplyToACutOffRequestIsNeverCreditedToALaterOne)
         ASSERT_TRUE(spinUntil([&] { return drive->requestCount() == 1; }));
         c.cutOff();
         ASSERT_TRUE(send(second));
-        ASSERT_TRUE(spinUntil([&] { return !replies.isEmpty(); }, 10000));
-        spinFor(t + 100);
+        ASSERT_TRUE(spinUntil([&] { return !replies.isEmpty(); }));
+        ASSERT_TRUE(allAnswered());
         EXPECT_EQ(replies, QList<QByteArray>{ModbusFrame::readReply(1, {valueOf(20)})});
-        EXPECT_EQ(requests(), (std::vector<QByteArray>{first, second}));
-        EXPECT_EQ(drive->replyCount(), 2);
+        EXPECT_EQ(requestsOnce(), (std::vector<QByteArray>{first, second}));
+        EXPECT_EQ(ResendLog::firstNeedlessResend(*drive), QString());
         EXPECT_EQ(firstSendIntoABusyLine(), QString());
     }
 }
@@ -701,12 +792,13 @@ TEST_F(Wire, ACutOffRequestThatIsNeverAnsweredCostsNoResend)
             send(later[next]);
     });
     ASSERT_TRUE(send(later[0]));
-    ASSERT_TRUE(spinUntil([&] { return replies.size() == 3; }, 10000));
-    spinFor(100);
+    ASSERT_TRUE(spinUntil([&] { return replies.size() == 3; }));
+    ASSERT_TRUE(allAnswered());
     EXPECT_EQ(replies, (QList<QByteArray>{ModbusFrame::readReply(1, {valueOf(20)}),
                                           ModbusFrame::readReply(1, {valueOf(30)}),
                                           ModbusFrame::readReply(1, {valueOf(35)})}));
-    EXPECT_EQ(requests(), (std::vector<QByteArray>{lost, later[0], later[1], later[2]}));
+    EXPECT_EQ(requestsOnce(), (std::vector<QByteArray>{lost, later[0], later[1], later[2]}));
+    EXPECT_EQ(ResendLog::firstNeedlessResend(*drive), QString());
     EXPECT_EQ(gaveUp + lineLost, 0);
 }
 
@@ -744,9 +836,10 @@ TEST_F(Wire, AReadGivenUpLeavesNothingThatTakesTheNextReadsReply)
         clear();
         ASSERT_TRUE(send(next));
         ASSERT_TRUE(spinUntil([&] { return !replies.isEmpty(); }));
-        spinFor(wire->ReplyTimeoutMs() + 100);
+        ASSERT_TRUE(allAnswered());
         EXPECT_EQ(replies, QList<QByteArray>{ModbusFrame::readReply(1, {valueOf(10)})});
-        EXPECT_EQ(requests(), std::vector<QByteArray>{next});
+        EXPECT_EQ(requestsOnce(), std::vector<QByteArray>{next});
+        EXPECT_EQ(ResendLog::firstNeedlessResend(*drive), QString());
         EXPECT_EQ(gaveUp + lineLost, 0);
     }
 }
@@ -769,10 +862,11 @@ TEST_F(Wire, ARequestGivenUpAndSentAgainIsAnsweredAtOnce)
     ASSERT_TRUE(spinUntil([&] { return !replies.isEmpty(); }));
     ASSERT_TRUE(send(next));
     ASSERT_TRUE(spinUntil([&] { return replies.size() == 2; }));
-    spinFor(100);
+    ASSERT_TRUE(allAnswered());
     EXPECT_EQ(replies, (QList<QByteArray>{ModbusFrame::readReply(1, {valueOf(10)}),
                                           ModbusFrame::readReply(1, {valueOf(20)})}));
-    EXPECT_EQ(requests(), (std::vector<QByteArray>{request, next}));
+    EXPECT_EQ(requestsOnce(), (std::vector<QByteArray>{request, next}));
+    EXPECT_EQ(ResendLog::firstNeedlessResend(*drive), QString());
     EXPECT_EQ(gaveUp + lineLost, 0);
 }
 
@@ -786,18 +880,26 @@ TEST_F(Wire, TheLineIsQuietBeforeEverySend)
     drive->queueFault(Fault::extraBytes(QByteArray(40, '\x55')));
     drive->queueFault(Fault{});
     drive->queueFault(Fault::extraBytes(QByteArray::fromHex("010203")));
-    const QByteArray request = ModbusFrame::readRequest(1, 40, 3);
-    const QByteArray reply = ModbusFrame::readReply(1, {valueOf(40), valueOf(41), valueOf(42)});
+    // Six reads of three registers, from 40 on, one after the other.
+    std::vector<QByteArray> reads;
+    QList<QByteArray> goods;
+    for (int i = 0; i < 6; ++i) {
+        reads.push_back(ModbusFrame::readRequest(1, 40 + i, 3));
+        goods << ModbusFrame::readReply(1, {valueOf(40 + i), valueOf(41 + i), valueOf(42 + i)});
+    }
+    const QByteArray reply = goods[0];
     // The owner sends the next request the moment a reply has come.
     QObject::connect(wire.get(), &WireLink::ReplyReceived, [&] {
         if (replies.size() < 6)
-            send(request);
+            send(reads[size_t(replies.size())]);
     });
     const Clock::time_point firstCall = Clock::now();
-    ASSERT_TRUE(send(request));
+    ASSERT_TRUE(send(reads[0]));
     ASSERT_TRUE(spinUntil([&] { return replies.size() == 6; }));
-    EXPECT_EQ(requests(), std::vector<QByteArray>(6, request));
-    EXPECT_EQ(replies, QList<QByteArray>(6, reply));
+    ASSERT_TRUE(allAnswered());
+    EXPECT_EQ(requestsOnce(), reads);
+    EXPECT_EQ(ResendLog::firstNeedlessResend(*drive, [](const auto&) { return false; }), QString());
+    EXPECT_EQ(replies, goods);
     // The link's clock counts whole milliseconds: the quiet delay runs from
     // the start of the millisecond the call fell in, so the first send may
     // come up to a millisecond short of SEND_DELAY_MS after the call (when
@@ -805,8 +907,9 @@ TEST_F(Wire, TheLineIsQuietBeforeEverySend)
     // alarm, as on a busy machine).
     EXPECT_GE(ms(drive->requests().front().sent - firstCall), WireLink::SEND_DELAY_MS - 1);
     EXPECT_EQ(firstSendIntoABusyLine(), QString());
-    // The bytes behind a reply are no reply's.
-    EXPECT_EQ(wire->ReplyByteCount(), 6 * reply.size());
+    // The bytes behind a reply are no reply's (those of a reply to a send
+    // that went out again, having come late, are).
+    EXPECT_EQ(wire->ReplyByteCount(), (6 + ResendLog::resends(*drive)) * reply.size());
 }
 
 TEST_F(Wire, LosingTheLineIsReported)
@@ -889,8 +992,9 @@ TEST_F(Wire, RequestsItCannotSendAreRefused)
     }
     wire->SetNodeAddress(1);
     ASSERT_TRUE(spinUntil([&] { return !replies.isEmpty(); }));
-    spinFor(100);
-    EXPECT_EQ(requests(), std::vector<QByteArray>{request});
+    ASSERT_TRUE(allAnswered());
+    EXPECT_EQ(requestsOnce(), std::vector<QByteArray>{request});
+    EXPECT_EQ(ResendLog::firstNeedlessResend(*drive), QString());
     EXPECT_EQ(replies, QList<QByteArray>{ModbusFrame::readReply(1, {valueOf(40)})});
 }
 

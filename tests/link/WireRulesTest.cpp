@@ -1259,4 +1259,59 @@ TEST_F(WireRules, BytesWaitingToBeReadAreJudgedBeforeTheLineCountsAsQuiet)
     EXPECT_EQ(gaveUp, 0);
 }
 
+// A drive whose replies come later than the time-out, every one or now
+// and then, each after the one before it: the request has gone out again
+// meanwhile, and the reply to either send answers it. The other is
+// dropped, never taken for the reply to the request sent after it, and
+// no request goes out while a reply is on the line or just after one.
+TEST_F(WireRules, ALateReplyIsNeverTakenForTheNextRequests)
+{
+    const struct
+    {
+        const char* name;
+        int waitMaxMs;  // the most a reply may take
+        std::vector<qint64> delaysMs;
+    } cases[] = {
+        // No reply is ever measured: each comes while the resend of its
+        // request awaits a reply, one and a half time-outs late.
+        {"every reply one and a half time-outs late", 150, {226}},
+        // A prompt drive whose reply now and then comes late, within the
+        // most a reply may take: the time-out has followed the prompt ones.
+        {"now and then one late", WireLink::REPLY_WAIT_MAX_MS,
+         {10, 15, 400, 10, 20, 10, 700, 10, 5, 300, 10, 900, 15, 10, 250}},
+    };
+    const std::vector<int> registers = registersFrom(1, 16);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        open("115200,N,8,1");
+        wire->SetReplyWaitMaxMs(c.waitMaxMs);
+        // Each reply takes the next delay, and leaves only once the one
+        // before it has.
+        auto taken = std::make_shared<size_t>(0);
+        auto lastUs = std::make_shared<qint64>(0);
+        auto repliedAtUs = std::make_shared<std::vector<qint64>>();
+        line = [&, taken, lastUs, repliedAtUs](int, const QByteArray& f) {
+            const qint64 delayUs = c.delaysMs[(*taken)++ % c.delaysMs.size()] * MS;
+            *lastUs = qMax(time.NowUs() + delayUs, *lastUs + MS);
+            repliedAtUs->push_back(*lastUs);
+            return std::vector<Back>{{*lastUs - time.NowUs(), replyTo(f)}};
+        };
+        QList<QByteArray> asked;
+        for (int reg : registers)
+            asked << ModbusFrame::readRequest(1, reg, 1);
+        chainReads(registers);
+        runMs(60000);
+        ASSERT_NO_FATAL_FAILURE(expectRepliesInTurn(asked));
+        EXPECT_EQ(replies.size() + gaveUp, int(registers.size()));
+        EXPECT_GT(replies.size(), 1);
+        EXPECT_GT(sent.size(), registers.size()) << "no reply came after the time-out";
+        // Every send went out on a quiet line.
+        for (const auto& [sentUs, frame] : sent) {
+            for (const qint64 r : *repliedAtUs)
+                EXPECT_FALSE(sentUs >= r && sentUs < r + WireLink::SEND_DELAY_MS * MS)
+                    << "a send " << (sentUs - r) << " us after a reply";
+        }
+    }
+}
+
 } // namespace

@@ -18,6 +18,7 @@
 #include "shell/MyCtrlTree.h"
 #include "tests/drive/ModbusFrame.h"
 #include "tests/drive/DriveHoldsDefaults.h"
+#include "tests/drive/ResendLog.h"
 #include "tests/drive/SimulatedDrive.h"
 #include "tests/drive/SpinUntil.h"
 #include "tests/shell/DownloadEnd.h"
@@ -84,7 +85,7 @@ protected:
         DownloadEndRig rig{*shell, *drive, *engine, 312, {CW_APPLY, CW_APPLY}, {CW_SAVE_PARAMS}, {}, {}};
         drive->setRegister(733, 1);  // P07.33 "Drive healthy"
         frame()->OnDriveOnline();
-        EXPECT_TRUE(spinUntil([&] { return engine->PollCycles() >= 1; }, 10000));
+        EXPECT_TRUE(spinUntil([&] { return engine->PollCycles() >= 1; }));
         rig.WriteFile();
         return rig;
     }
@@ -175,7 +176,8 @@ TEST_F(CompactDriveTest, ADriveOfTheOtherSeriesIsRefusedWithOneBoxAndNeverPolled
         spinFor(2500);  // two ticks of the link supervision
         ASSERT_EQ(shell->ui.boxes().size(), 1);
         EXPECT_EQ(shell->ui.boxes()[0].text, shell->app->m_strMsgDriveMismatch);
-        EXPECT_EQ(drive->requestCount(), from + 1) << "only the identification was sent";
+        // The identification sent again, its reply late on a busy machine, counts once.
+        EXPECT_EQ(ResendLog::requestsOnce(*drive, from).size(), 1u) << "only the identification was sent";
         EXPECT_EQ(drive->requests()[from].bytes, identify);
         EXPECT_EQ(frame()->m_bOnline, 0);
         EXPECT_EQ(frame()->m_bConnecting, 0);

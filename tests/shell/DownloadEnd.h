@@ -206,7 +206,7 @@ struct DownloadEndRig
         engine.SetReplyWaitMax(200);
         StartDownload();
         fault();
-        ASSERT_TRUE(spinUntil([&] { return !shell.ui.boxes().isEmpty(); }, 20000)) << "no box";
+        ASSERT_TRUE(spinUntil([&] { return !shell.ui.boxes().isEmpty(); })) << "no box";
         spinFor(2500);  // two ticks of the link supervision
         EXPECT_EQ(shell.ui.boxTexts(),
                   QStringList{app().m_strMsgReconnect + QStringLiteral("\r\n\r\n") + CutAtLastBlockSent()});
@@ -316,7 +316,7 @@ struct DownloadEndRig
         StartDownload();
         // The user reads the question until well after the download ended.
         DownloadCloseUser user(shell, IDCANCEL, [this] {
-            spinUntil([&] { return !engine.IsDownloadPending(); }, 20000);
+            spinUntil([&] { return !engine.IsDownloadPending(); });
             spinFor(500);
         });
         EXPECT_FALSE(frame().close());

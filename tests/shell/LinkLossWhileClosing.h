@@ -64,7 +64,7 @@ inline void ExpectTheLinkLossWaitsForTheCloseQuestion(DownloadEndRig& rig, const
             rig.drive.queueFault(SimulatedDrive::Fault::closeLine());
         else
             rig.drive.setPersistentFault(SimulatedDrive::Fault::silence());
-        EXPECT_TRUE(spinUntil([&] { return linkPane() == app.m_strStateOffline; }, 20000))
+        EXPECT_TRUE(spinUntil([&] { return linkPane() == app.m_strStateOffline; }))
             << "the link supervision did not find the link lost";
         spinFor(1500);  // a tick more of the link supervision
         sentAfterTheLoss = rig.drive.requestCount();

@@ -20,6 +20,7 @@
 #include "shell/MyCtrlTree.h"
 #include "tests/drive/DriveHoldsDefaults.h"
 #include "tests/drive/ModbusFrame.h"
+#include "tests/drive/ResendLog.h"
 #include "tests/drive/SimulatedDrive.h"
 #include "tests/drive/SpinUntil.h"
 #include "tests/shell/DownloadLog.h"
@@ -180,15 +181,34 @@ protected:
             texts << b.text;
         return texts.join(QLatin1Char('|'));
     }
-    // The writes on the line since `from`, in order.
+    // The writes on the line since `from`, in order; a write the link
+    // sent again for a reason the drive's log shows (its reply came after
+    // the link's time-out: a busy machine may hold any reply up) counts once.
     std::vector<QByteArray> writesFrom(int from) const
     {
         std::vector<QByteArray> writes;
-        const std::vector<SimulatedDrive::Frame> sent = drive->requests();
-        for (size_t i = static_cast<size_t>(from); i < sent.size(); ++i)
-            if (sent[i].bytes.size() > 1 && sent[i].bytes[1] != 0x03)
-                writes.push_back(sent[i].bytes);
+        for (const QByteArray& f : ResendLog::requestsOnce(*drive, from))
+            if (f.size() > 1 && f[1] != 0x03)
+                writes.push_back(f);
         return writes;
+    }
+    // Whether the machine held a reply up so long that it reached the
+    // master later than the most a reply may take after the drive took its
+    // request (the drive's own delay, the time the machine added, and the
+    // reply's wire time): beyond the link's model of the drive, the link
+    // may then report the link lost, which it must not for a drive that
+    // answers within that time.
+    bool aReplyCameAfterTheMost() const
+    {
+        const auto most = std::chrono::milliseconds(CKorvexView::REPLY_WAIT_MAX_MS + WireLink::REPLY_ROOM_MS);
+        for (const SimulatedDrive::Frame& reply : drive->replies()) {
+            if (reply.bytes.isEmpty())
+                continue;
+            const auto wire = drive->wireTime(int(reply.bytes.size()));
+            if (reply.held + (reply.delivered - reply.due) > most + wire)
+                return true;
+        }
+        return false;
     }
     // The monitor page, opened as the user opens it from the page tree.
     CFormViewMonitor* openMonitor()

@@ -28,6 +28,7 @@
 #include "tests/shell/CloseSaveUser.h"
 #include "tests/shell/ShellFixture.h"
 #include "tests/drive/DriveHoldsDefaults.h"
+#include "tests/drive/ResendLog.h"
 #include "tests/drive/SimulatedDrive.h"
 #include "tests/drive/SpinUntil.h"
 #include "tests/support/EngineProbe.h"
@@ -296,12 +297,14 @@ TEST_F(ShellDriveTest, WhatWaitsWhenTheLinkIsLostIsNotCarriedOutAfterReconnectin
     spinFor(200);
     const int from = drive->requestCount();
     frame()->OnDriveOnline();
-    ASSERT_TRUE(spinUntil([&] { return drive->requestCount() >= from + 37; }));
-    const std::vector<SimulatedDrive::Frame> sent = drive->requests();
-    EXPECT_EQ(sent[from].bytes, ModbusFrame::readRequest(1, REG_DRIVE_ID, 1));
+    // A read the link sent again (its reply late on a busy machine) counts
+    // once; the frame after the last one looked at shows it was answered.
+    ASSERT_TRUE(spinUntil([&] { return ResendLog::requestsOnce(*drive, from).size() >= 38; }));
+    const std::vector<QByteArray> sent = ResendLog::requestsOnce(*drive, from);
+    EXPECT_EQ(sent[0], ModbusFrame::readRequest(1, REG_DRIVE_ID, 1));
     for (int i = 0; i < 36; ++i) {
         const RegisterBlock& b = engine->ReadBlock(i % 34);
-        ASSERT_EQ(sent[from + 1 + i].bytes, ModbusFrame::readRequest(1, b.nRegister, b.nCount)) << "frame " << i;
+        ASSERT_EQ(sent[size_t(1 + i)], ModbusFrame::readRequest(1, b.nRegister, b.nCount)) << "frame " << i;
     }
     EXPECT_EQ(drive->registerValue(102), 4000);
 }
@@ -424,7 +427,7 @@ TEST_F(ShellDriveTest, ALateDriveLeavesNoWrongValueOnScreen)
     EXPECT_TRUE(shell->ui.boxes().isEmpty()) << qPrintable(boxTexts());
     EXPECT_EQ(frame()->m_bOnline, 1);
     drive->setReplyDelays({});
-    ASSERT_TRUE(spinUntil([&] { return engine->PollCycles() >= cycles + 2; }, 20000));
+    ASSERT_TRUE(spinUntil([&] { return engine->PollCycles() >= cycles + 2; }));
     EXPECT_EQ(wrongRow(), -1);
     // The group tables the pages show from hold the drive's values too.
     int k = tables().rowCount(0);
@@ -460,7 +463,7 @@ TEST_F(ShellDriveTest, ALinkLostWhileABoxOfTheFrameIsUpIsToldAfterIt)
     shell->ui.setHandler([&](const RecordedBox& box) {
         if (box.text.startsWith(shell->app->m_strMsgUploadOk)) {
             drive->setPersistentFault(SimulatedDrive::Fault::silence());
-            EXPECT_TRUE(spinUntil([&] { return linkPane() == shell->app->m_strStateOffline; }, 20000))
+            EXPECT_TRUE(spinUntil([&] { return linkPane() == shell->app->m_strStateOffline; }))
                 << "the link supervision did not find the link lost";
             spinFor(1500);  // a tick more of the link supervision
         }

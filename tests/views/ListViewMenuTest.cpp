@@ -196,31 +196,38 @@ TEST(ListViewMenu, EnterEditsTheLastSelectedRowAndEmptySpaceOpensNothing)
     ASSERT_NE(page, nullptr);
     CMyCtrlList* list = page->GetListCtrl();
 
-    auto opened = [&](std::function<void()> action) {
+    // The code of the row whose dialog the action opened: waited for when
+    // one is expected, looked for a moment when none is.
+    auto opened = [&](std::function<void()> action, const QString& expected) {
         QString code;
         QPointer<QTimer> watch =
             WhenDialogShows<CDlgEditparam>([&](CDlgEditparam* dlg) { code = dlg->m_strCode; dlg->reject(); });
         action();
-        spinFor(250);
+        if (expected.isEmpty())
+            spinFor(250);
+        else
+            spinUntil([&] { return !code.isEmpty(); });
         delete watch;
         return code;
     };
     list->clearSelection();
-    EXPECT_EQ(opened([&] { QTest::keyClick(list, Qt::Key_Return); }), QString());
+    EXPECT_EQ(opened([&] { QTest::keyClick(list, Qt::Key_Return); }, QString()), QString());
 
     list->selectionModel()->select(list->model()->index(5, 0),
                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
     list->selectionModel()->select(list->model()->index(2, 0),
                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    EXPECT_EQ(opened([&] { QTest::keyClick(list, Qt::Key_Return); }), ParamCell(shell.tables().workN(18), 5, PCOL_CODE));
+    const QString fifth = ParamCell(shell.tables().workN(18), 5, PCOL_CODE);
+    EXPECT_EQ(opened([&] { QTest::keyClick(list, Qt::Key_Return); }, fifth), fifth);
 
     const QRect last = list->visualRect(list->model()->index(shell.tables().rowCount(18) - 1, 1));
     ASSERT_LT(last.bottom() + 20, list->viewport()->height());
     EXPECT_EQ(opened([&] {
                   DoubleClick(list->viewport(), QPoint(last.center().x(), last.bottom() + 15));
-              }),
+              }, QString()),
               QString());
-    EXPECT_EQ(opened([&] { ViewsShell::doubleClickRow(page, 3); }), ParamCell(shell.tables().workN(18), 3, PCOL_CODE));
+    const QString third = ParamCell(shell.tables().workN(18), 3, PCOL_CODE);
+    EXPECT_EQ(opened([&] { ViewsShell::doubleClickRow(page, 3); }, third), third);
     // Rows beyond the group do nothing.
     page->EditRow(shell.tables().rowCount(18));
     page->EditRow(-1);

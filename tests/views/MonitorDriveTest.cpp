@@ -64,7 +64,9 @@ TEST_F(MonitorDriveTest, RecordingReadsTheChannelsBetweenPollBlocksAndPlotsTheir
     const int first = findSeries(from);
     ASSERT_TRUE(spinUntil([&] { return findSeries(first + 4) >= 0; }));
     const int second = findSeries(first + 4);
-    EXPECT_EQ(second - first, 4 + 2);
+    // A read the link sent again (its reply late) counts once.
+    EXPECT_EQ(ResendLog::requestsOnce(*drive, first).size() - ResendLog::requestsOnce(*drive, second).size(),
+              size_t(4 + 2));
 
     // Ten samples of every channel.
     ASSERT_TRUE(spinUntil([&] {
@@ -165,10 +167,11 @@ TEST_F(MonitorDriveTest, ClosingThePageInTheMiddleOfTheChannelReadsLeavesPolling
     const int cycles = polledCycles();
     ASSERT_TRUE(spinUntil([&] { return polledCycles() >= cycles + 2; })) << "polling stopped";
     // No series of channel reads starts after the one in progress.
-    const std::vector<QByteArray> r = requests();
+    // A read the link sent again (its reply late) counts once.
+    const std::vector<QByteArray> r = ResendLog::requestsOnce(*drive, closed);
     int channelReads = 0;
-    for (size_t i = static_cast<size_t>(closed); i < r.size(); ++i)
+    for (const QByteArray& f : r)
         for (const QByteArray& c : channelSeries())
-            channelReads += r[i] == c;
+            channelReads += f == c;
     EXPECT_LE(channelReads, 3);
 }

@@ -28,6 +28,7 @@
 #include "shell/MyCtrlTree.h"
 #include "tests/shell/ShellFixture.h"
 #include "tests/drive/DriveHoldsDefaults.h"
+#include "tests/drive/ResendLog.h"
 #include "tests/drive/SimulatedDrive.h"
 #include "tests/drive/SpinUntil.h"
 #include "tests/support/RequestLog.h"
@@ -114,10 +115,11 @@ protected:
     // Complete reads of poll block 0 so far.
     int polledCycles() const
     {
+        // A read the link sent again (its reply late) counts once.
         const QByteArray first = readBlock(0);
         int n = 0;
-        for (const SimulatedDrive::Frame& f : drive->requests())
-            if (f.bytes == first)
+        for (const QByteArray& f : ResendLog::requestsOnce(*drive))
+            if (f == first)
                 ++n;
         return n;
     }
