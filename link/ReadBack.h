@@ -5,8 +5,8 @@
 // reply lost, or the write never reached the drive) or its reply (the echo
 // stopped just before it, or the line hands back reads and not single
 // writes). The write waits, parked here, while the read tells which:
-//   - answered holding the value written, the last write to the register
-//     that went out having written another value: the drive got the
+//   - answered holding the value written, the last single write to the
+//     register that went out having written another value: the drive got the
 //     write. The value written before is confirmed so by the write's second
 //     lone copy read back behind the read's echo: the line hands back reads
 //     and not single writes (two replies lost in a row are rare);

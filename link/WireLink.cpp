@@ -33,11 +33,10 @@ quint16 wordAt(const QByteArray& frame, int i)
     return static_cast<quint16>((static_cast<BYTE>(frame.at(i)) << 8) | static_cast<BYTE>(frame.at(i + 1)));
 }
 
-// The node and register, k registers on from the first a write frame
-// names.
-quint32 registerKey(const QByteArray& frame, int k)
+// The node and register a single write frame names.
+quint32 registerKey(const QByteArray& frame)
 {
-    return (static_cast<quint32>(static_cast<BYTE>(frame.at(0))) << 16) + ((wordAt(frame, 2) + k) & 0xFFFF);
+    return (static_cast<quint32>(static_cast<BYTE>(frame.at(0))) << 16) + wordAt(frame, 2);
 }
 
 } // namespace
@@ -81,7 +80,7 @@ bool WireLink::Send(const QByteArray& pdu)
     r.nQuietFromMs = now;
     r.nEarliestMs = now + SEND_DELAY_MS;  // every request waits the quiet delay first
     if (r.shape.function == FC_WRITE_SINGLE_REGISTER) {
-        const auto last = m_lastWritten.constFind(registerKey(frame, 0));
+        const auto last = m_lastWritten.constFind(registerKey(frame));
         r.bWrittenBefore = last != m_lastWritten.constEnd() && *last == wordAt(frame, 4);
     }
     m_req = r;
@@ -720,13 +719,8 @@ void WireLink::putOnLine(qint64 now)
 
 void WireLink::noteWritten(const QByteArray& frame)
 {
-    const int function = static_cast<BYTE>(frame.at(1));
-    if (function == FC_WRITE_SINGLE_REGISTER) {
-        m_lastWritten.insert(registerKey(frame, 0), wordAt(frame, 4));
-    } else if (function == FC_WRITE_MULTIPLE_REGISTERS) {
-        for (int k = 0; k < wordAt(frame, 4); ++k)
-            m_lastWritten.insert(registerKey(frame, k), wordAt(frame, 7 + 2 * k));
-    }
+    if (static_cast<BYTE>(frame.at(1)) == FC_WRITE_SINGLE_REGISTER)
+        m_lastWritten.insert(registerKey(frame), wordAt(frame, 4));
 }
 
 WireLink::LineFrame* WireLink::current()

@@ -253,7 +253,7 @@ private:
     int answering(const LineFrame& f, qint64 atMs, bool bLastMay) const;
     // Until when the frame holds every other request back (0: now).
     qint64 listedUntil(const LineFrame& f);
-    // A write frame went out: the values it writes.
+    // A frame went out: the value a single write writes.
     void noteWritten(const QByteArray& frame);
     // Frame f is forgotten once no reply can come for any of its sends.
     void forgetIfDone(const LineFrame& f);
@@ -304,8 +304,8 @@ private:
     bool m_bSendEchoJudged = false;  // the last send showed whether the line echoes
     qint64 m_nLastByteMs = -1000000;
     qint64 m_nReplyBytes = 0;
-    // The value the last write that went out to each register wrote, by
-    // node and register.
+    // The value the last single write that went out to each register
+    // wrote, by node and register.
     QHash<quint32, quint16> m_lastWritten;
     // When our node's sound frame came that no listed frame took (-1: none
     // since): the drive answers sends the link no longer knows of.

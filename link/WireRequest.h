@@ -14,8 +14,8 @@ struct WireRequest
     int nSends = 0;            // sends so far
     bool bOnLine = false;      // its last send awaits its answer
     bool bHeldBack = false;    // it waits for an earlier frame's replies
-    // A single write: the last write to its register that went out wrote
-    // the same value (the register may hold its value from it).
+    // A single write: the last single write to its register that went
+    // out wrote the same value (the register may hold its value from it).
     bool bWrittenBefore = false;
     qint64 nEarliestMs = 0;    // the soonest its next send may go
     qint64 nQuietFromMs = 0;   // since when it waits for the quiet line

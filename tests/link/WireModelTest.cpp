@@ -848,30 +848,22 @@ TEST_F(WireRules, AnAdapterThatEchoesReadsAndNotSingleWritesHasEachWriteDoneOnce
     EXPECT_EQ(writesSent, writes.size() + 1) << "but for the run word written again, each write goes out once";
     EXPECT_EQ(gaveUp, 0);
 
-    // On a port just opened, a block write (echoed, as every frame but
-    // single writes) writes a stop word, and a single write then writes the
-    // same value: the read back holding it tells nothing, and the write goes
-    // out again; its second lone copy so read back shows the line hands back
-    // reads and not single writes: done, after two sends.
+    // On a port just opened, a stop word written twice: the read back
+    // holding it after the second write's lone copy tells nothing (the
+    // register holds it from the first), and the write goes out again; its
+    // second lone copy read back so shows the line hands back reads and not
+    // single writes: done, after two sends.
     open("115200,N,8,1");
     held.clear();
-    const Line readsEchoed = line;
-    line = [&](int s, const QByteArray& f) {
-        if (f[1] != 0x10)
-            return readsEchoed(s, f);
-        const int reg = ((quint8(f[2]) << 8) | quint8(f[3])) + 1;
-        held[reg] = (quint8(f[7]) << 8) | quint8(f[8]);
-        return std::vector<Back>{{0, f}, {3 * MS, replyTo(f)}};
-    };
     ASSERT_NO_FATAL_FAILURE(showTheLine(WireLink::Echo::Echoes));
-    const QByteArray block = ModbusFrame::writeMultipleRequest(1, 0x0146 + 1, {0, 1});
     const QByteArray stop = ModbusFrame::writeSingleRequest(1, 0x0146 + 1, 0);
-    send(block);
+    send(stop);
     runMs(2000);
+    ASSERT_EQ(replies, QList<QByteArray>{stop});
     send(stop);
     runMs(5000);
-    EXPECT_EQ(replies, (QList<QByteArray>{replyTo(block), stop}));
-    EXPECT_EQ(sendsOf(stop), 2);
+    EXPECT_EQ(replies, (QList<QByteArray>{stop, stop}));
+    EXPECT_EQ(sendsOf(stop), 3);
     EXPECT_EQ(gaveUp, 0);
 }
 
