@@ -65,7 +65,8 @@ ReadBack::Verdict ReadBack::Answered(const QByteArray& answer, bool bEchoed, boo
     return valueHeld && bEchoStopped ? Verdict::WriteAgainTwoLeft : Verdict::WriteAgain;
 }
 
-ReadBack::Verdict ReadBack::Unanswered(const QByteArray& rx, bool bLastWriteSend, bool* pEchoStopped) const
+ReadBack::Verdict ReadBack::Unanswered(const QByteArray& rx, bool bLastWriteSend, bool bFirstRead,
+                                       bool* pEchoStopped) const
 {
     const QByteArray read = ReadOf(m_write.frame);
     const int n = sizeOf(rx);
@@ -76,8 +77,8 @@ ReadBack::Verdict ReadBack::Unanswered(const QByteArray& rx, bool bLastWriteSend
                                (FrameCodec::WholeFrame(bytes, n) && bytes[0] != shape.node));
     *pEchoStopped = n == 0 || garbledReply;
     // Its echo and nothing else: the drive, turned slow, may answer it
-    // late; it goes out again itself, waiting longer.
-    const bool echoOnly = n >= EchoFilter::MIN_CUT && read.startsWith(rx);
+    // late; it goes out once more itself, waiting longer.
+    const bool echoOnly = bFirstRead && n >= EchoFilter::MIN_CUT && read.startsWith(rx);
     if (garbledReply || echoOnly || (n == 0 && bLastWriteSend))
         return Verdict::ReadAgain;
     return Verdict::WriteAgain;

@@ -21,9 +21,10 @@
 //   - nothing at all back in its time: the echo stopped; the write goes out
 //     again, told by its copy on the line now clean; after the write's last
 //     send, the read goes out again (the drive may have turned slow); its
-//     echo alone back in its time: the read goes out again itself (the
-//     drive may have turned slow, and its answer tells what the write's
-//     sends would not).
+//     echo alone back in its time (the read waits at least as long as the
+//     write's copy took, and a quarter more): the read goes out once more
+//     itself, waiting longer (the drive may have turned slow, and its
+//     answer tells what the write's sends would not).
 // The write's own reply (a copy of its frame behind its echo) or refusal
 // coming meanwhile decides it.
 #include <QByteArray>
@@ -64,9 +65,9 @@ public:
     // clean at it.
     Verdict Answered(const QByteArray& answer, bool bEchoed, bool bEchoStopped) const;
     // Nothing sound came back in the read's time: rx, all that came since
-    // its send; bLastWriteSend: the write has no send left. *pEchoStopped:
-    // what came shows the echo stopped.
-    Verdict Unanswered(const QByteArray& rx, bool bLastWriteSend, bool* pEchoStopped) const;
+    // its send; bLastWriteSend: the write has no send left; bFirstRead: the
+    // read went out once. *pEchoStopped: what came shows the echo stopped.
+    Verdict Unanswered(const QByteArray& rx, bool bLastWriteSend, bool bFirstRead, bool* pEchoStopped) const;
     // The read's reply spoiled or cut short that began at nStart, right
     // after its echo or at the start: it shows the echo stopped when it
     // began the bytes, no copy of the read's frame before it.

@@ -301,8 +301,8 @@ WireLink::Judged WireLink::judgeSend(qint64 now)
     bool readAgain = false;
     if (m_readBack && m_bRxSinceSend) {
         bool echoStopped = false;
-        readAgain = m_readBack->Unanswered(m_rx, m_readBack->Write().nSends >= REPLY_ATTEMPTS, &echoStopped) ==
-                    ReadBack::Verdict::ReadAgain;
+        readAgain = m_readBack->Unanswered(m_rx, m_readBack->Write().nSends >= REPLY_ATTEMPTS, m_req->nSends == 1,
+                                           &echoStopped) == ReadBack::Verdict::ReadAgain;
         if (echoStopped)
             judgeEcho(false);
     }
@@ -703,6 +703,13 @@ void WireLink::putOnLine(qint64 now)
     // took before: the link never gives up on a drive that answers within it.
     r.nTimeoutAtMs = now + (r.nSends >= REPLY_ATTEMPTS ? qMax<qint64>(sendTimeoutMs(r), mostReplyMs(r.frame, r.shape))
                                                       : sendTimeoutMs(r));
+    // The read back waits at least as long as the write's lone copy took,
+    // and a quarter more: had the copy been the write's reply, the drive
+    // takes that long now.
+    if (m_readBack) {
+        const qint64 copyMs = m_readBack->CopyAtMs() - m_readBack->Write().nSentMs;
+        r.nTimeoutAtMs = qMax(r.nTimeoutAtMs, now + copyMs + copyMs / 4 + wireCeilMs(r.frame, r.shape));
+    }
     m_rx.clear();
     m_rxAt.clear();
     m_bRxSinceSend = true;

@@ -101,7 +101,7 @@ TEST(ReadBack, TheReadsAnswerConfirmsTheWriteOnlyByTheValueWrittenFromAnother)
 // echo stopped; the write goes out again (told by its copy on the line now
 // clean), but after its last send, or for a reply that came garbled, the
 // read goes out again. Its echo alone: the drive may have turned slow, and
-// the read goes out again. Other bytes tell nothing.
+// the read goes out once more. Other bytes tell nothing.
 TEST(ReadBack, WhatCameInsteadOfAnAnswerTellsWhetherTheEchoStopped)
 {
     const QByteArray reply = ModbusFrame::readReply(1, {VALUE});
@@ -112,6 +112,7 @@ TEST(ReadBack, WhatCameInsteadOfAnAnswerTellsWhetherTheEchoStopped)
         bool lastWriteSend;
         Verdict verdict;
         bool echoStopped;
+        int readSends = 1;  // sends of the read so far
     } cases[] = {
         {"nothing", QByteArray(), false, Verdict::WriteAgain, true},
         {"nothing, after the write's last send", QByteArray(), true, Verdict::ReadAgain, true},
@@ -119,6 +120,7 @@ TEST(ReadBack, WhatCameInsteadOfAnAnswerTellsWhetherTheEchoStopped)
         {"another node's sound frame", ModbusFrame::readReply(9, {VALUE}), false, Verdict::ReadAgain, true},
         {"its own echo alone", READ, true, Verdict::ReadAgain, false},
         {"its echo cut short", READ.left(5), false, Verdict::ReadAgain, false},
+        {"its own echo alone, sent again", READ, false, Verdict::WriteAgain, false, 2},
         {"its echo and noise", READ + QByteArray::fromHex("5a5a"), false, Verdict::WriteAgain, false},
         {"two bytes", QByteArray::fromHex("0103"), false, Verdict::WriteAgain, false},
         {"noise", QByteArray::fromHex("5a5a5a5a5a"), false, Verdict::WriteAgain, false},
@@ -126,7 +128,7 @@ TEST(ReadBack, WhatCameInsteadOfAnAnswerTellsWhetherTheEchoStopped)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         bool echoStopped = !c.echoStopped;
-        EXPECT_EQ(readBack(false).Unanswered(c.came, c.lastWriteSend, &echoStopped), c.verdict);
+        EXPECT_EQ(readBack(false).Unanswered(c.came, c.lastWriteSend, c.readSends == 1, &echoStopped), c.verdict);
         EXPECT_EQ(echoStopped, c.echoStopped);
     }
 }

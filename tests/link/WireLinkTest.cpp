@@ -660,11 +660,12 @@ TEST_F(Wire, OnAnEchoingLineNoFrameIsTakenForItsOwnReply)
     EXPECT_TRUE(exceptions.isEmpty());
     EXPECT_EQ(gaveUp, 1);
     // Each send of the write got its lone copy back; the link's read of
-    // the register came back as an echo only, so the copy was the echo.
+    // the register came back as an echo only (once more, in case the drive
+    // had turned slow), so the copy was the echo.
     const QByteArray probe = ModbusFrame::readRequest(1, 50, 1);
     std::vector<QByteArray> sends;
     for (int i = 0; i < WireLink::REPLY_ATTEMPTS; ++i)
-        sends.insert(sends.end(), {write, probe});
+        sends.insert(sends.end(), {write, probe, probe});
     EXPECT_EQ(requests(), sends);
     EXPECT_EQ(bytesTaken, 0);
     drive->clearFaults();

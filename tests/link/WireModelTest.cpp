@@ -872,33 +872,39 @@ TEST_F(WireRules, AnAdapterThatEchoesReadsAndNotSingleWritesHasEachWriteDoneOnce
 namespace {
 
 // On a line that hands back reads and not single writes, the drive turns
-// slow (600 ms for every request) just as a single write goes out: its
-// lone copy (its reply) comes after 600 ms, and the read back behind it
-// gets only its echo in the reads' usual time. Its answer may come late:
-// the read goes out again itself, waiting longer each time, and its answer,
-// the value written, confirms the write, which went out once.
-TEST_F(WireRules, AReadBackThatGotOnlyItsEchoGoesOutAgainItself)
+// slow just as a single write goes out: its lone copy (its reply) comes
+// after 600 ms. The read back behind it waits at least as long, and a
+// quarter more: answered in that time, it goes out once. A drive slower
+// still with the read: it got only its echo in that time, and goes out once
+// more itself; the answer to either send, the value written, confirms the
+// write, which went out once.
+TEST_F(WireRules, AReadBackWaitsAsLongAsTheWritesCopyTookAndGoesOutOnceMoreOnItsEchoAlone)
 {
-    bool slow = false;
-    QHash<int, int> held;
-    line = [&](int, const QByteArray& f) {
-        const qint64 delay = (slow ? 600 : 3) * MS;
-        const int reg = ((quint8(f[2]) << 8) | quint8(f[3])) + 1;
-        if (f[1] == 0x06) {
-            held[reg] = (quint8(f[4]) << 8) | quint8(f[5]);
-            return std::vector<Back>{{delay, f}};
-        }
-        return std::vector<Back>{{0, f}, {delay, ModbusFrame::readReply(1, {held.value(reg, valueOf(reg))})}};
-    };
-    ASSERT_NO_FATAL_FAILURE(showTheLine(WireLink::Echo::Echoes));
-    slow = true;
     const QByteArray write = ModbusFrame::writeSingleRequest(1, 400, 1234);
-    send(write);
-    runMs(8000);
-    EXPECT_EQ(replies, QList<QByteArray>{write});
-    EXPECT_EQ(sendsOf(write), 1);
-    EXPECT_GE(sendsOf(ModbusFrame::readRequest(1, 400, 1)), 2);
-    EXPECT_EQ(gaveUp, 0);
+    const QByteArray readBack = ModbusFrame::readRequest(1, 400, 1);
+    for (const qint64 readMs : {600, 900}) {
+        SCOPED_TRACE(readMs);
+        open("115200,N,8,1");
+        bool slow = false;
+        QHash<int, int> held;
+        line = [&](int, const QByteArray& f) {
+            const int reg = ((quint8(f[2]) << 8) | quint8(f[3])) + 1;
+            if (f[1] == 0x06) {
+                held[reg] = (quint8(f[4]) << 8) | quint8(f[5]);
+                return std::vector<Back>{{(slow ? 600 : 3) * MS, f}};
+            }
+            const qint64 delay = (slow ? readMs : 3) * MS;
+            return std::vector<Back>{{0, f}, {delay, ModbusFrame::readReply(1, {held.value(reg, valueOf(reg))})}};
+        };
+        ASSERT_NO_FATAL_FAILURE(showTheLine(WireLink::Echo::Echoes));
+        slow = true;
+        send(write);
+        runMs(8000);
+        EXPECT_EQ(replies, QList<QByteArray>{write});
+        EXPECT_EQ(sendsOf(write), 1);
+        EXPECT_EQ(sendsOf(readBack), readMs == 600 ? 1 : 2);
+        EXPECT_EQ(gaveUp, 0);
+    }
 }
 
 } // namespace
