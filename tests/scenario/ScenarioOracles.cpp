@@ -32,6 +32,11 @@ constexpr qint64 LATE_WINDOW = 4500000;
 constexpr qint64 SEND_WINDOW = 6 * SECOND;
 // The sends a report of a lost link shows before it.
 constexpr qint64 REPORT_WINDOW = 7 * SECOND;
+// The main frame looks at the link once a second: a link given up is
+// called lost at the second look after the last bytes heard (a look that
+// finds bytes heard since the one before counts it alive), or the third
+// when bytes wait unread.
+constexpr qint64 SUPERVISION_US = 3 * SECOND;
 
 QString hex(const QByteArray& bytes)
 {
@@ -1081,27 +1086,43 @@ QString ScenarioOracles::judgeStretch(const SlowStretch& st, qint64 endUs)
 
 // ---------------------------------------------------------------- 11
 
-qint64 ScenarioOracles::SilenceBoundUs() const
+qint64 ScenarioOracles::SilenceBoundUs(bool bAnswered) const
 {
-    // From the model of the drive: a drive that is not late answers each
-    // send within the most a reply may take (REPLY_WAIT_MAX_MS and
-    // REPLY_ROOM_MS, with the frames' wire time) after it took it, and
-    // takes a send once it answered the one before; so the answers to a
-    // request's sends (REPLY_ATTEMPTS of them) come within that most each,
-    // one after the other, from the last send at the latest. The earliest
-    // send still unanswered then holds the line up to the late limit
-    // (LATE_REPLY_MAX_MS, with SEND_DELAY_MS and the wire time) after the
-    // answer before it: when an answer spoiled beyond telling went to no
-    // send, a later answer is credited to the send before its own, and its
-    // own send waits out that window. A reply cut short is judged after
-    // CUT_SHORT_QUIET_MS of quiet line; then the line must be quiet for
-    // SEND_DELAY_MS. The adapter's holding comes on top. A frame given up
-    // or cut off may hold the line longer, but then the link has ended.
+    // From the link's rules and constants, with the longest frame and reply
+    // on the line (wireUs) and the adapter's holding of each (holdUs):
+    // - the most a reply may take after the drive took the send (mostUs);
+    // - the late limit, the longest a send's window stays open after the
+    //   drive took it (lateUs): the earliest send still unanswered holds
+    //   the line that long;
+    // - a reply cut short is judged after CUT_SHORT_QUIET_MS of quiet
+    //   line, and every send waits SEND_DELAY_MS of quiet line.
     const qint64 wireUs = 2 * 256 * m_setup.CharUs();
+    const qint64 holdUs = 2 * m_setup.holdMs * MS;
     const qint64 mostUs = (WireLink::REPLY_WAIT_MAX_MS + WireLink::REPLY_ROOM_MS) * MS + wireUs;
     const qint64 lateUs = (WireLink::LATE_REPLY_MAX_MS + WireLink::SEND_DELAY_MS) * MS + wireUs;
-    return WireLink::REPLY_ATTEMPTS * mostUs + lateUs + WireLink::CUT_SHORT_QUIET_MS * MS +
-           WireLink::SEND_DELAY_MS * MS + 2 * m_setup.holdMs * MS;
+    const qint64 judgedUs = (WireLink::CUT_SHORT_QUIET_MS + WireLink::SEND_DELAY_MS) * MS + holdUs;
+    if (bAnswered) {
+        // The drive answered the last request. A drive that is not late
+        // answers each send within mostUs after it took it, and takes a
+        // send once it answered the one before: the answers to a request's
+        // REPLY_ATTEMPTS sends come within mostUs each, one after the
+        // other, from the last send at the latest. The earliest send still
+        // unanswered then holds the line up to lateUs after the answer
+        // before it: when an answer spoiled beyond telling went to no send,
+        // a later answer is credited to the send before its own, and its
+        // own send waits out that window. A frame given up or cut off may
+        // hold the line longer, but then the link has ended.
+        return WireLink::REPLY_ATTEMPTS * mostUs + lateUs + judgedUs;
+    }
+    // The last request got no sound reply in time (lost, spoiled, late or
+    // thrown away): its last send waits up to mostUs after bytes that came
+    // within an earlier send's window (at most lateUs after the send), and
+    // a reply begun waits out the cut-short quiet. Then the request goes
+    // out again, or the link gives up and the main frame's supervision,
+    // looking once a second, calls it lost: at the second look after the
+    // last bytes heard (a late reply to a listed frame comes within its
+    // window), or the third when bytes wait unread (SUPERVISION_US).
+    return lateUs + mostUs + judgedUs + SUPERVISION_US;
 }
 
 QString ScenarioOracles::CheckSilence(qint64 wantedSinceUs)
@@ -1111,36 +1132,42 @@ QString ScenarioOracles::CheckSilence(qint64 wantedSinceUs)
     const qint64 now = m_time.NowUs();
     const std::vector<LineLog::Send>& sends = m_log.Sends();
     const qint64 from = sends.empty() ? wantedSinceUs : qMax(wantedSinceUs, sends.back().atUs);
-    const qint64 bound = SilenceBoundUs();
-    if (now - from <= bound)
+    if (now - from <= qMin(SilenceBoundUs(true), SilenceBoundUs(false)))
         return {};
-    // A line lost, or an adapter changed, about then is the link's to
-    // find out.
-    for (qint64 lost : m_log.LineLosses())
-        if (lost >= from - 3 * SECOND)
-            return {};
-    for (qint64 changed : m_log.AdapterChanges())
-        if (changed >= from - 3 * SECOND)
-            return {};
+    // A line lost ends the link (the port closes until the user opens it
+    // again) and an adapter changed is found by the next sends: silence
+    // is counted from the Online after them, or from the last send, and
+    // neither excuses more than the rules allow there. From the Online on,
+    // the frames sent before it on the same device hold the first request
+    // back until their windows close (within lateUs), and a request waits
+    // for an echo the adapter no longer gives only until it was due
+    // (within its time-out); the echo begun while single writes went out
+    // holds the next request back up to the most a reply may take (the
+    // drive's replies to them come while the master is silent).
+    bool answered = true;
     QString last;
     if (!sends.empty() && sends.back().atUs >= wantedSinceUs) {
-        // The drive answered the last request within the second after one of
-        // its sends, and was late with none of them: else the link may give
-        // up, and oracle 4 judges the loss.
+        // The drive answered the last request: a sound reply within the
+        // second after one of its sends, and none of them late or thrown
+        // away.
         size_t i = sends.size() - 1;
         while (i > 0 && !startsRequest(sends, i))
             --i;
-        bool answered = false;
+        bool sound = false;
+        bool late = false;
         for (size_t k = i; k < sends.size(); ++k) {
             const LineLog::Send& s = sends[k];
-            if (s.driveLate || s.discarded)
-                return {};
-            answered = answered || (s.soundReplyUs >= 0 && s.soundReplyUs - s.atUs <= SECOND);
+            late = late || s.driveLate || s.discarded;
+            sound = sound || (s.soundReplyUs >= 0 && s.soundReplyUs - s.atUs <= SECOND);
         }
-        if (!answered)
-            return {};
-        last = QStringLiteral(", after its last request (sent from %1 on) was answered").arg(seconds(sends[i].atUs));
+        answered = sound && !late;
+        last = answered ? QStringLiteral(", after its last request (sent from %1 on) was answered").arg(seconds(sends[i].atUs))
+                        : QStringLiteral(", after its last request (sent from %1 on) got no sound reply in time")
+                              .arg(seconds(sends[i].atUs));
     }
+    const qint64 bound = SilenceBoundUs(answered);
+    if (now - from <= bound)
+        return {};
     m_failureFromUs = from - 3 * SECOND;
     return QStringLiteral("oracle 11: the master has sent nothing since %1 (%2 s), while the user wants the link "
                           "since %3%4 (the rules allow %5 s); the sends before:\n%6")

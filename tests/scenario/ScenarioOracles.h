@@ -58,8 +58,11 @@
 //     drive refused the identification read since the link was last
 //     started (its register always holds the edition's identification).
 // 11. The master is never silent longer than the rules allow
-//     (SilenceBoundUs) while the user wants the link, the port is open, and
-//     the drive answered the last request within the second and in time.
+//     (SilenceBoundUs) while the user wants the link and the port is open:
+//     after a request the drive answered within the second and in time,
+//     or after one it did not (the link sends it again, or gives up and
+//     the main frame's supervision calls the link lost). A line lost or an
+//     adapter changed excuses no more than that.
 //
 // Each check returns the failure as text, empty when it holds.
 #include <QByteArray>
@@ -132,8 +135,9 @@ public:
     // 11: the master's silence now, with the user wanting the link since
     // wantedSinceUs (-1: not wanted, or the port is closed).
     QString CheckSilence(qint64 wantedSinceUs);
-    // The longest the master may be silent with the drive answering.
-    qint64 SilenceBoundUs() const;
+    // The longest the master may be silent after its last send, by the
+    // link's rules: the drive answered the last request (bAnswered), or not.
+    qint64 SilenceBoundUs(bool bAnswered) const;
 
     // Where the events that show the last failure begin (-1: at its end).
     qint64 FailureFromUs() const { return m_failureFromUs; }
