@@ -485,6 +485,64 @@ QString ScenarioOracles::BoxShown(const QString& text)
         .arg(what, seconds(now), seconds(takenUs), sendsAround(now));
 }
 
+int ScenarioOracles::linkRequestsOf(const EngineRequest& r) const
+{
+    const ControlWordStrategy* strategy = m_engine.Profile().controlWords.get();
+    qsizetype frames = 1;
+    switch (r.nCode) {
+    case REQ_WRITE_PARAM:
+        if (strategy && m_engine.Profile().IsReapplyParam(r.nRegister))
+            frames += strategy->ApplyFrames(0).size();
+        break;
+    case REQ_CONTROL_WORD:
+        if (strategy)
+            frames = qMax<qsizetype>(1, strategy->CommandFrames(r.nCommand).size());
+        break;
+    case REQ_DOWNLOAD:
+        frames = m_engine.WriteBlockCount() + (strategy ? strategy->DownloadApplyFrames().size() : 0);
+        break;
+    default:
+        break;
+    }
+    // Every sequence ends by polling: the engine starts the next request
+    // after a read's reply.
+    return int(frames) + 1;
+}
+
+qint64 ScenarioOracles::EndBoundUs() const
+{
+    // A request of the link ends (answered or given up) within
+    // REPLY_ATTEMPTS sends; a single write on a line that echoes may be
+    // followed by a read of its register after each send, which goes out up
+    // to REPLY_ATTEMPTS times itself. Before each send the master is silent
+    // no longer than oracle 11 allows. The request in progress at the end
+    // comes first, then each posting open, in turn.
+    int requests = 1;
+    for (const Posting& p : m_postings)
+        if (p.state != Posting::Ended)
+            requests += linkRequestsOf(p.request);
+    if (requests == 1)
+        return 0;
+    const int sends = WireLink::REPLY_ATTEMPTS * (1 + WireLink::REPLY_ATTEMPTS);
+    return requests * sends * SilenceBoundUs(false);
+}
+
+QString ScenarioOracles::CheckEnded(qint64 endUs, qint64 waitedUs)
+{
+    for (const Posting& p : m_postings) {
+        if (p.state == Posting::Ended)
+            continue;
+        m_failureFromUs = -1;
+        return QStringLiteral("oracle 8: %1, posted at %2%3, has not ended: the run ended at %4 and waited %5 s more "
+                              "with the link wanted (the rules allow %6 s for what was open)")
+            .arg(describe(p.request), seconds(p.postedUs),
+                 p.state == Posting::Taken ? QStringLiteral(" and taken at %1").arg(seconds(p.takenUs))
+                                           : QStringLiteral(" and still waiting in the engine's list"),
+                 seconds(endUs), seconds(waitedUs), seconds(EndBoundUs()));
+    }
+    return {};
+}
+
 QByteArray ScenarioOracles::downloadFrame(int block, const QList<QString>& raw) const
 {
     const RegisterBlock& b = m_engine.WriteBlock(block);

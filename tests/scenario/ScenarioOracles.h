@@ -46,9 +46,12 @@
 //    link's end (the user's Offline, a lost link, the drive refused), or
 //    replaced by a later posting of its kind (a stop cancels waiting runs
 //    and jogs, and ends a jog in progress): the engine never goes back to
-//    reading while one it took out of its list is still open. The box of
-//    a refusal shows only when the drive refused one of the sends since
-//    the engine took the request.
+//    reading while one it took out of its list is still open, and every
+//    posting has ended by the run's end, or within the rules' bound for
+//    it after that (EndBoundUs: the run goes on, the user posting nothing
+//    more, while the link is wanted). The box of a refusal shows only when
+//    the drive refused one of the sends since the engine took the
+//    request.
 // 9. The drive never takes a run or jog word nobody asked for: once a stop
 //    is reported carried out, only a run or jog command posted after that
 //    stop's posting may put one in its control word (an apply word writes
@@ -115,6 +118,13 @@ public:
     // 8: what the engine waits to start, against what was posted; after
     // every event.
     void FollowRequests();
+
+    // 8: at the run's end, how long the rules allow the postings not yet
+    // ended to take while the link is wanted (0: every posting has ended),
+    // and the failure once the run has waited waitedUs of that past its
+    // end (endUs) and one is still open.
+    qint64 EndBoundUs() const;
+    QString CheckEnded(qint64 endUs, qint64 waitedUs);
 
     // 4: a verdict that the link is lost, judged once the sends around it
     // are known (a few seconds later, or at the end with bFinal).
@@ -201,6 +211,9 @@ private:
     QString describe(const EngineRequest& r) const;
     // The oldest posting taken and not ended that r is (nullptr: none).
     Posting* takenPosting(const EngineRequest& r);
+    // The requests the link sends for the posting, and the read the
+    // engine makes before it starts the next.
+    int linkRequestsOf(const EngineRequest& r) const;
     // 9
     QString checkRunWord(quint16 word);
 

@@ -198,7 +198,9 @@ ScenarioOutcome ScenarioPlayer::Play(bool bReportAlways)
         scheduleOnline(0, 500);
         scheduleUserOp(end);
         scheduleDriveChange(end);
-        if (!m_time.runUntil(end) && m_failure.isEmpty() && m_time.runaway())
+        if (m_time.runUntil(end))
+            waitForPostings(end);
+        if (m_failure.isEmpty() && m_time.runaway())
             m_failure = QStringLiteral("Qt kept handling events without end after an event");
         if (m_failure.isEmpty())
             m_failure = m_oracles->CheckTables(true);
@@ -232,6 +234,31 @@ ScenarioOutcome ScenarioPlayer::Play(bool bReportAlways)
                                .arg(m_outcome.Summary(), m_trace.Dump(from, lines));
     }
     return m_outcome;
+}
+
+void ScenarioPlayer::waitForPostings(qint64 endUs)
+{
+    // Oracle 8: every request posted has ended by the run's end. One still
+    // open is waited for (the user starts nothing new, but releases a jog
+    // held; the drive, the line and the main frame go on), as long as the
+    // rules allow for what is open while the user wants the link. The
+    // user, whose link ended, goes online again within seconds (once the
+    // port is back).
+    constexpr qint64 STEP = 100 * MS;
+    constexpr qint64 UNWANTED_MOST = 60 * SECOND;
+    qint64 wanted = 0;
+    qint64 unwanted = 0;
+    for (qint64 bound = m_oracles->EndBoundUs(); bound > 0 && m_failure.isEmpty(); bound = m_oracles->EndBoundUs()) {
+        if (wanted > bound || unwanted > UNWANTED_MOST) {
+            fail(m_oracles->CheckEnded(endUs, wanted) +
+                 (unwanted > UNWANTED_MOST ? QStringLiteral("; the user has not gone online again for %1 s").arg(unwanted / SECOND)
+                                           : QString()));
+            return;
+        }
+        (m_bWanted && m_engine->IsPortOpen() ? wanted : unwanted) += STEP;
+        if (!m_time.runUntil(m_time.NowUs() + STEP))
+            return;
+    }
 }
 
 void ScenarioPlayer::fail(const QString& failure)
@@ -404,6 +431,9 @@ void ScenarioPlayer::onCarriedOut(const EngineRequest& r)
 void ScenarioPlayer::scheduleUserOp(qint64 untilUs)
 {
     m_time.scheduleIn(m_random.between(300, 6000) * MS, [this, untilUs] {
+        // Nothing new after the run's end, while it waits for what is open.
+        if (m_time.NowUs() > untilUs)
+            return;
         userOp();
         if (m_time.NowUs() < untilUs)
             scheduleUserOp(untilUs);

@@ -66,6 +66,8 @@ private:
     bool setUp();
     void fillDrive();
     void afterEvent();
+    // The run's end (endUs) is put off while a posting is still open.
+    void waitForPostings(qint64 endUs);
     void fail(const QString& failure);
 
     // The main frame and the user.
