@@ -62,7 +62,9 @@ public:
     const std::vector<qint64>& OtherFrames() const { return m_otherFrames; }
     // When the adapter's echo changed, or it was plugged in again.
     const std::vector<qint64>& AdapterChanges() const { return m_adapterChanges; }
-    // When the adapter began to echo the master's frames.
+    // When the adapter's echo began where the link cannot know it: a
+    // single write came back echoed while the last other frame went
+    // without echo (a single write's echo alone looks like its reply).
     const std::vector<qint64>& EchoStarts() const { return m_echoStarts; }
     // Whether the drive had answered everything it had taken at some time
     // in [fromUs, toUs].

@@ -1081,6 +1081,11 @@ QString ScenarioOracles::judgeStretch(const SlowStretch& st, qint64 endUs)
     for (qint64 changed : m_log.AdapterChanges())
         if (changed >= st.fromUs - 2 * SECOND && changed < endUs)
             return skip(QStringLiteral("the adapter changed at %1").arg(seconds(changed)));
+    // The same where the adapter's echo, coming and going, began for the
+    // link while single writes went out.
+    for (qint64 began : m_log.EchoStarts())
+        if (began >= st.fromUs - 2 * SECOND && began < endUs)
+            return skip(QStringLiteral("the adapter's echo began at %1 as a single write went out").arg(seconds(began)));
     // The reply to the fifth read request answered in the stretch.
     int answered = 0;
     qint64 fifthUs = -1;
@@ -1105,7 +1110,10 @@ QString ScenarioOracles::judgeStretch(const SlowStretch& st, qint64 endUs)
     for (size_t i = 0; i < sends.size() && sends[i].atUs < endUs; ++i) {
         if (sends[i].atUs >= st.fromUs - 2 * SECOND && (!sends[i].fault.isEmpty() || sends[i].driveLate))
             return skip(QStringLiteral("the send at %1 was spoiled or the drive late").arg(seconds(sends[i].atUs)));
-        if (sends[i].atUs < from || !isRead(sends[i].frame))
+        // The link's read of a single write's register (to tell the
+        // write's reply from its echo) is no read of the engine's, nor a
+        // resend of one.
+        if (sends[i].atUs < from || !isRead(sends[i].frame) || linkProbe(sends, i))
             continue;
         ++frames;
         if (!startsRequest(sends, i)) {

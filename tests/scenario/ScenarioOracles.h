@@ -31,13 +31,14 @@
 //    often each did is kept: WriteSends).
 // 6. While the drive stays slow in a slow stretch, from the later of its
 //    third second and the reply to the fifth read answered in it, at most
-//    one read frame in ten sent is a resend; judged at the stretch's end,
-//    on stretches with at least 20 read frames so judged and in which no
+//    one read frame in ten sent is a resend (the link's read of a single
+//    write's register counts as neither); judged at the stretch's end, on
+//    stretches with at least 20 read frames so judged and in which no
 //    fault spoiled a frame (a lost request, a spoiled or late reply, a
-//    late drive, a lost line, a changed adapter, a frame of another node)
-//    from two seconds before the stretch on: it judges the link's timer,
-//    not the faults. Writes are timed apart, and too few to follow the
-//    drive.
+//    late drive, a lost line, a changed adapter or an echo begun where the
+//    link cannot know it, a frame of another node) from two seconds
+//    before the stretch on: it judges the link's timer, not the faults.
+//    Writes are timed apart, and too few to follow the drive.
 // 7. A row never goes back: once it showed a value its register took at
 //    some time (or the engine reported a write of that register carried
 //    out), it never shows a value the register held only before then.

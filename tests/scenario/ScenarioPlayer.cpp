@@ -71,6 +71,7 @@ ScenarioPlayer::ScenarioPlayer(ScenarioRandom& random, ScenarioEdition edition, 
     : m_random(random)
     , m_later(random.Fork(2))
     , m_newer(random.Fork(4))
+    , m_newest(random.Fork(6))
     , m_setup(ScenarioSetup::Draw(random, edition, maxDurationS))
     , m_trace(m_time)
     , m_drive(m_setup.node)
@@ -109,8 +110,8 @@ bool ScenarioPlayer::setUp()
     m_drive.SetChangeHandler([this](int reg, quint16 value) { m_oracles->RegisterChanged(reg, value); });
     m_oracles->Start();
     m_oracles->SetStretches(m_setup.stretches);
-    m_wire = std::make_unique<ScenarioWire>(m_time, *m_line, m_drive, m_random, m_later, m_newer, m_setup, m_trace,
-                                            m_log);
+    m_wire = std::make_unique<ScenarioWire>(m_time, *m_line, m_drive, m_random, m_later, m_newer, m_newest, m_setup,
+                                            m_trace, m_log);
 
     QObject::connect(m_engine.get(), &CKorvexView::RequestCarriedOut,
                      [this](const EngineRequest& r) { onCarriedOut(r); });

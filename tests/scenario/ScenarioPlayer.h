@@ -101,6 +101,7 @@ private:
     ScenarioRandom& m_random;
     ScenarioRandom m_later;  // the choices of the setup's later kinds
     ScenarioRandom m_newer;  // ... and of its newer kinds
+    ScenarioRandom m_newest; // ... and of its newest kinds
     ScenarioSetup m_setup;
     VirtualTime m_time;
     ScenarioTrace m_trace;

@@ -44,6 +44,7 @@ ScenarioSetup ScenarioSetup::Draw(ScenarioRandom& random, ScenarioEdition editio
     s.durationS = random.between(qMin(30, maxDurationS), maxDurationS);
     drawLaterKinds(random.Fork(1), s);
     drawNewerKinds(random.Fork(3), s);
+    drawNewestKinds(random.Fork(5), s);
     return s;
 }
 
@@ -167,6 +168,42 @@ void ScenarioSetup::drawNewerKinds(ScenarioRandom random, ScenarioSetup& s)
     }
 }
 
+void ScenarioSetup::drawNewestKinds(ScenarioRandom random, ScenarioSetup& s)
+{
+    constexpr qint64 SECOND = 1000000;
+    const qint64 end = s.durationS * SECOND;
+    if (!random.chance(300))
+        return;
+    // An adapter whose echo comes and goes from one frame to the next (its
+    // direction control switching late now and then), or one that echoes
+    // reads (and block writes) but not single writes: from the start, or
+    // from a time on (and back to the echo before it, now and then).
+    const EchoMode echo = random.chance(500) ? EchoMode::ComesAndGoes : EchoMode::NotSingleWrites;
+    if (echo == EchoMode::ComesAndGoes)
+        s.echoPerMille = random.pick(std::vector<int>{100, 300, 500, 700, 900});
+    if (random.chance(400)) {
+        s.echo = echo;
+        return;
+    }
+    const qint64 at = random.between(2, 40) * SECOND;
+    if (at >= end)
+        return;
+    EchoMode before = s.echo;
+    for (const EchoChange& change : s.echoChanges)
+        if (change.atUs <= at)
+            before = change.echo;
+    auto insert = [&s](const EchoChange& change) {
+        auto it = s.echoChanges.begin();
+        while (it != s.echoChanges.end() && it->atUs <= change.atUs)
+            ++it;
+        s.echoChanges.insert(it, change);
+    };
+    insert({at, echo});
+    const qint64 back = at + random.between(3, 40) * SECOND;
+    if (random.chance(500) && back < end)
+        insert({back, before});
+}
+
 bool ScenarioSetup::FaultsAt(qint64 atUs) const
 {
     return CleanUntil(atUs) < 0;
@@ -218,6 +255,8 @@ QString ScenarioSetup::Name(EchoMode echo)
     case EchoMode::FirstEchoCutHead: return QStringLiteral("first echo missing its first byte");
     case EchoMode::FfBeforeSome: return QStringLiteral("ff before about 30 % of the echoes");
     case EchoMode::AfterFirstRead: return QStringLiteral("echo beginning after the first read");
+    case EchoMode::ComesAndGoes: return QStringLiteral("echo coming and going frame by frame");
+    case EchoMode::NotSingleWrites: return QStringLiteral("every frame echoed but single writes");
     }
     return QString();
 }
@@ -267,6 +306,8 @@ QString ScenarioSetup::Describe() const
                      .arg(ramp.toUs / 1e6);
     for (const EchoChange& change : echoChanges)
         later << QStringLiteral("at %1 s the adapter's echo becomes: %2").arg(change.atUs / 1e6).arg(Name(change.echo));
+    if (echoPerMille > 0)
+        later << QStringLiteral("%1/1000 of the frames echoed where the echo comes and goes").arg(echoPerMille);
     for (const Replug& replug : replugs)
         later << QStringLiteral("at %1 s the adapter is plugged in again, %2 ms later under another name")
                      .arg(replug.atUs / 1e6)

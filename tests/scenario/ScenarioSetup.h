@@ -13,7 +13,9 @@
 // them (a drive that turns slower from one reply to the next, a reply time
 // that rises over seconds, an adapter whose echo stops or starts, a spoiled
 // data byte, the adapter plugged in again under another device name), from
-// a generator of their own again.
+// a generator of their own again; and so are the newest kinds after those
+// (an adapter whose echo comes and goes from one frame to the next, or
+// that echoes reads and not single writes).
 #include <QList>
 #include <QString>
 #include <QtGlobal>
@@ -31,6 +33,8 @@ enum class EchoMode {
     FirstEchoCutHead,  // the first echo misses its first byte
     FfBeforeSome,      // ff before about 30 % of the echoes
     AfterFirstRead,    // after each opening, the echo begins after the first read
+    ComesAndGoes,      // each frame echoed or not, at random (echoPerMille of them echoed)
+    NotSingleWrites,   // every frame echoed but single writes
 };
 
 enum class LineFault {
@@ -138,6 +142,11 @@ struct ScenarioSetup
     QList<Replug> replugs;          // in time order
     bool scopeOnline = false;       // the user starts the scope at every Online
 
+    // Drawn after those, from a generator of their own again: the adapter
+    // echoes as ComesAndGoes or NotSingleWrites from the start, or from an
+    // echo change on (in echoChanges).
+    int echoPerMille = 0;           // where the echo comes and goes: the chance that a frame is echoed
+
     // The edition alone, as the first choice of a seed.
     static ScenarioEdition DrawEdition(ScenarioRandom& random);
     // The rest, after the edition; maxDurationS bounds the run.
@@ -157,6 +166,7 @@ struct ScenarioSetup
 private:
     static void drawLaterKinds(ScenarioRandom random, ScenarioSetup& s);
     static void drawNewerKinds(ScenarioRandom random, ScenarioSetup& s);
+    static void drawNewestKinds(ScenarioRandom random, ScenarioSetup& s);
 public:
     static QString Name(LineFault fault);
     static QString Name(EchoMode echo);

@@ -38,14 +38,15 @@ bool isReplyFault(LineFault f)
 } // namespace
 
 ScenarioWire::ScenarioWire(VirtualTime& time, VirtualLine& line, VirtualDrive& drive, ScenarioRandom& random,
-                           ScenarioRandom& later, ScenarioRandom& newer, const ScenarioSetup& setup,
-                           ScenarioTrace& trace, LineLog& log)
+                           ScenarioRandom& later, ScenarioRandom& newer, ScenarioRandom& newest,
+                           const ScenarioSetup& setup, ScenarioTrace& trace, LineLog& log)
     : m_time(time)
     , m_line(line)
     , m_drive(drive)
     , m_random(random)
     , m_later(later)
     , m_newer(newer)
+    , m_newest(newest)
     , m_setup(setup)
     , m_trace(trace)
     , m_log(log)
@@ -67,6 +68,17 @@ void ScenarioWire::onMasterWrite(const QByteArray& frame)
     m_trace.Add("master", QStringLiteral("send #%1").arg(send), frame);
     const QByteArray echo = echoOf(frame);
     ++m_framesOnLine;
+    // The link knows the line echoes from the echo of a frame other than a
+    // single write: a single write echoed while the last other frame went
+    // without echo is where the adapter's echo began for the link, which
+    // may take that echo for the drive's reply.
+    if (frame.size() != 8 || frame.at(1) != char(0x06)) {
+        m_echoShown = !echo.isEmpty();
+        m_echoStartLogged = false;
+    } else if (!echo.isEmpty() && !m_echoShown && !m_echoStartLogged) {
+        m_log.EchoStarted(now);
+        m_echoStartLogged = true;
+    }
     if (m_txSend >= 0 && now >= m_txFromUs && now < m_txFreeUs)
         collided(m_txSend, send);
     else if (m_txSend < 0 && now >= m_txFromUs && now < m_txFreeUs)
@@ -140,6 +152,10 @@ QByteArray ScenarioWire::echoOf(const QByteArray& frame)
             m_sessionsWithRead.insert(session);
         return {};
     }
+    case EchoMode::ComesAndGoes:
+        return m_newest.chance(m_setup.echoPerMille) ? frame : QByteArray();
+    case EchoMode::NotSingleWrites:
+        return frame.size() > 1 && frame.at(1) == char(0x06) ? QByteArray() : frame;
     }
     return {};
 }
@@ -517,8 +533,6 @@ void ScenarioWire::changeEcho(EchoMode echo)
     // from now on changes.
     m_trace.Add("fault", QStringLiteral("the adapter's echo becomes: %1").arg(ScenarioSetup::Name(echo)));
     m_log.AdapterChanged(m_time.NowUs());
-    if (m_echo == EchoMode::None && echo != EchoMode::None)
-        m_log.EchoStarted(m_time.NowUs());
     m_echo = echo;
 }
 

@@ -28,10 +28,10 @@ class ScenarioWire
 {
 public:
     // later draws the choices of the setup's later kinds, newer those of
-    // its newer kinds, random the rest.
+    // its newer kinds, newest those of its newest kinds, random the rest.
     ScenarioWire(VirtualTime& time, VirtualLine& line, VirtualDrive& drive, ScenarioRandom& random,
-                 ScenarioRandom& later, ScenarioRandom& newer, const ScenarioSetup& setup, ScenarioTrace& trace,
-                 LineLog& log);
+                 ScenarioRandom& later, ScenarioRandom& newer, ScenarioRandom& newest, const ScenarioSetup& setup,
+                 ScenarioTrace& trace, LineLog& log);
 
     // The frames of another node, the losses of the port, its replugs and
     // the changes of the adapter's echo, from now to the end of the
@@ -91,6 +91,7 @@ private:
     ScenarioRandom& m_random;
     ScenarioRandom& m_later;
     ScenarioRandom& m_newer;
+    ScenarioRandom& m_newest;
     const ScenarioSetup& m_setup;
     ScenarioTrace& m_trace;
     LineLog& m_log;
@@ -116,6 +117,12 @@ private:
     int m_framesOnLine = 0;
     QSet<quint64> m_sessionsWithRead; // line sessions whose first read has gone out
     EchoMode m_echo;                  // how the adapter echoes now
+    // The last frame other than a single write came back echoed: the link
+    // can know the line echoes (a single write's echo alone looks like its
+    // reply). The echo begun for single writes where it cannot is logged
+    // once, until another frame goes out.
+    bool m_echoShown = false;
+    bool m_echoStartLogged = false;
     int m_devices = 0;                // device names the adapter has had after the first
     // The drive turning slower reply by reply: the run under way (-1:
     // none), the next run, the replies of the run so far and the last one's
