@@ -650,12 +650,14 @@ QString ScenarioOracles::CheckCarriedOut(const EngineRequest& r)
             m_stopPostedOrder = order;
         }
     }
-    auto excused = [&](const QString& failure) {
+    // The failure, unless excused; the echo's start is judged up to
+    // untilUs (-1: now).
+    auto excused = [&](const QString& failure, qint64 untilUs = -1) {
         if (const QString why = lateReplySince(since); !why.isEmpty()) {
             m_trace.Add("judged", QStringLiteral("%1: excused, %2").arg(failure.section(QLatin1Char(':'), 1, 1).trimmed(), why));
             return QString();
         }
-        const QString why = echoJustBegan();
+        const QString why = echoJustBegan(untilUs);
         if (why.isEmpty())
             return failure;
         m_echoTakenForReplyUs = now;
@@ -677,6 +679,13 @@ QString ScenarioOracles::CheckCarriedOut(const EngineRequest& r)
         }
         const quint16 held = m_drive.Register(r.nRegister);
         if (held != quint16(r.nValue)) {
+            // The write's own frame: up to its last send (the apply frames
+            // a parameter needs go out after it, before the report).
+            const QByteArray frame = ModbusFrame::writeSingleRequest(m_drive.Node(), r.nRegister, r.nValue & 0xFFFF);
+            qint64 sentUs = -1;
+            for (const LineLog::Send& s : m_log.Sends())
+                if (s.frame == frame && s.atUs >= since)
+                    sentUs = s.atUs;
             QStringList history;
             for (quint16 v : m_drive.History(r.nRegister))
                 history << QString::number(v);
@@ -686,7 +695,8 @@ QString ScenarioOracles::CheckCarriedOut(const EngineRequest& r)
                                .arg(quint16(r.nValue))
                                .arg(r.nRegister)
                                .arg(held)
-                               .arg(history.join(QLatin1Char(' '))));
+                               .arg(history.join(QLatin1Char(' '))),
+                           sentUs);
         }
         // A parameter the drive takes over only with the apply word.
         if (r.nCode == REQ_WRITE_PARAM && m_engine.Profile().IsReapplyParam(r.nRegister) && strategy) {

@@ -13,7 +13,9 @@
 //    a stop's too); the apply word after a parameter that needs it and
 //    after a download. Only a single write's echo that came back alone
 //    while nothing but single writes went out since the adapter's echo
-//    began is excused: the link cannot tell it from the drive's reply.
+//    began (where the link cannot know it, see LineLog::EchoStarts), up
+//    to that write's last send, is excused: the link cannot tell it from
+//    the drive's reply.
 // 4. The link is not lost (the link supervision's Lost, or the master
 //    falling silent before the drive is online) while the drive answers
 //    every request within the second after it takes it. Only a line lost
