@@ -964,8 +964,9 @@ void WireLink::lookForLateAnswer(qint64 now, bool bLineQuiet)
         // spoiled. (The start of a longer frame, our own coming back or
         // another node's, is no reply: the line decides once quiet.)
         const int n = sizeOf(m_rx);
-        if (start < 0 && bLineQuiet && n == f.shape.length &&
-            FrameCodec::Read(bytesOf(m_rx), n, f.shape) == FrameCodec::Reading::Spoiled)
+        const bool spoiled = start < 0 && bLineQuiet && n == f.shape.length &&
+                             FrameCodec::Read(bytesOf(m_rx), n, f.shape) == FrameCodec::Reading::Spoiled;
+        if (spoiled)
             start = 0;
         if (start < 0)
             continue;
@@ -977,9 +978,11 @@ void WireLink::lookForLateAnswer(qint64 now, bool bLineQuiet)
             if (f.sends.Count() > 1)
                 measure(f, length);
             // The reply to a single write waiting to go out again (or its
-            // refusal): it goes out no more.
+            // refusal): it goes out no more. Spoiled, it tells not which:
+            // the write goes out again as it would have.
             Request* w = m_readBack ? &m_readBack->Write() : m_req ? &*m_req : nullptr;
-            if (w && !w->bOnLine && f.nRequest == w->nId && f.shape.function == FC_WRITE_SINGLE_REGISTER) {
+            if (!spoiled && w && !w->bOnLine && f.nRequest == w->nId &&
+                f.shape.function == FC_WRITE_SINGLE_REGISTER) {
                 w->lateReply = m_rx.mid(start, length);
                 f.bAnswered = true;
             }

@@ -878,6 +878,50 @@ namespace {
 // still with the read: it got only its echo in that time, and goes out once
 // more itself; the answer to either send, the value written, confirms the
 // write, which went out once.
+// A single write's echo came alone; the read of its register got no answer
+// in time (the drive, turned slow, still works on the write), and the
+// write waits to go out again. Its reply then comes spoiled while the
+// master is silent: it tells neither that the drive carried the write out
+// nor that it refused it. The write goes out again and is reported done by
+// its reply, never refused or done on the spoiled bytes.
+TEST_F(WireRules, ASpoiledLateReplyToAWriteWaitingToGoOutAgainTellsNothing)
+{
+    const QByteArray write = ModbusFrame::writeSingleRequest(1, 312, 1);
+    QByteArray functionSpoiled = write;
+    functionSpoiled[1] = char(0xe6);
+    const struct
+    {
+        const char* name;
+        QByteArray spoiled;
+    } cases[] = {{"function byte spoiled", functionSpoiled}, {"bad CRC", withBadCrc(write)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        open("115200,N,8,1");
+        line = [](int, const QByteArray& f) { return std::vector<Back>{{0, f}, {3 * MS, replyTo(f)}}; };
+        ASSERT_NO_FATAL_FAILURE(showTheLine(WireLink::Echo::Echoes));
+        qint64 busyUntilUs = 0;
+        line = [&](int, const QByteArray& f) {
+            const qint64 now = time.NowUs();
+            if (f == write && sendsOf(write) == 1) {
+                busyUntilUs = now + 500 * MS;
+                return std::vector<Back>{{0, f}, {500 * MS, c.spoiled}};
+            }
+            // The read of its register comes back with no echo (an adapter
+            // whose echo comes and goes).
+            const qint64 delay = qMax<qint64>(3 * MS, busyUntilUs + 60 * MS - now);
+            if (f == ModbusFrame::readRequest(1, 312, 1))
+                return std::vector<Back>{{delay, replyTo(f)}};
+            return std::vector<Back>{{0, f}, {delay, replyTo(f)}};
+        };
+        send(write);
+        runMs(8000);
+        EXPECT_TRUE(exceptions.isEmpty());
+        EXPECT_EQ(replies, QList<QByteArray>{write});
+        EXPECT_EQ(sendsOf(write), 2);
+        EXPECT_EQ(gaveUp, 0);
+    }
+}
+
 TEST_F(WireRules, AReadBackWaitsAsLongAsTheWritesCopyTookAndGoesOutOnceMoreOnItsEchoAlone)
 {
     const QByteArray write = ModbusFrame::writeSingleRequest(1, 400, 1234);
