@@ -962,9 +962,11 @@ void WireLink::lookForLateAnswer(qint64 now, bool bLineQuiet)
         // Our node's reply of the frame's shape with a wrong CRC, alone on
         // a line quiet since, while the master is silent: its reply too,
         // spoiled. (The start of a longer frame, our own coming back or
-        // another node's, is no reply: the line decides once quiet.)
+        // another node's, is no reply: the line decides once quiet. So is
+        // the start of a frame of ours whose rest the adapter holds back
+        // longer than the quiet.)
         const int n = sizeOf(m_rx);
-        const bool spoiled = start < 0 && bLineQuiet && n == f.shape.length &&
+        const bool spoiled = start < 0 && bLineQuiet && n == f.shape.length && !startOfOurFrame() &&
                              FrameCodec::Read(bytesOf(m_rx), n, f.shape) == FrameCodec::Reading::Spoiled;
         if (spoiled)
             start = 0;
@@ -992,6 +994,14 @@ void WireLink::lookForLateAnswer(qint64 now, bool bLineQuiet)
         forgetIfDone(f);
         return;
     }
+}
+
+bool WireLink::startOfOurFrame() const
+{
+    for (const LineFrame& g : m_frames)
+        if (g.frame.startsWith(m_rx))
+            return true;
+    return false;
 }
 
 bool WireLink::frameFromEnds(BYTE node, int nTail) const

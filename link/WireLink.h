@@ -208,6 +208,8 @@ private:
     void lookForLateAnswer(qint64 now, bool bLineQuiet);
     // The last nTail bytes that came end with a sound frame from the node.
     bool frameFromEnds(BYTE node, int nTail) const;
+    // The bytes that came are the start of a listed frame of ours.
+    bool startOfOurFrame() const;
     // An answer that came at atMs for the request of frame f, later than
     // the drive's usual time, is the late reply to another frame's send.
     const LineFrame* lateReplyOfAnother(const LineFrame& f, const QByteArray& answer, qint64 atMs,

@@ -484,6 +484,42 @@ TEST_F(WireRules, ASpoiledLateReplyCountsOnlyAloneOnAQuietLine)
     }
 }
 
+// A read of one register whose frame begins as a reply of its shape does
+// (node, function, a byte count of 2): the adapter hands on our echo's
+// first seven bytes and holds its last, longer than the quiet delay. Bytes
+// that are the start of our own frame are no reply, spoiled: the send they
+// came after still holds the line, and the next request takes its own
+// value, not that send's reply coming behind the echo's last byte.
+TEST_F(WireRules, OurFramesStartHeldBackByTheAdapterIsNoSpoiledReply)
+{
+    const QByteArray read = ModbusFrame::readRequest(1, 0x02d3 + 1, 1);
+    ASSERT_EQ(read.mid(1, 2), QByteArray("\x03\x02", 2));
+    const QByteArray after = ModbusFrame::readRequest(1, 200, 1);
+    line = [](int, const QByteArray& f) { return std::vector<Back>{{0, f}, {3 * MS, replyTo(f)}}; };
+    ASSERT_NO_FATAL_FAILURE(showTheLine(WireLink::Echo::Echoes));
+    line = [&](int, const QByteArray& f) {
+        if (f != read)
+            return std::vector<Back>{{0, f}, {30 * MS, replyTo(f)}};
+        // Its first send: bytes no reply, with no echo before them, send it out
+        // again at once. Its second: the first send's reply, then the
+        // echo's start; the rest and its own reply come later.
+        if (sendsOf(read) == 1)
+            return std::vector<Back>{{2 * MS, QByteArray::fromHex("0301550012d142")}};
+        return std::vector<Back>{{7 * MS, replyTo(f) + f.left(7)}, {45 * MS, f.right(1) + replyTo(f)}};
+    };
+    send(read);
+    next = [&] {
+        next = nullptr;
+        send(after);
+    };
+    runMs(3000);
+    ASSERT_EQ(sendsOf(read), 2);
+    EXPECT_EQ(replies, (QList<QByteArray>{replyTo(read), replyTo(after)}));
+    ASSERT_EQ(sentAtUs(after).size(), 1u);
+    EXPECT_GE(sentAtUs(after)[0], sentAtUs(read)[1] + 45 * MS);
+    EXPECT_EQ(gaveUp, 0);
+}
+
 // A read went out twice; the drive, turning slow, answered its first send
 // within its usual time of the second, and that answer was taken. Its reply
 // to the second send comes late, while the next read is out, and is held
