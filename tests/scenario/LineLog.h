@@ -1,7 +1,7 @@
 #pragma once
 // What went on the line, as seen from the drive's side: every frame the
 // master put on it and when, when the drive took it (or that it threw it
-// away, busy), whether a sound reply to it (the drive's own reply or
+// away, busy), whether the adapter echoed it, whether a sound reply to it (the drive's own reply or
 // refusal, whole and unspoiled) reached the master and when, and whether
 // the drive was late with it (took longer than a second after taking it, or
 // took it late behind a reply of its own that was late), whether the
@@ -28,6 +28,8 @@ public:
         bool driveLate = false;    // the drive was late with it (see above)
         bool carriedOut = false;   // the drive took it and did what it asked
         bool refused = false;      // the drive took it and refused it
+        bool echoed = false;       // the adapter handed a copy of it back
+        bool heldAlready = false;  // a single write of the value its register held when the drive took it
         QByteArray fault;          // what spoiled it, for the report
     };
 
@@ -49,6 +51,8 @@ public:
     void DriveLate(int send) { m_sends[size_t(send)].driveLate = true; }
     void CarriedOut(int send) { m_sends[size_t(send)].carriedOut = true; }
     void Refused(int send) { m_sends[size_t(send)].refused = true; }
+    void Echoed(int send) { m_sends[size_t(send)].echoed = true; }
+    void HeldAlready(int send) { m_sends[size_t(send)].heldAlready = true; }
     void Spoiled(int send, const QByteArray& fault) { m_sends[size_t(send)].fault = fault; }
     void LineLost(qint64 atUs) { m_lineLosses.push_back(atUs); }
     void OtherFrame(qint64 atUs) { m_otherFrames.push_back(atUs); }

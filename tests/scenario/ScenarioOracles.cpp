@@ -18,6 +18,9 @@ namespace {
 
 constexpr qint64 MS = 1000;
 constexpr qint64 SECOND = 1000 * MS;
+// A late reply reaches the master at most this long after its send: the
+// drive's latest within two seconds, and the adapter's hold.
+constexpr qint64 LATE_LIMIT = 2 * SECOND + SECOND / 2;
 // A verdict is judged once the sends this long after it are known.
 constexpr qint64 JUDGE_AFTER = 5 * SECOND;
 // What excuses a lost link lies at most this long before the verdict: a
@@ -75,6 +78,23 @@ bool linkProbe(const std::vector<LineLog::Send>& sends, size_t i)
            word(f, 4) == 1;
 }
 
+// A single write's sound reply came alone, no echo before it, and the
+// link's read of the register after it could not tell it from the echo of
+// a write lost on its way: the register held the value written already,
+// or no read of it got a sound answer that was no refusal.
+bool aloneUntold(const std::vector<LineLog::Send>& sends, size_t k)
+{
+    const LineLog::Send& s = sends[k];
+    if (s.soundReplyUs < 0 || s.echoed || k + 1 >= sends.size() || !linkProbe(sends, k + 1))
+        return false;
+    if (s.heldAlready)
+        return true;
+    for (size_t p = k + 1; p < sends.size() && linkProbe(sends, p); ++p)
+        if (sends[p].soundReplyUs >= 0 && !sends[p].refused)
+            return false;
+    return true;
+}
+
 // The first send of each request: consecutive sends of the same frame are
 // sends of one request until one of them is answered before the next goes
 // out (a step may write the same word twice, and a jog repeats its word).
@@ -89,7 +109,10 @@ bool startsRequest(const std::vector<LineLog::Send>& sends, size_t i)
     while (p > 0 && linkProbe(sends, p))
         --p;
     const LineLog::Send& prev = sends[p];
-    return prev.frame != sends[i].frame || (prev.soundReplyUs >= 0 && prev.soundReplyUs <= sends[i].atUs);
+    // A single write's reply alone that told the link nothing: the same
+    // write a second later is the same request's.
+    const bool untold = aloneUntold(sends, p) && sends[i].atUs - prev.atUs >= 9 * SECOND / 10;
+    return prev.frame != sends[i].frame || (!untold && prev.soundReplyUs >= 0 && prev.soundReplyUs <= sends[i].atUs);
 }
 
 } // namespace
@@ -220,11 +243,20 @@ QString ScenarioOracles::CheckTables(bool bAllRows)
                 .arg(raw, display);
         return QStringLiteral("oracle 1: %1 holds \"%2\" (shown \"%3\")").arg(rowText(k), raw, display);
     };
+    auto excused = [&](const QString& failure) {
+        if (failure.isEmpty())
+            return failure;
+        const QString why = lateAcrossReplug();
+        if (why.isEmpty())
+            return failure;
+        m_trace.Add("judged", QStringLiteral("%1: excused, %2").arg(failure.section(QLatin1Char(':'), 1, 1).trimmed(), why));
+        return QString();
+    };
     for (int k = 0; k < rows; ++k)
-        if (QString failure = check(k); !failure.isEmpty())
+        if (QString failure = excused(check(k)); !failure.isEmpty())
             return failure;
     if (rows <= IDENTIFICATION_SLOT)
-        return check(IDENTIFICATION_SLOT);
+        return excused(check(IDENTIFICATION_SLOT));
     return {};
 }
 
@@ -451,6 +483,10 @@ QString ScenarioOracles::BoxShown(const QString& text)
         for (const LineLog::Send& s : sends)
             if (s.atUs >= fromUs && s.frame == id && s.refused)
                 return {};
+        if (const QString why = lateAcrossReplug(); !why.isEmpty()) {
+            m_trace.Add("judged", QStringLiteral("the box that the drive is not of this edition: excused, %1").arg(why));
+            return {};
+        }
         m_failureFromUs = m_linkStartedUs - SECOND;
         return QStringLiteral("oracle 10: the box that the drive is not of this edition came up at %1, but the drive "
                               "refused no identification read since the link was started at %2 (it holds %3 there); "
@@ -590,6 +626,57 @@ QString ScenarioOracles::lateReplySince(qint64 sinceUs) const
     return {};
 }
 
+QString ScenarioOracles::sameValueTakenFromCopies(qint64 sinceUs) const
+{
+    // A single write of the value its register held went out twice in a
+    // row, each send lost on its way, and only its echo came back, each
+    // followed by the link's read of the register: the read shows the
+    // value either way, and two copies of a write alone, its read echoed,
+    // are what an adapter that echoes reads and not single writes hands
+    // back. The link takes the second for the write's reply (a case it
+    // cannot tell).
+    const std::vector<LineLog::Send>& sends = m_log.Sends();
+    auto lostWithCopy = [&](size_t k) {
+        const LineLog::Send& s = sends[k];
+        return s.frame.size() == 8 && s.frame.at(1) == char(FC_WRITE_SINGLE_REGISTER) && !s.carriedOut &&
+               !s.refused && s.echoed && k + 1 < sends.size() && linkProbe(sends, k + 1);
+    };
+    for (size_t k = 0; k < sends.size(); ++k) {
+        if (sends[k].atUs < sinceUs || !lostWithCopy(k))
+            continue;
+        size_t p = k;
+        while (p > 0 && linkProbe(sends, p - 1))
+            --p;
+        if (p > 0 && sends[p - 1].frame == sends[k].frame && lostWithCopy(p - 1))
+            return QStringLiteral("the single write sent at %1 and %2 never reached the drive, and its echoes alone, "
+                                  "the read of its register after each showing the value written before, are what "
+                                  "a line that echoes reads and not single writes hands back")
+                .arg(seconds(sends[p - 1].atUs), seconds(sends[k].atUs));
+    }
+    return {};
+}
+
+QString ScenarioOracles::lateAcrossReplug() const
+{
+    // The drive was late with a send made shortly before the adapter was
+    // pulled out: its reply, up to the late limit after the send, comes on
+    // the device plugged in again, whose frames the link knows nothing of,
+    // and answers the request sent there (a case the link cannot tell).
+    const qint64 now = m_time.NowUs();
+    qint64 lost = -1;
+    for (qint64 at : m_log.LineLosses())
+        if (at <= now)
+            lost = at;
+    if (lost < 0)
+        return {};
+    for (const LineLog::Send& s : m_log.Sends())
+        if (s.atUs < lost && now <= s.atUs + LATE_LIMIT && s.driveLate)
+            return QStringLiteral("the drive was late with the send at %1, made before the adapter was pulled out at "
+                                  "%2: its reply came on the device plugged in again")
+                .arg(seconds(s.atUs), seconds(lost));
+    return {};
+}
+
 QString ScenarioOracles::echoJustBegan(qint64 untilUs) const
 {
     // A single write's reply is a copy of its frame: on a line none of
@@ -653,6 +740,10 @@ QString ScenarioOracles::CheckCarriedOut(const EngineRequest& r)
     // The failure, unless excused; the echo's start is judged up to
     // untilUs (-1: now).
     auto excused = [&](const QString& failure, qint64 untilUs = -1) {
+        if (const QString why = sameValueTakenFromCopies(since); !why.isEmpty()) {
+            m_trace.Add("judged", QStringLiteral("%1: excused, %2").arg(failure.section(QLatin1Char(':'), 1, 1).trimmed(), why));
+            return QString();
+        }
         if (const QString why = lateReplySince(since); !why.isEmpty()) {
             m_trace.Add("judged", QStringLiteral("%1: excused, %2").arg(failure.section(QLatin1Char(':'), 1, 1).trimmed(), why));
             return QString();
@@ -910,6 +1001,29 @@ QString ScenarioOracles::excuse(const Loss& loss) const
         // send the late one held up in the drive's queue, too).
         if (s.driveLate && s.atUs + SECOND <= at && s.atUs >= at - LATE_WINDOW)
             return QStringLiteral("the drive answered the send at %1 later than a second").arg(seconds(s.atUs));
+    }
+    // A single write whose reply came alone, no echo before it, on a line
+    // the link had seen echo, and the read of the register after it could
+    // not tell it from the echo of a write lost on its way (a case the link
+    // cannot tell where the register held the value already). With only
+    // such sends and sends with no sound reply, on every send the master
+    // may make, the link could not know the drive got the write.
+    if (sends[i].frame.size() == 8 && sends[i].frame.at(1) == char(FC_WRITE_SINGLE_REGISTER) &&
+        count >= size_t(WireLink::REPLY_ATTEMPTS)) {
+        bool loneCopy = false;
+        bool untold = true;
+        for (size_t k = i; k <= j && untold; ++k) {
+            if (linkProbe(sends, k))
+                continue;
+            const bool alone = aloneUntold(sends, k);
+            loneCopy = loneCopy || alone;
+            untold = alone || sends[k].soundReplyUs < 0;
+        }
+        if (loneCopy && untold)
+            return QStringLiteral("each send of the single write sent from %1 on got no sound reply, or one alone, "
+                                  "with no echo before it, that the read of the register after it could not tell "
+                                  "from the echo of a write lost on its way")
+                .arg(seconds(sends[i].atUs));
     }
     // Only a request the master tried as often as it may: a link called
     // lost before the master sent again was lost too soon. Replies to

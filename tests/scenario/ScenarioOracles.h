@@ -199,6 +199,12 @@ private:
     // than a second to one of the sends since sinceUs (empty: none was).
     QString lateReplySince(qint64 sinceUs) const;
     QString echoJustBegan(qint64 untilUs = -1) const;
+    // Why a write's report is excused by a single write of a value its
+    // register held that the link took from its echoes (empty: none was).
+    QString sameValueTakenFromCopies(qint64 sinceUs) const;
+    // Why a reply taken now is excused by the drive late with a send made
+    // before the adapter was pulled out (empty: it was not).
+    QString lateAcrossReplug() const;
     // What excuses the loss; empty when nothing does.
     QString excuse(const Loss& loss) const;
     QString sendsAround(qint64 atUs) const;

@@ -85,8 +85,10 @@ void ScenarioWire::onMasterWrite(const QByteArray& frame)
         garbled(send);
     m_masterBusyUntilUs = now + wireUs(frame.size());
     m_masterSend = send;
-    if (!echo.isEmpty())
+    if (!echo.isEmpty()) {
+        m_log.Echoed(send);
         feed(now, echo);
+    }
 
     // Now and then a frame is spoiled: the request never reaches the drive,
     // or the drive's reply comes spoiled.
@@ -348,6 +350,9 @@ void ScenarioWire::driveTakesNext()
 void ScenarioWire::driveAnswers(const Received& r, std::optional<LineFault> fault)
 {
     const int refusal = fault == LineFault::Refusal ? m_random.between(1, 4) : 0;
+    if (r.frame.size() == 8 && r.frame.at(1) == char(0x06) &&
+        m_drive.Register(word(r.frame, 2) + 1) == quint16(word(r.frame, 4)))
+        m_log.HeldAlready(r.send);
     const VirtualDrive::Answer a = m_drive.Take(r.frame, refusal);
     if (!a.heard) {
         m_trace.Add("drive", QStringLiteral("ignores send #%1").arg(r.send));
@@ -561,7 +566,9 @@ void ScenarioWire::replug(const Replug& r)
     }
     m_held.clear();
     m_line.Lose();
+    m_adapterOut = true;
     m_time.scheduleIn(r.absentMs * MS, [this] {
+        m_adapterOut = false;
         const QString path = QStringLiteral("/dev/ttyVIRTUAL%1").arg(++m_devices);
         m_trace.Add("fault", QStringLiteral("the adapter is there again, as %1").arg(path));
         m_line.SetPath(path);
@@ -642,8 +649,14 @@ void ScenarioWire::loseLine(qint64 untilUs)
     m_log.LineLost(m_time.NowUs());
     m_line.Lose();
     m_time.scheduleIn(m_random.between(200, 4000) * MS, [this, untilUs] {
-        m_trace.Add("fault", QStringLiteral("the port is there again"));
-        m_line.SetPresent(true);
+        // Not while the adapter is pulled out: it comes back as it is
+        // plugged in, under its new name.
+        if (m_adapterOut) {
+            m_trace.Add("fault", QStringLiteral("the port stays away: the adapter is pulled out"));
+        } else {
+            m_trace.Add("fault", QStringLiteral("the port is there again"));
+            m_line.SetPresent(true);
+        }
         if (m_time.NowUs() < untilUs)
             m_time.scheduleIn(m_random.between(8000, 40000) * MS, [this, untilUs] { loseLine(untilUs); });
     });

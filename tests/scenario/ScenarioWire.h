@@ -124,6 +124,7 @@ private:
     bool m_echoShown = false;
     bool m_echoStartLogged = false;
     int m_devices = 0;                // device names the adapter has had after the first
+    bool m_adapterOut = false;        // the adapter is pulled out, not plugged in again yet
     // The drive turning slower reply by reply: the run under way (-1:
     // none), the next run, the replies of the run so far and the last one's
     // time.
