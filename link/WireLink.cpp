@@ -495,7 +495,13 @@ WireLink::Judged WireLink::judgeForeign(LineFrame& f, const ReplyReading& readin
         return Judged::Waiting;
     }
     // Another node's whole frame (its CRC right) is no reply of ours
-    // spoiled: the drive has yet to answer, and the send waits on.
+    // spoiled: the drive has yet to answer, and the send waits on. Behind a
+    // single write's lone copy on a line that echoes they tell nothing of
+    // the write: the copy may be its reply, and the read of its register
+    // tells once due.
+    if (r.shape.function == FC_WRITE_SINGLE_REGISTER && m_echo == Echo::Echoes && !m_readBack &&
+        ReadBack::LoneCopyEnd(reading) >= 0)
+        return Judged::Waiting;
     const int echoEnd = reading.EchoEndBefore(sizeOf(m_rx));
     if (FrameCodec::WholeFrame(bytesOf(m_rx) + echoEnd, sizeOf(m_rx) - echoEnd)) {
         dropJudged(reading, sizeOf(m_rx));

@@ -958,6 +958,34 @@ TEST_F(WireRules, ASpoiledLateReplyToAWriteWaitingToGoOutAgainTellsNothing)
     }
 }
 
+// On an adapter that echoes reads and not single writes, a write's reply
+// comes alone, and frames of other nodes follow it, more than a reply's
+// length in all, before its reply was due by the drive's time for reads. They tell nothing of the write: the read of its register
+// confirms it, and the write goes out once.
+TEST_F(WireRules, OtherNodesFramesBehindAWritesLoneCopyWaitForTheReadOfItsRegister)
+{
+    const QByteArray write = ModbusFrame::writeSingleRequest(1, 312, 16);
+    const QByteArray readBack = ModbusFrame::readRequest(1, 312, 1);
+    // Reads take the drive 300 ms: the write's reply is due that late.
+    line = [](int, const QByteArray& f) { return std::vector<Back>{{0, f}, {300 * MS, replyTo(f)}}; };
+    ASSERT_NO_FATAL_FAILURE(showTheLine(WireLink::Echo::Echoes, {100, 101, 102}, 2000));
+    line = [&](int, const QByteArray& f) {
+        if (f == write)
+            return std::vector<Back>{{3 * MS, f},
+                                     {100 * MS, ModbusFrame::readReply(0xbc, {0x492e})},
+                                     {150 * MS, ModbusFrame::readReply(0x30, {1, 2, 3, 4, 5})}};
+        if (f == readBack)
+            return std::vector<Back>{{0, f}, {3 * MS, ModbusFrame::readReply(1, {16})}};
+        return std::vector<Back>{{0, f}, {3 * MS, replyTo(f)}};
+    };
+    send(write);
+    runMs(5000);
+    EXPECT_EQ(replies, QList<QByteArray>{write});
+    EXPECT_EQ(sendsOf(write), 1);
+    EXPECT_EQ(sendsOf(readBack), 1);
+    EXPECT_EQ(gaveUp, 0);
+}
+
 TEST_F(WireRules, AReadBackWaitsAsLongAsTheWritesCopyTookAndGoesOutOnceMoreOnItsEchoAlone)
 {
     const QByteArray write = ModbusFrame::writeSingleRequest(1, 400, 1234);

@@ -68,21 +68,23 @@ void ScenarioWire::onMasterWrite(const QByteArray& frame)
     m_trace.Add("master", QStringLiteral("send #%1").arg(send), frame);
     const QByteArray echo = echoOf(frame);
     ++m_framesOnLine;
+    if (m_txSend >= 0 && now >= m_txFromUs && now < m_txFreeUs)
+        collided(m_txSend, send);
+    else if (m_txSend < 0 && now >= m_txFromUs && now < m_txFreeUs)
+        garbled(send);
     // The link knows the line echoes from the echo of a frame other than a
-    // single write: a single write echoed while the last other frame went
-    // without echo is where the adapter's echo began for the link, which
+    // single write, come back whole (not mixed with another transmitter's
+    // bytes): a single write echoed while the last other frame went without
+    // such an echo is where the adapter's echo began for the link, which
     // may take that echo for the drive's reply.
     if (frame.size() != 8 || frame.at(1) != char(0x06)) {
-        m_echoShown = !echo.isEmpty();
+        m_echoShown = !echo.isEmpty() && !m_garbled.contains(send);
+        m_echoShownBy = send;
         m_echoStartLogged = false;
     } else if (!echo.isEmpty() && !m_echoShown && !m_echoStartLogged) {
         m_log.EchoStarted(now);
         m_echoStartLogged = true;
     }
-    if (m_txSend >= 0 && now >= m_txFromUs && now < m_txFreeUs)
-        collided(m_txSend, send);
-    else if (m_txSend < 0 && now >= m_txFromUs && now < m_txFreeUs)
-        garbled(send);
     m_masterBusyUntilUs = now + wireUs(frame.size());
     m_masterSend = send;
     if (!echo.isEmpty()) {
@@ -483,6 +485,8 @@ void ScenarioWire::collided(int replyTo, int send)
     m_collided.insert(replyTo);
     m_log.Spoiled(replyTo, "met a send of the master's on the line");
     m_garbled.insert(send);
+    if (send == m_echoShownBy)
+        m_echoShown = false;
     m_log.Spoiled(send, "met the drive's reply on the line");
     m_trace.Add("fault", QStringLiteral("send #%1 and the reply to send #%2 on the line at once").arg(send).arg(replyTo));
 }
@@ -492,6 +496,8 @@ void ScenarioWire::garbled(int send)
     // The master's frame and another node's on a two-wire line at once:
     // the drive reads neither.
     m_garbled.insert(send);
+    if (send == m_echoShownBy)
+        m_echoShown = false;
     m_log.Spoiled(send, "met another node's frame on the line");
     m_trace.Add("fault", QStringLiteral("send #%1 and another node's frame on the line at once").arg(send));
 }

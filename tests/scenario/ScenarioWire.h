@@ -122,6 +122,7 @@ private:
     // reply). The echo begun for single writes where it cannot is logged
     // once, until another frame goes out.
     bool m_echoShown = false;
+    int m_echoShownBy = -1;  // the send whose echo (or its absence) set it
     bool m_echoStartLogged = false;
     int m_devices = 0;                // device names the adapter has had after the first
     bool m_adapterOut = false;        // the adapter is pulled out, not plugged in again yet
