@@ -81,7 +81,7 @@ bool linkProbe(const std::vector<LineLog::Send>& sends, size_t i)
 // A single write's sound reply came alone, no echo before it, and the
 // link's read of the register after it could not tell it from the echo of
 // a write lost on its way: the register held the value written already,
-// or no read of it got a sound answer that was no refusal.
+// or no read of it got a sound answer in time that was no refusal.
 bool aloneUntold(const std::vector<LineLog::Send>& sends, size_t k)
 {
     const LineLog::Send& s = sends[k];
@@ -90,7 +90,7 @@ bool aloneUntold(const std::vector<LineLog::Send>& sends, size_t k)
     if (s.heldAlready)
         return true;
     for (size_t p = k + 1; p < sends.size() && linkProbe(sends, p); ++p)
-        if (sends[p].soundReplyUs >= 0 && !sends[p].refused)
+        if (sends[p].soundReplyUs >= 0 && !sends[p].refused && !sends[p].driveLate)
             return false;
     return true;
 }
@@ -988,10 +988,17 @@ QString ScenarioOracles::excuse(const Loss& loss) const
     QString quiet;          // a second after one of its sends with no sound reply at all
     size_t count = 0;  // the request's own sends, the link's read between them not counted
     for (size_t k = i; k <= j; ++k) {
-        if (linkProbe(sends, k))
-            continue;
-        ++count;
         const LineLog::Send& s = sends[k];
+        // The link's read of a single write's register is the request's
+        // too: the drive late with it is late with the request (whose
+        // sends after it may take their whole time).
+        if (linkProbe(sends, k)) {
+            if (s.driveLate && s.atUs + SECOND <= at)
+                return QStringLiteral("the drive answered the read of the register sent at %1 later than a second")
+                    .arg(seconds(s.atUs));
+            continue;
+        }
+        ++count;
         answered = answered || (s.soundReplyUs >= 0 && s.soundReplyUs - s.atUs <= SECOND);
         everAnswered = everAnswered || s.soundReplyUs >= 0;
         const qint64 owedFrom = s.takenUs >= 0 ? s.takenUs : s.atUs;

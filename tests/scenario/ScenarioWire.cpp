@@ -84,6 +84,12 @@ void ScenarioWire::onMasterWrite(const QByteArray& frame)
     } else if (!echo.isEmpty() && !m_echoShown && !m_echoStartLogged) {
         m_log.EchoStarted(now);
         m_echoStartLogged = true;
+    } else if (echo.isEmpty() && m_echo == EchoMode::ComesAndGoes) {
+        // Where the echo comes and goes from one frame to the next, a single
+        // write's reply alone shows the link a line that does not echo as
+        // well as any other frame does.
+        m_echoShown = false;
+        m_echoStartLogged = false;
     }
     m_masterBusyUntilUs = now + wireUs(frame.size());
     m_masterSend = send;
