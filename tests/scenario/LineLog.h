@@ -25,6 +25,7 @@ public:
         qint64 takenUs = -1;       // when the drive took it (-1: never)
         bool discarded = false;    // the drive threw it away, busy with another
         qint64 soundReplyUs = -1;  // when a sound reply reached the master in full
+        qint64 answeredUs = -1;    // when the drive put its answer on the line
         bool driveLate = false;    // the drive was late with it (see above)
         bool carriedOut = false;   // the drive took it and did what it asked
         bool refused = false;      // the drive took it and refused it
@@ -47,6 +48,7 @@ public:
             m_sends[size_t(send)].soundReplyUs = atUs;
     }
     void Taken(int send, qint64 atUs) { m_sends[size_t(send)].takenUs = atUs; }
+    void Answered(int send, qint64 atUs) { m_sends[size_t(send)].answeredUs = atUs; }
     void Discarded(int send) { m_sends[size_t(send)].discarded = true; }
     void DriveLate(int send) { m_sends[size_t(send)].driveLate = true; }
     void CarriedOut(int send) { m_sends[size_t(send)].carriedOut = true; }

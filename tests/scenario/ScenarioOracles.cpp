@@ -85,11 +85,16 @@ bool linkProbe(const std::vector<LineLog::Send>& sends, size_t i)
 bool aloneUntold(const std::vector<LineLog::Send>& sends, size_t k)
 {
     const LineLog::Send& s = sends[k];
-    if (s.soundReplyUs < 0 || s.echoed || k + 1 >= sends.size() || !linkProbe(sends, k + 1))
+    // The read goes out after the write's sends so far (one whose reply
+    // came after the next send went out too).
+    size_t read = k + 1;
+    while (read < sends.size() && sends[read].frame == s.frame)
+        ++read;
+    if (s.soundReplyUs < 0 || s.echoed || read >= sends.size() || !linkProbe(sends, read))
         return false;
     if (s.heldAlready)
         return true;
-    for (size_t p = k + 1; p < sends.size() && linkProbe(sends, p); ++p)
+    for (size_t p = read; p < sends.size() && linkProbe(sends, p); ++p)
         if (sends[p].soundReplyUs >= 0 && !sends[p].refused && !sends[p].driveLate)
             return false;
     return true;
@@ -659,7 +664,8 @@ QString ScenarioOracles::sameValueTakenFromCopies(qint64 sinceUs) const
 QString ScenarioOracles::lateAcrossReplug() const
 {
     // The drive was late with a send made shortly before the adapter was
-    // pulled out: its reply, up to the late limit after the send, comes on
+    // pulled out, or answered it once that was done (busy with the sends
+    // before it): its reply, up to the late limit after the send, comes on
     // the device plugged in again, whose frames the link knows nothing of,
     // and answers the request sent there (a case the link cannot tell).
     const qint64 now = m_time.NowUs();
@@ -670,9 +676,9 @@ QString ScenarioOracles::lateAcrossReplug() const
     if (lost < 0)
         return {};
     for (const LineLog::Send& s : m_log.Sends())
-        if (s.atUs < lost && now <= s.atUs + LATE_LIMIT && s.driveLate)
-            return QStringLiteral("the drive was late with the send at %1, made before the adapter was pulled out at "
-                                  "%2: its reply came on the device plugged in again")
+        if (s.atUs < lost && now <= s.atUs + LATE_LIMIT && (s.driveLate || s.answeredUs >= lost))
+            return QStringLiteral("the drive answered the send at %1, made before the adapter was pulled out at %2, "
+                                  "late or once that was done: its reply came on the device plugged in again")
                 .arg(seconds(s.atUs), seconds(lost));
     return {};
 }

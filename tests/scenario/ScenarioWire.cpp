@@ -367,6 +367,7 @@ void ScenarioWire::driveAnswers(const Received& r, std::optional<LineFault> faul
         driveTakesNext();
         return;
     }
+    m_log.Answered(r.send, m_time.NowUs());
     if (a.refused)
         m_log.Refused(r.send);
     else
