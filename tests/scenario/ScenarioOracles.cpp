@@ -251,7 +251,7 @@ QString ScenarioOracles::CheckTables(bool bAllRows)
     auto excused = [&](const QString& failure) {
         if (failure.isEmpty())
             return failure;
-        const QString why = lateAcrossReplug();
+        const QString why = lateAcrossReplug() + lateBeyondListing();
         if (why.isEmpty())
             return failure;
         m_trace.Add("judged", QStringLiteral("%1: excused, %2").arg(failure.section(QLatin1Char(':'), 1, 1).trimmed(), why));
@@ -488,7 +488,7 @@ QString ScenarioOracles::BoxShown(const QString& text)
         for (const LineLog::Send& s : sends)
             if (s.atUs >= fromUs && s.frame == id && s.refused)
                 return {};
-        if (const QString why = lateAcrossReplug(); !why.isEmpty()) {
+        if (const QString why = lateAcrossReplug() + lateBeyondListing(); !why.isEmpty()) {
             m_trace.Add("judged", QStringLiteral("the box that the drive is not of this edition: excused, %1").arg(why));
             return {};
         }
@@ -659,6 +659,25 @@ QString ScenarioOracles::sameValueTakenFromCopies(qint64 sinceUs) const
                 .arg(seconds(sends[p - 1].atUs), seconds(sends[k].atUs));
     }
     return {};
+}
+
+QString ScenarioOracles::lateBeyondListing() const
+{
+    // A reply that comes later than the late limit after its send (the
+    // drive works through requests the link did not know it had: single
+    // writes whose echoes were taken for their replies) finds its frame no
+    // longer listed, and a request of the same shape then on the line
+    // takes it (a case the link cannot tell).
+    const qint64 now = m_time.NowUs();
+    const LineLog::Send* last = nullptr;
+    for (const LineLog::Send& s : m_log.Sends())
+        if (s.answeredUs >= 0 && s.answeredUs <= now && (!last || s.answeredUs > last->answeredUs))
+            last = &s;
+    if (!last || last->answeredUs - last->atUs <= LATE_LIMIT || now > last->answeredUs + LATE_LIMIT)
+        return {};
+    return QStringLiteral("the drive answered the send at %1 %2 ms after it, later than the late limit")
+        .arg(seconds(last->atUs))
+        .arg((last->answeredUs - last->atUs) / MS);
 }
 
 QString ScenarioOracles::lateAcrossReplug() const

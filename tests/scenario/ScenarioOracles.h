@@ -205,6 +205,9 @@ private:
     // Why a reply taken now is excused by the drive late with a send made
     // before the adapter was pulled out (empty: it was not).
     QString lateAcrossReplug() const;
+    // ... or by the drive's last answer, given later than the late limit
+    // after its send.
+    QString lateBeyondListing() const;
     // What excuses the loss; empty when nothing does.
     QString excuse(const Loss& loss) const;
     QString sendsAround(qint64 atUs) const;

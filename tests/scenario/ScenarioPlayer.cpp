@@ -247,10 +247,14 @@ void ScenarioPlayer::waitForPostings(qint64 endUs)
     // port is back).
     constexpr qint64 STEP = 100 * MS;
     constexpr qint64 UNWANTED_MOST = 60 * SECOND;
+    // The bound is what was open when the wait began (as postings end,
+    // what is left needs less, but the time waited counts from then).
     qint64 wanted = 0;
     qint64 unwanted = 0;
+    qint64 limit = 0;
     for (qint64 bound = m_oracles->EndBoundUs(); bound > 0 && m_failure.isEmpty(); bound = m_oracles->EndBoundUs()) {
-        if (wanted > bound || unwanted > UNWANTED_MOST) {
+        limit = qMax(limit, bound);
+        if (wanted > limit || unwanted > UNWANTED_MOST) {
             fail(m_oracles->CheckEnded(endUs, wanted) +
                  (unwanted > UNWANTED_MOST ? QStringLiteral("; the user has not gone online again for %1 s").arg(unwanted / SECOND)
                                            : QString()));
