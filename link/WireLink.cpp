@@ -467,7 +467,9 @@ WireLink::Judged WireLink::judgeSpoiled(LineFrame& f, const ReplyReading& readin
     if (r.nSends >= REPLY_ATTEMPTS && now < r.nTimeoutAtMs)
         return waitOnFor(reading, judged);
     dropReceived();
-    return sendFailed(now);
+    // The read after a single write's lone copy goes out again itself:
+    // bytes that may be another node's tell nothing of the write.
+    return sendFailed(now, true);
 }
 
 WireLink::Judged WireLink::judgeForeign(LineFrame& f, const ReplyReading& reading, qint64 now)

@@ -986,6 +986,34 @@ TEST_F(WireRules, OtherNodesFramesBehindAWritesLoneCopyWaitForTheReadOfItsRegist
     EXPECT_EQ(gaveUp, 0);
 }
 
+// The read of a single write's register, on an adapter that echoes reads
+// and not single writes, gets another node's frame behind its echo whose
+// last bytes pass for our refusal, spoiled. They may be another node's and
+// tell nothing of the write: the read goes out again, not the write.
+TEST_F(WireRules, BytesLikeARefusalInAnotherNodesFrameSendTheReadOfTheRegisterAgain)
+{
+    const QByteArray write = ModbusFrame::writeSingleRequest(1, 0x0198 + 1, 9);
+    const QByteArray readBack = ModbusFrame::readRequest(1, 0x0198 + 1, 1);
+    const QByteArray otherNode = ModbusFrame::readRequest(0xb0, 0x0183 + 1, 10);
+    ASSERT_EQ(otherNode.mid(2, 2), QByteArray::fromHex("0183"));
+    line = [](int, const QByteArray& f) { return std::vector<Back>{{0, f}, {3 * MS, replyTo(f)}}; };
+    ASSERT_NO_FATAL_FAILURE(showTheLine(WireLink::Echo::Echoes));
+    line = [&](int, const QByteArray& f) {
+        if (f == write)
+            return std::vector<Back>{{3 * MS, f}};
+        if (f == readBack && sendsOf(readBack) == 1)
+            return std::vector<Back>{{0, f}, {5 * MS, otherNode}, {100 * MS, ModbusFrame::readReply(1, {9})}};
+        if (f == readBack)
+            return std::vector<Back>{{0, f}, {3 * MS, ModbusFrame::readReply(1, {9})}};
+        return std::vector<Back>{{0, f}, {3 * MS, replyTo(f)}};
+    };
+    send(write);
+    runMs(5000);
+    EXPECT_EQ(replies, QList<QByteArray>{write});
+    EXPECT_EQ(sendsOf(write), 1);
+    EXPECT_EQ(gaveUp, 0);
+}
+
 TEST_F(WireRules, AReadBackWaitsAsLongAsTheWritesCopyTookAndGoesOutOnceMoreOnItsEchoAlone)
 {
     const QByteArray write = ModbusFrame::writeSingleRequest(1, 400, 1234);
