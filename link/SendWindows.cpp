@@ -52,8 +52,9 @@ qint64 SendWindows::usualForLast(qint64 atMs, const Times& t) const
     // Within the drive's usual time of the last send, when the sends before
     // it still unanswered had waited longer than that time, and its room,
     // before the last went out. Not after two sends that each waited their
-    // whole time-out: two replies lost in a row are rare, a drive that
-    // turned slow is not, and it answers the first of them now. Before any
+    // whole time-out, answered since or not: two replies lost in a row are
+    // rare, a drive that turned slow is not, and it answers the first of
+    // them still unanswered now. Before any
     // reply has been measured, an answer as soon as a prompt drive gives
     // one shows the drive's usual time.
     const int last = Count() - 1;
@@ -72,11 +73,11 @@ qint64 SendWindows::usualForLast(qint64 atMs, const Times& t) const
     }
     int timedOut = 0;
     for (int i = 0; i < last; ++i) {
+        timedOut += At(i).timedOut ? 1 : 0;
         if (Resolved(i))
             continue;
         if (lastAt - At(i).atMs <= usual + room)
             return -1;
-        timedOut += At(i).timedOut ? 1 : 0;
     }
     return timedOut < 2 ? usual + room : -1;
 }

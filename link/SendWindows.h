@@ -15,8 +15,9 @@
 // does not say which send a reply answers; the windows do:
 //   - an answer that came within the drive's usual reply time of the last
 //     send, when every earlier send still unanswered had waited longer
-//     than that time (with room) before the last went out, and no two of
-//     them waited their whole time-out (a drive turned slow), answers the
+//     than that time (with room) before the last went out, and no two
+//     earlier sends waited their whole time-out, answered since or not (a
+//     drive turned slow), answers the
 //     last send; should the drive have been late with the one before, it
 //     answers it within its usual time after that answer: it holds the
 //     line that long. Later, while the drive may still answer it, a reply

@@ -70,6 +70,27 @@ TEST(SendWindows, AnAnswerIsTheLastSendsOnlyWhenTheEarlierOnesWaitedLongerThanTh
     }
 }
 
+// Two sends that each waited their whole time-out show a drive turned slow
+// also when the first of them was answered since, late: an answer in the
+// usual time of the last is then the earliest one's still unanswered (a
+// drive slowing reply by reply answers the one after it later still). One
+// such send before leaves it the last's.
+TEST(SendWindows, ASendAnsweredLateAfterItsTimeOutCountsTowardsADriveTurnedSlow)
+{
+    SendWindows w = sentAt({0, 150, 450});
+    w.Answer(0, 452, TIMES);
+    EXPECT_EQ(w.Answering(460, TIMES, true), 1);
+    SendWindows once = sentAt({0, 150});
+    once.Answer(0, 152, TIMES);
+    EXPECT_EQ(once.Answering(160, TIMES, true), 1);
+    SendWindows notTimedOut;
+    notTimedOut.Sent(0);
+    notTimedOut.Sent(150, false);
+    notTimedOut.Sent(450);
+    notTimedOut.Answer(0, 452, TIMES);
+    EXPECT_EQ(notTimedOut.Answering(460, TIMES, true), 2);
+}
+
 // Each send still unanswered holds the line until the drive can no longer
 // answer it: the most a reply may take after the drive took it (once done
 // with the send before: its answer, or the most a reply may take after
