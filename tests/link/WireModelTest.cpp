@@ -495,7 +495,7 @@ TEST_F(WireRules, OurFramesStartHeldBackByTheAdapterIsNoSpoiledReply)
     const QByteArray read = ModbusFrame::readRequest(1, 0x02d3 + 1, 1);
     ASSERT_EQ(read.mid(1, 2), QByteArray("\x03\x02", 2));
     const QByteArray after = ModbusFrame::readRequest(1, 200, 1);
-    line = [](int, const QByteArray& f) { return std::vector<Back>{{0, f}, {3 * MS, replyTo(f)}}; };
+    line = echoingDrive(3 * MS);
     ASSERT_NO_FATAL_FAILURE(showTheLine(WireLink::Echo::Echoes));
     line = [&](int, const QByteArray& f) {
         if (f != read)
@@ -933,7 +933,7 @@ TEST_F(WireRules, ASpoiledLateReplyToAWriteWaitingToGoOutAgainTellsNothing)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         open("115200,N,8,1");
-        line = [](int, const QByteArray& f) { return std::vector<Back>{{0, f}, {3 * MS, replyTo(f)}}; };
+        line = echoingDrive(3 * MS);
         ASSERT_NO_FATAL_FAILURE(showTheLine(WireLink::Echo::Echoes));
         qint64 busyUntilUs = 0;
         line = [&](int, const QByteArray& f) {
@@ -967,7 +967,7 @@ TEST_F(WireRules, OtherNodesFramesBehindAWritesLoneCopyWaitForTheReadOfItsRegist
     const QByteArray write = ModbusFrame::writeSingleRequest(1, 312, 16);
     const QByteArray readBack = ModbusFrame::readRequest(1, 312, 1);
     // Reads take the drive 300 ms: the write's reply is due that late.
-    line = [](int, const QByteArray& f) { return std::vector<Back>{{0, f}, {300 * MS, replyTo(f)}}; };
+    line = echoingDrive(300 * MS);
     ASSERT_NO_FATAL_FAILURE(showTheLine(WireLink::Echo::Echoes, {100, 101, 102}, 2000));
     line = [&](int, const QByteArray& f) {
         if (f == write)
@@ -996,7 +996,7 @@ TEST_F(WireRules, BytesLikeARefusalInAnotherNodesFrameSendTheReadOfTheRegisterAg
     const QByteArray readBack = ModbusFrame::readRequest(1, 0x0198 + 1, 1);
     const QByteArray otherNode = ModbusFrame::readRequest(0xb0, 0x0183 + 1, 10);
     ASSERT_EQ(otherNode.mid(2, 2), QByteArray::fromHex("0183"));
-    line = [](int, const QByteArray& f) { return std::vector<Back>{{0, f}, {3 * MS, replyTo(f)}}; };
+    line = echoingDrive(3 * MS);
     ASSERT_NO_FATAL_FAILURE(showTheLine(WireLink::Echo::Echoes));
     line = [&](int, const QByteArray& f) {
         if (f == write)

@@ -130,6 +130,11 @@ protected:
     {
         return [delayUs](int, const QByteArray& f) { return std::vector<Back>{{delayUs, replyTo(f)}}; };
     }
+    // The same on a line that echoes every frame.
+    static Line echoingDrive(qint64 delayUs)
+    {
+        return [delayUs](int, const QByteArray& f) { return std::vector<Back>{{0, f}, {delayUs, replyTo(f)}}; };
+    }
 
     // A drive that takes one request at a time and answers it delayMs(at)
     // after it took it (at: the virtual time then, in ms). A request that
