@@ -649,6 +649,14 @@ QString ScenarioOracles::sameValueTakenFromCopies(qint64 sinceUs) const
     for (size_t k = 0; k < sends.size(); ++k) {
         if (sends[k].atUs < sinceUs || !lostWithCopy(k))
             continue;
+        // Or once, where the register held the value already, not from a
+        // write of the link's: the read after it shows it.
+        const QByteArray& f = sends[k].frame;
+        if (sends[k + 1].carriedOut && m_drive.Register(word(f, 2) + 1) == quint16(word(f, 4)))
+            return QStringLiteral("the single write sent at %1 never reached the drive, and its echo alone, the read "
+                                  "of its register after it showing the value it held already, looks like its reply "
+                                  "on a line that echoes reads and not single writes")
+                .arg(seconds(sends[k].atUs));
         size_t p = k;
         while (p > 0 && linkProbe(sends, p - 1))
             --p;

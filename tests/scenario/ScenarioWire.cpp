@@ -78,7 +78,9 @@ void ScenarioWire::onMasterWrite(const QByteArray& frame)
     // such an echo is where the adapter's echo began for the link, which
     // may take that echo for the drive's reply.
     if (frame.size() != 8 || frame.at(1) != char(0x06)) {
-        m_echoShown = !echo.isEmpty() && !m_garbled.contains(send);
+        // Nor does the echo of a frame sent again: its copy may as well be
+        // the reply to the send before, for the link.
+        m_echoShown = !echo.isEmpty() && !m_garbled.contains(send) && frame != m_lastFrame;
         m_echoShownBy = send;
         m_echoStartLogged = false;
     } else if (!echo.isEmpty() && !m_echoShown && !m_echoStartLogged) {
