@@ -329,12 +329,17 @@ qint64 WireLink::writeReplyDueMs(const LineFrame& f) const
     return t.UsualEndMs(r.nSentMs) + SEND_DELAY_MS;
 }
 
+int WireLink::loneCopyEnd(const ReplyReading& reading) const
+{
+    if (m_readBack || m_req->shape.function != FC_WRITE_SINGLE_REGISTER || m_echo != Echo::Echoes || !m_bRxSinceSend)
+        return -1;
+    return ReadBack::LoneCopyEnd(reading);
+}
+
 bool WireLink::startReadBack(const ReplyReading& reading, qint64 now)
 {
     const Request& r = *m_req;
-    if (m_readBack || r.shape.function != FC_WRITE_SINGLE_REGISTER || m_echo != Echo::Echoes || !m_bRxSinceSend)
-        return false;
-    const int copyEnd = ReadBack::LoneCopyEnd(reading);
+    const int copyEnd = loneCopyEnd(reading);
     if (copyEnd < 0)
         return false;
     Request read;
@@ -501,8 +506,7 @@ WireLink::Judged WireLink::judgeForeign(LineFrame& f, const ReplyReading& readin
     // single write's lone copy on a line that echoes they tell nothing of
     // the write: the copy may be its reply, and the read of its register
     // tells once due.
-    if (r.shape.function == FC_WRITE_SINGLE_REGISTER && m_echo == Echo::Echoes && !m_readBack &&
-        ReadBack::LoneCopyEnd(reading) >= 0)
+    if (loneCopyEnd(reading) >= 0)
         return Judged::Waiting;
     const int echoEnd = reading.EchoEndBefore(sizeOf(m_rx));
     if (FrameCodec::WholeFrame(bytesOf(m_rx) + echoEnd, sizeOf(m_rx) - echoEnd)) {

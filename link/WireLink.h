@@ -179,6 +179,10 @@ private:
     // The write's send ended with its lone copy on a line that echoes: the
     // read back goes out before it is sent again (true).
     bool startReadBack(const ReplyReading& reading, qint64 now);
+    // Where a single write's send on a line that echoes ended with one copy
+    // of its frame, no read of its register out yet: the copy's end (-1:
+    // not so).
+    int loneCopyEnd(const ReplyReading& reading) const;
     // When the reply to the request, a single write on a line that echoes,
     // was due by the drive's usual time (-1: no read goes out before its
     // time-out).
