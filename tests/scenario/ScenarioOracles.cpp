@@ -221,6 +221,11 @@ QString ScenarioOracles::rowText(int row) const
         .arg(held.isEmpty() ? QStringLiteral("nothing") : held.join(QLatin1Char(' ')));
 }
 
+void ScenarioOracles::noteExcused(const QString& failure, const QString& why)
+{
+    m_trace.Add("judged", QStringLiteral("%1: excused, %2").arg(failure.section(QLatin1Char(':'), 1, 1).trimmed(), why));
+}
+
 QString ScenarioOracles::CheckTables(bool bAllRows)
 {
     const ParameterTables& t = m_engine.Tables();
@@ -254,7 +259,7 @@ QString ScenarioOracles::CheckTables(bool bAllRows)
         const QString why = lateAcrossReplug() + lateBeyondListing();
         if (why.isEmpty())
             return failure;
-        m_trace.Add("judged", QStringLiteral("%1: excused, %2").arg(failure.section(QLatin1Char(':'), 1, 1).trimmed(), why));
+        noteExcused(failure, why);
         return QString();
     };
     for (int k = 0; k < rows; ++k)
@@ -774,18 +779,18 @@ QString ScenarioOracles::CheckCarriedOut(const EngineRequest& r)
     // untilUs (-1: now).
     auto excused = [&](const QString& failure, qint64 untilUs = -1) {
         if (const QString why = sameValueTakenFromCopies(since); !why.isEmpty()) {
-            m_trace.Add("judged", QStringLiteral("%1: excused, %2").arg(failure.section(QLatin1Char(':'), 1, 1).trimmed(), why));
+            noteExcused(failure, why);
             return QString();
         }
         if (const QString why = lateReplySince(since); !why.isEmpty()) {
-            m_trace.Add("judged", QStringLiteral("%1: excused, %2").arg(failure.section(QLatin1Char(':'), 1, 1).trimmed(), why));
+            noteExcused(failure, why);
             return QString();
         }
         const QString why = echoJustBegan(untilUs);
         if (why.isEmpty())
             return failure;
         m_echoTakenForReplyUs = now;
-        m_trace.Add("judged", QStringLiteral("%1: excused, %2").arg(failure.section(QLatin1Char(':'), 1, 1).trimmed(), why));
+        noteExcused(failure, why);
         return QString();
     };
     const ControlWordStrategy* strategy = m_engine.Profile().controlWords.get();

@@ -208,6 +208,8 @@ private:
     // ... or by the drive's last answer, given later than the late limit
     // after its send.
     QString lateBeyondListing() const;
+    // A failure let pass, and why, in the trace.
+    void noteExcused(const QString& failure, const QString& why);
     // What excuses the loss; empty when nothing does.
     QString excuse(const Loss& loss) const;
     QString sendsAround(qint64 atUs) const;
